@@ -1,0 +1,115 @@
+// The program-wide state record. The main loop owns it, start-up fills it,
+// and every routine reads and changes it directly: routines take no
+// arguments and return nothing. Searching for "state." finds every use.
+//
+//     state.cursorRow = 1;
+//     state.scrollOffset = 0;
+//     DrawPanel();
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/keys.h"
+
+inline constexpr int MAX_SELECTION = 100000;   // selection flags, by listing line
+inline constexpr int KEY_QUEUE_SIZE = 20;
+inline constexpr int MAX_DEPTH_MEMORY = 100;   // depths 0 to 99 keep a cursor
+inline constexpr int VIEWED_SLOTS = 9;
+inline constexpr int MAX_INDEXED_LINES = 1179648;
+inline constexpr int MAX_PIECES = 2359296;
+inline constexpr int MAX_SEARCH_TEXT = 128;
+
+struct HelperPrograms {
+  std::string zipTool;           // 'u' on a .zip file
+  std::string rarTool;           // 'u' on a .rar file
+  std::string textEditor;        // 't'
+  std::string hexEditor;         // 'e'
+  std::string secondTextEditor;  // 'n'
+};
+
+struct ViewedFile {
+  std::string path;                  // full path, "" while the slot is empty
+  std::int64_t savedHexPosition;     // hexPosition when the file was left
+  std::int64_t savedFirstLine;       // firstShownLine when the file was left
+};
+
+struct ProgramState {
+  // Start-up and temporary files
+  std::string slotDigit;          // the instance slot, "0" to "9"; names every temporary file
+  int nameColumn;                 // 1-based column where dir prints entry names
+  int columnShift;                // 1 when nameColumn is beyond 37, else 0
+  HelperPrograms helpers;         // the five helper programs of the settings file
+
+  // Panel
+  std::string currentPath;        // the folder shown, ending in "\"; also the current folder
+  int folderDepth;                // number of "\" in currentPath, not counting its last
+  int savedCursorRows[MAX_DEPTH_MEMORY];     // cursor row last used at each depth
+  int savedScrollOffsets[MAX_DEPTH_MEMORY];  // scroll offset last used at each depth
+  int cursorRow;                  // window row of the cursor, 1 to lastBodyRow - 1
+  int scrollOffset;               // listing lines above the window
+  int lastBodyRow;                // last screen row of the body; the footer is one below
+  int alternateLastBodyRow;       // the other height of the block-size key (33 at start)
+  std::string currentLine;        // display line of the entry under the cursor, as last drawn
+  std::string currentName;        // name of the entry acted on
+  KeyCode currentKey;             // the key being handled
+  bool shiftHeld;                 // Shift was down when currentKey was taken
+  int shiftLatch;                 // 1 while a Shift+arrow run is selecting
+  unsigned char selectionFlags[MAX_SELECTION];  // 1 = listing line selected
+  KeyCode keyQueue[KEY_QUEUE_SIZE];  // keys played back by ReadKey, highest index first
+  int queuedKeyCount;             // keys waiting in keyQueue; 101 marks the archive's Enter
+  std::string sortOption;         // dir sort switch, "" for unsorted
+  std::string headerLine;         // the 80-column text on row 1
+  std::string footerLine;         // the 80-column footer built from the dir totals
+  std::string chkdskPath;         // folder whose free space chkdsk last reported
+
+  // Split screen
+  int splitScreen;                // 1 while the body shows two halves
+  int halfColumnOffset;           // 0 for the left half active, 41 for the right
+  std::string otherPath;          // the inactive half's folder
+  int otherCursorRow;             // the inactive half's cursor row
+  int otherScrollOffset;          // the inactive half's scroll offset
+
+  // Viewer switches, kept between visits and toggled from the panel too
+  int hexView;                    // 1: the viewer shows hex rows
+  int wrapLines;                  // 1: long lines wrap into 80-byte pieces
+  int hexOffsets;                 // 1: hex offsets in hexadecimal, 0: decimal
+
+  // Clipboard
+  std::string clipboard;          // what 'p' pastes
+  int clipboardMode;              // 0: 'p' copies, 1: 'p' moves
+
+  // Viewer, per visit
+  std::string viewedPath;         // full path of the file shown
+  std::string viewerTitle;        // the 80-column title on row 1
+  std::int64_t firstShownLine;    // first text row: index into lineStarts (or pieceStarts when wrapping)
+  std::int64_t firstShownColumn;  // tab-expanded column shown in screen column 1
+  std::int64_t hexPosition;       // first byte of the hex view; where a new search begins
+  bool needIndex;                 // the line index must be built before the next text display
+
+  // Line store, allocated once for the life of the program
+  std::int64_t* lineStarts;       // byte offset of each line; lineStarts[lineCount] is the end
+  std::int64_t* pieceStarts;      // byte offset of each 80-byte piece
+  std::int64_t lineCount;         // lines indexed
+  std::int64_t pieceCount;        // pieces indexed
+
+  // Search, kept for the whole run
+  std::string searchText;         // the bytes searched for, at most MAX_SEARCH_TEXT
+  std::string lastSearchText;     // the text last entered; offered at the prompt
+  int caseMask;                   // 0xDF: letters match in either case; 0xFF: exact
+  std::int64_t searchOffset;      // where the next scan window begins
+  std::int64_t scanStart;         // where the current scan began
+  bool continueSearch;            // the next search scans on without a prompt
+  bool repeatLastSearch;          // the next search takes lastSearchText without a prompt
+
+  // Viewed files
+  ViewedFile viewedFiles[VIEWED_SLOTS];  // files the digit keys reopen
+  int viewedCount;                // slots recorded, 0 to 9
+  int currentSlot;                // slot of the file a digit key opened last
+  int reopening;                  // 1 while ReopenViewedFile runs the viewer
+
+  // Line editor field
+  KeyCode lastEditKey;            // the key that ended the last EditField
+};
+
+extern ProgramState state;

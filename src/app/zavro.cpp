@@ -1,0 +1,3 @@
+#include "app/zavro.h"
+
+void RunZavro(const std::vector<std::string>&) {}

@@ -1,0 +1,17 @@
+// The command interpreter: a line such as
+//
+//     RunCommand("dir /s/a \"Werk\"|find \"bestand(en)\">%temp%\\Z0105-5$.bin");
+//
+// runs in-process to its end, in the current folder, with %temp% expanded,
+// quotes, redirections (>, >>, <, nul), pipes, "cmd /c BATCH", "if exist",
+// echo and the built-in commands dir, find, copy, xcopy, move, rd, md,
+// attrib, label, chkdsk and start; any other first word is an external
+// program. Standard output goes to its redirection or to the console at the
+// cursor; error output always goes to the console at the cursor. Nothing in
+// a quoted name is ever interpreted.
+#pragma once
+
+#include <string>
+
+// Returns the exit code (0 for success); the program never looks at it.
+int RunCommand(const std::string& line);

@@ -1,0 +1,62 @@
+// The console: an 80-column grid of cells (a code page 850 character byte and
+// a colour byte, background * 16 + foreground), one cursor, and a keyboard
+// read by polling. What is on the screen is read back from the grid itself
+// (ReadCellChar, ReadCellColors); box shadows and highlights rely on that.
+//
+// Every write starts at the cursor and follows the console's rules: column 80
+// wraps at once to the next row; a character that fills the bottom row's
+// last cell leaves a pending scroll instead of scrolling; bytes 7, 8, 9, 10
+// and 13 are the bell, backspace, tab, line feed and carriage return.
+//
+//     SetColors(11, 5);
+//     MoveCursor(1, 1);
+//     PutText(headerLine);
+//     KeyCode key = WaitKey();
+//
+// Two backends present the grid: the terminal (the program) and a virtual
+// screen in memory (tests and benchmarks, virtual_console.h). The backend is
+// chosen at link time.
+#pragma once
+
+#include <string>
+
+#include "platform/keys.h"
+
+inline constexpr int SCREEN_COLUMNS = 80;
+inline constexpr int KEEP = -1;  // MoveCursor: leave this coordinate as it is
+
+void ClearScreen();
+void SetColors(int foreground, int background);
+void SetForeground(int foreground);
+void SetBackground(int background);
+void MoveCursor(int row, int column);
+void SetCursorVisible(bool visible);
+void PutText(const std::string& text);
+void PutLine(const std::string& text);
+void NewLine();
+int ReadCellChar(int row, int column);
+int ReadCellColors(int row, int column);
+int GetCursorRow();
+int GetCursorColumn();
+void SetConsoleSize(int columns, int rows);
+
+KeyCode PollKey();
+KeyCode WaitKey();
+void WaitKeyAvailable();
+bool IsShiftDown();
+
+// Sleeps; the virtual console does not.
+void PauseMilliseconds(int milliseconds);
+
+// Shows the grid on the terminal now (the key operations do it by
+// themselves); used before work that takes long, so that a message shows.
+void FlushScreen();
+
+// Around an external program (an editor, an opener): the terminal is given
+// to it, and afterwards the whole grid is repainted.
+void BeginExternalProgram();
+void EndExternalProgram();
+
+// Ends the process with the terminal restored. On the virtual console it
+// ends the program run under test instead (virtual_console.h).
+[[noreturn]] void EndProgram(int exitCode);

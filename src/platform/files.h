@@ -1,0 +1,66 @@
+// The runtime's file services on Windows paths ("C:\Data\x.txt", or a name
+// relative to the current folder). Paths are code page 850 strings; the
+// platform maps them onto the POSIX file system through the drive map.
+//
+//     TextFile* f = OpenTextRead(TempPath("Z0105-1$.bin"));
+//     std::string line;
+//     while (f && ReadTextLine(f, line)) ...
+//     CloseText(f);
+//
+// A file that cannot be opened gives nullptr; readers treat it as empty.
+// Only regular files are opened for reading: a FIFO, socket, device or
+// folder gives nullptr, never a block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TextFile;
+struct BinaryFile;
+
+// Text files: lines end in CR LF when written; reading drops a CR LF or a
+// lone LF (and nothing else) from the end of each line.
+TextFile* OpenTextRead(const std::string& path);
+TextFile* OpenTextWrite(const std::string& path);   // created anew
+TextFile* OpenTextAppend(const std::string& path);
+bool ReadTextLine(TextFile* file, std::string& line);  // false at the end
+void WriteTextLine(TextFile* file, const std::string& line);
+void CloseText(TextFile* file);
+
+// Raw bytes at 64-bit offsets (the viewer).
+BinaryFile* OpenBinaryRead(const std::string& path);
+std::int64_t BinaryFileSize(BinaryFile* file);
+// Reads up to count bytes at offset; returns how many were read (0 past the end).
+std::size_t ReadBytesAt(BinaryFile* file, std::int64_t offset, void* buffer, std::size_t count);
+void CloseBinary(BinaryFile* file);
+
+bool FileExists(const std::string& path);  // any kind of entry
+bool RemoveFile(const std::string& path);
+bool RenameFile(const std::string& from, const std::string& to);
+
+// The process's current folder, per drive as on Windows. ChangeFolder takes
+// a full path, a relative one, a bare drive ("D:") or "\" (the drive's root).
+bool ChangeFolder(const std::string& path);
+// The full current folder ("D:\Werk\2011", a root as "D:\").
+std::string CurrentFolder();
+
+// The one-entry directory search: the attribute bits of the entry with that
+// name (archive 32, system 4, hidden 2, read-only 1; folder 16), or -1 when
+// there is none. Every kind of entry counts.
+int FindEntryAttributes(const std::string& path);
+
+// An environment variable, looked up case-blind; "" when unset. temp,
+// appdata and SystemRoot always have a Windows-path value.
+std::string GetEnv(const std::string& name);
+
+// "<temp>\name": a file in the temp folder, as the program opens it itself.
+std::string TempPath(const std::string& name);
+
+// Reads the environment again (drive map, temp, appdata, language) and
+// forgets every drive's current folder; start-up and tests call it.
+void ReloadEnvironment();
+
+// The command line's arguments as code page 850 strings.
+std::vector<std::string> ProgramArguments(int argc, char** argv);

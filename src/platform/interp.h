@@ -1,0 +1,54 @@
+// Internal to src/platform: what the interpreter's evaluator and its built-in
+// commands share. A built-in is called like a small main: its words (quotes
+// removed, %temp% expanded, each remembering whether it was quoted, so that
+// a quoted "/s" is a name and never a switch), the text on its standard
+// input (a pipe or "<" file, else empty) and a string for its standard
+// output. Error output goes straight to the console with InterpError.
+//
+//     int BuiltinMd(const std::vector<Word>& args, const std::string& input,
+//                   std::string& out);
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Word {
+  std::string text;
+  bool quoted;
+};
+
+using Builtin = int (*)(const std::vector<Word>& args, const std::string& input, std::string& out);
+
+// Writes one message line to the console at the cursor (line break added).
+void InterpError(const std::string& message);
+// True when ZAVRO_LANG=en asks for English output instead of Dutch.
+bool EnglishOutput();
+// Picks the Dutch or the English text.
+inline const char* Say(const char* dutch, const char* english) {
+  return EnglishOutput() ? english : dutch;
+}
+
+// The one switch parser: splits args into switches ("/s", "/-y", glued
+// "/b/o-d" as two) and names (everything else, and every quoted word).
+struct Switches {
+  std::vector<std::string> switches;  // lower case, without the "/"
+  std::vector<std::string> names;
+};
+Switches ParseSwitches(const std::vector<Word>& args);
+bool HasSwitch(const Switches& parsed, const std::string& name);
+
+// The built-in commands.
+int BuiltinDir(const std::vector<Word>& args, const std::string& input, std::string& out);
+int BuiltinFind(const std::vector<Word>& args, const std::string& input, std::string& out);
+int BuiltinCopy(const std::vector<Word>& args, const std::string& input, std::string& out);
+int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::string& out);
+int BuiltinMove(const std::vector<Word>& args, const std::string& input, std::string& out);
+int BuiltinRd(const std::vector<Word>& args, const std::string& input, std::string& out);
+int BuiltinMd(const std::vector<Word>& args, const std::string& input, std::string& out);
+int BuiltinAttrib(const std::vector<Word>& args, const std::string& input, std::string& out);
+int BuiltinLabel(const std::vector<Word>& args, const std::string& input, std::string& out);
+int BuiltinChkdsk(const std::vector<Word>& args, const std::string& input, std::string& out);
+int BuiltinStart(const std::vector<Word>& args, const std::string& input, std::string& out);
+// Any other first word: a program found on PATH (Windows names mapped to
+// their POSIX counterparts), run with the terminal handed over.
+int RunExternal(const std::vector<Word>& argv, const std::string& input, std::string& out, bool wait);

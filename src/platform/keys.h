@@ -1,0 +1,53 @@
+// Key codes as the program sees them.
+//
+// A key is a string of zero, one or two bytes: "" when no key was waiting,
+// one byte for a key that types a character (in code page 850), and byte 255
+// followed by the key's scan-code character for a key that types nothing.
+// A two-byte key is recognised by its second byte only, so keys the program
+// queues for itself may carry another first byte (" P" acts as Down):
+//
+//     if (KeyIs(currentKey, KEY_DOWN)) ...
+#pragma once
+
+#include <string>
+
+using KeyCode = std::string;
+
+inline const KeyCode KEY_ENTER = "\r";
+inline const KeyCode KEY_ESC = "\x1b";
+inline const KeyCode KEY_TAB = "\t";
+inline const KeyCode KEY_BACKSPACE = "\b";
+inline const KeyCode KEY_UP = "\xff" "H";
+inline const KeyCode KEY_DOWN = "\xff" "P";
+inline const KeyCode KEY_LEFT = "\xff" "K";
+inline const KeyCode KEY_RIGHT = "\xff" "M";
+inline const KeyCode KEY_HOME = "\xff" "G";
+inline const KeyCode KEY_END = "\xff" "O";
+inline const KeyCode KEY_PGUP = "\xff" "I";
+inline const KeyCode KEY_PGDN = "\xff" "Q";
+inline const KeyCode KEY_INS = "\xff" "R";
+inline const KeyCode KEY_DEL = "\xff" "S";
+inline const KeyCode KEY_F1 = "\xff" ";";
+inline const KeyCode KEY_F2 = "\xff" "<";
+inline const KeyCode KEY_F3 = "\xff" "=";
+inline const KeyCode KEY_F4 = "\xff" ">";
+inline const KeyCode KEY_CTRL_LEFT = "\xff" "s";
+inline const KeyCode KEY_CTRL_RIGHT = "\xff" "t";
+
+// Keys the program never acts on; they exist so that they are not taken for
+// the plain keys above.
+inline const KeyCode KEY_CTRL_HOME = "\xff" "w";
+inline const KeyCode KEY_CTRL_END = "\xff" "u";
+inline const KeyCode KEY_CTRL_PGDN = "\xff" "v";
+inline const KeyCode KEY_CTRL_PGUP = "\xff" "\x84";
+inline const KeyCode KEY_CTRL_UP = "\xff" "\x8d";
+inline const KeyCode KEY_CTRL_DOWN = "\xff" "\x91";
+inline const KeyCode KEY_F11 = "\xff" "\x85";
+inline const KeyCode KEY_F12 = "\xff" "\x86";
+inline const KeyCode KEY_SHIFT_TAB = "\xff" "\x0f";
+
+// True when key is want: two-byte keys compare by their second byte only.
+inline bool KeyIs(const KeyCode& key, const KeyCode& want) {
+  if (want.size() == 2) return key.size() == 2 && key[1] == want[1];
+  return key == want;
+}

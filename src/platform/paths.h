@@ -1,0 +1,53 @@
+// Internal to src/platform: Windows paths on the POSIX file system.
+//
+// Drives: C: is "/" unless ZAVRO_DRIVES says otherwise ("C=/srv;D=/mnt/d");
+// each drive has its own current folder. A component is looked up exactly,
+// then case-blind, then by its shown (code page 850) form; several matches
+// or none is "not found", so that nothing but the entry meant is touched.
+//
+//     std::string posix;
+//     if (!ResolvePath("\"D:\\Werk\\x.txt\"" unquoted..., posix)) -> not found
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Maps an existing path (full, relative, "X:" relative to X's folder) to its
+// POSIX path. False when a component is missing or ambiguous.
+bool ResolveExisting(const std::string& winPath, std::string& posixPath);
+// Like ResolveExisting for every component but the last, which need not
+// exist (it is converted to UTF-8 as typed, or matched when it exists).
+// False when the parent cannot be resolved.
+bool ResolveForCreate(const std::string& winPath, std::string& posixPath);
+// The Windows form of a POSIX path under the drive with the longest matching
+// root; false when it lies outside every drive.
+bool ToWindowsPath(const std::string& posixPath, std::string& winPath);
+
+// Code page 850 <-> UTF-8 at the platform's edge. ShownName maps a POSIX
+// name to how the program sees it: characters code page 850 lacks,
+// undecodable bytes, control characters and "*?<>|:\ become '?'.
+std::string ShownName(const std::string& posixName);
+std::string Cp850ToUtf8(const std::string& text);
+// The Unicode code point a code page 850 byte shows as.
+char32_t Cp850ToUnicode(unsigned char byte);
+// The code page 850 byte for a code point, or -1 when it has none.
+int UnicodeToCp850(char32_t codePoint);
+
+// The drive letter (upper case) of a full or relative Windows path.
+char DriveOf(const std::string& winPath);
+std::string DriveRoot(char drive);  // its POSIX root, "" when unmapped
+
+// Attributes as Windows bits (archive 32, folder 16, system 4, hidden 2,
+// read-only 1) of a POSIX path; -1 when it does not exist. Symbolic links are
+// not followed for the A/S/H bits; a link to a folder counts as a folder.
+int ReadAttributes(const std::string& posixPath);
+// Sets A, S, H, R (the folder bit is ignored); false when the file system
+// keeps no extended attributes or the entry cannot be changed.
+bool WriteAttributes(const std::string& posixPath, int attributes);
+
+// Volume information for dir, label and chkdsk.
+std::string VolumeLabel(char drive);                          // "" when none
+bool SetVolumeLabel(char drive, const std::string& label);    // "" deletes it
+std::string VolumeSerial(char drive);                         // "6A2F-1C3D"
+std::int64_t FreeBytes(char drive);
+std::int64_t TotalBytes(char drive);
