@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/codepage.h"
+
 // Maps an existing path (full, relative, "X:" relative to X's folder) to its
 // POSIX path. False when a component is missing or ambiguous.
 bool ResolveExisting(const std::string& winPath, std::string& posixPath);
@@ -28,10 +30,6 @@ bool ToWindowsPath(const std::string& posixPath, std::string& winPath);
 // undecodable bytes, control characters and "*?<>|:\ become '?'.
 std::string ShownName(const std::string& posixName);
 std::string Cp850ToUtf8(const std::string& text);
-// The Unicode code point a code page 850 byte shows as.
-char32_t Cp850ToUnicode(unsigned char byte);
-// The code page 850 byte for a code point, or -1 when it has none.
-int UnicodeToCp850(char32_t codePoint);
 
 // The drive letter (upper case) of a full or relative Windows path.
 char DriveOf(const std::string& winPath);

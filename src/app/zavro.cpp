@@ -1,3 +1,0 @@
-#include "app/zavro.h"
-
-void RunZavro(const std::vector<std::string>&) {}

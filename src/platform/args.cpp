@@ -1,5 +1,0 @@
-#include "platform/files.h"
-
-std::vector<std::string> ProgramArguments(int argc, char** argv) {
-  return std::vector<std::string>(argv + 1, argv + argc);
-}
