@@ -109,7 +109,7 @@ PENDING_BUILTIN(BuiltinAttrib)
 PENDING_BUILTIN(BuiltinLabel)
 PENDING_BUILTIN(BuiltinChkdsk)
 PENDING_BUILTIN(BuiltinStart)
-WEAK int RunExternal(const std::vector<Word>&, const std::string&, std::string&, bool) { return 1; }
+WEAK int RunExternal(const std::vector<Word>&, const std::string&, std::string*) { return 1; }
 
 WEAK std::string InputLine() { return ""; }
 WEAK std::string InputItem() { return ""; }

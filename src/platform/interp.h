@@ -50,5 +50,8 @@ int BuiltinLabel(const std::vector<Word>& args, const std::string& input, std::s
 int BuiltinChkdsk(const std::vector<Word>& args, const std::string& input, std::string& out);
 int BuiltinStart(const std::vector<Word>& args, const std::string& input, std::string& out);
 // Any other first word: a program found on PATH (Windows names mapped to
-// their POSIX counterparts), run with the terminal handed over.
-int RunExternal(const std::vector<Word>& argv, const std::string& input, std::string& out, bool wait);
+// their POSIX counterparts). With capturedOutput null its output goes to the
+// terminal, which is handed over while it runs; otherwise its standard
+// output is collected there (a redirection or a pipe follows). Waits for
+// its end.
+int RunExternal(const std::vector<Word>& argv, const std::string& input, std::string* capturedOutput);
