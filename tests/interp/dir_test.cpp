@@ -257,12 +257,16 @@ TEST(Dir, SpecialFilesAreListedButNeverOpened) {
   close(sock);
 }
 
-TEST(Dir, MissingAndUnreadableFoldersLeaveTheHeaderAndAMessage) {
+TEST(Dir, AMissingPathLeavesTheHeaderAndAMessage) {
   Sandbox box;
   EXPECT_EQ(Lines(Listing(box, "dir nope\\deeper")).size(), 2u);
   std::vector<std::string> missing = Lines(Listing(box, "dir nope"));
   ASSERT_EQ(missing.size(), 5u);
   EXPECT_EQ(missing[3], " Map van C:\\");
+}
+
+TEST(Dir, AnUnreadableFolderLeavesTheHeaderAndAnEmptyLastLine) {
+  Sandbox box;
   box.Folder("c/Locked");
   chmod(box.Path("c/Locked").c_str(), 0);
   if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
