@@ -38,7 +38,7 @@ class ConsoleTerminal : public ::testing::Test {
   }
 
   void StartDemo() {
-    Type(std::string("TERM=xterm-256color ") + ZAVRO_BUILD_DIR + "/console-demo");
+    Type(std::string("ulimit -c 0; TERM=xterm-256color ") + ZAVRO_BUILD_DIR + "/console-demo");  // crashes leave no core
     Keys("Enter");
     ASSERT_TRUE(WaitFor("press keys, q ends")) << Screen();
   }
@@ -64,13 +64,15 @@ class ConsoleTerminal : public ::testing::Test {
 
   // After the program: typed text echoes and a command runs.
   void ExpectShellUsable() {
+    std::string marker = "back-in-the-shell-" + std::to_string(++shellChecks_);
     ASSERT_TRUE(WaitFor("$")) << Screen();
-    Type("echo back-in-the-shell");
-    ASSERT_TRUE(WaitFor("$ echo back-in-the-shell")) << Screen();  // echo is on again
+    Type("echo " + marker);
+    ASSERT_TRUE(WaitFor("$ echo " + marker)) << Screen();  // echo is on again
     Keys("Enter");
-    EXPECT_TRUE(WaitFor("\nback-in-the-shell")) << Screen();
+    EXPECT_TRUE(WaitFor("\n" + marker)) << Screen();
   }
 
+  int shellChecks_ = 0;
   std::string tmux_;
 };
 
@@ -111,9 +113,28 @@ TEST_F(ConsoleTerminal, KeysArriveDecoded) {
   ExpectShellUsable();
 }
 
-TEST_F(ConsoleTerminal, CtrlCGivesTheTerminalBack) {
+TEST_F(ConsoleTerminal, EveryEndGivesTheTerminalBack) {
+  // q: the program's own end; C-c: Ctrl+C; A, S, T: abort, a segmentation
+  // fault and SIGTERM, each restored from the signal handler.
+  for (const char* ending : {"q", "C-c", "A", "S", "T"}) {
+    SCOPED_TRACE(ending);
+    StartDemo();
+    Keys(ending);
+    ExpectShellUsable();
+  }
+}
+
+TEST_F(ConsoleTerminal, HandOverToAnotherProgramAndRepaintAfter) {
   StartDemo();
-  Keys("C-c");
+  Keys("H");
+  ASSERT_TRUE(WaitFor("handed over")) << Screen();
+  EXPECT_EQ(Screen().find("press keys"), std::string::npos);
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("press keys, q ends")) << Screen();
+  EXPECT_EQ(Row(6), "    chars: ë é │\n");
+  Keys("Down");
+  EXPECT_TRUE(WaitFor("key 2: Down\n")) << Screen();  // raw keys again; key 1 was H
+  Keys("q");
   ExpectShellUsable();
 }
 
