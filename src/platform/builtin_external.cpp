@@ -210,12 +210,12 @@ void Pump(int inFd, const std::string& input, int outFd, int errFd, std::string&
       for (std::size_t end; fd == errFd && (end = errors.find('\n')) != std::string::npos;) {
         std::string line = errors.substr(0, end);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        InterpError(Utf8ToCp850Text(line));
+        InterpError(Utf8ToCp850(line));
         errors.erase(0, end + 1);
       }
     }
   }
-  if (!errors.empty()) InterpError(Utf8ToCp850Text(errors));
+  if (!errors.empty()) InterpError(Utf8ToCp850(errors));
   sigaction(SIGPIPE, &previous, nullptr);
 }
 
@@ -274,7 +274,7 @@ int RunProgram(std::vector<std::string> argv, const std::string& input, std::str
     NotRecognised(shownName);
     return NOT_FOUND_STATUS;
   }
-  if (captured) *captured += Utf8ToCp850Text(output);
+  if (captured) *captured += Utf8ToCp850(output);
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/interp.h"
 #include "platform/paths.h"
 
@@ -661,35 +660,4 @@ bool MakeFolders(const std::string& winPath, std::string& posixPath, bool& exist
     }
   }
   return true;
-}
-
-std::string Utf8ToCp850Text(const std::string& utf8) {
-  std::string text;
-  text.reserve(utf8.size());
-  std::size_t at = 0;
-  while (at < utf8.size()) {
-    unsigned char lead = static_cast<unsigned char>(utf8[at]);
-    if (lead < 0x80) {
-      text += static_cast<char>(lead);
-      ++at;
-      continue;
-    }
-    int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    char32_t codePoint = length == 4 ? lead & 0x07 : length == 3 ? lead & 0x0F : lead & 0x1F;
-    bool valid = length > 0 && lead < 0xF5 && at + static_cast<std::size_t>(length) <= utf8.size();
-    for (int k = 1; valid && k < length; ++k) {
-      unsigned char next = static_cast<unsigned char>(utf8[at + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if (!valid) {
-      text += '?';
-      ++at;
-      continue;
-    }
-    int byte = UnicodeToCp850(codePoint);
-    text += byte > 0 ? static_cast<char>(byte) : '?';
-    at += static_cast<std::size_t>(length);
-  }
-  return text;
 }

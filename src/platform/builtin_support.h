@@ -118,7 +118,3 @@ bool RemoveTree(const std::string& posixPath);
 // Makes the folder winPath and any missing folders before it. existed tells
 // that the last one was already there. posixPath is the folder's POSIX path.
 bool MakeFolders(const std::string& winPath, std::string& posixPath, bool& existed);
-
-// UTF-8 text (a program's output) in code page 850; what the code page lacks
-// and undecodable bytes become '?'.
-std::string Utf8ToCp850Text(const std::string& utf8);
