@@ -37,8 +37,9 @@ class ConsoleTerminal : public ::testing::Test {
     if (!tmux_.empty()) Shell(tmux_ + "kill-server 2>/dev/null");
   }
 
-  void StartDemo() {
-    Type(std::string("ulimit -c 0; TERM=xterm-256color ") + ZAVRO_BUILD_DIR + "/console-demo");  // crashes leave no core
+  // environment: how the demo is started; crashes leave no core file.
+  void StartDemo(const std::string& environment = "TERM=xterm-256color") {
+    Type("ulimit -c 0; " + environment + " " + ZAVRO_BUILD_DIR + "/console-demo");
     Keys("Enter");
     ASSERT_TRUE(WaitFor("press keys, q ends")) << Screen();
   }
@@ -87,6 +88,16 @@ TEST_F(ConsoleTerminal, TextShowsWhereAndHowItWasWritten) {
   std::string red = Row(4, "-e");
   EXPECT_NE(red.find("\x1b[91m"), std::string::npos) << red;
   EXPECT_NE(red.find("\x1b[40mlight red"), std::string::npos) << red;
+  Keys("q");
+  ExpectShellUsable();
+}
+
+TEST_F(ConsoleTerminal, EightColoursAndNoUtf8LocaleStillShowEverything) {
+  StartDemo("LANG=C LC_ALL= TERM=xterm");
+  EXPECT_EQ(Row(6), "    chars: ë é │\n");
+  std::string yellow = Row(3, "-e");  // bright colours become bold
+  EXPECT_NE(yellow.find("\x1b[1m"), std::string::npos) << yellow;
+  EXPECT_NE(yellow.find("\x1b[33m"), std::string::npos) << yellow;
   Keys("q");
   ExpectShellUsable();
 }
