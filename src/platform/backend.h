@@ -1,23 +1,71 @@
-// What a console backend provides to the grid (console.cpp). Exactly one
-// backend is linked into a program: terminal_backend.cpp or
-// virtual_backend.cpp. Internal to src/platform.
+// What a console backend provides to the grid (console.cpp), and the grid the
+// backends read. Exactly one backend is linked into a program:
+// terminal_backend.cpp or virtual_backend.cpp. Internal to src/platform.
+//
+// console.cpp opens the backend on the first console operation and keeps the
+// cells; a backend shows them when asked to present:
+//
+//     int rows = BackendOpen();          // once
+//     ... the grid changes, consoleGrid.generation goes up ...
+//     BackendPresent();                  // the terminal shows what changed
+//     KeyCode key = BackendPollKey(shift);
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/keys.h"
 
+// The terminal shows at most this many rows; the program measures no more.
+inline constexpr int MAX_TERMINAL_ROWS = 121;
+// The virtual console allows taller grids (a 200-row window in tests).
+inline constexpr int MAX_GRID_ROWS = 1000;
+
+struct ConsoleCell {
+  unsigned char character;  // code page 850 byte
+  unsigned char colors;     // background * 16 + foreground
+};
+
+struct ConsoleGrid {
+  int rows = 0;                    // N; 0 until the backend is opened
+  std::vector<ConsoleCell> cells;  // rows * 80, row by row
+  int cursorRow = 1;               // as GetCursorRow reports it
+  int cursorColumn = 1;
+  bool cursorVisible = false;
+  // Goes up with every change of a cell, the cursor or its visibility, so
+  // that a backend can skip a present when nothing changed.
+  unsigned long generation = 0;
+
+  const ConsoleCell& At(int row, int column) const {
+    return cells[(row - 1) * 80 + (column - 1)];
+  }
+};
+
+extern const ConsoleGrid& consoleGrid;
+
+// A fresh grid of rows, colours 7 on 0, cursor at 1,1 and hidden, the Shift
+// state and the pending scroll cleared (the virtual console's reset).
+void ConsoleResetGrid(int rows);
+
 // Called once before the first console operation; returns the backend's row
-// count (at most 121 rows are used).
+// count.
 int BackendOpen();
-// The grid changed; the backend may show it now or at the next Present.
+// Shows the grid if it changed since the last present.
 void BackendPresent();
 // The next decoded key or "", and whether Shift was held with it.
 KeyCode BackendPollKey(bool& shift);
 bool BackendKeyWaiting();
 void BackendPause(int milliseconds);
+void BackendBell();
 // Asks the terminal for a new size; returns the row count now in force.
 int BackendSetSize(int columns, int rows);
 void BackendBeginExternal();
 void BackendEndExternal();
 [[noreturn]] void BackendEnd(int exitCode);
+
+// Terminal backend, for the byte-count benchmark only: draws into the file at
+// path, as a terminal of the type named by TERM with rows x 80 cells, instead
+// of the real terminal; must come before any console operation.
+void BackendOpenMeasured(const std::string& path, int rows);
+// Bytes sent to that file so far.
+long BackendBytesWritten();

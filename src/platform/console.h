@@ -38,6 +38,9 @@ int ReadCellChar(int row, int column);
 int ReadCellColors(int row, int column);
 int GetCursorRow();
 int GetCursorColumn();
+bool GetCursorVisible();
+// N, the window's row count.
+int GetConsoleRows();
 void SetConsoleSize(int columns, int rows);
 
 KeyCode PollKey();

@@ -1,1 +1,208 @@
-// placeholder until the terminal backend lands
+// The virtual console: the grid stays in memory, keys come from a script.
+#include <deque>
+#include <stdexcept>
+
+#include "platform/backend.h"
+#include "platform/codepage.h"
+#include "platform/console.h"
+#include "platform/virtual_console.h"
+
+namespace {
+
+struct ScriptedKey {
+  KeyCode key;
+  bool shift;
+};
+
+std::deque<ScriptedKey> scriptedKeys;
+// A program that only polls would spin for ever on an empty script; after
+// this many empty polls in a row the run under test is ended instead.
+constexpr int MAX_EMPTY_POLLS = 10000;
+int emptyPolls = 0;
+int bellCount = 0;
+
+KeyCode TwoByte(int scanCode) { return KeyCode{'\xff', static_cast<char>(scanCode)}; }
+
+// Scan codes of the letter keys, for Alt with a letter.
+int LetterScanCode(char letter) {
+  static const char* const ROWS[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  static const int FIRST_CODES[] = {16, 30, 44};
+  char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
+  for (int r = 0; r < 3; ++r) {
+    for (int i = 0; ROWS[r][i] != '\0'; ++i) {
+      if (ROWS[r][i] == upper) return FIRST_CODES[r] + i;
+    }
+  }
+  return -1;
+}
+
+struct NamedKey {
+  const char* name;
+  KeyCode key;
+};
+
+const NamedKey NAMED_KEYS[] = {
+    {"Enter", KEY_ENTER},       {"Esc", KEY_ESC},
+    {"Tab", KEY_TAB},           {"BS", KEY_BACKSPACE},
+    {"Space", " "},             {"Up", KEY_UP},
+    {"Down", KEY_DOWN},         {"Left", KEY_LEFT},
+    {"Right", KEY_RIGHT},       {"Home", KEY_HOME},
+    {"End", KEY_END},           {"PgUp", KEY_PGUP},
+    {"PgDn", KEY_PGDN},         {"Ins", KEY_INS},
+    {"Del", KEY_DEL},           {"F1", KEY_F1},
+    {"F2", KEY_F2},             {"F3", KEY_F3},
+    {"F4", KEY_F4},             {"F5", TwoByte('?')},
+    {"F6", TwoByte('@')},       {"F7", TwoByte('A')},
+    {"F8", TwoByte('B')},       {"F9", TwoByte('C')},
+    {"F10", TwoByte('D')},      {"F11", KEY_F11},
+    {"F12", KEY_F12},           {"C-Left", KEY_CTRL_LEFT},
+    {"C-Right", KEY_CTRL_RIGHT}, {"C-Home", KEY_CTRL_HOME},
+    {"C-End", KEY_CTRL_END},    {"C-PgUp", KEY_CTRL_PGUP},
+    {"C-PgDn", KEY_CTRL_PGDN},  {"C-Up", KEY_CTRL_UP},
+    {"C-Down", KEY_CTRL_DOWN},  {"S-Tab", KEY_SHIFT_TAB},
+};
+
+// The key a script name stands for, with its Shift state.
+ScriptedKey NamedScriptKey(const std::string& name) {
+  for (const NamedKey& named : NAMED_KEYS) {
+    if (name == named.name) return {named.key, false};
+  }
+  if (name.size() > 2 && name.compare(0, 2, "S-") == 0) {
+    std::string plain = name.substr(2);
+    for (const NamedKey& named : NAMED_KEYS) {
+      if (plain == named.name && named.key.size() == 2 && named.key[1] >= 'G' && named.key[1] <= 'S') {
+        return {named.key, true};
+      }
+    }
+  }
+  if (name.size() == 3 && name.compare(0, 2, "A-") == 0 && LetterScanCode(name[2]) > 0) {
+    return {TwoByte(LetterScanCode(name[2])), false};
+  }
+  if (name.size() == 3 && name.compare(0, 2, "C-") == 0) {
+    char letter = name[2];
+    if (letter >= 'a' && letter <= 'z') return {KeyCode(1, static_cast<char>(letter - 'a' + 1)), false};
+    if (letter >= 'A' && letter <= 'Z') return {KeyCode(1, static_cast<char>(letter - 'A' + 1)), false};
+  }
+  throw std::invalid_argument("unknown key name in script: {" + name + "}");
+}
+
+// Length of the UTF-8 sequence that starts at text[at], or 0 when the bytes
+// there are not one (the byte is then taken as code page 850 as it is).
+size_t Utf8Length(const std::string& text, size_t at, char32_t& codePoint) {
+  auto byte = static_cast<unsigned char>(text[at]);
+  size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  codePoint = byte & (0x3F >> (length - 1));
+  for (size_t i = 1; i < length; ++i) {
+    auto next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  return length;
+}
+
+}  // namespace
+
+int BackendOpen() { return 25; }
+
+void BackendPresent() {}
+
+KeyCode BackendPollKey(bool& shift) {
+  if (scriptedKeys.empty()) {
+    if (++emptyPolls > MAX_EMPTY_POLLS) {
+      emptyPolls = 0;
+      throw ScriptExhausted{};
+    }
+    return "";
+  }
+  emptyPolls = 0;
+  ScriptedKey next = scriptedKeys.front();
+  scriptedKeys.pop_front();
+  shift = next.shift;
+  return next.key;
+}
+
+bool BackendKeyWaiting() {
+  if (scriptedKeys.empty()) throw ScriptExhausted{};
+  return true;
+}
+
+void BackendPause(int) {}
+
+void BackendBell() { ++bellCount; }
+
+int BackendSetSize(int, int rows) { return rows; }
+
+void BackendBeginExternal() {}
+
+void BackendEndExternal() {}
+
+void BackendEnd(int exitCode) { throw ProgramEnded{exitCode}; }
+
+void VirtualReset(int rows) {
+  scriptedKeys.clear();
+  emptyPolls = 0;
+  bellCount = 0;
+  ConsoleResetGrid(rows);
+}
+
+void VirtualQueueKey(const KeyCode& key, bool shift) { scriptedKeys.push_back({key, shift}); }
+
+void VirtualQueueKeys(const std::string& script) {
+  size_t at = 0;
+  while (at < script.size()) {
+    if (script[at] == '{') {
+      if (at + 1 < script.size() && script[at + 1] == '{') {
+        VirtualQueueKey("{");
+        at += 2;
+        continue;
+      }
+      size_t close = script.find('}', at);
+      if (close == std::string::npos) throw std::invalid_argument("unclosed { in key script: " + script);
+      scriptedKeys.push_back(NamedScriptKey(script.substr(at + 1, close - at - 1)));
+      at = close + 1;
+      continue;
+    }
+    char32_t codePoint = 0;
+    size_t length = Utf8Length(script, at, codePoint);
+    if (length > 0 && UnicodeToCp850(codePoint) > 0) {
+      VirtualQueueKey(KeyCode(1, static_cast<char>(UnicodeToCp850(codePoint))));
+      at += length;
+    } else {
+      VirtualQueueKey(KeyCode(1, script[at]));
+      ++at;
+    }
+  }
+}
+
+int VirtualPendingKeys() { return static_cast<int>(scriptedKeys.size()); }
+
+int VirtualRows() {
+  GetCursorRow();  // opens the grid if nothing has yet
+  return consoleGrid.rows;
+}
+
+std::string VirtualRowText(int row) {
+  std::string text;
+  for (int column = 1; column <= SCREEN_COLUMNS; ++column) text += static_cast<char>(ReadCellChar(row, column));
+  return text;
+}
+
+std::string VirtualRowUtf8(int row) {
+  std::string text;
+  std::string line = VirtualRowText(row);
+  size_t end = line.find_last_not_of(' ');
+  line.resize(end == std::string::npos ? 0 : end + 1);
+  for (char c : line) AppendUtf8(text, Cp850ToUnicode(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string VirtualScreenDump() {
+  std::string dump;
+  for (int row = 1; row <= VirtualRows(); ++row) dump += VirtualRowUtf8(row) + "\n";
+  return dump;
+}
+
+bool VirtualCursorVisible() { return consoleGrid.cursorVisible; }
+
+int VirtualBellCount() { return bellCount; }

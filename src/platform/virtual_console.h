@@ -40,3 +40,5 @@ std::string VirtualRowUtf8(int row);
 // The whole screen, one UTF-8 line per row (for failure messages).
 std::string VirtualScreenDump();
 bool VirtualCursorVisible();
+// How often the bell sounded since the last VirtualReset.
+int VirtualBellCount();
