@@ -52,7 +52,8 @@ std::string CurrentFolder();
 int FindEntryAttributes(const std::string& path);
 
 // An environment variable, looked up case-blind; "" when unset. temp,
-// appdata and SystemRoot always have a Windows-path value.
+// appdata and SystemRoot always have a Windows-path value, except that a
+// temp or appdata folder outside every drive gives "" (start-up stops then).
 std::string GetEnv(const std::string& name);
 
 // "<temp>\name": a file in the temp folder, as the program opens it itself.

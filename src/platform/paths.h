@@ -6,11 +6,14 @@
 // or none is "not found", so that nothing but the entry meant is touched.
 //
 //     std::string posix;
-//     if (!ResolvePath("\"D:\\Werk\\x.txt\"" unquoted..., posix)) -> not found
+//     if (!ResolveExisting("D:\\Werk\\x.txt", posix)) ...not found...
+//     std::string shown;
+//     ToWindowsPath(posix, shown);   // "D:\Werk\x.txt"
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/codepage.h"
 
@@ -21,6 +24,19 @@ bool ResolveExisting(const std::string& winPath, std::string& posixPath);
 // exist (it is converted to UTF-8 as typed, or matched when it exists).
 // False when the parent cannot be resolved.
 bool ResolveForCreate(const std::string& winPath, std::string& posixPath);
+// Both of the above, with what the lookup found: the drive, the POSIX
+// names below its root, the POSIX path and the full Windows path with each
+// name in its shown form ("D:\Werk\2011", a root as "D:\" ).
+struct ResolvedPath {
+  char drive;
+  std::vector<std::string> names;
+  std::string posix;
+  std::string windows;
+};
+bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& result);
+// True when the last component is "nul" in any case: the null device. The
+// resolvers above do not map it, so that no command can act on /dev/null.
+bool IsNulDevice(const std::string& winPath);
 // The Windows form of a POSIX path under the drive with the longest matching
 // root; false when it lies outside every drive.
 bool ToWindowsPath(const std::string& posixPath, std::string& winPath);
@@ -30,6 +46,12 @@ bool ToWindowsPath(const std::string& posixPath, std::string& winPath);
 // undecodable bytes, control characters and "*?<>|:\ become '?'.
 std::string ShownName(const std::string& posixName);
 std::string Cp850ToUtf8(const std::string& text);
+// UTF-8 text (the environment, the command line) to code page 850, '?' for a
+// character it lacks; unlike ShownName it keeps ':' and backslashes.
+std::string Utf8ToCp850(const std::string& text);
+// Names compare case-blind as on Windows (ASCII and the accented letters).
+bool SameNameCaseBlind(const std::string& a, const std::string& b);
+unsigned char FoldCp850(unsigned char byte);  // the upper-case form
 
 // The drive letter (upper case) of a full or relative Windows path.
 char DriveOf(const std::string& winPath);
@@ -49,3 +71,13 @@ bool SetVolumeLabel(char drive, const std::string& label);    // "" deletes it
 std::string VolumeSerial(char drive);                         // "6A2F-1C3D"
 std::int64_t FreeBytes(char drive);
 std::int64_t TotalBytes(char drive);
+// The same figures for the file system that holds a POSIX path (a folder
+// inside a drive may be another mount).
+std::int64_t FreeBytesAt(const std::string& posixPath);
+std::int64_t TotalBytesAt(const std::string& posixPath);
+
+// The A, S and H bits stored for an entry, or def when nothing is stored
+// (dir has the entry's kind already and needs only these).
+int StoredAttributes(const std::string& posixPath, int def);
+// The platform's own settings folder (labels), a POSIX path; "" when unknown.
+std::string PlatformSettingsFolder();

@@ -1,0 +1,247 @@
+// The runtime's file services on Windows paths: text and binary files,
+// remove, rename, the current folder, the one-entry search and the
+// environment. Only regular files are opened for reading, without ever
+// blocking on a FIFO or a device.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/paths.h"
+
+extern char** environ;
+
+struct TextFile {
+  FILE* stream;
+};
+
+struct BinaryFile {
+  int fd;
+  std::int64_t size;
+};
+
+namespace {
+
+// Opens without blocking (a FIFO without a writer would wait forever), then
+// keeps only what the caller accepts.
+int OpenRegular(const std::string& posix, int flags, mode_t mode, bool allowDevNull) {
+  int fd = open(posix.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat st;
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!regular && !(allowDevNull && posix == "/dev/null")) {
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+int OpenForWriting(const std::string& path, bool append) {
+  std::string posix;
+  if (IsNulDevice(path)) {
+    posix = "/dev/null";
+  } else if (!ResolveForCreate(path, posix)) {
+    return -1;
+  }
+  int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
+  return OpenRegular(posix, flags, 0666, true);
+}
+
+TextFile* WrapText(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  FILE* stream = fdopen(fd, mode);
+  if (!stream) {
+    close(fd);
+    return nullptr;
+  }
+  return new TextFile{stream};
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool SameVariable(const char* entry, const std::string& name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (entry[i] == '\0' || Lower(entry[i]) != Lower(name[i])) return false;
+  }
+  return entry[name.size()] == '=';
+}
+
+// The value a user set under this name, looked up case-blind.
+bool UserVariable(const std::string& name, std::string& value) {
+  for (char** entry = environ; entry && *entry; ++entry) {
+    if (SameVariable(*entry, name)) {
+      value = *entry + name.size() + 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string WindowsFolderOf(const std::string& posix) {
+  std::string win;
+  return ToWindowsPath(posix, win) ? win : "";
+}
+
+std::string ConfigFolderPosix() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && config[0] == '/') return config;
+  const char* home = std::getenv("HOME");
+  return std::string(home && home[0] ? home : "") + "/.config";
+}
+
+}  // namespace
+
+TextFile* OpenTextRead(const std::string& path) {
+  std::string posix;
+  if (IsNulDevice(path) || !ResolveExisting(path, posix)) return nullptr;
+  return WrapText(OpenRegular(posix, O_RDONLY, 0, false), "r");
+}
+
+TextFile* OpenTextWrite(const std::string& path) { return WrapText(OpenForWriting(path, false), "w"); }
+TextFile* OpenTextAppend(const std::string& path) { return WrapText(OpenForWriting(path, true), "a"); }
+
+bool ReadTextLine(TextFile* file, std::string& line) {
+  line.clear();
+  if (!file) return false;
+  int c;
+  bool any = false;
+  while ((c = getc_unlocked(file->stream)) != EOF) {
+    any = true;
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+    line += static_cast<char>(c);
+  }
+  return any;
+}
+
+void WriteTextLine(TextFile* file, const std::string& line) {
+  if (!file) return;
+  fwrite(line.data(), 1, line.size(), file->stream);
+  fwrite("\r\n", 1, 2, file->stream);
+}
+
+void CloseText(TextFile* file) {
+  if (!file) return;
+  fclose(file->stream);
+  delete file;
+}
+
+BinaryFile* OpenBinaryRead(const std::string& path) {
+  std::string posix;
+  if (IsNulDevice(path) || !ResolveExisting(path, posix)) return nullptr;
+  int fd = OpenRegular(posix, O_RDONLY, 0, false);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  fstat(fd, &st);
+  return new BinaryFile{fd, static_cast<std::int64_t>(st.st_size)};
+}
+
+std::int64_t BinaryFileSize(BinaryFile* file) { return file ? file->size : 0; }
+
+std::size_t ReadBytesAt(BinaryFile* file, std::int64_t offset, void* buffer, std::size_t count) {
+  if (!file || offset < 0) return 0;
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t got = pread(file->fd, static_cast<char*>(buffer) + done, count - done, offset + done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+void CloseBinary(BinaryFile* file) {
+  if (!file) return;
+  close(file->fd);
+  delete file;
+}
+
+bool FileExists(const std::string& path) {
+  std::string posix;
+  return ResolveExisting(path, posix);
+}
+
+bool RemoveFile(const std::string& path) {
+  std::string posix;
+  if (IsNulDevice(path) || !ResolveExisting(path, posix)) return false;
+  struct stat st;
+  if (lstat(posix.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return unlink(posix.c_str()) == 0;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  ResolvedPath source, target;
+  if (IsNulDevice(from) || IsNulDevice(to)) return false;
+  if (!ResolvePath(from, false, source) || !ResolvePath(to, true, target)) return false;
+  if (target.posix == source.posix) {
+    // Only the case changes ("foo" to "Foo"): the typed name is the new one.
+    std::size_t cut = to.find_last_of("\\/:");
+    std::string typed = Cp850ToUtf8(cut == std::string::npos ? to : to.substr(cut + 1));
+    std::size_t slash = source.posix.find_last_of('/');
+    target.posix = source.posix.substr(0, slash + 1) + typed;
+    if (target.posix == source.posix) return true;
+  }
+  // Never replaces an existing entry, as on Windows.
+  return renameat2(AT_FDCWD, source.posix.c_str(), AT_FDCWD, target.posix.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+int FindEntryAttributes(const std::string& path) {
+  std::string posix;
+  if (IsNulDevice(path) || !ResolveExisting(path, posix)) return -1;
+  return ReadAttributes(posix);
+}
+
+std::string GetEnv(const std::string& name) {
+  std::string value;
+  bool isTemp = SameNameCaseBlind(name, "temp") || SameNameCaseBlind(name, "tmp");
+  bool isAppdata = SameNameCaseBlind(name, "appdata");
+  if (UserVariable(name, value)) {
+    // A POSIX folder given for one of the program's folders is shown as the
+    // Windows path the program expects.
+    if ((isTemp || isAppdata) && !value.empty() && value[0] == '/') return WindowsFolderOf(value);
+    return Utf8ToCp850(value);
+  }
+  if (isTemp) {
+    const char* tmp = std::getenv("TMPDIR");
+    return WindowsFolderOf(tmp && tmp[0] == '/' ? tmp : "/tmp");
+  }
+  if (isAppdata) return WindowsFolderOf(ConfigFolderPosix());
+  if (SameNameCaseBlind(name, "SystemRoot")) return "C:\\";
+  return "";
+}
+
+std::string TempPath(const std::string& name) {
+  std::string temp = GetEnv("temp");
+  if (!temp.empty() && temp.back() != '\\') temp += '\\';
+  return temp + name;
+}
+
+std::string PlatformSettingsFolder() {
+  std::string value;
+  std::string base;
+  if (UserVariable("appdata", value) && !value.empty()) {
+    if (value[0] == '/') {
+      base = value;
+    } else if (!ResolveForCreate(Utf8ToCp850(value), base)) {
+      return "";
+    }
+  } else {
+    base = ConfigFolderPosix();
+  }
+  return base + "/zavro-platform";
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(Utf8ToCp850(argv[i]));
+  return arguments;
+}

@@ -1,0 +1,115 @@
+// A fresh folder tree for one test, mapped as drives C: and D:, with its own
+// temp and appdata folders; the interpreter and file services are reloaded
+// on it, and the tree is removed at the end.
+//
+//     Sandbox box;                        // C:\ is the current folder
+//     box.Write("c/Werk/a.txt", "hello");
+//     RunCommand("dir /b Werk>%temp%\\out.txt");
+//     EXPECT_EQ(box.Read("tmp/out.txt"), "a.txt\r\n");
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+struct Sandbox {
+  std::string root;
+
+  explicit Sandbox(const char* language = "nl", const std::string& tempName = "tmp") {
+    char pattern[] = "/tmp/zavro-interp-XXXXXX";
+    root = mkdtemp(pattern);
+    for (const char* folder : {"c", "d", "appdata"}) mkdir((root + "/" + folder).c_str(), 0777);
+    mkdir((root + "/c/" + tempName).c_str(), 0777);
+    setenv("ZAVRO_DRIVES", ("C=" + root + "/c;D=" + root + "/d").c_str(), 1);
+    setenv("TMPDIR", (root + "/c/" + tempName).c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/appdata").c_str(), 1);
+    setenv("ZAVRO_LANG", language, 1);
+    for (const char* name : {"TEMP", "TMP", "APPDATA"}) unsetenv(name);
+    if (chdir((root + "/c").c_str()) != 0) root += "/unusable";
+    ReloadEnvironment();
+  }
+
+  ~Sandbox() {
+    if (chdir("/") != 0) return;
+    nftw(root.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
+  }
+
+  static int Remove(const char* path, const struct stat*, int, struct FTW*) {
+    chmod(path, 0700);
+    remove(path);
+    return 0;
+  }
+
+  std::string Path(const std::string& relative) const { return root + "/" + relative; }
+
+  // Writes a file, making its folders first.
+  void Write(const std::string& relative, const std::string& content) const {
+    for (std::size_t slash = relative.find('/'); slash != std::string::npos;
+         slash = relative.find('/', slash + 1)) {
+      mkdir(Path(relative.substr(0, slash)).c_str(), 0777);
+    }
+    std::ofstream(Path(relative), std::ios::binary) << content;
+  }
+
+  void Folder(const std::string& relative) const {
+    for (std::size_t slash = relative.find('/'); slash != std::string::npos;
+         slash = relative.find('/', slash + 1)) {
+      mkdir(Path(relative.substr(0, slash)).c_str(), 0777);
+    }
+    mkdir(Path(relative).c_str(), 0777);
+  }
+
+  std::string Read(const std::string& relative) const {
+    std::ifstream in(Path(relative), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  bool Exists(const std::string& relative) const {
+    struct stat st;
+    return lstat(Path(relative).c_str(), &st) == 0;
+  }
+
+  // Every entry below a folder, sorted, folders marked with a trailing "/".
+  std::string Tree(const std::string& relative) const {
+    std::vector<std::string> entries;
+    Collect(Path(relative), "", entries);
+    std::sort(entries.begin(), entries.end());
+    std::string text;
+    for (const std::string& entry : entries) text += entry + "\n";
+    return text;
+  }
+
+  static void Collect(const std::string& folder, const std::string& prefix, std::vector<std::string>& entries) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+      while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+      }
+      closedir(dir);
+    }
+    for (const std::string& name : names) {
+      struct stat st;
+      lstat((folder + "/" + name).c_str(), &st);
+      if (S_ISDIR(st.st_mode)) {
+        entries.push_back(prefix + name + "/");
+        Collect(folder + "/" + name, prefix + name + "/", entries);
+      } else {
+        entries.push_back(prefix + name);
+      }
+    }
+  }
+};
