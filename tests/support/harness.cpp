@@ -60,14 +60,11 @@ Sandbox::~Sandbox() {
   ReleaseSlot();
   if (chdir(SandboxParent().c_str()) != 0) return;
   std::error_code error;
+  chmod(root.c_str(), 0700);
   // Folders a test made unreadable are opened again so that they can go.
   for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error);
        it != fs::recursive_directory_iterator(); it.increment(error)) {
     if (it->is_directory(error) && !it->is_symlink(error)) chmod(it->path().c_str(), 0700);
-  }
-  chmod(root.c_str(), 0700);
-  for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
-    if (entry.is_directory(error) && !entry.is_symlink(error)) chmod(entry.path().c_str(), 0700);
   }
   fs::remove_all(root, error);
 }
