@@ -43,6 +43,8 @@ int OpenRegular(const std::string& posix, int flags, mode_t mode, bool allowDevN
   return fd;
 }
 
+}  // namespace
+
 int OpenForWriting(const std::string& path, bool append) {
   std::string posix;
   if (IsNulDevice(path)) {
@@ -53,6 +55,8 @@ int OpenForWriting(const std::string& path, bool append) {
   int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
   return OpenRegular(posix, flags, 0666, true);
 }
+
+namespace {
 
 TextFile* WrapText(int fd, const char* mode) {
   if (fd < 0) return nullptr;

@@ -21,6 +21,9 @@ using Builtin = int (*)(const std::vector<Word>& args, const std::string& input,
 
 // Writes one message line to the console at the cursor (line break added).
 void InterpError(const std::string& message);
+// For a front end without a screen (zavro-cmd): what would go to the
+// console goes to stdout, as UTF-8, and messages to stderr.
+void InterpUseStandardStreams(bool on);
 // True when ZAVRO_LANG=en asks for English output instead of Dutch.
 bool EnglishOutput();
 // Picks the Dutch or the English text.

@@ -28,7 +28,7 @@ bool ResolveForCreate(const std::string& winPath, std::string& posixPath);
 // names below its root, the POSIX path and the full Windows path with each
 // name in its shown form ("D:\Werk\2011", a root as "D:\" ).
 struct ResolvedPath {
-  char drive;
+  char drive = 'C';
   std::vector<std::string> names;
   std::string posix;
   std::string windows;
@@ -37,6 +37,10 @@ bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& resul
 // True when the last component is "nul" in any case: the null device. The
 // resolvers above do not map it, so that no command can act on /dev/null.
 bool IsNulDevice(const std::string& winPath);
+// A file descriptor for writing (created anew, or appended to): a regular
+// file or, for "nul", /dev/null; -1 for anything else (a FIFO, a folder, a
+// missing folder on the way), so that a redirection never blocks.
+int OpenForWriting(const std::string& winPath, bool append);
 // The Windows form of a POSIX path under the drive with the longest matching
 // root; false when it lies outside every drive.
 bool ToWindowsPath(const std::string& posixPath, std::string& winPath);

@@ -11,7 +11,9 @@ TEST(CodePage, EveryByteShowsAsItsOwnCharacterAndComesBack) {
   for (int byte = 32; byte < 256; ++byte) {
     char32_t shown = Cp850ToUnicode(static_cast<unsigned char>(byte));
     EXPECT_TRUE(seen.insert(shown).second) << "byte " << byte << " shares its character";
-    if (byte != 127) EXPECT_EQ(UnicodeToCp850(shown), byte) << "byte " << byte;
+    if (byte != 127) {
+      EXPECT_EQ(UnicodeToCp850(shown), byte) << "byte " << byte;
+    }
   }
   EXPECT_EQ(Cp850ToUnicode(0), U' ');
 }

@@ -1,0 +1,149 @@
+// copy and xcopy. Names are never patterns: the program quotes every name,
+// and a "*" or "?" in it is part of the name on this file system.
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/builtin_support.h"
+#include "platform/files.h"
+#include "platform/interp.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int ATTR_HIDDEN = 2;
+constexpr int ATTR_SYSTEM = 4;
+
+bool IsFolder(const std::string& posixPath) {
+  struct stat entry;
+  return stat(posixPath.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
+}
+
+// xcopy's question when the destination of a copy does not exist yet; true
+// when the answer makes it a folder. An answer for a file sets asFile.
+bool AskFolderOrFile(Answers& answers, std::string& out, const std::string& destination, bool& asFile) {
+  char folderLetter = EnglishOutput() ? 'd' : 'm';
+  char fileLetter = EnglishOutput() ? 'f' : 'b';
+  asFile = false;
+  for (;;) {
+    out += Say("Geeft ", "Does ") + destination +
+           Say(" een bestandsnaam\nof mapnaam op het doel op\n(B = bestand, M = map)? ",
+               " specify a file name\nor directory name on the target\n(F = file, D = directory)? ");
+    bool more = answers.position < answers.text.size();
+    std::string answer = NextAnswer(answers);
+    out += "\n";
+    char letter = answer.empty() ? 0 : static_cast<char>(answer[0] | 0x20);
+    if (letter == folderLetter) return true;
+    if (letter == fileLetter) {
+      asFile = true;
+      return false;
+    }
+    if (!more) return false;
+  }
+}
+
+}  // namespace
+
+int BuiltinCopy(const std::vector<Word>& args, const std::string& input, std::string& out) {
+  Switches parsed = ParseSwitches(args);
+  if (!KnownSwitches(parsed, {"y", "-y", "a", "b", "v", "d", "z", "l", "n"})) return 1;
+  if (parsed.names.empty() || parsed.names.size() > 2) {
+    InterpError(SyntaxErrorText());
+    return 1;
+  }
+  const std::string& source = parsed.names[0];
+  std::string destination = parsed.names.size() == 2 ? parsed.names[1] : CurrentFolder();
+  Answers answers{input};
+  TreeCopy job;
+  job.askOverwrite = !HasSwitch(parsed, "y") || HasSwitch(parsed, "-y");
+  job.answers = &answers;
+  job.out = &out;
+  job.shownSource = source;
+
+  std::string srcPath;
+  if (!ResolveExisting(source, srcPath)) {
+    InterpError(FileNotFoundText());
+  } else if (IsFolder(srcPath)) {
+    // A folder as the source stands for the files in it, as a pattern would.
+    std::string destPath;
+    if (!ResolveExisting(destination, destPath) || !IsFolder(destPath)) {
+      InterpError(PathNotFoundText());
+    } else {
+      job.hidden = false;
+      job.listNames = true;
+      CopyEntry(job, srcPath, destPath, "");
+    }
+  } else {
+    std::string landing;
+    if (LandingPath(destination, srcPath, landing)) CopyEntry(job, srcPath, landing, "");
+  }
+  out += CountLine(job.filesCopied, "bestand(en) gekopieerd.", "file(s) copied.");
+  return job.filesCopied > 0 && !job.failed ? 0 : 1;
+}
+
+int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::string& out) {
+  Switches parsed = ParseSwitches(args);
+  if (!KnownSwitches(parsed, {"e", "s", "i", "q", "h", "r", "k", "y", "-y", "c", "f"})) return 4;
+  if (parsed.names.empty() || parsed.names.size() > 2) {
+    InterpError(Say("Ongeldig aantal parameters", "Invalid number of parameters"));
+    return 4;
+  }
+  const std::string& source = parsed.names[0];
+  std::string destination = parsed.names.size() == 2 ? parsed.names[1] : CurrentFolder();
+  Answers answers{input};
+  TreeCopy job;
+  job.recurse = HasSwitch(parsed, "s") || HasSwitch(parsed, "e");
+  job.emptyFolders = HasSwitch(parsed, "e");
+  job.hidden = HasSwitch(parsed, "h");
+  job.overwriteReadOnly = HasSwitch(parsed, "r");
+  job.keepReadOnly = HasSwitch(parsed, "k");
+  job.askOverwrite = !HasSwitch(parsed, "y") || HasSwitch(parsed, "-y");
+  job.listNames = !HasSwitch(parsed, "q");
+  job.answers = &answers;
+  job.out = &out;
+  job.shownSource = source;
+
+  std::string srcPath;
+  bool found = ResolveExisting(source, srcPath);
+  if (found && !job.hidden && !IsFolder(srcPath) && (ReadAttributes(srcPath) & (ATTR_HIDDEN | ATTR_SYSTEM)))
+    found = false;
+  if (!found) {
+    InterpError(Say("Bestand niet gevonden - ", "File not found - ") + source);
+    out += CountLine(0, "bestand(en) gekopieerd.", "File(s) copied.");
+    return 4;
+  }
+
+  std::string destPath;
+  bool destFolder = ResolveExisting(destination, destPath) && IsFolder(destPath);
+  bool destExists = destFolder || ResolveExisting(destination, destPath);
+  bool ready = true;
+  if (!destExists) {
+    bool asFile = false;
+    bool makeFolder = EndsInSeparator(destination) || (IsFolder(srcPath) && HasSwitch(parsed, "i")) ||
+                      AskFolderOrFile(answers, out, destination, asFile);
+    bool existed = false;
+    if (makeFolder) {
+      ready = destFolder = MakeFolders(destination, destPath, existed);
+    } else if (asFile && !IsFolder(srcPath)) {
+      ready = ResolveForCreate(destination, destPath);
+      if (!ready) InterpError(PathNotFoundText());
+    } else {
+      ready = false;
+    }
+  }
+
+  if (ready && IsFolder(srcPath)) {
+    if (!destFolder) {
+      InterpError(ErrorText(EEXIST));
+    } else if (IsInsideOrSame(destPath, srcPath)) {
+      InterpError(Say("Kan geen cyclische kopie uitvoeren", "Cannot perform a cyclic copy"));
+    } else {
+      CopyEntry(job, srcPath, destPath, "");
+    }
+  } else if (ready) {
+    std::string landing = destFolder ? JoinPath(destPath, BaseName(srcPath)) : destPath;
+    CopyEntry(job, srcPath, landing, "");
+  }
+  out += CountLine(job.filesCopied, "bestand(en) gekopieerd.", "File(s) copied.");
+  return job.failed || !ready ? 4 : 0;
+}

@@ -1,0 +1,489 @@
+// dir: the listing the panel reads back. One readdir pass and one fstatat
+// per entry; the output is built in one string. The columns are fixed:
+// date 1-10, time 13-17, "<DIR>" 22-26 or the size ending in column 35,
+// the name from 37; the totals lines keep their numbers right-aligned far
+// enough out that the footer always finds the word and the number apart.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/interp.h"
+#include "platform/paths.h"
+
+namespace {
+
+const int HIDDEN = 2, SYSTEM = 4, ARCHIVE = 32, READ_ONLY = 1, FOLDER = 16;
+// Where the numbers of the totals lines end: wide enough for any 64-bit
+// figure with its separators, one blank after the longest word.
+const int TOTALS_END_COLUMN = 54;
+
+struct Entry {
+  std::string name;   // as stored
+  std::string shown;  // code page 850
+  std::int64_t size;
+  std::int64_t mtime;
+  std::int64_t order;  // readdir position, for a stable unsorted order
+  bool folder;         // a link to a folder counts
+  bool descend;        // a real folder: dir /s goes in
+  bool listed;
+  dev_t device;
+  ino_t inode;
+};
+
+struct SortKey {
+  char key;
+  bool descending;
+};
+
+struct Options {
+  bool bare = false;
+  bool recurse = false;
+  bool allAttributes = false;  // "/a": nothing is left out
+  int required = 0;            // "/ad", "/ah": these bits must be set
+  int excluded = HIDDEN | SYSTEM;
+  std::vector<SortKey> sort;
+  char separator = '.';
+};
+
+struct Totals {
+  std::int64_t files = 0;
+  std::int64_t bytes = 0;
+  std::int64_t folders = 0;
+};
+
+bool BadSwitch(const std::string& item) {
+  InterpError(std::string(Say("Ongeldige schakeloptie - \"", "Invalid switch - \"")) + item + "\".");
+  return false;
+}
+
+bool ParseOptions(const Switches& parsed, Options& options) {
+  options.separator = EnglishOutput() ? ',' : '.';
+  for (const std::string& item : parsed.switches) {
+    if (item == "b") {
+      options.bare = true;
+    } else if (item == "s") {
+      options.recurse = true;
+    } else if (item[0] == 'a') {
+      options.excluded = 0;
+      options.required = 0;
+      options.allAttributes = item.size() == 1;
+      bool negate = false;
+      for (std::size_t i = 1; i < item.size(); ++i) {
+        const char* letters = "dhsra";
+        const int bits[] = {FOLDER, HIDDEN, SYSTEM, READ_ONLY, ARCHIVE};
+        if (item[i] == '-') {
+          negate = true;
+          continue;
+        }
+        const char* at = std::strchr(letters, item[i]);
+        if (!at) return BadSwitch(item);
+        (negate ? options.excluded : options.required) |= bits[at - letters];
+        negate = false;
+      }
+    } else if (item[0] == 'o') {
+      options.sort.clear();
+      bool descending = false;
+      for (std::size_t i = 1; i < item.size(); ++i) {
+        if (item[i] == '-') {
+          descending = true;
+          continue;
+        }
+        if (!std::strchr("nedsg", item[i])) return BadSwitch(item);
+        options.sort.push_back({item[i], descending});
+        descending = false;
+      }
+      if (options.sort.empty()) options.sort = {{'g', false}, {'n', false}};
+    } else {
+      return BadSwitch(item);
+    }
+  }
+  return true;
+}
+
+// Wildcards as Windows matches names: '*' any run, '?' one character,
+// case-blind; "*.*" is everything and a final ".*" also takes a name
+// without extension.
+bool Match(const char* pattern, const char* name) {
+  while (*pattern) {
+    if (*pattern == '*') {
+      while (*pattern == '*') ++pattern;
+      if (!*pattern) return true;
+      for (const char* rest = name; *rest; ++rest) {
+        if (Match(pattern, rest)) return true;
+      }
+      return Match(pattern, "") && !*name;
+    }
+    if (*pattern == '.' && pattern[1] == '*' && pattern[2] == '\0' && !*name) return true;
+    if (!*name) return false;
+    if (*pattern != '?' && FoldCp850(static_cast<unsigned char>(*pattern)) != FoldCp850(static_cast<unsigned char>(*name))) {
+      return false;
+    }
+    ++pattern;
+    ++name;
+  }
+  return !*name;
+}
+
+bool MatchName(const std::string& pattern, const std::string& shown) {
+  if (pattern == "*" || pattern == "*.*") return true;
+  return Match(pattern.c_str(), shown.c_str());
+}
+
+std::string FormatNumber(std::int64_t value, char separator) {
+  char digits[32];
+  int length = 0;
+  std::uint64_t rest = value < 0 ? 0 : static_cast<std::uint64_t>(value);
+  do {
+    digits[length++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest);
+  std::string text;
+  for (int i = length - 1; i >= 0; --i) {
+    text += digits[i];
+    if (i > 0 && i % 3 == 0) text += separator;
+  }
+  return text;
+}
+
+void AppendRightAligned(std::string& out, const std::string& text, std::size_t width) {
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  out += text;
+}
+
+// Local date and time of an entry; the conversion is kept for a quarter of
+// an hour, since every time zone's offset changes only on such a boundary
+// and a folder's entries often share their minutes.
+struct TimeCache {
+  std::int64_t block = -1;
+  struct tm start;
+};
+
+void AppendDateTime(std::string& out, std::int64_t seconds, bool english, TimeCache& cache) {
+  std::int64_t block = seconds >= 0 ? seconds / 900 : (seconds - 899) / 900;
+  if (block != cache.block) {
+    time_t start = static_cast<time_t>(block * 900);
+    localtime_r(&start, &cache.start);
+    cache.block = block;
+  }
+  int into = static_cast<int>(seconds - cache.block * 900);
+  int minute = cache.start.tm_min + into / 60;
+  int hour = cache.start.tm_hour + minute / 60;
+  minute %= 60;
+  char text[24];
+  int day = cache.start.tm_mday, month = cache.start.tm_mon + 1, year = cache.start.tm_year + 1900;
+  if (hour >= 24) {
+    // A quarter that began at 23:45 ends in the next day.
+    time_t exact = static_cast<time_t>(seconds);
+    struct tm local;
+    localtime_r(&exact, &local);
+    day = local.tm_mday, month = local.tm_mon + 1, year = local.tm_year + 1900, hour = local.tm_hour;
+    minute = local.tm_min;
+  }
+  if (english) {
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d  %02d:%02d", month % 100, day % 100, year % 10000, hour % 100, minute % 100);
+  } else {
+    std::snprintf(text, sizeof text, "%02d-%02d-%04d  %02d:%02d", day % 100, month % 100, year % 10000, hour % 100, minute % 100);
+  }
+  out += text;
+}
+
+int CompareNames(const std::string& a, const std::string& b) {
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = FoldCp850(static_cast<unsigned char>(a[i]));
+    unsigned char y = FoldCp850(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::string Extension(const Entry& entry) {
+  if (entry.shown == "." || entry.shown == "..") return "";
+  std::size_t dot = entry.shown.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? "" : entry.shown.substr(dot + 1);
+}
+
+void SortEntries(std::vector<Entry>& entries, const std::vector<SortKey>& keys) {
+  if (keys.empty()) return;
+  std::stable_sort(entries.begin(), entries.end(), [&keys](const Entry& a, const Entry& b) {
+    for (const SortKey& key : keys) {
+      int order = 0;
+      switch (key.key) {
+        case 'n': order = CompareNames(a.shown, b.shown); break;
+        case 'e': order = CompareNames(Extension(a), Extension(b)); break;
+        case 'd': order = a.mtime == b.mtime ? 0 : (a.mtime < b.mtime ? -1 : 1); break;
+        case 's': order = a.size == b.size ? 0 : (a.size < b.size ? -1 : 1); break;
+        case 'g': order = a.folder == b.folder ? 0 : (a.folder ? -1 : 1); break;
+      }
+      if (order != 0) return key.descending ? order > 0 : order < 0;
+    }
+    return false;
+  });
+}
+
+void AppendVolumeHeader(std::string& out, char drive) {
+  std::string label = VolumeLabel(drive);
+  std::string letter(1, drive);
+  if (label.empty()) {
+    out += std::string(Say(" Het volume in station ", " Volume in drive ")) + letter +
+           Say(" heeft geen naam.\r\n", " has no label.\r\n");
+  } else {
+    out += std::string(Say(" Het volume in station ", " Volume in drive ")) + letter + Say(" is ", " is ") + label + "\r\n";
+  }
+  out += std::string(Say(" Het volumenummer is ", " Volume Serial Number is ")) + VolumeSerial(drive) + "\r\n";
+}
+
+void AppendFolderHeading(std::string& out, const std::string& windowsPath) {
+  out += "\r\n" + std::string(Say(" Map van ", " Directory of ")) + windowsPath + "\r\n\r\n";
+}
+
+void AppendFileTotals(std::string& out, std::int64_t files, std::int64_t bytes, char separator) {
+  std::string line;
+  AppendRightAligned(line, FormatNumber(files, separator), 16);
+  line += Say(" bestand(en)", " File(s)");
+  AppendRightAligned(line, FormatNumber(bytes, separator), TOTALS_END_COLUMN - line.size());
+  out += line + " bytes\r\n";
+}
+
+void AppendFolderTotals(std::string& out, std::int64_t folders, std::int64_t freeBytes, char separator) {
+  std::string line;
+  AppendRightAligned(line, FormatNumber(folders, separator), 16);
+  line += Say(" map(pen)", " Dir(s)");
+  AppendRightAligned(line, FormatNumber(freeBytes, separator), TOTALS_END_COLUMN - line.size());
+  out += line + Say(" bytes vrij\r\n", " bytes free\r\n");
+}
+
+struct Listing {
+  const Options& options;
+  std::string& out;
+  Totals grand;
+  std::set<std::pair<dev_t, ino_t>> visited;
+  TimeCache times;
+  std::string lastFolderPosix;
+};
+
+bool Wanted(const Options& options, const std::string& folderPosix, const Entry& entry, mode_t mode) {
+  if (options.allAttributes) return true;
+  int bits = entry.folder ? FOLDER : 0;
+  if (!(mode & S_IWUSR)) bits |= READ_ONLY;
+  bool dotName = entry.name[0] == '.' && entry.name != "." && entry.name != "..";
+  if (dotName) bits |= HIDDEN;
+  int askedStored = (options.required | options.excluded) & (HIDDEN | SYSTEM | ARCHIVE);
+  if (askedStored && entry.name != "." && entry.name != "..") {
+    bits |= StoredAttributes(folderPosix + "/" + entry.name, entry.folder ? 0 : ARCHIVE);
+    if (dotName) bits |= HIDDEN;
+  }
+  return (bits & options.required) == options.required && !(bits & options.excluded);
+}
+
+Entry MakeEntry(const std::string& name, const struct stat& st, bool real) {
+  Entry entry;
+  entry.name = name;
+  entry.shown = name == "." || name == ".." ? name : ShownName(name);
+  entry.folder = S_ISDIR(st.st_mode);
+  entry.descend = entry.folder && real;
+  entry.size = entry.folder ? 0 : static_cast<std::int64_t>(st.st_size);
+  entry.mtime = static_cast<std::int64_t>(st.st_mtime);
+  entry.device = st.st_dev;
+  entry.inode = st.st_ino;
+  entry.listed = true;
+  entry.order = 0;
+  return entry;
+}
+
+// Lists one folder (only the entry exactName when it is given, else what
+// matches pattern) and, with /s, its subfolders. False when the folder
+// cannot be read.
+bool ListFolder(Listing& listing, const std::string& posix, const std::string& windows, bool driveRoot,
+                const std::string& pattern, const std::string* exactName) {
+  const Options& options = listing.options;
+  int fd = open(posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat self;
+  fstat(fd, &self);
+  if (!listing.visited.insert({self.st_dev, self.st_ino}).second) {
+    close(fd);
+    return true;  // a loop through a mount: this folder was listed already
+  }
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return false;
+  }
+  std::vector<Entry> entries;
+  bool everything = !exactName && (pattern == "*" || pattern == "*.*");
+  if (everything && !driveRoot && !options.bare) {
+    struct stat parent;
+    entries.push_back(MakeEntry(".", self, false));
+    if (fstatat(fd, "..", &parent, 0) != 0) parent = self;
+    entries.push_back(MakeEntry("..", parent, false));
+    if (!Wanted(options, posix, entries[1], parent.st_mode)) entries.pop_back();
+    if (!Wanted(options, posix, entries[0], self.st_mode)) entries.erase(entries.begin());
+  }
+  std::int64_t order = 0;
+  while (dirent* item = readdir(dir)) {
+    const char* raw = item->d_name;
+    if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
+    if (exactName && *exactName != raw) continue;
+    struct stat st;
+    if (fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    bool real = true;
+    if (S_ISLNK(st.st_mode)) {
+      struct stat target;
+      real = false;
+      if (fstatat(fd, raw, &target, 0) == 0) st = target;
+    }
+    Entry entry = MakeEntry(raw, st, real);
+    entry.order = order++;
+    entry.listed = (exactName || MatchName(pattern, entry.shown)) && Wanted(options, posix, entry, st.st_mode);
+    if (entry.listed || (options.recurse && entry.descend)) entries.push_back(std::move(entry));
+  }
+  closedir(dir);
+  SortEntries(entries, options.sort);
+
+  Totals block;
+  std::string& out = listing.out;
+  bool any = false;
+  for (const Entry& entry : entries) any = any || entry.listed;
+  if (any || (!options.recurse && !options.bare)) {
+    if (!options.bare) AppendFolderHeading(out, windows);
+    for (const Entry& entry : entries) {
+      if (!entry.listed) continue;
+      if (entry.folder) {
+        ++block.folders;
+      } else {
+        ++block.files;
+        block.bytes += entry.size;
+      }
+      if (options.bare) {
+        if (options.recurse) out += windows + (driveRoot ? "" : "\\");
+        out += entry.shown;
+        out += "\r\n";
+        continue;
+      }
+      AppendDateTime(out, entry.mtime, options.separator == ',', listing.times);
+      if (entry.folder) {
+        out += "    <DIR>          ";
+      } else {
+        AppendRightAligned(out, FormatNumber(entry.size, options.separator), 18);
+        out += ' ';
+      }
+      out += entry.shown;
+      out += "\r\n";
+    }
+    if (!options.bare && options.recurse) {
+      AppendFileTotals(out, block.files, block.bytes, options.separator);
+    }
+  }
+  listing.grand.files += block.files;
+  listing.grand.bytes += block.bytes;
+  listing.grand.folders += block.folders;
+  listing.lastFolderPosix = posix;
+  if (!options.recurse || exactName) return true;
+  for (const Entry& entry : entries) {
+    if (!entry.descend) continue;
+    std::string childWindows = windows + (driveRoot ? "" : "\\") + entry.shown;
+    ListFolder(listing, posix + (posix == "/" ? "" : "/") + entry.name, childWindows, false, pattern, nullptr);
+  }
+  return true;
+}
+
+void FileNotFound() { InterpError(Say("Bestand niet gevonden", "File Not Found")); }
+
+bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+
+// One argument: a folder, a file, or a pattern in a folder.
+int ListArgument(Listing& listing, const std::string& argument, bool& headerDone) {
+  const Options& options = listing.options;
+  std::string& out = listing.out;
+  std::size_t cut = argument.find_last_of("\\/");
+  if (cut == std::string::npos && argument.size() >= 2 && argument[1] == ':') cut = 1;
+  std::string last = cut == std::string::npos ? argument : argument.substr(cut + 1);
+  std::string folderPart = cut == std::string::npos ? "" : argument.substr(0, cut + 1);
+  if (folderPart.size() > 1 && (folderPart.back() == '\\' || folderPart.back() == '/') && folderPart[folderPart.size() - 2] != ':') {
+    folderPart.pop_back();
+  }
+
+  ResolvedPath folder;
+  folder.drive = DriveOf(argument);
+  std::string pattern = "*";
+  std::string exactName;
+  bool haveExact = false;
+  bool found = false;
+  if (HasWildcard(last)) {
+    pattern = last;
+    found = ResolvePath(folderPart.empty() ? "." : folderPart, false, folder);
+  } else {
+    ResolvedPath target;
+    if (ResolvePath(argument.empty() ? "." : argument, false, target)) {
+      struct stat st;
+      if (stat(target.posix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        folder = target;
+        found = true;
+      } else {
+        exactName = target.names.empty() ? "" : target.names.back();
+        haveExact = true;
+        found = ResolvePath(folderPart.empty() ? "." : folderPart, false, folder);
+      }
+    } else if (!ResolvePath(folderPart.empty() ? "." : folderPart, false, folder)) {
+      folder.drive = DriveOf(argument);
+    }
+  }
+  if (!headerDone && !options.bare) {
+    AppendVolumeHeader(out, folder.drive);
+    headerDone = true;
+  }
+  if (!found) {
+    if (!options.bare && !folder.windows.empty()) AppendFolderHeading(out, folder.windows);
+    FileNotFound();
+    return 1;
+  }
+  Totals before = listing.grand;
+  if (!ListFolder(listing, folder.posix, folder.windows, folder.names.empty(), pattern, haveExact ? &exactName : nullptr)) {
+    if (!options.bare) AppendFolderHeading(out, folder.windows);
+    InterpError(Say("Toegang geweigerd.", "Access is denied."));
+    return 1;
+  }
+  Totals mine{listing.grand.files - before.files, listing.grand.bytes - before.bytes,
+              listing.grand.folders - before.folders};
+  if (mine.files + mine.folders == 0) {
+    FileNotFound();
+    return 1;
+  }
+  if (options.bare) return 0;
+  std::int64_t freeBytes = FreeBytesAt(listing.lastFolderPosix);
+  if (options.recurse) {
+    out += std::string(Say("\r\n     Totaal aantal bestanden:\r\n", "\r\n     Total Files Listed:\r\n"));
+  }
+  AppendFileTotals(out, mine.files, mine.bytes, options.separator);
+  AppendFolderTotals(out, mine.folders, freeBytes, options.separator);
+  return 0;
+}
+
+}  // namespace
+
+int BuiltinDir(const std::vector<Word>& args, const std::string&, std::string& out) {
+  Switches parsed = ParseSwitches(args);
+  Options options;
+  if (!ParseOptions(parsed, options)) return 1;
+  std::vector<std::string> names = parsed.names;
+  if (names.empty()) names.push_back("");
+  out.reserve(out.size() + (1 << 16));
+  Listing listing{options, out, {}, {}, {}, ""};
+  bool headerDone = false;
+  int code = 0;
+  for (const std::string& name : names) {
+    if (ListArgument(listing, name, headerDone) != 0) code = 1;
+  }
+  return code;
+}

@@ -1,0 +1,42 @@
+// Turns the bytes a terminal sends for keys into the program's key strings
+// (keys.h) with their Shift state. Pure: the caller reads the bytes and
+// measures the time; nothing here does I/O or reads a clock.
+//
+// Understands xterm, tmux/screen and Linux-console sequences: CSI and SS3
+// cursor and function keys with xterm modifiers ("ESC [1;2B" is Down with
+// Shift), "ESC [n~" keys, the Linux console's "ESC [[A" function keys, Alt
+// as an Escape prefix, and UTF-8 characters, which become code page 850
+// bytes (a character the code page lacks is dropped).
+//
+//     KeyDecoder decoder;
+//     std::vector<DecodedKey> keys;
+//     DecodeKeyBytes(decoder, bytesRead, keys);        // when bytes came
+//     DecodeKeyPause(decoder, millisecondsSinceLastByte, keys);  // when none
+//
+// An Escape byte alone may begin a sequence, so it is held until another
+// byte decides it or ESCAPE_DELAY_MILLISECONDS pass without one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/keys.h"
+
+inline constexpr int ESCAPE_DELAY_MILLISECONDS = 50;
+
+struct DecodedKey {
+  KeyCode key;
+  bool shift;
+};
+
+struct KeyDecoder {
+  std::string held;  // bytes of a sequence not yet complete
+};
+
+// Appends the keys that bytes complete; an incomplete tail stays held.
+void DecodeKeyBytes(KeyDecoder& decoder, const std::string& bytes, std::vector<DecodedKey>& keys);
+// No byte came for elapsedMilliseconds: a held Escape (or Escape with one
+// more byte) is taken as typed; other incomplete sequences are dropped.
+void DecodeKeyPause(KeyDecoder& decoder, int elapsedMilliseconds, std::vector<DecodedKey>& keys);
+// True while bytes are held waiting for the rest of a sequence.
+bool KeyDecoderWaiting(const KeyDecoder& decoder);

@@ -1,0 +1,25 @@
+// zavro-cmd: runs one command line through Zavro's interpreter, in the
+// current folder with the same environment and drive map as the program,
+// and prints what it writes: console output on stdout, messages on stderr.
+//
+//     build/zavro-cmd 'dir /a /on "Werk"'
+//     ZAVRO_LANG=en build/zavro-cmd 'dir /s/a | find "File(s)"'
+#include <cstdio>
+#include <string>
+
+#include "platform/command.h"
+#include "platform/files.h"
+#include "platform/interp.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> words = ProgramArguments(argc, argv);
+  if (words.empty()) {
+    std::fprintf(stderr, "usage: zavro-cmd \"COMMAND LINE\"\n");
+    return 2;
+  }
+  std::string line;
+  for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+  ReloadEnvironment();
+  InterpUseStandardStreams(true);
+  return RunCommand(line);
+}

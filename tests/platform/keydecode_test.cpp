@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/keydecode.h"
+
+namespace {
+
+// Bytes as they arrive in one read, then how long no byte came (0: none).
+struct Read {
+  std::string bytes;
+  int pauseMilliseconds;
+};
+
+struct KeyCase {
+  const char* name;
+  std::vector<Read> reads;
+  std::vector<DecodedKey> keys;
+};
+
+KeyCode Two(int code) { return KeyCode{'\xff', static_cast<char>(code)}; }
+
+const KeyCase KEY_CASES[] = {
+    // xterm
+    {"xterm Up", {{"\x1b[A", 0}}, {{KEY_UP, false}}},
+    {"Shift+Down is Down with Shift", {{"\x1b[1;2B", 0}}, {{KEY_DOWN, true}}},
+    {"Shift+Up", {{"\x1b[1;2A", 0}}, {{KEY_UP, true}}},
+    {"Ctrl+Left", {{"\x1b[1;5D", 0}}, {{KEY_CTRL_LEFT, false}}},
+    {"Ctrl+Right", {{"\x1b[1;5C", 0}}, {{KEY_CTRL_RIGHT, false}}},
+    {"Ctrl+Up and Ctrl+Down", {{"\x1b[1;5A\x1b[1;5B", 0}}, {{KEY_CTRL_UP, false}, {KEY_CTRL_DOWN, false}}},
+    {"Ctrl+Home and Ctrl+End", {{"\x1b[1;5H\x1b[1;5F", 0}}, {{KEY_CTRL_HOME, false}, {KEY_CTRL_END, false}}},
+    {"Ctrl+PgUp and Ctrl+PgDn", {{"\x1b[5;5~\x1b[6;5~", 0}}, {{KEY_CTRL_PGUP, false}, {KEY_CTRL_PGDN, false}}},
+    {"Alt+Up is not Up", {{"\x1b[1;3A", 0}}, {{Two(152), false}}},
+    {"Home End", {{"\x1b[H\x1b[F", 0}}, {{KEY_HOME, false}, {KEY_END, false}}},
+    {"Ins Del PgUp PgDn", {{"\x1b[2~\x1b[3~\x1b[5~\x1b[6~", 0}},
+     {{KEY_INS, false}, {KEY_DEL, false}, {KEY_PGUP, false}, {KEY_PGDN, false}}},
+    {"Shift+Del", {{"\x1b[3;2~", 0}}, {{KEY_DEL, true}}},
+    {"F1 to F4 as SS3", {{"\x1bOP\x1bOQ\x1bOR\x1bOS", 0}},
+     {{KEY_F1, false}, {KEY_F2, false}, {KEY_F3, false}, {KEY_F4, false}}},
+    {"F5", {{"\x1b[15~", 0}}, {{Two('?'), false}}},
+    {"F10", {{"\x1b[21~", 0}}, {{Two('D'), false}}},
+    {"F11 and F12", {{"\x1b[23~\x1b[24~", 0}}, {{KEY_F11, false}, {KEY_F12, false}}},
+    {"Shift+F1 and Shift+F10", {{"\x1b[1;2P\x1b[21;2~", 0}}, {{Two('T'), true}, {Two(']'), true}}},
+    {"Shift+Tab", {{"\x1b[Z", 0}}, {{KEY_SHIFT_TAB, true}}},
+    {"cursor keys in application mode", {{"\x1bOA\x1bOD", 0}}, {{KEY_UP, false}, {KEY_LEFT, false}}},
+    {"keypad Enter and / in application mode", {{"\x1bOM\x1bOo", 0}}, {{KEY_ENTER, false}, {"/", false}}},
+    // tmux and screen
+    {"tmux Home and End", {{"\x1b[1~\x1b[4~", 0}}, {{KEY_HOME, false}, {KEY_END, false}}},
+    {"rxvt Home and End", {{"\x1b[7~\x1b[8~", 0}}, {{KEY_HOME, false}, {KEY_END, false}}},
+    // Linux console
+    {"Linux F1 and F5", {{"\x1b[[A\x1b[[E", 0}}, {{KEY_F1, false}, {Two('?'), false}}},
+    {"Linux Shift+F3", {{"\x1b[25~", 0}}, {{Two('V'), true}}},
+    // Escape and Alt
+    {"Alt+x", {{"\x1bx", 0}}, {{Two(45), false}}},
+    {"Alt+Q", {{"\x1bq", 0}}, {{Two(16), false}}},
+    {"a lone Escape after the delay", {{"\x1b", 60}}, {{KEY_ESC, false}}},
+    {"Escape waits within the delay", {{"\x1b", 20}}, {}},
+    {"Escape, the delay, then a letter", {{"\x1b", 60}, {"a", 0}}, {{KEY_ESC, false}, {"a", false}}},
+    {"two Escapes", {{"\x1b\x1b", 60}}, {{KEY_ESC, false}, {KEY_ESC, false}}},
+    {"Escape then Enter", {{"\x1b\r", 0}}, {{KEY_ESC, false}, {KEY_ENTER, false}}},
+    {"a sequence split over two reads", {{"\x1b[1;", 5}, {"2B", 0}}, {{KEY_DOWN, true}}},
+    {"Escape O alone is Alt+O", {{"\x1bO", 60}}, {{Two(24), true}}},
+    {"a mouse report is dropped", {{"\x1b[<0;10;5Mx", 0}}, {{"x", false}}},
+    // characters
+    {"UTF-8 e acute", {{"\xc3\xa9", 0}}, {{"\x82", false}}},
+    {"UTF-8 split over two reads", {{"\xc3", 5}, {"\xab", 0}}, {{"\x89", false}}},
+    {"a character the code page lacks is dropped", {{"\xe2\x82\xac" "b", 0}}, {{"b", false}}},
+    {"a stray byte is dropped", {{"\xa9z", 0}}, {{"z", false}}},
+    {"Enter as CR or LF", {{"\r\n", 0}}, {{KEY_ENTER, false}, {KEY_ENTER, false}}},
+    {"Backspace as 127 or 8", {{"\x7f\x08", 0}}, {{KEY_BACKSPACE, false}, {KEY_BACKSPACE, false}}},
+    {"Tab, Ctrl+A and blank", {{"\t\x01 ", 0}}, {{KEY_TAB, false}, {"\x01", false}, {" ", false}}},
+};
+
+TEST(KeyDecode, Sequences) {
+  for (const KeyCase& c : KEY_CASES) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    std::vector<DecodedKey> keys;
+    for (const Read& read : c.reads) {
+      DecodeKeyBytes(decoder, read.bytes, keys);
+      if (read.pauseMilliseconds > 0) DecodeKeyPause(decoder, read.pauseMilliseconds, keys);
+    }
+    ASSERT_EQ(keys.size(), c.keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(keys[i].key, c.keys[i].key) << "key " << i;
+      EXPECT_EQ(keys[i].shift, c.keys[i].shift) << "key " << i;
+    }
+  }
+}
+
+TEST(KeyDecode, WaitingOnlyWhileASequenceIsOpen) {
+  KeyDecoder decoder;
+  std::vector<DecodedKey> keys;
+  DecodeKeyBytes(decoder, "\x1b[1", keys);
+  EXPECT_TRUE(KeyDecoderWaiting(decoder));
+  DecodeKeyPause(decoder, 100, keys);  // an unfinished sequence is dropped
+  EXPECT_FALSE(KeyDecoderWaiting(decoder));
+  EXPECT_TRUE(keys.empty());
+  DecodeKeyBytes(decoder, std::string(1000, '\x1b') + "[", keys);  // never grows without end
+  DecodeKeyBytes(decoder, std::string(100, '9'), keys);
+  EXPECT_LE(decoder.held.size(), 40u);
+}
+
+}  // namespace
