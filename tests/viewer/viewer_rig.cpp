@@ -55,6 +55,7 @@ void ViewerRig::WriteSparse(const std::string& name, std::int64_t size) const {
 
 bool ViewerRig::View(const std::string& name, const std::string& script) const {
   state.currentName = name;
+  state.reopening = 0;  // as the panel's Enter, even after a reopening cut short
   VirtualQueueKeys(script);
   return RunViewer(ViewFile);
 }
