@@ -131,15 +131,3 @@ std::int64_t LineHolding(std::int64_t offset) {
   std::int64_t after = std::upper_bound(starts, starts + state.lineCount, offset) - starts;
   return std::max<std::int64_t>(after - 1, 0);
 }
-
-std::int64_t LineTextEnd(std::int64_t line) {
-  if (line < 0 || line >= state.lineCount || !state.viewedFile) return state.lineStarts[state.lineCount];
-  std::int64_t start = state.lineStarts[line];
-  std::int64_t end = state.lineStarts[line + 1];
-  unsigned char tail[2] = {0, 0};
-  std::int64_t from = std::max(start, end - 2);
-  std::size_t got = ReadBytesAt(state.viewedFile, from, tail, static_cast<std::size_t>(end - from));
-  if (got == 0 || tail[got - 1] != '\n') return end;  // the last line has no terminator
-  if (got == 2 && tail[0] == '\r') return end - 2;
-  return end - 1;
-}

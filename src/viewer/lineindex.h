@@ -6,7 +6,7 @@
 //     state.viewedFile = OpenBinaryRead(path);
 //     BuildLineIndex();                          // one sequential pass
 //     std::int64_t row = FirstEntryFrom(offset); // line, or piece when wrapping
-//     std::int64_t end = LineTextEnd(LineHolding(offset));
+//     std::int64_t line = LineHolding(offset);
 #pragma once
 
 #include <cstdint>
@@ -28,5 +28,3 @@ std::int64_t FirstEntryFrom(std::int64_t offset);
 std::int64_t EntryHolding(std::int64_t offset);
 // The last line whose start is at or before offset.
 std::int64_t LineHolding(std::int64_t offset);
-// The offset just after the text of the line, its terminator (LF or CR LF) left out.
-std::int64_t LineTextEnd(std::int64_t line);

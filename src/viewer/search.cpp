@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -20,7 +22,14 @@
 
 namespace {
 
-unsigned char window[SEARCH_WINDOW];
+// The scan reads the file a run of windows at a time and takes each window
+// from this buffer, so that a long scan costs few reads; what it finds and
+// when it looks at the keyboard are the same as with one read per window.
+constexpr std::size_t SCAN_READ_BYTES = 3 * SEARCH_STEP + SEARCH_WINDOW;
+unsigned char scanBuffer[SCAN_READ_BYTES];
+std::int64_t bufferStart;      // file offset of scanBuffer[0]
+std::size_t bufferBytes;       // bytes of the file in scanBuffer
+bool bufferHoldsEnd;           // the read that filled it reached the end of the file
 
 // What the last scan ended with.
 bool scanFound;                 // foundOffset holds a match
@@ -36,6 +45,33 @@ bool MatchesAt(const unsigned char* bytes, const unsigned char* pattern, std::si
     if ((bytes[i] ^ pattern[i]) & caseMask) return false;
   return true;
 }
+
+#if defined(__x86_64__)
+// The candidate test of FindInWindow 32 positions at a time, on processors
+// that have it; q ends at the first position not tested.
+__attribute__((target("avx2"))) std::int64_t FindWide(const unsigned char* bytes, std::size_t& q,
+                                                     std::size_t lastStart, const unsigned char* pattern,
+                                                     std::size_t length, unsigned char caseMask) {
+  const __m256i mask = _mm256_set1_epi8(static_cast<char>(caseMask));
+  const __m256i firstBytes = _mm256_set1_epi8(static_cast<char>(pattern[0] & caseMask));
+  const __m256i lastBytes = _mm256_set1_epi8(static_cast<char>(pattern[length - 1] & caseMask));
+  for (; q + 32 <= lastStart + 1; q += 32) {
+    __m256i head = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + q)), mask);
+    __m256i tail =
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + q + length - 1)), mask);
+    auto bits = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(head, firstBytes), _mm256_cmpeq_epi8(tail, lastBytes))));
+    while (bits) {
+      std::size_t at = q + static_cast<std::size_t>(__builtin_ctz(bits));
+      if (MatchesAt(bytes + at, pattern, length, caseMask)) return static_cast<std::int64_t>(at);
+      bits &= bits - 1;
+    }
+  }
+  return -1;
+}
+
+const bool HAS_WIDE_COMPARE = __builtin_cpu_supports("avx2");
+#endif
 
 std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
@@ -74,17 +110,35 @@ void Prompt() {
   SetCursorVisible(false);
 }
 
+// The window of SEARCH_WINDOW bytes at start: a pointer into scanBuffer and
+// the number of file bytes it holds.
+const unsigned char* Window(std::int64_t start, std::size_t& count) {
+  std::int64_t bufferEnd = bufferStart + static_cast<std::int64_t>(bufferBytes);
+  bool inside = start >= bufferStart && (start + SEARCH_WINDOW <= bufferEnd || (bufferHoldsEnd && start <= bufferEnd));
+  if (!inside) {
+    bufferStart = start;
+    bufferBytes = 0;
+    if (state.viewedFile && start >= 0) bufferBytes = ReadBytesAt(state.viewedFile, start, scanBuffer, SCAN_READ_BYTES);
+    bufferHoldsEnd = bufferBytes < SCAN_READ_BYTES;
+  }
+  std::size_t offset = static_cast<std::size_t>(start - bufferStart);
+  count = std::min<std::size_t>(SEARCH_WINDOW, bufferBytes - std::min(offset, bufferBytes));
+  return scanBuffer + offset;
+}
+
 // Reads windows from searchOffset until a match, an Esc read after a window,
 // or the window that holds the end of the file.
 void Scan() {
   state.scanStart = state.searchOffset;
+  bufferBytes = 0;
+  bufferHoldsEnd = false;
   const auto* pattern = reinterpret_cast<const unsigned char*>(state.searchText.data());
   std::size_t length = state.searchText.size();
   auto caseMask = static_cast<unsigned char>(state.caseMask);
   for (;;) {
     std::int64_t start = state.searchOffset;
     std::size_t got = 0;
-    if (state.viewedFile && start >= 0) got = ReadBytesAt(state.viewedFile, start, window, SEARCH_WINDOW);
+    const unsigned char* window = Window(start, got);
     state.continueSearch = false;
     std::int64_t q = FindInWindow(window, got, pattern, length, caseMask);
     // Once per window, so that Esc stops a long scan quickly; only the key
@@ -156,6 +210,12 @@ std::int64_t FindInWindow(const unsigned char* bytes, std::size_t count, const u
   const unsigned char last = pattern[length - 1] & caseMask;
   const std::size_t lastStart = count - length;
   std::size_t q = 0;
+#if defined(__x86_64__)
+  if (HAS_WIDE_COMPARE) {
+    std::int64_t at = FindWide(bytes, q, lastStart, pattern, length, caseMask);
+    if (at >= 0) return at;
+  }
+#endif
 #if defined(__SSE2__)
   // Candidates are the positions whose first and last byte agree; 16 at a time.
   const __m128i mask = _mm_set1_epi8(static_cast<char>(caseMask));

@@ -15,15 +15,31 @@ namespace {
 constexpr std::size_t TEXT_READ_BYTES = 1 << 16;
 unsigned char textBuffer[TEXT_READ_BYTES];
 
+// While the body is drawn, one read holds the text of its first rows, so that
+// a screen of short lines costs one read; nothing is kept from one drawing
+// to the next.
+constexpr std::size_t BODY_READ_BYTES = 1 << 14;
+unsigned char bodyBuffer[BODY_READ_BYTES];
+std::int64_t bodyStart;   // file offset of bodyBuffer[0]
+std::size_t bodyBytes;    // bytes held; 0 outside a drawing
+
 // Runs visit(byte) over the file bytes [from, to) in chunks, until it returns false.
 template <typename Visit>
 void ForEachByte(std::int64_t from, std::int64_t to, Visit visit) {
-  while (from < to && state.viewedFile) {
-    std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(to - from, TEXT_READ_BYTES));
-    std::size_t got = ReadBytesAt(state.viewedFile, from, textBuffer, want);
+  while (from < to) {
+    const unsigned char* bytes = textBuffer;
+    std::size_t got = 0;
+    std::int64_t bodyEnd = bodyStart + static_cast<std::int64_t>(bodyBytes);
+    if (from >= bodyStart && from < bodyEnd) {
+      bytes = bodyBuffer + (from - bodyStart);
+      got = static_cast<std::size_t>(std::min(to, bodyEnd) - from);
+    } else if (state.viewedFile) {
+      std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(to - from, TEXT_READ_BYTES));
+      got = ReadBytesAt(state.viewedFile, from, textBuffer, want);
+    }
     if (got == 0) return;
     for (std::size_t i = 0; i < got; ++i)
-      if (!visit(textBuffer[i])) return;
+      if (!visit(bytes[i])) return;
     from += static_cast<std::int64_t>(got);
   }
 }
@@ -60,6 +76,21 @@ std::string ShownText(std::int64_t from, std::int64_t textEnd, std::int64_t colu
   return out;
 }
 
+std::int64_t LineTextEnd(std::int64_t line) {
+  if (line < 0 || line >= state.lineCount) return state.lineStarts[state.lineCount];
+  std::int64_t start = state.lineStarts[line];
+  std::int64_t end = state.lineStarts[line + 1];
+  unsigned char tail[2] = {0, 0};
+  std::size_t got = 0;
+  ForEachByte(std::max(start, end - 2), end, [&](unsigned char byte) {
+    tail[got++] = byte;
+    return true;
+  });
+  if (got == 0 || tail[got - 1] != '\n') return end;  // the last line has no terminator
+  if (got == 2 && tail[0] == '\r') return end - 2;
+  return end - 1;
+}
+
 std::int64_t ShownWidth(std::int64_t from, std::int64_t textEnd, std::int64_t upTo) {
   std::int64_t width = 0;
   ForEachByte(from, std::min(textEnd, upTo), [&](unsigned char byte) {
@@ -75,6 +106,11 @@ void DrawTextRows(std::int64_t markRow, std::int64_t markColumn, std::int64_t ma
   if (state.wrapLines) state.firstShownColumn = 1;
   std::int64_t skip = state.firstShownColumn - 1;
   std::int64_t count = EntryCount();
+  bodyBytes = 0;
+  if (state.viewedFile && state.firstShownLine < count) {
+    bodyStart = EntryStart(state.firstShownLine);
+    bodyBytes = ReadBytesAt(state.viewedFile, bodyStart, bodyBuffer, BODY_READ_BYTES);
+  }
   for (int k = 0; k < rows; ++k) {
     std::int64_t entry = state.firstShownLine + k;
     std::string shown;
@@ -99,6 +135,7 @@ void DrawTextRows(std::int64_t markRow, std::int64_t markColumn, std::int64_t ma
       }
     }
   }
+  bodyBytes = 0;
   SetColors(7, 1);
 }
 

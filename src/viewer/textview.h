@@ -21,6 +21,8 @@ void TextViewKey();
 // column 1 at from, control bytes replaced; at least `columns` characters
 // when the bytes reach that far.
 std::string ShownText(std::int64_t from, std::int64_t textEnd, std::int64_t columns);
+// The offset just after the text of the line, its terminator (LF or CR LF) left out.
+std::int64_t LineTextEnd(std::int64_t line);
 // Columns the bytes [from, upTo) take in that form; bytes past textEnd (a
 // terminator) take one column each.
 std::int64_t ShownWidth(std::int64_t from, std::int64_t textEnd, std::int64_t upTo);
