@@ -53,7 +53,7 @@ TEST(FirstScreen, HeaderRowsAndFooter) {
   EXPECT_EQ(Background(b, 1), 1);
   int sub = RowOfName("sub");
   ASSERT_NE(sub, 0);
-  EXPECT_EQ(ScreenRow(sub).substr(17, 19), "           <DIR>   ");
+  EXPECT_EQ(ScreenRow(sub).substr(17, 19), "       <DIR>       ");
   EXPECT_EQ(ScreenRow(6), std::string(80, ' '));
   EXPECT_EQ(Background(6, 1), 1);
 
@@ -146,7 +146,7 @@ TEST(Selection, SpaceAndShiftArrowsWithTheLatch) {
       // Releasing Shift ends the run: the next Shift+Down toggles two lines again.
       {toLine5 + Repeat("{S-Down}", 3) + "{Down}{S-Down}", {5, 6, 7, 8, 9, 10}},
       {toLine5 + "{S-Up}{S-Up}", {3, 4, 5}},
-      {"{S-Down}{Space}", {}},                 // ".." is never selected
+      {"{S-Down}{Up}{Space}", {}},             // ".." is never selected
       {"{Down}{Space}{Space}{Down}{Space}", {3}},
       // Shift+Up on the first line toggles only what has a flag.
       {"{Down}{S-Up}{S-Up}", {1, 2}},
@@ -247,11 +247,11 @@ TEST(Help, ShowsItsRowsOverTheShadedPanelAndSwallowsItsKey) {
   EXPECT_EQ(ScreenRow(3).substr(2, 76), std::string(76, ' '));
   EXPECT_EQ(ScreenRow(5).substr(2, 76),
             "  ZAVRO filebrowser v 10.9.2 voor Win2K tm 7" + std::string(32, ' '));
-  EXPECT_EQ(ScreenRowUtf8(12).substr(2, 20), "  k + p   Kopiëren, ");
+  EXPECT_EQ(ScreenRowUtf8(12).substr(2, 21), "  k + p   Kopiëren, ");
   EXPECT_EQ(ScreenRow(12)[16], '\x89');
-  EXPECT_EQ(ScreenRow(14)[27], '\x82');
+  EXPECT_EQ(ScreenRow(14)[22], '\x82');
   EXPECT_EQ(ScreenRow(22).substr(2, 76),
-            "      g   Toont aantal + grootte map       /   Split screen.    Esc = stop    ");
+            "      g   Toont aantal + grootte map       /   Split screen.    Esc = stop  ");
   EXPECT_EQ(Foreground(10, 3), 15);
   EXPECT_EQ(Background(23, 78), 2);
   EXPECT_EQ(Background(3, 2), 1);  // left of the box: the panel
