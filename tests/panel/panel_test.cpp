@@ -222,17 +222,33 @@ TEST(Folders, DepthsBeyondTheMemoryStartOnTheFirstRow) {
   EXPECT_EQ(CursorRow(), 2);
 }
 
-TEST(Footer, UnreadableFolderShowsTheFreeSpaceFromChkdsk) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-  Sandbox box;
-  box.Folder("c/work/dicht");
-  chmod(box.Path("c/work/dicht").c_str(), 0);
-  box.Run({"C:\\work\\dicht"}, "");
-  EXPECT_EQ(ScreenRow(1).substr(0, 23), " Map van C:\\work\\dicht\\");
-  EXPECT_TRUE(std::regex_match(ScreenRow(25), std::regex(" +[0-9.]+ bytes vrij    ")))
-      << ScreenRow(25);
-  EXPECT_EQ(ScreenRow(2).substr(0, 78), std::string(78, ' '));
-  EXPECT_EQ(LineNumberOf(2), 1);
+// A folder dir cannot list prints no totals; the footer then shows the
+// free space that chkdsk reports, right-aligned.
+TEST(Footer, AFolderThatCannotBeListedShowsTheFreeSpaceFromChkdsk) {
+  const char* ways[] = {"unreadable", "removed while shown"};
+  for (const char* way : ways) {
+    SCOPED_TRACE(way);
+    Sandbox box;
+    box.Folder("c/work/dicht");
+    if (way[0] == 'u') {
+      if (geteuid() == 0) continue;  // root reads every folder
+      chmod(box.Path("c/work/dicht").c_str(), 0);
+      box.Run({"C:\\work"}, "{Down}{Enter}");  // entered though it cannot be
+    } else {
+      box.Run({"C:\\work\\dicht"}, "");
+      rmdir(box.Path("c/work/dicht").c_str());
+      VirtualReset(25);
+      try {
+        MainLoop();
+      } catch (const ScriptExhausted&) {
+      }
+    }
+    EXPECT_EQ(ScreenRow(1).substr(0, 23), " Map van C:\\work\\dicht\\");
+    EXPECT_TRUE(std::regex_match(ScreenRow(25), std::regex(" +[0-9]{1,3}(\\.[0-9]{3})* bytes vrij    ")))
+        << ScreenRow(25);
+    EXPECT_EQ(ScreenRow(2).substr(0, 78), std::string(78, ' '));
+    EXPECT_EQ(LineNumberOf(2), 1);
+  }
 }
 
 TEST(Help, ShowsItsRowsOverTheShadedPanelAndSwallowsItsKey) {
