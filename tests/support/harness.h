@@ -60,6 +60,10 @@ struct Sandbox {
                 const std::string& startFolder = "c") const;
 };
 
+// Runs a shell command (popen) and returns what it printed; for tests that
+// drive the real program in tmux.
+std::string ShellOutput(const std::string& command);
+
 // The screen after a run: row text as its 80 code page 850 bytes, as UTF-8
 // without trailing blanks, and a cell's colours.
 std::string ScreenRow(int row);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -14,17 +13,6 @@
 #include "support/harness.h"
 
 namespace {
-
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-  pclose(pipe);
-  return output;
-}
 
 const std::string PROGRAM = std::string(ZAVRO_BUILD_DIR) + "/zavro";
 
@@ -43,22 +31,22 @@ class PanelTerminal : public ::testing::Test {
     std::string environment = "env -u ZAVRO_LANG LANG=C.UTF-8 TERM=xterm-256color PS1='$ ' TMPDIR='" +
                               box_.Path("c/Temp") + "' XDG_CONFIG_HOME='" + box_.Path("c/AppData") +
                               "' ZAVRO_DRIVES='C=" + box_.Path("c") + ";D=" + box_.Path("d") + "'";
-    Shell(tmux_ + "new-session -d -x 80 -y 25 -c '" + box_.Path("c/work") + "' \"" + environment +
+    ShellOutput(tmux_ + "new-session -d -x 80 -y 25 -c '" + box_.Path("c/work") + "' \"" + environment +
           " sh\"");
     ASSERT_TRUE(WaitFor("$")) << Screen();
   }
 
   void TearDown() override {
-    if (!tmux_.empty()) Shell(tmux_ + "kill-server 2>/dev/null");
+    if (!tmux_.empty()) ShellOutput(tmux_ + "kill-server 2>/dev/null");
   }
 
-  void Keys(const std::string& names) { Shell(tmux_ + "send-keys " + names); }
-  void Type(const std::string& text) { Shell(tmux_ + "send-keys -l '" + text + "'"); }
+  void Keys(const std::string& names) { ShellOutput(tmux_ + "send-keys " + names); }
+  void Type(const std::string& text) { ShellOutput(tmux_ + "send-keys -l '" + text + "'"); }
   void Run(const std::string& line) {
     Type(line);
     Keys("Enter");
   }
-  std::string Screen() { return Shell(tmux_ + "capture-pane -p"); }
+  std::string Screen() { return ShellOutput(tmux_ + "capture-pane -p"); }
 
   // Polls the screen until it shows (or no longer shows) text, for at most ten seconds.
   bool WaitFor(const std::string& text, bool shown = true) {
