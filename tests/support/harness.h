@@ -21,7 +21,10 @@
 // A run starts the program in a folder of the sandbox ("c" unless told),
 // queues the script (virtual_console.h notation), and returns when the
 // program ends or the script is used up. Start-up sets the whole program
-// state afresh, so runs may follow each other in one process.
+// state afresh, so runs may follow each other in one process. A run cut
+// short by its script leaves its slot's temporary files behind, as a copy
+// that was killed would: the next run in the same sandbox takes the next
+// free slot (and the start-up clean-up reclaims stale ones after ten).
 #pragma once
 
 #include <string>
