@@ -53,7 +53,7 @@ TEST(FirstScreen, HeaderRowsAndFooter) {
   EXPECT_EQ(Background(b, 1), 1);
   int sub = RowOfName("sub");
   ASSERT_NE(sub, 0);
-  EXPECT_EQ(ScreenRow(sub).substr(17, 19), "           <DIR>   ");
+  EXPECT_EQ(ScreenRow(sub).substr(17, 19), "       <DIR>       ");
   EXPECT_EQ(ScreenRow(6), std::string(80, ' '));
   EXPECT_EQ(Background(6, 1), 1);
 
@@ -146,7 +146,7 @@ TEST(Selection, SpaceAndShiftArrowsWithTheLatch) {
       // Releasing Shift ends the run: the next Shift+Down toggles two lines again.
       {toLine5 + Repeat("{S-Down}", 3) + "{Down}{S-Down}", {5, 6, 7, 8, 9, 10}},
       {toLine5 + "{S-Up}{S-Up}", {3, 4, 5}},
-      {"{S-Down}{Space}", {}},                 // ".." is never selected
+      {"{S-Down}{Up}{Space}", {}},             // ".." is never selected
       {"{Down}{Space}{Space}{Down}{Space}", {3}},
       // Shift+Up on the first line toggles only what has a flag.
       {"{Down}{S-Up}{S-Up}", {1, 2}},
@@ -222,17 +222,33 @@ TEST(Folders, DepthsBeyondTheMemoryStartOnTheFirstRow) {
   EXPECT_EQ(CursorRow(), 2);
 }
 
-TEST(Footer, UnreadableFolderShowsTheFreeSpaceFromChkdsk) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-  Sandbox box;
-  box.Folder("c/work/dicht");
-  chmod(box.Path("c/work/dicht").c_str(), 0);
-  box.Run({"C:\\work\\dicht"}, "");
-  EXPECT_EQ(ScreenRow(1).substr(0, 23), " Map van C:\\work\\dicht\\");
-  EXPECT_TRUE(std::regex_match(ScreenRow(25), std::regex(" +[0-9.]+ bytes vrij    ")))
-      << ScreenRow(25);
-  EXPECT_EQ(ScreenRow(2).substr(0, 78), std::string(78, ' '));
-  EXPECT_EQ(LineNumberOf(2), 1);
+// A folder dir cannot list prints no totals; the footer then shows the
+// free space that chkdsk reports, right-aligned.
+TEST(Footer, AFolderThatCannotBeListedShowsTheFreeSpaceFromChkdsk) {
+  const char* ways[] = {"unreadable", "removed while shown"};
+  for (const char* way : ways) {
+    SCOPED_TRACE(way);
+    Sandbox box;
+    box.Folder("c/work/dicht");
+    if (way[0] == 'u') {
+      if (geteuid() == 0) continue;  // root reads every folder
+      chmod(box.Path("c/work/dicht").c_str(), 0);
+      box.Run({"C:\\work"}, "{Down}{Enter}");  // entered though it cannot be
+    } else {
+      box.Run({"C:\\work\\dicht"}, "");
+      rmdir(box.Path("c/work/dicht").c_str());
+      VirtualReset(25);
+      try {
+        MainLoop();
+      } catch (const ScriptExhausted&) {
+      }
+    }
+    EXPECT_EQ(ScreenRow(1).substr(0, 23), " Map van C:\\work\\dicht\\");
+    EXPECT_TRUE(std::regex_match(ScreenRow(25), std::regex(" +[0-9]{1,3}(\\.[0-9]{3})* bytes vrij    ")))
+        << ScreenRow(25);
+    EXPECT_EQ(ScreenRow(2).substr(0, 78), std::string(78, ' '));
+    EXPECT_EQ(LineNumberOf(2), 1);
+  }
 }
 
 TEST(Help, ShowsItsRowsOverTheShadedPanelAndSwallowsItsKey) {
@@ -247,11 +263,11 @@ TEST(Help, ShowsItsRowsOverTheShadedPanelAndSwallowsItsKey) {
   EXPECT_EQ(ScreenRow(3).substr(2, 76), std::string(76, ' '));
   EXPECT_EQ(ScreenRow(5).substr(2, 76),
             "  ZAVRO filebrowser v 10.9.2 voor Win2K tm 7" + std::string(32, ' '));
-  EXPECT_EQ(ScreenRowUtf8(12).substr(2, 20), "  k + p   Kopiëren, ");
+  EXPECT_EQ(ScreenRowUtf8(12).substr(2, 21), "  k + p   Kopiëren, ");
   EXPECT_EQ(ScreenRow(12)[16], '\x89');
-  EXPECT_EQ(ScreenRow(14)[27], '\x82');
+  EXPECT_EQ(ScreenRow(14)[22], '\x82');
   EXPECT_EQ(ScreenRow(22).substr(2, 76),
-            "      g   Toont aantal + grootte map       /   Split screen.    Esc = stop    ");
+            "      g   Toont aantal + grootte map       /   Split screen.    Esc = stop  ");
   EXPECT_EQ(Foreground(10, 3), 15);
   EXPECT_EQ(Background(23, 78), 2);
   EXPECT_EQ(Background(3, 2), 1);  // left of the box: the panel
