@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -94,7 +95,8 @@ TEST(LineIndex, ALineLongerThanThePieceStoreGetsThePiecesThatFit) {
 TEST(LineIndex, WhatCannotBeOpenedShowsAsAnEmptyFile) {
   ViewerRig rig;
   rig.box.Folder("c/work/folder");
-  for (const char* name : {"missing.txt", "folder"}) {
+  ASSERT_EQ(mkfifo(rig.box.Path("c/work/pipe").c_str(), 0600), 0);  // nobody writes it: must not block
+  for (const char* name : {"missing.txt", "folder", "pipe"}) {
     SCOPED_TRACE(name);
     rig.View(name, "");
     EXPECT_EQ(state.lineCount, 0);
