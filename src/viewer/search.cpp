@@ -73,6 +73,49 @@ __attribute__((target("avx2"))) std::int64_t FindWide(const unsigned char* bytes
 const bool HAS_WIDE_COMPARE = __builtin_cpu_supports("avx2");
 #endif
 
+// How often a byte turns up in text, roughly: lower-case letters and blanks
+// most, upper-case letters by their letter's frequency, control bytes and
+// bytes above 127 least. The exact scan looks for the pattern's rarest byte.
+int Commonness(unsigned char byte) {
+  static const char BY_FREQUENCY[] = "enatirodslgvhkmubpwjzcfxyq";  // in Dutch text, most frequent first
+  unsigned char lower = static_cast<unsigned char>(std::tolower(byte));
+  const char* letter = lower < 128 ? std::strchr(BY_FREQUENCY, lower) : nullptr;
+  int rank = letter && lower != 0 ? 26 - static_cast<int>(letter - BY_FREQUENCY) : 0;  // 26 for e, 1 for q
+  if (byte == ' ' || (byte >= 'a' && byte <= 'z')) return 100 + rank;
+  if (byte >= 'A' && byte <= 'Z') return 30 + rank;
+  if (byte >= '0' && byte <= '9') return 40;
+  if (byte >= 33 && byte < 127) return 35;
+  if (byte == '\n' || byte == '\r' || byte == '\t') return 50;
+  return 0;
+}
+
+// The exact scan: memchr for the pattern's rarest byte, each hit tested in
+// full. When the hits come too thick to pay, q is left where the scan stopped
+// and -1 returned, so that the caller goes on with the candidate test.
+std::int64_t FindByRareByte(const unsigned char* bytes, std::size_t& q, std::size_t lastStart,
+                            const unsigned char* pattern, std::size_t length, bool& gaveUp) {
+  std::size_t rare = 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if (Commonness(pattern[i]) <= Commonness(pattern[rare])) rare = i;
+  std::size_t hits = 0;
+  gaveUp = false;
+  while (q <= lastStart) {
+    const void* hit = std::memchr(bytes + q + rare, pattern[rare], lastStart + 1 - q);
+    if (!hit) {
+      q = lastStart + 1;
+      return -1;
+    }
+    std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - bytes) - rare;
+    if (std::memcmp(bytes + at, pattern, length) == 0) return static_cast<std::int64_t>(at);
+    q = at + 1;
+    if (++hits > 16 && hits * 512 > q) {
+      gaveUp = true;
+      return -1;
+    }
+  }
+  return -1;
+}
+
 std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
 int HexValue(char digit) {
@@ -210,6 +253,11 @@ std::int64_t FindInWindow(const unsigned char* bytes, std::size_t count, const u
   const unsigned char last = pattern[length - 1] & caseMask;
   const std::size_t lastStart = count - length;
   std::size_t q = 0;
+  if (caseMask == 0xFF) {
+    bool gaveUp = false;
+    std::int64_t at = FindByRareByte(bytes, q, lastStart, pattern, length, gaveUp);
+    if (at >= 0 || !gaveUp) return at;
+  }
 #if defined(__x86_64__)
   if (HAS_WIDE_COMPARE) {
     std::int64_t at = FindWide(bytes, q, lastStart, pattern, length, caseMask);
