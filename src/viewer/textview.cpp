@@ -62,7 +62,7 @@ std::string ShownText(std::int64_t from, std::int64_t textEnd, std::int64_t colu
   std::string out;
   // Every byte takes at least one column, so no more bytes than columns are needed.
   std::int64_t to = std::min(textEnd, from + std::max<std::int64_t>(columns, 0));
-  out.reserve(static_cast<std::size_t>(std::min<std::int64_t>(to - from, 1 << 16)) + 8);
+  out.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(to - from, 0, 1 << 16)) + 8);
   ForEachByte(from, to, [&](unsigned char byte) {
     if (byte == '\t') {
       out.append(8 - out.size() % 8, ' ');
