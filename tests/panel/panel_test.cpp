@@ -28,6 +28,11 @@ void FilesFolder(const Sandbox& box, int count) {
   for (int i = 1; i <= count; ++i) box.File("c/work/f" + std::to_string(i) + ".txt", "x");
 }
 
+// Keys that walk the cursor from the row of one entry to another's.
+std::string Walk(int fromRow, int toRow) {
+  return toRow > fromRow ? Repeat("{Down}", toRow - fromRow) : Repeat("{Up}", fromRow - toRow);
+}
+
 TEST(FirstScreen, HeaderRowsAndFooter) {
   Sandbox box;
   SmallFolder(box);
@@ -86,6 +91,33 @@ TEST(FirstScreen, RootFolderHasNoParentEntry) {
   EXPECT_NE(RowOfName("Werk"), 0);
   EXPECT_NE(RowOfName("notes.txt"), 0);
   EXPECT_EQ(LineNumberOf(2), 1);
+}
+
+TEST(FirstScreen, TheHelpHintGivesWayToALongPath) {
+  const std::pair<std::size_t, bool> cases[] = {{54, true}, {55, false}};
+  for (const auto& [length, hint] : cases) {
+    Sandbox box;
+    std::string name(length - 4, 'p');  // "C:\" + name + "\"
+    box.Folder("c/" + name);
+    box.Run({"C:\\" + name}, "");
+    EXPECT_EQ(ScreenRow(1).substr(70, 9) == "F1 = help", hint) << length;
+    EXPECT_EQ(ScreenRow(1).substr(0, 9), " Map van ") << length;
+  }
+}
+
+// A long name shows its end on the cursor row and its start elsewhere.
+TEST(FirstScreen, LongNamesOnAndOffTheCursorRow) {
+  Sandbox box;
+  const std::string name = "een-heel-lange-naam-" + std::string(30, 'x') + "-eind";  // 55 characters
+  box.File("c/work/" + name, "x");
+  box.Run({"C:\\work"}, "");
+  int row = RowOfName(name.substr(0, 42));  // off the cursor row: its first characters
+  ASSERT_NE(row, 0) << VirtualScreenDump();
+  box.Run({"C:\\work"}, Walk(2, row));
+  ASSERT_EQ(CursorRow(), row);
+  std::string shown = ScreenRow(row);
+  EXPECT_EQ(shown.substr(78 - 25, 25), name.substr(name.size() - 25));
+  EXPECT_EQ(shown.substr(78), " " + std::to_string(row - 1));
 }
 
 // On an 8-row console the window has 6 rows; C:\work lists 8 lines.
@@ -163,11 +195,6 @@ TEST(Selection, SpaceAndShiftArrowsWithTheLatch) {
   EXPECT_EQ(Foreground(3, 1), 1);
   EXPECT_EQ(Background(3, 1), 8);
   EXPECT_EQ(Foreground(4, 1), 7);
-}
-
-// Keys that walk the cursor from the row of one entry to another's.
-std::string Walk(int fromRow, int toRow) {
-  return toRow > fromRow ? Repeat("{Down}", toRow - fromRow) : Repeat("{Up}", fromRow - toRow);
 }
 
 TEST(Folders, EnterLeaveAndTheCursorMemoryPerDepth) {
