@@ -37,8 +37,9 @@ class ConsoleTerminal : public ::testing::Test {
     if (!tmux_.empty()) Shell(tmux_ + "kill-server 2>/dev/null");
   }
 
-  void StartDemo() {
-    Type(std::string("TERM=xterm-256color ") + ZAVRO_BUILD_DIR + "/console-demo");
+  // environment: how the demo is started; crashes leave no core file.
+  void StartDemo(const std::string& environment = "TERM=xterm-256color") {
+    Type("ulimit -c 0; " + environment + " " + ZAVRO_BUILD_DIR + "/console-demo");
     Keys("Enter");
     ASSERT_TRUE(WaitFor("press keys, q ends")) << Screen();
   }
@@ -64,13 +65,15 @@ class ConsoleTerminal : public ::testing::Test {
 
   // After the program: typed text echoes and a command runs.
   void ExpectShellUsable() {
+    std::string marker = "back-in-the-shell-" + std::to_string(++shellChecks_);
     ASSERT_TRUE(WaitFor("$")) << Screen();
-    Type("echo back-in-the-shell");
-    ASSERT_TRUE(WaitFor("$ echo back-in-the-shell")) << Screen();  // echo is on again
+    Type("echo " + marker);
+    ASSERT_TRUE(WaitFor("$ echo " + marker)) << Screen();  // echo is on again
     Keys("Enter");
-    EXPECT_TRUE(WaitFor("\nback-in-the-shell")) << Screen();
+    EXPECT_TRUE(WaitFor("\n" + marker)) << Screen();
   }
 
+  int shellChecks_ = 0;
   std::string tmux_;
 };
 
@@ -85,6 +88,16 @@ TEST_F(ConsoleTerminal, TextShowsWhereAndHowItWasWritten) {
   std::string red = Row(4, "-e");
   EXPECT_NE(red.find("\x1b[91m"), std::string::npos) << red;
   EXPECT_NE(red.find("\x1b[40mlight red"), std::string::npos) << red;
+  Keys("q");
+  ExpectShellUsable();
+}
+
+TEST_F(ConsoleTerminal, EightColoursAndNoUtf8LocaleStillShowEverything) {
+  StartDemo("LANG=C LC_ALL= TERM=xterm");
+  EXPECT_EQ(Row(6), "    chars: ë é │\n");
+  std::string yellow = Row(3, "-e");  // bright colours become bold
+  EXPECT_NE(yellow.find("\x1b[1m"), std::string::npos) << yellow;
+  EXPECT_NE(yellow.find("\x1b[33m"), std::string::npos) << yellow;
   Keys("q");
   ExpectShellUsable();
 }
@@ -111,9 +124,28 @@ TEST_F(ConsoleTerminal, KeysArriveDecoded) {
   ExpectShellUsable();
 }
 
-TEST_F(ConsoleTerminal, CtrlCGivesTheTerminalBack) {
+TEST_F(ConsoleTerminal, EveryEndGivesTheTerminalBack) {
+  // q: the program's own end; C-c: Ctrl+C; A, S, T: abort, a segmentation
+  // fault and SIGTERM, each restored from the signal handler.
+  for (const char* ending : {"q", "C-c", "A", "S", "T"}) {
+    SCOPED_TRACE(ending);
+    StartDemo();
+    Keys(ending);
+    ExpectShellUsable();
+  }
+}
+
+TEST_F(ConsoleTerminal, HandOverToAnotherProgramAndRepaintAfter) {
   StartDemo();
-  Keys("C-c");
+  Keys("H");
+  ASSERT_TRUE(WaitFor("handed over")) << Screen();
+  EXPECT_EQ(Screen().find("press keys"), std::string::npos);
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("press keys, q ends")) << Screen();
+  EXPECT_EQ(Row(6), "    chars: ë é │\n");
+  Keys("Down");
+  EXPECT_TRUE(WaitFor("key 2: Down\n")) << Screen();  // raw keys again; key 1 was H
+  Keys("q");
   ExpectShellUsable();
 }
 

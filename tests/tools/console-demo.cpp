@@ -1,10 +1,14 @@
 // A small program on the terminal console for the terminal tests and the
 // output benchmark: coloured text at known places, the program's own
-// characters, and every key typed shown by name until "q" ends it.
+// characters, and every key typed shown by name until "q" ends it. "H"
+// hands the terminal to a shell command and back; "A", "S" and "T" end the
+// program by abort, a segmentation fault and SIGTERM.
 //
 //     console-demo                  interactive
 //     console-demo --bench FILE     draws into FILE and prints byte counts
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/backend.h"
@@ -120,6 +124,15 @@ int main(int argc, char** argv) {
     KeyCode key = WaitKey();
     bool shift = IsShiftDown();
     if (key == "q") EndProgram(0);
+    if (key == "A") std::abort();
+    if (key == "S") std::raise(SIGSEGV);
+    if (key == "T") std::raise(SIGTERM);
+    if (key == "H") {
+      BeginExternalProgram();
+      int ignored = std::system("echo handed over; read line");
+      (void)ignored;
+      EndExternalProgram();
+    }
     ++count;
     SetColors(15, 1);
     MoveCursor(10, 5);
