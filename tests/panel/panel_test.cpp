@@ -350,6 +350,25 @@ TEST(KeyQueue, PlaysBackFromTheTopAndSurvivesTheMarker) {
   EXPECT_EQ(state.queuedKeyCount, 0);
 }
 
+// Far below the listing (Page Down has no end) the selection keys reach
+// the last flag and no further.
+TEST(Selection, FlagsEndAtTheirLastLine) {
+  Sandbox box;
+  FilesFolder(box, 3);
+  box.Run({"C:\\work"}, "{Down}");  // a file is the entry acted on
+  state.scrollOffset = MAX_SELECTION - 3;  // the cursor row shows line 99,999
+  VirtualReset(25);
+  VirtualQueueKeys("{Space}{Down}{Space}{S-Down}{S-Up}{PgDn}{Space}");
+  try {
+    MainLoop();
+  } catch (const ScriptExhausted&) {
+  }
+  int selected = 0;
+  for (unsigned char flag : state.selectionFlags) selected += flag;
+  EXPECT_EQ(selected, 1);
+  EXPECT_EQ(state.selectionFlags[MAX_SELECTION - 1], 1);
+}
+
 TEST(Movement, ALowerConsoleBringsTheCursorBackIntoTheWindow) {
   Sandbox box;
   FilesFolder(box, 30);
