@@ -318,6 +318,49 @@ TEST(Help, ShowsItsRowsOverTheShadedPanelAndSwallowsItsKey) {
   EXPECT_EQ(NameOf(2), "..");
 }
 
+// One half of a split screen: the separator, the compact rows, their
+// colours, and the other half left as it was.
+TEST(SplitScreen, DrawsTheActiveHalfOnly) {
+  for (int c0 : {0, 41}) {
+    SCOPED_TRACE(c0);
+    Sandbox box;
+    SmallFolder(box);
+    box.File("c/work/" + std::string(40, 'n') + ".txt", "x");
+    box.Run({"C:\\work"}, "");
+    std::string before = ScreenRow(3);
+    state.splitScreen = 1;
+    state.halfColumnOffset = c0;
+    try {
+      MainLoop();
+    } catch (const ScriptExhausted&) {
+    }
+    SCOPED_TRACE(VirtualScreenDump());
+    for (int row = 2; row <= 24; ++row) {
+      EXPECT_EQ(ScreenRow(row).substr(39, 2), "\xB3\xB3") << row;
+      EXPECT_EQ(Foreground(row, 40), 12);
+    }
+    int other = c0 == 0 ? 41 : 0;
+    EXPECT_EQ(ScreenRow(3).substr(other, 39), before.substr(other, 39));
+
+    // ".." under the cursor: cyan and green on light grey.
+    EXPECT_EQ(ScreenRow(2).substr(c0 + 13, 14), "  <DIR>     ..");
+    EXPECT_EQ(Foreground(2, c0 + 1), 3);
+    EXPECT_EQ(Foreground(2, c0 + 3), 2);
+    EXPECT_EQ(Background(2, c0 + 1), 7);
+    int a = 0, longName = 0;
+    for (int row = 3; row <= 6; ++row) {
+      if (ScreenRow(row).substr(c0, 13) == "0301201110:00") a = row;
+      if (ScreenRow(row)[c0 + 38] == '~') longName = row;
+    }
+    ASSERT_NE(a, 0);
+    EXPECT_EQ(ScreenRow(a).substr(c0 + 13, 26), "          5 a.txt         ");
+    EXPECT_EQ(Foreground(a, c0 + 1), 11);
+    EXPECT_EQ(Foreground(a, c0 + 10), 10);
+    EXPECT_EQ(Background(a, c0 + 1), 1);
+    EXPECT_NE(longName, 0);
+  }
+}
+
 // The key queue: played back from the highest entry down before any typed
 // key; a leftover archive marker never reaches past the queue.
 TEST(KeyQueue, PlaysBackFromTheTopAndSurvivesTheMarker) {
