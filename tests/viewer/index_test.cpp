@@ -5,18 +5,13 @@
 #include <vector>
 
 #include "app/state.h"
+#include "panel/panel_screen.h"
 #include "viewer/viewer_rig.h"
 
 namespace {
 
 std::vector<std::int64_t> Entries(const std::int64_t* starts, std::int64_t count) {
   return std::vector<std::int64_t>(starts, starts + count + 1);
-}
-
-std::string Lines(int count, const std::string& line) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += line;
-  return text;
 }
 
 struct IndexCase {
@@ -63,8 +58,8 @@ TEST(LineIndex, LinesAndPieces) {
 
 TEST(LineIndex, TheLineLimitStopsAtExactlyTheLimit) {
   ViewerRig rig;
-  rig.Write("limit.txt", Lines(MAX_INDEXED_LINES, "x\n"));
-  rig.Write("below.txt", Lines(MAX_INDEXED_LINES - 1, "x\n"));
+  rig.Write("limit.txt", Repeat("x\n", MAX_INDEXED_LINES));
+  rig.Write("below.txt", Repeat("x\n", MAX_INDEXED_LINES - 1));
 
   rig.View("below.txt", "");
   EXPECT_EQ(state.lineCount, MAX_INDEXED_LINES - 1);

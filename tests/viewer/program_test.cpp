@@ -29,12 +29,6 @@ std::string Title(const std::string& name) {
   return title + "F1 = help ";
 }
 
-std::string Lines(const std::string& prefix, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += prefix + " line " + std::to_string(i) + "\r\n";
-  return text;
-}
-
 TEST(Program, InsAndDelOpenTheNeighbours) {
   Sandbox box;
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) box.File(std::string("c/work/") + name, name);
@@ -53,8 +47,8 @@ TEST(Program, InsAndDelOpenTheNeighbours) {
 
 TEST(Program, DigitsFlipBetweenViewedFilesEachAtItsPlace) {
   Sandbox box;
-  box.File("c/work/a.txt", Lines("A", 100));
-  box.File("c/work/b.txt", Lines("B", 100));
+  box.File("c/work/a.txt", NumberedLines("A ", 100));
+  box.File("c/work/b.txt", NumberedLines("B ", 100));
   std::vector<std::string> names = ListedNames(box);
   int a = names[1] == "a.txt" ? 1 : 2;
   int b = 3 - a;

@@ -7,17 +7,12 @@
 #include "viewer/common.h"
 #include "viewer/hexview.h"
 #include "viewer/search.h"
+#include "panel/panel_screen.h"
 #include "viewer/viewer_rig.h"
 
 namespace {
 
 const std::string NOT_FOUND = " Niet (meer) gevonden..." + std::string(56, ' ');
-
-std::string Repeated(int count, const std::string& text) {
-  std::string lines;
-  for (int i = 0; i < count; ++i) lines += text;
-  return lines;
-}
 
 struct SearchCase {
   const char* name;
@@ -44,7 +39,7 @@ TEST(Search, WhatIsFound) {
       {"a match would need bytes past the end", "xxxab", "Zabc{Enter}", -1},
       {"across a window boundary", std::string(51672, 'x') + hundred + "tail", "Z" + hundred + "{Enter}", 51672},
       {"an empty text matches at once", "abc", "z{Enter}", 0},
-      {"exact, the rarest byte everywhere", Repeated(5000, "ab") + "aab", "Zaab{Enter}", 10000},
+      {"exact, the rarest byte everywhere", Repeat("ab", 5000) + "aab", "Zaab{Enter}", 10000},
       {"exact, the rarest byte before the window", "Qx" + std::string(10, '.') + "xQ", "ZxQ{Enter}", 12},
       {"scrolling does not move the start", "abc\nabc\nabc\nabc\n", "{Down}{Down}zabc{Enter}", 0},
       {"keys that type nothing do not start a text", "xxabc", "z{Down}{F3}abc{Enter}", 2},

@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string NumberedLines(int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += "line " + std::to_string(i) + "\r\n";
-  return text;
-}
-
 TEST(TextView, TabsExpandAndControlBytesShowAsDots) {
   ViewerRig rig;
   std::string tabAt80 = std::string(79, 'x') + "\tB";
@@ -59,7 +53,7 @@ TEST(TextView, ScrollKeys) {
   for (const ScrollCase& c : cases) {
     SCOPED_TRACE(c.script);
     ViewerRig rig;
-    rig.Write("n.txt", NumberedLines(100));
+    rig.Write("n.txt", NumberedLines("", 100));
     state.wrapLines = c.wrap;
     rig.View("n.txt", c.script);
     EXPECT_EQ(state.firstShownLine, c.firstShownLine);
@@ -68,8 +62,8 @@ TEST(TextView, ScrollKeys) {
 
 TEST(TextView, EndShowsTheLastLineInTheLastRow) {
   ViewerRig rig;
-  rig.Write("n.txt", NumberedLines(100));
-  rig.Write("short.txt", NumberedLines(3));
+  rig.Write("n.txt", NumberedLines("", 100));
+  rig.Write("short.txt", NumberedLines("", 3));
   rig.View("n.txt", "{End}");
   EXPECT_EQ(ViewerRig::Row(22), "line 99");
   rig.View("short.txt", "{End}");

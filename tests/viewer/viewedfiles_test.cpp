@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string Lines(const std::string& prefix, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += prefix + " line " + std::to_string(i) + "\n";
-  return text;
-}
-
 std::string Numbered(int i) {
   std::string name = "f";
   name += std::to_string(i);
@@ -23,7 +17,7 @@ std::string Numbered(int i) {
 
 TEST(ViewedFiles, WhichVisitsAreRecorded) {
   ViewerRig rig;
-  for (int i = 1; i <= 10; ++i) rig.Write(Numbered(i), Lines("F", 50));
+  for (int i = 1; i <= 10; ++i) rig.Write(Numbered(i), NumberedLines("F ", 50));
 
   // Keys left queued (Ins, a digit, the split screen's Tabs) record nothing.
   for (int split : {0, 1}) {
@@ -58,9 +52,9 @@ TEST(ViewedFiles, WhichVisitsAreRecorded) {
 
 TEST(ViewedFiles, EachFileKeepsItsOwnPlace) {
   ViewerRig rig;
-  rig.Write("a.txt", Lines("A", 100));
-  rig.Write("b.txt", Lines("B", 100));
-  rig.Write("c.txt", Lines("C", 100));
+  rig.Write("a.txt", NumberedLines("A ", 100));
+  rig.Write("b.txt", NumberedLines("B ", 100));
+  rig.Write("c.txt", NumberedLines("C ", 100));
   rig.View("a.txt", "{Esc}");
   RecordViewedFile();
   rig.View("b.txt", "{Down}{Down}{Down}{Esc}");
@@ -86,7 +80,7 @@ TEST(ViewedFiles, EachFileKeepsItsOwnPlace) {
 
 TEST(ViewedFiles, ARecordedFileThatIsGoneShowsEmpty) {
   ViewerRig rig;
-  rig.Write("a.txt", Lines("A", 100));
+  rig.Write("a.txt", NumberedLines("A ", 100));
   rig.View("a.txt", "{Down}{Esc}");
   RecordViewedFile();
   rig.box.File("c/work/a.txt", "");

@@ -66,6 +66,12 @@ bool ViewerRig::Reopen(char digit, const std::string& script) const {
   return RunViewer(ReopenViewedFile);
 }
 
+std::string NumberedLines(const std::string& prefix, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += prefix + "line " + std::to_string(i) + "\n";
+  return text;
+}
+
 std::string ViewerRig::Row(int r) {
   std::string text = ScreenRow(2 + r);
   return text.substr(0, text.find_last_not_of(' ') + 1);

@@ -12,6 +12,9 @@
 
 #include "support/harness.h"
 
+// count lines prefix + "line 0", prefix + "line 1", ..., each ending in LF.
+std::string NumberedLines(const std::string& prefix, int count);
+
 struct ViewerRig {
   explicit ViewerRig(int rows = 25);
   ~ViewerRig();
