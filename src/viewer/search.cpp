@@ -328,7 +328,7 @@ void ShowTextFind() {
   std::int64_t textEnd = LineTextEnd(state.wrapLines ? LineHolding(start) : entry);
   std::int64_t column = ShownWidth(start, textEnd, found);
   std::int64_t width =
-      ShownWidth(start, textEnd, found + static_cast<std::int64_t>(state.searchText.size())) - column;
+      ShownWidth(found, textEnd, found + static_cast<std::int64_t>(state.searchText.size()), column) - column;
   // The match ends in screen column 79 when it would not fit otherwise.
   if (!state.wrapLines) state.firstShownColumn = column + width + 1 > 80 ? column + width - 78 : 1;
   DrawTextRows(entry - state.firstShownLine, column, width);

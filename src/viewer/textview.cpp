@@ -91,8 +91,8 @@ std::int64_t LineTextEnd(std::int64_t line) {
   return end - 1;
 }
 
-std::int64_t ShownWidth(std::int64_t from, std::int64_t textEnd, std::int64_t upTo) {
-  std::int64_t width = 0;
+std::int64_t ShownWidth(std::int64_t from, std::int64_t textEnd, std::int64_t upTo, std::int64_t column) {
+  std::int64_t width = column;
   ForEachByte(from, std::min(textEnd, upTo), [&](unsigned char byte) {
     width += byte == '\t' ? 8 - width % 8 : 1;
     return true;

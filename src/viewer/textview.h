@@ -23,6 +23,7 @@ void TextViewKey();
 std::string ShownText(std::int64_t from, std::int64_t textEnd, std::int64_t columns);
 // The offset just after the text of the line, its terminator (LF or CR LF) left out.
 std::int64_t LineTextEnd(std::int64_t line);
-// Columns the bytes [from, upTo) take in that form; bytes past textEnd (a
-// terminator) take one column each.
-std::int64_t ShownWidth(std::int64_t from, std::int64_t textEnd, std::int64_t upTo);
+// The column (0-based) reached after the bytes [from, upTo) in that form,
+// starting at column `column`; bytes past textEnd (a terminator) take one
+// column each.
+std::int64_t ShownWidth(std::int64_t from, std::int64_t textEnd, std::int64_t upTo, std::int64_t column = 0);
