@@ -29,7 +29,7 @@ const char* const HELP_ROWS[] = {
     "      x   Afsluiten in huidige map         d   Delete file/map/selectie",
     "  v + p   Verplaatsen + plakken met   Ins/Del  Ga vanuit een geopend",
     "          p in de bestemmingsmap               bestand naar het vorige/",
-    "  k + p   Kopi\x89n, kies en plak               volgende geopende bestand",
+    "  k + p   Kopi\x89ren, kies en plak               volgende geopende bestand",
     "      r   Renamen                      f + m   Bestand of map maken",
     "  Spatie  Bestand (d\x82-)selecteren,     t + n   TekstEditen van het bestand",
     "          ook met Shift-pijlen             e   Hex-Editen van het bestand",

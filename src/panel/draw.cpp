@@ -1,5 +1,6 @@
 #include "panel/draw.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -71,8 +72,90 @@ void DrawFullWidthWindow(TextFile* listing) {
   }
 }
 
-// The active half of a split screen; drawn by the split-screen commands.
-void DrawSplitWindow(TextFile* listing) { (void)listing; }
+constexpr std::size_t HALF_WIDTH = 39;
+
+// Steps shared by both layouts, on a line already adjusted for its layout:
+// the attribute flags, a too-wide size shown in thousands (this changes
+// line), and the display form with the flags where the size field began.
+std::string FormatDisplayLine(std::string& line) {
+  std::size_t shift = static_cast<std::size_t>(state.columnShift);
+  std::string flags = ReadAttributeFlags(EntryName(line));
+  char sizeLead = Columns(line, 21 + shift, 21 + shift)[0];
+  if (sizeLead >= '1' && sizeLead <= '9') Overwrite(line, 19, Columns(line, 16, 31) + "k");
+  return Columns(line, 1, 11) + Columns(line, 13, 18 + shift) + flags + From(line, 22 + shift);
+}
+
+// The half-screen form: the date and time without separators, then the
+// size (in thousands from a billion on) and the name. Also gives the
+// display line, which the cursor row makes the current line.
+std::string BuildSplitText(std::string line, std::string& display) {
+  std::size_t shift = static_cast<std::size_t>(state.columnShift);
+  if (IsFolderLine(line)) Overwrite(line, 24, "   <DIR>");
+  if (line.find("<KOPPELING>") != std::string::npos) Overwrite(line, 25, "<KOPPELING>");
+  display = FormatDisplayLine(line);
+  if (Columns(line, 24 + shift, 24 + shift) == ".") {
+    Overwrite(line, 25 + shift, Columns(line, 21 + shift, 31 + shift) + "k");
+  }
+  return Columns(line, 1, 2) + Columns(line, 4, 5) + Columns(line, 7, 10) + Columns(line, 13, 17) +
+         From(line, 25 + shift);
+}
+
+// Re-draws characters first to last (1-based) of text at their own columns
+// of the half, in the current colours.
+void Redraw(const std::string& text, std::size_t first, std::size_t last, int c0) {
+  MoveCursor(KEEP, c0 + static_cast<int>(first));
+  PutText(Columns(text, first, last));
+}
+
+// The active half of a split screen, from column halfColumnOffset + 1; the
+// other half keeps what was last drawn there.
+void DrawSplitWindow(TextFile* listing) {
+  SetColors(12, 1);
+  for (int row = 2; row <= state.lastBodyRow; ++row) {
+    MoveCursor(row, 40);
+    PutText("\xB3\xB3");
+  }
+  int c0 = state.halfColumnOffset;
+  std::string line;
+  for (int r = 1; r <= state.lastBodyRow - 1; ++r) {
+    bool cursorHere = r == state.cursorRow;
+    bool haveLine = listing && ReadTextLine(listing, line);
+    MoveCursor(r + 1, c0 + 1);
+    if (!haveLine) {
+      if (cursorHere) SetColors(1, 7); else SetColors(7, 1);
+      PutText(std::string(HALF_WIDTH, ' '));
+      SetColors(7, 1);
+      continue;
+    }
+    std::string display;
+    std::string text = BuildSplitText(line, display);
+    int background = IsSelected(static_cast<std::int64_t>(r) + state.scrollOffset) ? 8 : 1;
+    if (cursorHere) {
+      background = 7;
+      if (state.queuedKeyCount >= 101) {
+        state.queuedKeyCount -= 100;
+      } else {
+        state.currentLine = display;
+      }
+      if (text.size() > HALF_WIDTH) text = text.substr(text.size() - HALF_WIDTH);
+    }
+    SetColors(cursorHere ? 3 : 11, background);
+    std::string shown = text.substr(0, std::min(text.size(), HALF_WIDTH));
+    shown.resize(HALF_WIDTH, ' ');
+    PutText(shown);
+    if (text.size() > HALF_WIDTH) {
+      MoveCursor(r + 1, c0 + static_cast<int>(HALF_WIDTH));
+      PutText("~");
+    }
+    // Month, time and column 25 in green, so that day, year, size and name stand out.
+    SetColors(cursorHere ? 2 : 10, background);
+    MoveCursor(r + 1, KEEP);
+    Redraw(text, 3, 4, c0);
+    Redraw(text, 9, 13, c0);
+    Redraw(text, 25, 25, c0);
+    SetColors(7, 1);
+  }
+}
 
 }  // namespace
 
@@ -88,13 +171,8 @@ std::string ReadAttributeFlags(const std::string& name) {
 }
 
 std::string BuildDisplayLine(std::string line) {
-  std::size_t shift = static_cast<std::size_t>(state.columnShift);
   if (IsFolderLine(line)) Overwrite(line, 22, "   <DIR>");
-  std::string flags = ReadAttributeFlags(EntryName(line));
-  // A size too wide for the column loses its last three digits and shows "k".
-  char sizeLead = Columns(line, 21 + shift, 21 + shift)[0];
-  if (sizeLead >= '1' && sizeLead <= '9') Overwrite(line, 19, Columns(line, 16, 31) + "k");
-  return Columns(line, 1, 11) + Columns(line, 13, 18 + shift) + flags + From(line, 22 + shift);
+  return FormatDisplayLine(line);
 }
 
 std::string BuildHeaderLine() {

@@ -176,7 +176,9 @@ std::string ProduceListing() {
   if (raw) CloseText(raw);
   if (listing) CloseText(listing);
 
-  if (lastLine.empty()) return FooterFromChkdsk();
+  // No totals (an unreadable folder ends in an empty line, a vanished one in
+  // its volume lines): the footer shows what chkdsk says instead.
+  if (lastLine.empty() || lastLine.find("bytes") == std::string::npos) return FooterFromChkdsk();
   state.footerLine = FooterFromTotals(prevLine, lastLine);
   return state.footerLine;
 }

@@ -28,6 +28,11 @@ void FilesFolder(const Sandbox& box, int count) {
   for (int i = 1; i <= count; ++i) box.File("c/work/f" + std::to_string(i) + ".txt", "x");
 }
 
+// Keys that walk the cursor from the row of one entry to another's.
+std::string Walk(int fromRow, int toRow) {
+  return toRow > fromRow ? Repeat("{Down}", toRow - fromRow) : Repeat("{Up}", fromRow - toRow);
+}
+
 TEST(FirstScreen, HeaderRowsAndFooter) {
   Sandbox box;
   SmallFolder(box);
@@ -53,7 +58,7 @@ TEST(FirstScreen, HeaderRowsAndFooter) {
   EXPECT_EQ(Background(b, 1), 1);
   int sub = RowOfName("sub");
   ASSERT_NE(sub, 0);
-  EXPECT_EQ(ScreenRow(sub).substr(17, 19), "           <DIR>   ");
+  EXPECT_EQ(ScreenRow(sub).substr(17, 19), "       <DIR>       ");
   EXPECT_EQ(ScreenRow(6), std::string(80, ' '));
   EXPECT_EQ(Background(6, 1), 1);
 
@@ -86,6 +91,33 @@ TEST(FirstScreen, RootFolderHasNoParentEntry) {
   EXPECT_NE(RowOfName("Werk"), 0);
   EXPECT_NE(RowOfName("notes.txt"), 0);
   EXPECT_EQ(LineNumberOf(2), 1);
+}
+
+TEST(FirstScreen, TheHelpHintGivesWayToALongPath) {
+  const std::pair<std::size_t, bool> cases[] = {{54, true}, {55, false}};
+  for (const auto& [length, hint] : cases) {
+    Sandbox box;
+    std::string name(length - 4, 'p');  // "C:\" + name + "\"
+    box.Folder("c/" + name);
+    box.Run({"C:\\" + name}, "");
+    EXPECT_EQ(ScreenRow(1).substr(70, 9) == "F1 = help", hint) << length;
+    EXPECT_EQ(ScreenRow(1).substr(0, 9), " Map van ") << length;
+  }
+}
+
+// A long name shows its end on the cursor row and its start elsewhere.
+TEST(FirstScreen, LongNamesOnAndOffTheCursorRow) {
+  Sandbox box;
+  const std::string name = "een-heel-lange-naam-" + std::string(30, 'x') + "-eind";  // 55 characters
+  box.File("c/work/" + name, "x");
+  box.Run({"C:\\work"}, "");
+  int row = RowOfName(name.substr(0, 42));  // off the cursor row: its first characters
+  ASSERT_NE(row, 0) << VirtualScreenDump();
+  box.Run({"C:\\work"}, Walk(2, row));
+  ASSERT_EQ(CursorRow(), row);
+  std::string shown = ScreenRow(row);
+  EXPECT_EQ(shown.substr(78 - 25, 25), name.substr(name.size() - 25));
+  EXPECT_EQ(shown.substr(78), " " + std::to_string(row - 1));
 }
 
 // On an 8-row console the window has 6 rows; C:\work lists 8 lines.
@@ -146,7 +178,7 @@ TEST(Selection, SpaceAndShiftArrowsWithTheLatch) {
       // Releasing Shift ends the run: the next Shift+Down toggles two lines again.
       {toLine5 + Repeat("{S-Down}", 3) + "{Down}{S-Down}", {5, 6, 7, 8, 9, 10}},
       {toLine5 + "{S-Up}{S-Up}", {3, 4, 5}},
-      {"{S-Down}{Space}", {}},                 // ".." is never selected
+      {"{S-Down}{Up}{Space}", {}},             // ".." is never selected
       {"{Down}{Space}{Space}{Down}{Space}", {3}},
       // Shift+Up on the first line toggles only what has a flag.
       {"{Down}{S-Up}{S-Up}", {1, 2}},
@@ -163,11 +195,6 @@ TEST(Selection, SpaceAndShiftArrowsWithTheLatch) {
   EXPECT_EQ(Foreground(3, 1), 1);
   EXPECT_EQ(Background(3, 1), 8);
   EXPECT_EQ(Foreground(4, 1), 7);
-}
-
-// Keys that walk the cursor from the row of one entry to another's.
-std::string Walk(int fromRow, int toRow) {
-  return toRow > fromRow ? Repeat("{Down}", toRow - fromRow) : Repeat("{Up}", fromRow - toRow);
 }
 
 TEST(Folders, EnterLeaveAndTheCursorMemoryPerDepth) {
@@ -222,17 +249,33 @@ TEST(Folders, DepthsBeyondTheMemoryStartOnTheFirstRow) {
   EXPECT_EQ(CursorRow(), 2);
 }
 
-TEST(Footer, UnreadableFolderShowsTheFreeSpaceFromChkdsk) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-  Sandbox box;
-  box.Folder("c/work/dicht");
-  chmod(box.Path("c/work/dicht").c_str(), 0);
-  box.Run({"C:\\work\\dicht"}, "");
-  EXPECT_EQ(ScreenRow(1).substr(0, 23), " Map van C:\\work\\dicht\\");
-  EXPECT_TRUE(std::regex_match(ScreenRow(25), std::regex(" +[0-9.]+ bytes vrij    ")))
-      << ScreenRow(25);
-  EXPECT_EQ(ScreenRow(2).substr(0, 78), std::string(78, ' '));
-  EXPECT_EQ(LineNumberOf(2), 1);
+// A folder dir cannot list prints no totals; the footer then shows the
+// free space that chkdsk reports, right-aligned.
+TEST(Footer, AFolderThatCannotBeListedShowsTheFreeSpaceFromChkdsk) {
+  const char* ways[] = {"unreadable", "removed while shown"};
+  for (const char* way : ways) {
+    SCOPED_TRACE(way);
+    Sandbox box;
+    box.Folder("c/work/dicht");
+    if (way[0] == 'u') {
+      if (geteuid() == 0) continue;  // root reads every folder
+      chmod(box.Path("c/work/dicht").c_str(), 0);
+      box.Run({"C:\\work"}, "{Down}{Enter}");  // entered though it cannot be
+    } else {
+      box.Run({"C:\\work\\dicht"}, "");
+      rmdir(box.Path("c/work/dicht").c_str());
+      VirtualReset(25);
+      try {
+        MainLoop();
+      } catch (const ScriptExhausted&) {
+      }
+    }
+    EXPECT_EQ(ScreenRow(1).substr(0, 23), " Map van C:\\work\\dicht\\");
+    EXPECT_TRUE(std::regex_match(ScreenRow(25), std::regex(" +[0-9]{1,3}(\\.[0-9]{3})* bytes vrij    ")))
+        << ScreenRow(25);
+    EXPECT_EQ(ScreenRow(2).substr(0, 78), std::string(78, ' '));
+    EXPECT_EQ(LineNumberOf(2), 1);
+  }
 }
 
 TEST(Help, ShowsItsRowsOverTheShadedPanelAndSwallowsItsKey) {
@@ -247,11 +290,11 @@ TEST(Help, ShowsItsRowsOverTheShadedPanelAndSwallowsItsKey) {
   EXPECT_EQ(ScreenRow(3).substr(2, 76), std::string(76, ' '));
   EXPECT_EQ(ScreenRow(5).substr(2, 76),
             "  ZAVRO filebrowser v 10.9.2 voor Win2K tm 7" + std::string(32, ' '));
-  EXPECT_EQ(ScreenRowUtf8(12).substr(2, 20), "  k + p   Kopiëren, ");
+  EXPECT_EQ(ScreenRowUtf8(12).substr(2, 21), "  k + p   Kopiëren, ");
   EXPECT_EQ(ScreenRow(12)[16], '\x89');
-  EXPECT_EQ(ScreenRow(14)[27], '\x82');
+  EXPECT_EQ(ScreenRow(14)[22], '\x82');
   EXPECT_EQ(ScreenRow(22).substr(2, 76),
-            "      g   Toont aantal + grootte map       /   Split screen.    Esc = stop    ");
+            "      g   Toont aantal + grootte map       /   Split screen.    Esc = stop  ");
   EXPECT_EQ(Foreground(10, 3), 15);
   EXPECT_EQ(Background(23, 78), 2);
   EXPECT_EQ(Background(3, 2), 1);  // left of the box: the panel
@@ -273,6 +316,49 @@ TEST(Help, ShowsItsRowsOverTheShadedPanelAndSwallowsItsKey) {
   RunResult run = box.Run({"C:\\work"}, "{F1}{Esc}");
   EXPECT_FALSE(run.ended);
   EXPECT_EQ(NameOf(2), "..");
+}
+
+// One half of a split screen: the separator, the compact rows, their
+// colours, and the other half left as it was.
+TEST(SplitScreen, DrawsTheActiveHalfOnly) {
+  for (int c0 : {0, 41}) {
+    SCOPED_TRACE(c0);
+    Sandbox box;
+    SmallFolder(box);
+    box.File("c/work/" + std::string(40, 'n') + ".txt", "x");
+    box.Run({"C:\\work"}, "");
+    std::string before = ScreenRow(3);
+    state.splitScreen = 1;
+    state.halfColumnOffset = c0;
+    try {
+      MainLoop();
+    } catch (const ScriptExhausted&) {
+    }
+    SCOPED_TRACE(VirtualScreenDump());
+    for (int row = 2; row <= 24; ++row) {
+      EXPECT_EQ(ScreenRow(row).substr(39, 2), "\xB3\xB3") << row;
+      EXPECT_EQ(Foreground(row, 40), 12);
+    }
+    int other = c0 == 0 ? 41 : 0;
+    EXPECT_EQ(ScreenRow(3).substr(other, 39), before.substr(other, 39));
+
+    // ".." under the cursor: cyan and green on light grey.
+    EXPECT_EQ(ScreenRow(2).substr(c0 + 13, 14), "  <DIR>     ..");
+    EXPECT_EQ(Foreground(2, c0 + 1), 3);
+    EXPECT_EQ(Foreground(2, c0 + 3), 2);
+    EXPECT_EQ(Background(2, c0 + 1), 7);
+    int a = 0, longName = 0;
+    for (int row = 3; row <= 6; ++row) {
+      if (ScreenRow(row).substr(c0, 13) == "0301201110:00") a = row;
+      if (ScreenRow(row)[c0 + 38] == '~') longName = row;
+    }
+    ASSERT_NE(a, 0);
+    EXPECT_EQ(ScreenRow(a).substr(c0 + 13, 26), "          5 a.txt         ");
+    EXPECT_EQ(Foreground(a, c0 + 1), 11);
+    EXPECT_EQ(Foreground(a, c0 + 10), 10);
+    EXPECT_EQ(Background(a, c0 + 1), 1);
+    EXPECT_NE(longName, 0);
+  }
 }
 
 // The key queue: played back from the highest entry down before any typed
@@ -305,6 +391,25 @@ TEST(KeyQueue, PlaysBackFromTheTopAndSurvivesTheMarker) {
   ReadKey();
   EXPECT_EQ(state.currentKey, KEY_ENTER);
   EXPECT_EQ(state.queuedKeyCount, 0);
+}
+
+// Far below the listing (Page Down has no end) the selection keys reach
+// the last flag and no further.
+TEST(Selection, FlagsEndAtTheirLastLine) {
+  Sandbox box;
+  FilesFolder(box, 3);
+  box.Run({"C:\\work"}, "{Down}");  // a file is the entry acted on
+  state.scrollOffset = MAX_SELECTION - 3;  // the cursor row shows line 99,999
+  VirtualReset(25);
+  VirtualQueueKeys("{Space}{Down}{Space}{S-Down}{S-Up}{PgDn}{Space}");
+  try {
+    MainLoop();
+  } catch (const ScriptExhausted&) {
+  }
+  int selected = 0;
+  for (unsigned char flag : state.selectionFlags) selected += flag;
+  EXPECT_EQ(selected, 1);
+  EXPECT_EQ(state.selectionFlags[MAX_SELECTION - 1], 1);
 }
 
 TEST(Movement, ALowerConsoleBringsTheCursorBackIntoTheWindow) {

@@ -162,6 +162,19 @@ TEST(StartUp, ATempFolderOutsideEveryDriveStopsBeforeTheScreen) {
   }
 }
 
+TEST(StartUp, ATempFolderWithABlankWorks) {
+  Sandbox box;
+  box.Folder("c/Mijn Temp");
+  box.File("c/work/a.txt", "x");
+  setenv("TMPDIR", box.Path("c/Mijn Temp").c_str(), 1);
+  RunResult run = box.Run({"C:\\work"}, "{Down}x");
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(NameOf(3), "a.txt");
+  EXPECT_NE(ScreenRow(25).find("1 bestand(en)"), std::string::npos) << ScreenRow(25);
+  EXPECT_EQ(box.Read("c/Mijn Temp/ZV105-0$.bat"), "@echo off\r\nC:\r\ncd C:\\work\\\r\n");
+  EXPECT_EQ(box.List("c/Temp"), std::vector<std::string>{});
+}
+
 TEST(Shutdown, FreesTheSlotAndLeavesTheExitBatch) {
   const std::pair<const char*, const char*> cases[] = {
       {"{Esc}", "@echo off\r\n"},

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,17 @@ RunResult Sandbox::Run(const std::vector<std::string>& args, const std::string& 
   // A run cut short by the script still holds its slot; the next run must not see it held.
   ReleaseSlot();
   return result;
+}
+
+std::string ShellOutput(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  std::size_t count;
+  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+  pclose(pipe);
+  return output;
 }
 
 std::string ScreenRow(int row) { return VirtualRowText(row); }

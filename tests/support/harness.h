@@ -21,7 +21,10 @@
 // A run starts the program in a folder of the sandbox ("c" unless told),
 // queues the script (virtual_console.h notation), and returns when the
 // program ends or the script is used up. Start-up sets the whole program
-// state afresh, so runs may follow each other in one process.
+// state afresh, so runs may follow each other in one process. A run cut
+// short by its script leaves its slot's temporary files behind, as a copy
+// that was killed would: the next run in the same sandbox takes the next
+// free slot (and the start-up clean-up reclaims stale ones after ten).
 #pragma once
 
 #include <string>
@@ -59,6 +62,10 @@ struct Sandbox {
   RunResult Run(const std::vector<std::string>& args, const std::string& script, int rows = 25,
                 const std::string& startFolder = "c") const;
 };
+
+// Runs a shell command (popen) and returns what it printed; for tests that
+// drive the real program in tmux.
+std::string ShellOutput(const std::string& command);
 
 // The screen after a run: row text as its 80 code page 850 bytes, as UTF-8
 // without trailing blanks, and a cell's colours.
