@@ -25,14 +25,6 @@ constexpr int ATTR_HIDDEN = 2;
 constexpr int ATTR_SYSTEM = 4;
 constexpr int ATTR_ARCHIVE = 32;
 
-// How the user sees an entry in a message: its Windows path, or at least its
-// shown name when it lies outside every drive.
-std::string ShownPath(const std::string& posixPath) {
-  std::string winPath;
-  if (ToWindowsPath(posixPath, winPath)) return winPath;
-  return ShownName(posixPath);
-}
-
 void ReportFailure(const std::string& posixPath, int error) {
   InterpError(ShownPath(posixPath) + " - " + ErrorText(error));
 }
@@ -71,10 +63,11 @@ bool WriteAll(int fd, const char* data, std::size_t size, int& error) {
 }
 
 // A name beside the target that nobody else uses: the copy is built there and
-// renamed over the target only when it is complete.
+// renamed over the target only when it is complete. It is no dot name, so
+// that a hidden flag stored on it is kept as a flag.
 std::string ScratchName(const std::string& folder) {
   static unsigned counter = 0;
-  return folder + (folder.back() == '/' ? "" : "/") + ".zv~" + std::to_string(getpid()) + "-" +
+  return folder + (folder.back() == '/' ? "" : "/") + "zv~" + std::to_string(getpid()) + "-" +
          std::to_string(++counter);
 }
 
@@ -117,9 +110,9 @@ bool MayReplace(TreeCopy& job, const struct stat& source, const std::string& dst
   return true;
 }
 
-// The attributes the copy carries beyond what its mode says.
-void CarryAttributes(const TreeCopy& job, const std::string& srcPath, const std::string& dstPath,
-                     mode_t dstMode) {
+// The attributes the copy carries beyond what its mode says; its mode is set
+// afterwards, so it stays writable here.
+void CarryAttributes(const TreeCopy& job, const std::string& srcPath, const std::string& dstPath) {
   int attributes = ReadAttributes(srcPath);
   if (attributes < 0) return;
   bool special = (attributes & (ATTR_HIDDEN | ATTR_SYSTEM)) != 0;
@@ -127,7 +120,6 @@ void CarryAttributes(const TreeCopy& job, const std::string& srcPath, const std:
   if (!special && !archiveOff) return;
   int wanted = attributes & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
   if (!job.wholeOrNothing) wanted |= ATTR_ARCHIVE;
-  if (!(dstMode & S_IWUSR)) wanted |= ATTR_READ_ONLY;
   WriteAttributes(dstPath, wanted);
 }
 
@@ -244,13 +236,19 @@ bool CopyFolder(TreeCopy& job, const std::string& srcPath, const std::string& ds
     }
     mode_t mode = source.st_mode & 07777;
     if (!job.keepReadOnly) mode |= S_IWUSR;
+    CarryAttributes(job, srcPath, dstPath);
     chmod(dstPath.c_str(), mode);
-    CarryAttributes(job, srcPath, dstPath, mode);
   }
   return !job.failed;
 }
 
 }  // namespace
+
+std::string ShownPath(const std::string& posixPath) {
+  std::string winPath;
+  if (ToWindowsPath(posixPath, winPath)) return winPath;
+  return ShownName(posixPath);
+}
 
 std::string NextAnswer(Answers& answers) {
   const std::string& text = answers.text;
@@ -512,6 +510,9 @@ bool CopyFileTo(TreeCopy& job, const std::string& srcPath, const std::string& ds
   mode_t mode = source.st_mode & 0777;
   if (!job.keepReadOnly) mode |= S_IWUSR;
   if (error == 0) {
+    // The flags go on while the copy is still writable: a read-only file
+    // takes no extended attribute from its owner.
+    CarryAttributes(job, srcPath, scratch);
     fchmod(out, mode);
     struct timespec times[2] = {source.st_atim, source.st_mtim};
     futimens(out, times);
@@ -525,7 +526,6 @@ bool CopyFileTo(TreeCopy& job, const std::string& srcPath, const std::string& ds
     job.failed = true;
     return false;
   }
-  CarryAttributes(job, srcPath, dstPath, mode);
   ++job.filesCopied;
   return true;
 }

@@ -58,6 +58,10 @@ const char* FileNotFoundText();
 const char* PathNotFoundText();
 const char* SyntaxErrorText();
 
+// How the user sees an entry in a message: its Windows path, or at least its
+// shown name when it lies outside every drive.
+std::string ShownPath(const std::string& posixPath);
+
 // The last component of a POSIX path and the folder before it ("/" for a
 // top-level entry).
 std::string BaseName(const std::string& posixPath);
