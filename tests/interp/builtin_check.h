@@ -86,6 +86,14 @@ inline std::string Snapshot(const Sandbox& box, const std::string& relative) {
   return text;
 }
 
+// Snapshot's form of a list of entries.
+inline std::string SortedLines(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 // The console rows written so far, trailing blank rows left out.
 inline std::string ScreenText() {
   std::vector<std::string> rows;
