@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -540,10 +541,16 @@ bool CopyEntry(TreeCopy& job, const std::string& srcPath, const std::string& dst
   }
   bool topLevel = shownRelative.empty();
   if (S_ISLNK(source.st_mode) && topLevel && job.followNamedLink) {
-    // The entry the user named may be a link to a folder: its content is meant.
+    // The entry the user named may be a link: what it points at is meant.
     struct stat followed;
     if (stat(srcPath.c_str(), &followed) == 0 && S_ISDIR(followed.st_mode))
       return CopyFolder(job, srcPath, dstPath, shownRelative, true);
+    char* target = realpath(srcPath.c_str(), nullptr);
+    if (target) {
+      std::string targetPath = target;
+      std::free(target);
+      return CopyEntry(job, targetPath, dstPath, shownRelative);
+    }
   }
   if (S_ISLNK(source.st_mode)) return CopyLink(job, srcPath, source, dstPath, shownRelative);
   if (S_ISDIR(source.st_mode)) return CopyFolder(job, srcPath, dstPath, shownRelative, topLevel);

@@ -38,6 +38,11 @@ const LineCase CASES[] = {
      "Het systeem kan het opgegeven bestand niet vinden.\n", "W/\n", ""},
     {"en", {"c/W/a.txt=hi"}, R"(copy "W\a.txt" "D:\nope\a.txt">nul)", "",
      "The system cannot find the path specified.\n", "W/\nW/a.txt=hi\n", ""},
+    // A link named as the source stands for what it points at.
+    {"nl", {"c/W/a.txt=hi", "c/W/l->a.txt"}, R"(copy "W\l" "D:\">nul)", "", "", "W/\nW/a.txt=hi\nW/l->a.txt\n",
+     "l=hi\n"},
+    {"nl", {"c/W/a.txt=hi", "c/W/l->a.txt"}, R"(copy /y "W\l" "W\a.txt">nul)", "",
+     "Het bestand kan niet op zichzelf worden gekopieerd.\n", "W/\nW/a.txt=hi\nW/l->a.txt\n", ""},
     // A folder as the source: its visible files, not its subfolders.
     {"nl", {"c/W/a.txt=hi", "c/W/.h=x", "c/W/sub/b=1"}, R"(copy "C:\W" "D:\">%temp%\o)",
      "C:\\W\\a.txt\r\n        1 bestand(en) gekopieerd.\r\n", "", "W/\nW/.h=x\nW/a.txt=hi\nW/sub/\nW/sub/b=1\n",
