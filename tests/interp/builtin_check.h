@@ -9,7 +9,6 @@
 //     EXPECT_EQ(ScreenText(), "");
 #pragma once
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,61 +36,37 @@ inline void MakeFixture(const Sandbox& box, const std::vector<std::string>& entr
   }
 }
 
-inline std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-inline void SnapshotInto(const std::string& folder, const std::string& prefix, std::vector<std::string>& lines) {
-  std::vector<std::string> names;
-  if (DIR* listing = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(listing)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(listing);
-  }
-  for (const std::string& name : names) {
-    std::string path = folder + "/" + name;
-    struct stat st;
-    lstat(path.c_str(), &st);
-    if (S_ISLNK(st.st_mode)) {
-      char target[4096];
-      ssize_t length = readlink(path.c_str(), target, sizeof target);
-      lines.push_back(prefix + name + "->" + std::string(target, length > 0 ? length : 0));
-    } else if (S_ISDIR(st.st_mode)) {
-      lines.push_back(prefix + name + "/");
-      SnapshotInto(path, prefix + name + "/", lines);
-    } else if (S_ISREG(st.st_mode)) {
-      lines.push_back(prefix + name + "=" + ReadWhole(path));
-    } else {
-      lines.push_back(prefix + name + " (special)");
-    }
-  }
-}
-
-// Every entry below a sandbox folder, sorted, one a line; the temp folder is
-// left out.
-inline std::string Snapshot(const Sandbox& box, const std::string& relative) {
-  std::vector<std::string> lines;
-  SnapshotInto(box.Path(relative), "", lines);
-  std::sort(lines.begin(), lines.end());
-  std::string text;
-  for (const std::string& line : lines) {
-    if (relative == "c" && line.starts_with("tmp/")) continue;
-    text += line + "\n";
-  }
-  return text;
-}
-
 // Snapshot's form of a list of entries.
 inline std::string SortedLines(std::vector<std::string> lines) {
   std::sort(lines.begin(), lines.end());
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   return text;
+}
+
+// Every entry below a sandbox folder, sorted, one a line; the temp folder is
+// left out.
+inline std::string Snapshot(const Sandbox& box, const std::string& relative) {
+  std::vector<std::string> lines;
+  std::string tree = box.Tree(relative);
+  for (std::size_t start = 0, end; (end = tree.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string entry = tree.substr(start, end - start);
+    if (relative == "c" && entry.starts_with("tmp/")) continue;
+    std::string path = box.Path(relative + "/" + entry);
+    struct stat st;
+    if (entry.ends_with("/") || lstat(path.c_str(), &st) != 0) {
+      lines.push_back(entry);
+    } else if (S_ISLNK(st.st_mode)) {
+      char target[4096];
+      ssize_t length = readlink(path.c_str(), target, sizeof target);
+      lines.push_back(entry + "->" + std::string(target, length > 0 ? length : 0));
+    } else if (S_ISREG(st.st_mode)) {
+      lines.push_back(entry + "=" + box.Read(relative + "/" + entry));
+    } else {
+      lines.push_back(entry + " (special)");
+    }
+  }
+  return SortedLines(lines);
 }
 
 // The console rows written so far, trailing blank rows left out.
