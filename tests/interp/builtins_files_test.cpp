@@ -64,6 +64,15 @@ const LineCase CASES[] = {
      "W/\nW/a=old\n"},
     {"en", {"c/W/sub/"}, R"(xcopy "W" "W\sub\copy" /e /i /q>%temp%\o)", "        0 File(s) copied.\r\n",
      "Cannot perform a cyclic copy\n", "W/\nW/sub/\n", ""},
+    // Without /i xcopy asks whether a new destination is a folder.
+    {"nl", {"c/W/a=1"}, R"(echo m|xcopy "W" "D:\N" /e /q>%temp%\o)",
+     "Geeft D:\\N een bestandsnaam\r\nof mapnaam op het doel op\r\n(B = bestand, M = map)? \r\n"
+     "        1 bestand(en) gekopieerd.\r\n",
+     "", "W/\nW/a=1\n", "N/\nN/a=1\n"},
+    {"en", {"c/W/a=1"}, R"(xcopy "W" "D:\N" /e /q>%temp%\o)",
+     "Does D:\\N specify a file name\r\nor directory name on the target\r\n(F = file, D = directory)? \r\n"
+     "        0 File(s) copied.\r\n",
+     "", "W/\nW/a=1\n", ""},
     {"nl", {}, R"(xcopy "Nope" "D:\Nope" /e /i /q>%temp%\o)", "        0 bestand(en) gekopieerd.\r\n",
      "Bestand niet gevonden - Nope\n", "", ""},
 
@@ -91,6 +100,7 @@ const LineCase CASES[] = {
     {"en", {"c/W/a=1"}, R"(rd "W\a")", "", "The directory name is invalid.\n", "W/\nW/a=1\n", ""},
     {"nl", {}, R"(rd /s /q "Nope")", "", "Het systeem kan het opgegeven bestand niet vinden.\n", "", ""},
     {"en", {"c/W/a=1"}, R"(rd /s "W">%temp%\o)", "W, Are you sure (Y/N)? \r\n", "", "W/\nW/a=1\n", ""},
+    {"nl", {"c/W/a=1"}, R"(echo j|rd /s "W">%temp%\o)", "W, Weet u het zeker (J/N)? \r\n", "", "", ""},
 
     // md
     {"nl", {"c/W/"}, R"(md "W\a\b">nul)", "", "", "W/\nW/a/\nW/a/b/\n", ""},
@@ -99,6 +109,7 @@ const LineCase CASES[] = {
     {"nl", {"c/W/a.txt=hi"}, R"(md "W\a.txt\x">nul)", "", "Het systeem kan het opgegeven pad niet vinden.\n",
      "W/\nW/a.txt=hi\n", ""},
     {"nl", {}, R"(md "D:\Foto's 2010">nul)", "", "", "", "Foto's 2010/\n"},
+    {"nl", {}, R"(md "">nul)", "", "De syntaxis van de opdracht is onjuist.\n", "", ""},
 };
 
 TEST(FileBuiltins, LinesAsTheProgramRunsThem) {
