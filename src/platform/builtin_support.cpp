@@ -497,7 +497,7 @@ bool CopyFileTo(TreeCopy& job, const std::string& srcPath, const std::string& ds
     return false;
   }
   int error = 0;
-  std::vector<char> buffer(1 << 18);
+  static std::vector<char> buffer(1 << 18);  // one for every copy, not 256 KiB zeroed per file
   for (;;) {
     ssize_t got = read(in, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
