@@ -139,8 +139,8 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
     return 4;
   }
   std::string destPath;
-  bool destFolder = ResolveExisting(destination, destPath) && IsFolder(destPath);
-  bool destExists = destFolder || ResolveExisting(destination, destPath);
+  bool destExists = ResolveExisting(destination, destPath);
+  bool destFolder = destExists && IsFolder(destPath);
   bool ready = true;
   if (!destExists) {
     bool asFile = false;
