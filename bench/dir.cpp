@@ -1,7 +1,9 @@
 // dir against its floor: generated folders of 1,000, 10,000 and 100,000
 // entries, each listed by `dir /a "FOLDER" > file` through RunCommand, by
 // `ls -la`, and by a bare walk that stats every entry; then `dir /s/a` of a
-// 100,000-file tree against `du -sb`. Best of several runs each.
+// 100,000-file tree against `du -sb`. Best of several runs each. The same
+// dir into nul shows the listing apart from writing its file, which on ext4
+// includes the flush that follows truncating a file and writing it again.
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -81,22 +83,24 @@ int main() {
   std::string listing = windowsRoot + "\\listing.txt";
   std::string lsOut = root + "/ls.txt";
 
-  std::printf("%-28s %10s %10s %10s %8s %8s\n", "folder", "dir", "ls -la", "stat walk", "dir/walk", "dir/ls");
+  std::printf("%-16s %11s %11s %11s %11s %9s %9s %9s\n", "folder", "dir>file", "dir>nul", "ls -la", "stat walk",
+              "file/walk", "nul/walk", "dir/ls");
   for (int count : {1000, 10000, 100000}) {
     std::string folder = root + "/f" + std::to_string(count);
     MakeFiles(folder, count);
     int runs = count >= 100000 ? 7 : 15;
     std::string windowsFolder = windowsRoot + "\\f" + std::to_string(count);
-    const std::function<void()> work[3] = {
+    const std::function<void()> work[4] = {
         [&] { RunCommand("dir /a \"" + windowsFolder + "\" > \"" + listing + "\""); },
+        [&] { RunCommand("dir /a \"" + windowsFolder + "\" > nul"); },
         [&] { Shell("ls -la '" + folder + "' > '" + lsOut + "'"); },
         [&] { StatWalk(folder); },
     };
-    double best[3];
-    BestOfRounds(runs, work, best, 3);
-    double dir = best[0], ls = best[1], walk = best[2];
-    std::printf("%-28s %9.2fms %9.2fms %9.2fms %8.2f %8.2f\n", (std::to_string(count) + " entries").c_str(),
-                dir * 1e3, ls * 1e3, walk * 1e3, dir / walk, dir / ls);
+    double best[4];
+    BestOfRounds(runs, work, best, 4);
+    double dir = best[0], toNul = best[1], ls = best[2], walk = best[3];
+    std::printf("%-16s %9.2fms %9.2fms %9.2fms %9.2fms %9.2f %9.2f %9.2f\n", (std::to_string(count) + " entries").c_str(),
+                dir * 1e3, toNul * 1e3, ls * 1e3, walk * 1e3, dir / walk, toNul / walk, dir / ls);
   }
 
   // A tree of 100 folders with 1,000 files each.
@@ -110,7 +114,7 @@ int main() {
   double best[2];
   BestOfRounds(5, work, best, 2);
   double dirS = best[0], du = best[1];
-  std::printf("%-28s %9.2fms %9.2fms %8s dir/du %.2f\n", "dir /s/a, 100,000 files", dirS * 1e3, du * 1e3, "", dirS / du);
+  std::printf("dir /s/a of 100,000 files %9.2fms, du -sb %9.2fms, dir/du %.2f\n", dirS * 1e3, du * 1e3, dirS / du);
   std::printf("targets: dir/walk <= 1.3 and dir/ls < 1; dir /s / du <= 1.2\n");
 
   nftw(root.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);

@@ -19,7 +19,6 @@
 
 #define WEAK __attribute__((weak))
 
-WEAK ProgramState state;
 
 WEAK void ClearScreen() {}
 WEAK void SetColors(int, int) {}

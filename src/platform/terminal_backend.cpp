@@ -1,21 +1,412 @@
-// The terminal backend; until it draws, programs on it stop at once.
+// The terminal backend: the grid drawn with ncursesw on the alternate
+// screen, keys read as raw bytes and decoded by keydecode. The only file that
+// includes curses.
+//
+// Only the cells that changed since the last present are handed to curses,
+// which in turn sends only what differs from the screen it knows, so a
+// cursor move in a panel costs two rows of output.
+// The program's headers come first: curses defines KEY_UP and the like as
+// macros, which would clash with the program's own key constants.
+#include "platform/backend.h"
+#include "platform/codepage.h"
+#include "platform/console.h"
+#include "platform/keydecode.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <string>
 
-#include "platform/backend.h"
+namespace {
+
+// Boxes need 80 columns; fewer rows than this leave nothing to browse in.
+constexpr int MIN_TERMINAL_ROWS = 10;
+
+// Written by the signal handlers, which may not call curses: reset the
+// attributes, show the cursor, leave the alternate screen.
+const char RESTORE_SEQUENCE[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+bool cursesRunning = false;
+bool handedOver = false;     // an external program has the terminal
+bool measuring = false;      // drawing into a file for the benchmark
+int measuredRows = 25;
+FILE* measureFile = nullptr;
+struct termios savedTermios;
+volatile sig_atomic_t terminalTaken = 0;
+volatile sig_atomic_t terminalResized = 0;
+
+int colorMode = 0;  // 16, 8 or 0 colours in use
+
+// What stdscr holds, to hand curses only the cells that changed.
+std::vector<ConsoleCell> shownCells;
+int shownRows = 0;
+bool shownValid = false;
+bool shownCursorVisible = true;
+unsigned long shownGeneration = 0;
+
+KeyDecoder decoder;
+std::deque<DecodedKey> decodedKeys;
+long lastByteMilliseconds = 0;
+
+void RestoreTerminalFromSignal() {
+  if (!terminalTaken) return;
+  ssize_t ignored = write(STDOUT_FILENO, RESTORE_SEQUENCE, sizeof RESTORE_SEQUENCE - 1);
+  (void)ignored;
+  tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+}
+
+// Ctrl+C, SIGTERM, SIGHUP and crashes: the terminal back as it was, then the
+// signal's own end, without the program's clean-up.
+void EndingSignal(int signalNumber) {
+  RestoreTerminalFromSignal();
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void ResizeSignal(int) { terminalResized = 1; }
+
+void InstallSignalHandlers() {
+  const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = EndingSignal;
+  for (int signalNumber : ENDING_SIGNALS) sigaction(signalNumber, &action, nullptr);
+  action.sa_handler = ResizeSignal;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+}
+
+// ncursesw draws code page 850 as Unicode only under a UTF-8 character type.
+void UseUtf8Locale() {
+  const char* CANDIDATES[] = {"", "C.UTF-8", "C.utf8", "en_US.UTF-8"};
+  for (const char* name : CANDIDATES) {
+    if (std::setlocale(LC_CTYPE, name) != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  }
+}
+
+// The console numbers blue 1 and red 4; curses the other way round.
+short CursesColor(int consoleColor) {
+  const short BASE[] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                        COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+  return static_cast<short>(BASE[consoleColor & 7] + ((consoleColor & 8) ? 8 : 0));
+}
+
+void SetUpColors() {
+  colorMode = 0;
+  if (!has_colors() || start_color() == ERR) return;
+  if (COLORS >= 16 && COLOR_PAIRS >= 256) {
+    colorMode = 16;
+  } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+    colorMode = 8;
+  } else {
+    return;
+  }
+  // Pair 0 is black on black, so every one of the pairs fits.
+  assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  for (int background = 0; background < colorMode; ++background) {
+    for (int foreground = 0; foreground < colorMode; ++foreground) {
+      int pair = background * colorMode + foreground;
+      if (pair > 0) init_pair(static_cast<short>(pair), CursesColor(foreground), CursesColor(background));
+    }
+  }
+}
+
+void SetUpCurses() {
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  idlok(stdscr, TRUE);
+  leaveok(stdscr, FALSE);
+  // Output is never cut short for waiting keys: a frame goes out whole.
+  typeahead(-1);
+  SetUpColors();
+  if (!measuring) {
+    // Ctrl+C ends the program at once, even while it works; the other
+    // signal keys are plain keys.
+    struct termios modes;
+    if (tcgetattr(STDIN_FILENO, &modes) == 0) {
+      modes.c_lflag |= ISIG;
+      modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+      modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+      tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+      def_prog_mode();
+    }
+  }
+  curs_set(0);
+  shownCursorVisible = false;
+  shownValid = false;
+}
+
+void RestoreAtExit() {
+  if (cursesRunning && !handedOver) {
+    curs_set(1);
+    endwin();
+  }
+  cursesRunning = false;
+}
+
+long NowMilliseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+cchar_t CursesCell(ConsoleCell cell) {
+  int foreground = cell.colors & 15;
+  int background = cell.colors >> 4;
+  attr_t attributes = A_NORMAL;
+  short pair = 0;
+  if (colorMode == 16) {
+    pair = static_cast<short>(background * 16 + foreground);
+  } else if (colorMode == 8) {
+    pair = static_cast<short>((background & 7) * 8 + (foreground & 7));
+    if (foreground & 8) attributes |= A_BOLD;
+  } else if (background == 7 || background >= 9) {
+    attributes |= A_REVERSE;
+  }
+  wchar_t text[2] = {static_cast<wchar_t>(Cp850ToUnicode(cell.character)), L'\0'};
+  cchar_t shown;
+  setcchar(&shown, text, attributes, pair, nullptr);
+  return shown;
+}
+
+void TakeResize() {
+  terminalResized = 0;
+  struct winsize size;
+  if (!measuring && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  clearok(curscr, TRUE);
+  shownValid = false;
+}
+
+void Present(bool force) {
+  if (!cursesRunning || handedOver) return;
+  if (terminalResized) TakeResize();
+  const ConsoleGrid& grid = consoleGrid;
+  if (!force && shownValid && grid.generation == shownGeneration) return;
+  if (!shownValid || shownRows != grid.rows) {
+    werase(stdscr);  // the rows and columns outside the grid stay black
+    shownCells.assign(grid.cells.size(), ConsoleCell{0, 0});
+    shownRows = grid.rows;
+    shownValid = false;
+  }
+  int rows = std::min(grid.rows, LINES);
+  int columns = std::min(SCREEN_COLUMNS, COLS);
+  cchar_t line[SCREEN_COLUMNS];
+  for (int row = 1; row <= rows; ++row) {
+    const ConsoleCell* wanted = &grid.cells[(row - 1) * SCREEN_COLUMNS];
+    ConsoleCell* shown = &shownCells[(row - 1) * SCREEN_COLUMNS];
+    int first = 0;
+    int last = columns - 1;
+    if (shownValid) {
+      while (first < columns && std::memcmp(&wanted[first], &shown[first], sizeof(ConsoleCell)) == 0) ++first;
+      if (first == columns) continue;
+      while (std::memcmp(&wanted[last], &shown[last], sizeof(ConsoleCell)) == 0) --last;
+    }
+    for (int column = first; column <= last; ++column) {
+      line[column - first] = CursesCell(wanted[column]);
+      shown[column] = wanted[column];
+    }
+    mvwadd_wchnstr(stdscr, row - 1, first, line, last - first + 1);
+  }
+  shownValid = true;
+  bool cursorShows = grid.cursorVisible && grid.cursorRow <= LINES && grid.cursorColumn <= COLS;
+  if (cursorShows != shownCursorVisible) {
+    curs_set(cursorShows ? 1 : 0);
+    shownCursorVisible = cursorShows;
+  }
+  if (cursorShows) wmove(stdscr, grid.cursorRow - 1, grid.cursorColumn - 1);
+  wnoutrefresh(stdscr);
+  doupdate();
+  shownGeneration = grid.generation;
+}
+
+void ReadKeyBytes() {
+  if (!cursesRunning || measuring) return;
+  char bytes[256];
+  for (;;) {
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0) break;
+    ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      // The terminal is gone: nobody can type another key.
+      RestoreAtExit();
+      std::exit(1);
+    }
+    std::vector<DecodedKey> keys;
+    DecodeKeyBytes(decoder, std::string(bytes, static_cast<size_t>(count)), keys);
+    decodedKeys.insert(decodedKeys.end(), keys.begin(), keys.end());
+    lastByteMilliseconds = NowMilliseconds();
+  }
+  if (KeyDecoderWaiting(decoder)) {
+    std::vector<DecodedKey> keys;
+    DecodeKeyPause(decoder, static_cast<int>(NowMilliseconds() - lastByteMilliseconds), keys);
+    decodedKeys.insert(decodedKeys.end(), keys.begin(), keys.end());
+  }
+}
+
+}  // namespace
 
 int BackendOpen() {
-  std::fputs("zavro: the terminal console is not available yet\n", stderr);
-  std::exit(1);
+  if (measuring) return measuredRows;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("zavro: needs a terminal for its input and output\n", stderr);
+    std::exit(1);
+  }
+  struct winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+      (size.ws_col < SCREEN_COLUMNS || size.ws_row < MIN_TERMINAL_ROWS)) {
+    std::fprintf(stderr, "zavro: the terminal has %d columns and %d rows; it needs at least %d columns and %d rows\n",
+                 size.ws_col, size.ws_row, SCREEN_COLUMNS, MIN_TERMINAL_ROWS);
+    std::exit(1);
+  }
+  UseUtf8Locale();
+  if (tcgetattr(STDIN_FILENO, &savedTermios) != 0) {
+    std::fputs("zavro: cannot read the terminal's settings\n", stderr);
+    std::exit(1);
+  }
+  // Before curses starts, so that it leaves these signals to us.
+  InstallSignalHandlers();
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0' || newterm(nullptr, stdout, stdin) == nullptr) {
+    std::fprintf(stderr, "zavro: the terminal type \"%s\" is not known\n", type == nullptr ? "" : type);
+    std::exit(1);
+  }
+  cursesRunning = true;
+  terminalTaken = 1;
+  std::atexit(RestoreAtExit);
+  if (COLS < SCREEN_COLUMNS || LINES < MIN_TERMINAL_ROWS) {
+    int columns = COLS;
+    int rows = LINES;
+    RestoreAtExit();
+    std::fprintf(stderr, "zavro: the terminal has %d columns and %d rows; it needs at least %d columns and %d rows\n",
+                 columns, rows, SCREEN_COLUMNS, MIN_TERMINAL_ROWS);
+    std::exit(1);
+  }
+  SetUpCurses();
+  return std::min(LINES, MAX_TERMINAL_ROWS);
 }
-void BackendPresent() {}
-KeyCode BackendPollKey(bool&) { return ""; }
-bool BackendKeyWaiting() { return false; }
-void BackendPause(int) {}
-void BackendBell() {}
-int BackendSetSize(int, int rows) { return rows; }
-void BackendBeginExternal() {}
-void BackendEndExternal() {}
-void BackendEnd(int exitCode) { std::exit(exitCode); }
-void BackendOpenMeasured(const std::string&, int) {}
-long BackendBytesWritten() { return 0; }
+
+void BackendOpenMeasured(const std::string& path, int rows) {
+  measuring = true;
+  measuredRows = rows;
+  UseUtf8Locale();
+  measureFile = std::fopen(path.c_str(), "w+");
+  FILE* noInput = std::fopen("/dev/null", "r");
+  std::string rowText = std::to_string(rows);
+  setenv("LINES", rowText.c_str(), 1);
+  setenv("COLUMNS", "80", 1);
+  const char* type = std::getenv("TERM");
+  if (measureFile == nullptr || noInput == nullptr ||
+      newterm(type != nullptr && *type != '\0' ? type : "xterm-256color", measureFile, noInput) == nullptr) {
+    std::fputs("zavro: cannot draw into the measuring file\n", stderr);
+    std::exit(1);
+  }
+  cursesRunning = true;
+  SetUpCurses();
+}
+
+long BackendBytesWritten() {
+  if (measureFile == nullptr) return 0;
+  std::fflush(measureFile);
+  struct stat status;
+  return fstat(fileno(measureFile), &status) == 0 ? static_cast<long>(status.st_size) : 0;
+}
+
+void BackendPresent() { Present(false); }
+
+KeyCode BackendPollKey(bool& shift) {
+  ReadKeyBytes();
+  if (decodedKeys.empty()) return "";
+  DecodedKey next = decodedKeys.front();
+  decodedKeys.pop_front();
+  shift = next.shift;
+  return next.key;
+}
+
+bool BackendKeyWaiting() {
+  ReadKeyBytes();
+  return !decodedKeys.empty();
+}
+
+void BackendPause(int milliseconds) {
+  struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+void BackendBell() {
+  if (cursesRunning && !handedOver && !measuring) beep();
+}
+
+int BackendSetSize(int columns, int rows) {
+  rows = std::clamp(rows, 1, MAX_TERMINAL_ROWS);
+  if (cursesRunning && !handedOver && !measuring) {
+    // xterm's window operation; terminals that cannot resize ignore it.
+    char request[32];
+    int length = std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", rows, columns);
+    std::fflush(stdout);
+    ssize_t ignored = write(STDOUT_FILENO, request, static_cast<size_t>(length));
+    (void)ignored;
+  }
+  return rows;
+}
+
+void BackendBeginExternal() {
+  if (!cursesRunning || handedOver || measuring) return;
+  Present(false);
+  def_prog_mode();
+  curs_set(1);
+  endwin();
+  std::fflush(stdout);
+  handedOver = true;
+}
+
+void BackendEndExternal() {
+  if (!handedOver) {
+    if (measuring) {  // the benchmark's stand-in for a full repaint
+      clearok(curscr, TRUE);
+      shownValid = false;
+      Present(true);
+    }
+    return;
+  }
+  handedOver = false;
+  reset_prog_mode();
+  shownCursorVisible = true;
+  clearok(curscr, TRUE);
+  shownValid = false;
+  terminalResized = 1;  // the other program may have left another size behind
+  Present(true);
+}
+
+void BackendEnd(int exitCode) {
+  if (measuring && measureFile != nullptr) {
+    endwin();
+    cursesRunning = false;
+    std::fclose(measureFile);
+    measureFile = nullptr;
+  }
+  RestoreAtExit();
+  std::exit(exitCode);
+}

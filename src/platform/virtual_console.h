@@ -11,7 +11,9 @@
 // Enter Esc Tab BS Space Up Down Left Right Home End PgUp PgDn Ins Del F1..F12
 // C-Left C-Right C-Home C-End C-PgUp C-PgDn C-Up C-Down S-Tab A-x (Alt+letter),
 // and S-Up S-Down S-Left S-Right S-Home S-End S-PgUp S-PgDn (the plain key with
-// Shift held); {{ is a literal brace.
+// Shift held, also S-Ins S-Del), C-a..C-z (Ctrl with a letter, bytes 1-26);
+// {{ is a literal brace. UTF-8 characters are queued as their code page 850
+// byte. An unknown name throws std::invalid_argument.
 #pragma once
 
 #include <string>

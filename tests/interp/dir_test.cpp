@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -269,8 +270,23 @@ TEST(Dir, AnUnreadableFolderLeavesTheHeaderAndAnEmptyLastLine) {
   Sandbox box;
   box.Folder("c/Locked");
   chmod(box.Path("c/Locked").c_str(), 0);
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-  std::vector<std::string> locked = Lines(Listing(box, "dir /a Locked"));
+  // Root reads every folder: the line then runs in a child without rights.
+  pid_t child = geteuid() == 0 ? fork() : -1;
+  if (child == 0) {
+    for (const char* open : {"", "/c", "/c/tmp"}) chmod((box.root + open).c_str(), 0777);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    ReloadEnvironment();
+    RunCommand("dir /a Locked>%temp%\\out.txt");
+    _exit(0);
+  }
+  if (child > 0) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  } else {
+    RunCommand("dir /a Locked>%temp%\\out.txt");
+  }
+  std::vector<std::string> locked = Lines(box.Read("c/tmp/out.txt"));
   ASSERT_EQ(locked.size(), 5u);
   EXPECT_EQ(locked[3], " Map van C:\\Locked");
   EXPECT_EQ(locked[4], "");

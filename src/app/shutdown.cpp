@@ -1,0 +1,54 @@
+#include "app/shutdown.h"
+
+#include <string>
+
+#include "app/state.h"
+#include "app/tempfiles.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/session.h"
+
+namespace {
+
+bool LeftWithX() { return state.currentKey == "x" || state.currentKey == "X"; }
+
+// Characters with which a folder name could make the command prompt do
+// more than change folder. Such a path is quoted and its percent signs
+// doubled, so running the batch only ever changes folder.
+bool NeedsQuoting(const std::string& path) {
+  return path.find_first_of("&|<>^%") != std::string::npos;
+}
+
+std::string CdLine(const std::string& path) {
+  if (!NeedsQuoting(path)) return "cd " + path;
+  std::string escaped;
+  for (char c : path) {
+    escaped += c;
+    if (c == '%') escaped += '%';
+  }
+  return "cd \"" + escaped + "\"";
+}
+
+}  // namespace
+
+void WriteExitBatch() {
+  TextFile* batch = OpenTextWrite(SharedFilePath(EXIT_BATCH_NAME));
+  if (batch) {
+    WriteTextLine(batch, "@echo off");
+    if (LeftWithX()) {
+      WriteTextLine(batch, state.currentPath.substr(0, 2));
+      WriteTextLine(batch, CdLine(state.currentPath));
+    }
+    CloseText(batch);
+  }
+  WriteShellCompanion(LeftWithX() ? state.currentPath : "");
+}
+
+void Shutdown() {
+  for (const char* tail : SLOT_FILE_TAILS) RemoveFile(SlotFilePath(tail));
+  ReleaseSlot();
+  WriteExitBatch();
+  MoveCursor(state.lastBodyRow, 1);
+  SetCursorVisible(true);
+  EndProgram(0);
+}

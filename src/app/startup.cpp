@@ -1,0 +1,187 @@
+#include "app/startup.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/state.h"
+#include "app/tempfiles.h"
+#include "platform/command.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/session.h"
+
+namespace {
+
+constexpr int DEFAULT_NAME_COLUMN = 37;
+
+bool SameLetters(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
+  }
+  return true;
+}
+
+// "Z3105-0$.bin": a slot's raw listing file, and nothing else that the
+// wildcard of the clean-up may also have matched.
+bool IsSlotFileName(const std::string& name) {
+  return name.size() == 12 && (name[0] == 'Z' || name[0] == 'z') && name[1] >= '0' &&
+         name[1] <= '9' && SameLetters(name.substr(2), "105-0$.bin");
+}
+
+// A new state record; the line store keeps its one allocation.
+void ResetState() {
+  std::int64_t* lineStarts = state.lineStarts;
+  std::int64_t* pieceStarts = state.pieceStarts;
+  state = ProgramState{};
+  // Never touched until the viewer indexes a file, so they cost no memory before.
+  state.lineStarts = lineStarts ? lineStarts : new std::int64_t[MAX_INDEXED_LINES + 1];
+  state.pieceStarts = pieceStarts ? pieceStarts : new std::int64_t[MAX_PIECES + 1];
+}
+
+void SetInitialState() {
+  state.clipboard = "";
+  state.clipboardMode = 0;
+  state.reopening = 0;
+  state.lastSearchText = "";
+  state.hexOffsets = 1;
+  state.alternateLastBodyRow = 33;
+  state.shiftLatch = 0;
+  state.halfColumnOffset = 0;
+  state.splitScreen = 0;
+  for (unsigned char& flag : state.selectionFlags) flag = 0;
+  for (ViewedFile& viewed : state.viewedFiles) viewed = ViewedFile{"", 0, 0};
+  state.viewedCount = 0;
+  state.currentSlot = 0;
+}
+
+// The console's height, from how far 120 line breaks get the cursor.
+void MeasureScreen() {
+  SetBackground(1);
+  ClearScreen();
+  for (int i = 0; i < 120; ++i) NewLine();
+  state.lastBodyRow = GetCursorRow() - 1;
+  SetCursorVisible(false);
+}
+
+// Where dir prints names: the first non-blank after the first "<DIR>" of
+// the system drive's root.
+void ProbeNameColumn() {
+  std::string drive = GetEnv("SystemRoot").substr(0, 2);
+  RunCommand("dir " + drive + "\\>\"" + SlotFilePath(RAW_LISTING_TAIL) + "\"");
+  state.nameColumn = DEFAULT_NAME_COLUMN;
+  TextFile* file = OpenTextRead(SlotFilePath(RAW_LISTING_TAIL));
+  std::string line;
+  while (file && ReadTextLine(file, line)) {
+    std::size_t p = line.find("<DIR>");
+    if (p == std::string::npos) continue;
+    std::size_t column = line.find_first_not_of(' ', p + 5);
+    if (column != std::string::npos) state.nameColumn = static_cast<int>(column) + 1;
+    break;
+  }
+  if (file) CloseText(file);
+  state.columnShift = state.nameColumn > DEFAULT_NAME_COLUMN ? 1 : 0;
+}
+
+// Arguments are joined by blanks, so an unquoted folder name with blanks works.
+void EnterStartFolder(const std::vector<std::string>& args) {
+  std::string folder;
+  for (const std::string& arg : args) folder += (folder.empty() ? "" : " ") + arg;
+  bool entered = !folder.empty() && ChangeFolder(folder);
+  if (!entered && CurrentFolderOutsideDrives()) ChangeFolder("C:\\");
+}
+
+// The full path from dir's header line (" Map van D:\Werk").
+void FindCurrentPath() {
+  RunCommand("dir |find \"\\\">" + SlotFileInCommand(RAW_LISTING_TAIL));
+  std::string line;
+  TextFile* file = OpenTextRead(SlotFilePath(RAW_LISTING_TAIL));
+  bool haveLine = file && ReadTextLine(file, line);
+  if (file) CloseText(file);
+  std::size_t colon = haveLine ? line.find(':') : std::string::npos;
+  if (colon == std::string::npos || colon == 0) {
+    state.currentPath = "C:\\";
+    ChangeFolder(state.currentPath);
+    return;
+  }
+  state.currentPath = line.substr(colon - 1);
+  if (state.currentPath.back() != '\\') state.currentPath += '\\';
+}
+
+int CountFolderDepth(const std::string& path) {
+  int depth = 0;
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) depth += path[i] == '\\';
+  return depth;
+}
+
+}  // namespace
+
+void CleanUpStaleSlots() {
+  RunCommand("dir/b/o-d " + SharedFileInCommand("Z*0$.bin") + ">" +
+             SharedFileInCommand(SLOT_LIST_NAME));
+  int count = 0;
+  std::string oldestFree;
+  TextFile* list = OpenTextRead(SharedFilePath(SLOT_LIST_NAME));
+  std::string name;
+  while (list && ReadTextLine(list, name)) {
+    if (!IsSlotFileName(name)) continue;
+    ++count;
+    // A slot file whose copy still runs is never taken from it.
+    if (!SlotHeld(name[1])) oldestFree = name;
+  }
+  if (list) CloseText(list);
+  RemoveFile(SharedFilePath(SLOT_LIST_NAME));
+  if (count > 9 && !oldestFree.empty()) RemoveFile(TempPath(oldestFree));
+}
+
+bool ClaimSlot() {
+  for (char digit = '0'; digit <= '9'; ++digit) {
+    state.slotDigit = std::string(1, digit);
+    if (FileExists(SlotFilePath(RAW_LISTING_TAIL))) continue;
+    if (!LockSlot(digit)) continue;
+    // Taken by the lock first, then marked by the file, so two copies
+    // starting at once never both get it.
+    if (FileExists(SlotFilePath(RAW_LISTING_TAIL))) continue;
+    TextFile* mark = OpenTextWrite(SlotFilePath(RAW_LISTING_TAIL));
+    if (!mark) continue;
+    CloseText(mark);
+    return true;
+  }
+  ReleaseSlot();
+  state.slotDigit = "";
+  return false;
+}
+
+void StartUp(const std::vector<std::string>& args) {
+  ResetState();
+  std::string problem = UnreachableFolderProblem();
+  if (!problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    EndProgram(1);
+  }
+  CleanUpStaleSlots();
+  if (!ClaimSlot()) EndProgram(0);
+  LoadSettings();
+  SetInitialState();
+  MeasureScreen();
+  ProbeNameColumn();
+  EnterStartFolder(args);
+  FindCurrentPath();
+  state.folderDepth = CountFolderDepth(state.currentPath);
+  state.hexPosition = 0;
+  state.cursorRow = 1;
+  state.scrollOffset = 0;
+  state.sortOption = "";
+  state.wrapLines = 0;
+  state.hexView = 0;
+  state.queuedKeyCount = 0;
+  for (int depth = 0; depth < MAX_DEPTH_MEMORY; ++depth) {
+    state.savedCursorRows[depth] = 1;
+    state.savedScrollOffsets[depth] = 0;
+  }
+  SetColors(7, 1);
+  ClearScreen();
+}

@@ -1,0 +1,3 @@
+#include "extras/extras.h"
+
+void ChangeAttributes() {}

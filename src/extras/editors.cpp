@@ -1,0 +1,9 @@
+#include "extras/extras.h"
+
+void TextEditorCommand() {}
+
+void HexEditorCommand() {}
+
+void SecondTextEditorCommand() {}
+
+void ArchiveCommand() {}

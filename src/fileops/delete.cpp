@@ -1,0 +1,3 @@
+#include "fileops/fileops.h"
+
+void DeleteCommand() {}

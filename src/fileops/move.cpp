@@ -1,0 +1,5 @@
+#include "fileops/fileops.h"
+
+void MoveCommand() {}
+
+void PasteMove() {}

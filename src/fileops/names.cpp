@@ -1,0 +1,7 @@
+#include "fileops/fileops.h"
+
+void RenameCommand() {}
+
+void MakeFolderCommand() {}
+
+void MakeFileCommand() {}

@@ -1,0 +1,3 @@
+#include "panel/drivepath.h"
+
+void ChangeDrivePath() {}

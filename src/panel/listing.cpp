@@ -1,0 +1,201 @@
+#include "panel/listing.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/state.h"
+#include "app/tempfiles.h"
+#include "panel/sort.h"
+#include "platform/command.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr int SCREEN_WIDTH = 80;
+
+// 1-based column of the first character at or after from that is (or is
+// not) a blank; one past the end of the text when there is none, so that the
+// totals searches never run off a line that lacks the expected words.
+std::size_t FindColumn(const std::string& text, std::size_t from, bool blank) {
+  for (std::size_t column = from; column <= text.size(); ++column) {
+    if ((text[column - 1] == ' ') == blank) return column;
+  }
+  return text.size() + 1;
+}
+
+std::string Columns(const std::string& text, std::size_t first, std::size_t last) {
+  if (first > text.size() || last < first) return "";
+  return text.substr(first - 1, last - first + 1);
+}
+
+// Splits a totals line into its count text ("12 bestand(en)") and the
+// figure after it ("123.456 bytes"). The search for the end of the count
+// starts eleven columns on, so a one-digit folder count keeps a blank.
+void SplitTotalsLine(const std::string& line, std::string& count, std::string& figure) {
+  std::size_t i = FindColumn(line, 2, false);
+  std::size_t j = FindColumn(line, i + 11, true);
+  std::size_t k = FindColumn(line, j + 1, false);
+  count = Columns(line, i, j - 1);
+  figure = k <= line.size() ? line.substr(k - 1) : "";
+}
+
+// Each run of three or more blanks shrinks to two; the leading three become two.
+std::string SqueezeBlanks(const std::string& text) {
+  std::string result = "  ";
+  for (std::size_t pos = 3; pos < text.size(); ++pos) {
+    bool runOfThree = pos + 2 < text.size() && text[pos] == ' ' && text[pos + 1] == ' ' &&
+                      text[pos + 2] == ' ';
+    if (!runOfThree) result += text[pos];
+  }
+  return result;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "1234567 " becomes "1.234.567 ": dots between groups of three digits.
+std::string GroupThousands(const std::string& text) {
+  std::size_t end = 0;
+  while (end < text.size() && IsDigit(text[end])) ++end;
+  std::string digits = text.substr(0, end);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += '.';
+    grouped += digits[i];
+  }
+  return grouped + text.substr(end);
+}
+
+std::string RightAlign(const std::string& text) {
+  if (text.size() >= SCREEN_WIDTH) return text.substr(text.size() - SCREEN_WIDTH);
+  return std::string(SCREEN_WIDTH - text.size(), ' ') + text;
+}
+
+// The footer when dir printed no totals (an unreadable folder): the free
+// space from chkdsk, asked once per folder visit.
+std::string FooterFromChkdsk() {
+  if (state.currentPath != state.chkdskPath) {
+    state.chkdskPath = state.currentPath;
+    RunCommand("chkdsk " + state.currentPath.substr(0, 2) + ">" + SlotFileInCommand(CHKDSK_TAIL));
+  }
+  std::string report;
+  bool found = false;
+  TextFile* file = OpenTextRead(SlotFilePath(CHKDSK_TAIL));
+  std::string line;
+  while (file && ReadTextLine(file, line)) {
+    if (line.find("beschikbaar op") != std::string::npos ||
+        line.find("available on") != std::string::npos) {
+      report = line;
+      found = true;
+      break;
+    }
+  }
+  if (file) CloseText(file);
+  if (!found) return std::string(SCREEN_WIDTH, ' ');
+  return RightAlign(FreeSpaceFromChkdsk(report));
+}
+
+void RunListingDir() {
+  TextFile* batch = OpenTextWrite(SlotFilePath(LISTING_BATCH_TAIL));
+  if (batch) {
+    WriteTextLine(batch, "@echo off");
+    WriteTextLine(batch, "dir /a " + state.sortOption + " \"" + state.currentPath + "\" > " +
+                             SlotFileInCommand(RAW_LISTING_TAIL));
+    CloseText(batch);
+  }
+  RunCommand("cmd /c " + SlotFileInCommand(LISTING_BATCH_TAIL));
+}
+
+}  // namespace
+
+std::string EntryName(const std::string& line) {
+  std::size_t from = static_cast<std::size_t>(state.nameColumn - 1);
+  return from < line.size() ? line.substr(from) : "";
+}
+
+bool IsFolderLine(const std::string& line) { return line.find("<DIR>") != std::string::npos; }
+
+std::string FooterFromTotals(const std::string& countLine, std::string freeLine) {
+  // The last word ("vrij", "free") always becomes "vrij".
+  while (!freeLine.empty() && freeLine.back() != ' ') freeLine.pop_back();
+  freeLine += "vrij";
+  std::string count, size, folders, freeSpace;
+  SplitTotalsLine(countLine, count, size);
+  SplitTotalsLine(freeLine, folders, freeSpace);
+  std::string footer = "   " + count + "   " + size + "   " + folders + "   " + freeSpace;
+  if (footer.size() > 83) footer = SqueezeBlanks(footer);
+  if (footer.size() > SCREEN_WIDTH) footer = footer.substr(footer.size() - SCREEN_WIDTH);
+  footer.resize(SCREEN_WIDTH, ' ');
+  for (char& c : footer) {
+    if (c == ',') c = '.';
+  }
+  return footer;
+}
+
+std::string FreeSpaceFromChkdsk(const std::string& reportLine) {
+  std::string text = reportLine.substr(std::min(reportLine.find_first_not_of(' '), reportLine.size()));
+  if (text.find(" kB ") != std::string::npos || text.find(" KB ") != std::string::npos) {
+    text = "KB" + text;
+  }
+  std::size_t blank = text.find(' ');
+  if (blank != std::string::npos) text.resize(blank + 1);
+  if (text.compare(0, 2, "KB") == 0) {
+    std::int64_t kilobytes = 0;
+    for (std::size_t i = 2; i < text.size() && IsDigit(text[i]); ++i) {
+      if (kilobytes > (INT64_MAX / 1024 - 9) / 10) break;  // no disk is that large
+      kilobytes = kilobytes * 10 + (text[i] - '0');
+    }
+    text = std::to_string(kilobytes * 1024) + " ";
+  }
+  if (text.find('.') == std::string::npos && text.find(',') == std::string::npos) {
+    text = GroupThousands(text);
+  }
+  return text + "bytes vrij    ";
+}
+
+std::string ProduceListing() {
+  if (state.sortOption == "/og" || state.sortOption == "/o-g") {
+    WriteFoldersFirstListing();
+  } else {
+    RunListingDir();
+  }
+
+  std::string prevLine, lastLine, line;
+  bool wroteEntry = false;
+  TextFile* raw = OpenTextRead(SlotFilePath(RAW_LISTING_TAIL));
+  TextFile* listing = OpenTextWrite(SlotFilePath(LISTING_TAIL));
+  while (raw && ReadTextLine(raw, line)) {
+    prevLine.swap(lastLine);
+    lastLine.swap(line);
+    if (lastLine.empty() || lastLine[0] == ' ' || EntryName(lastLine) == ".") continue;
+    if (listing) WriteTextLine(listing, lastLine);
+    wroteEntry = true;
+  }
+  if (!wroteEntry && listing) WriteTextLine(listing, " ");
+  if (raw) CloseText(raw);
+  if (listing) CloseText(listing);
+
+  if (lastLine.empty()) return FooterFromChkdsk();
+  state.footerLine = FooterFromTotals(prevLine, lastLine);
+  return state.footerLine;
+}
+
+std::int64_t CountListingLines() {
+  std::int64_t count = 0;
+  TextFile* file = OpenTextRead(SlotFilePath(LISTING_TAIL));
+  std::string line;
+  while (file && ReadTextLine(file, line)) ++count;
+  if (file) CloseText(file);
+  return count;
+}
+
+bool ListingHasLine(std::int64_t n) {
+  if (n < 1) return false;
+  std::int64_t count = 0;
+  TextFile* file = OpenTextRead(SlotFilePath(LISTING_TAIL));
+  std::string line;
+  while (file && count < n && ReadTextLine(file, line)) ++count;
+  if (file) CloseText(file);
+  return count >= n;
+}

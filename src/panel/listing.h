@@ -1,0 +1,35 @@
+// The folder listing: ProduceListing runs dir for state.currentPath into the
+// slot's raw listing file, filters it into the listing file (line n is entry
+// n of the panel, never an empty file) and builds the footer text.
+//
+//     std::string footer = ProduceListing();     // 80 characters
+//     std::string name = EntryName(state.currentLine);
+//     if (IsFolderLine(state.currentLine)) ...
+//
+// Every routine reads listing and display lines by the same two rules: the
+// name is the text from state.nameColumn on, and a line holding "<DIR>" is
+// a folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Lists state.currentPath with state.sortOption. Returns the footer text to
+// draw on the last row: state.footerLine when dir printed its totals, else
+// the free space that chkdsk reports, right-aligned (state.footerLine is
+// then left as it was).
+std::string ProduceListing();
+
+// The text of line from state.nameColumn to its end ("" when shorter).
+std::string EntryName(const std::string& line);
+bool IsFolderLine(const std::string& line);
+
+// The footer built from dir's last two lines (count and free-space lines).
+std::string FooterFromTotals(const std::string& countLine, std::string freeLine);
+// The free-space figure of a chkdsk report line, as the footer shows it
+// (ending in "bytes vrij" and four blanks, not yet aligned).
+std::string FreeSpaceFromChkdsk(const std::string& reportLine);
+
+// Lines of the listing file; and whether it has a line number n (1-based).
+std::int64_t CountListingLines();
+bool ListingHasLine(std::int64_t n);

@@ -1,0 +1,236 @@
+#include "panel/mainloop.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "app/state.h"
+#include "console/boxes.h"
+#include "extras/extras.h"
+#include "fileops/fileops.h"
+#include "panel/draw.h"
+#include "panel/drivepath.h"
+#include "panel/listing.h"
+#include "panel/sort.h"
+#include "panel/split.h"
+#include "panel/totals.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// Page Down has no end of its own; this only keeps the sum from overflowing.
+constexpr int MAX_SCROLL_OFFSET = INT_MAX / 2;
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool KeyIsLetter(char letter) {
+  return state.currentKey.size() == 1 && Upper(state.currentKey[0]) == Upper(letter);
+}
+
+bool IsDigitKey(const KeyCode& key) { return key.size() == 1 && key[0] >= '1' && key[0] <= '9'; }
+
+std::string NameUnderCursor() { return EntryName(state.currentLine); }
+
+bool CursorOnParent() { return NameUnderCursor() == ".."; }
+
+// Listing lines beyond the flags (or the line above line 1) have no flag.
+void ToggleSelection(std::int64_t lineNumber) {
+  if (lineNumber >= 0 && lineNumber < MAX_SELECTION) state.selectionFlags[lineNumber] ^= 1;
+}
+
+std::int64_t CursorLine() { return static_cast<std::int64_t>(state.cursorRow) + state.scrollOffset; }
+
+void ClearSelection() { std::memset(state.selectionFlags, 0, sizeof state.selectionFlags); }
+
+// The cursor position is remembered per folder depth (0 to 99); a deeper
+// folder keeps none and starts on the first row.
+void StorePosition() {
+  if (state.folderDepth >= 0 && state.folderDepth < MAX_DEPTH_MEMORY) {
+    state.savedCursorRows[state.folderDepth] = state.cursorRow;
+    state.savedScrollOffsets[state.folderDepth] = state.scrollOffset;
+  }
+}
+
+void RestorePosition() {
+  if (state.folderDepth >= 0 && state.folderDepth < MAX_DEPTH_MEMORY) {
+    state.cursorRow = state.savedCursorRows[state.folderDepth];
+    state.scrollOffset = state.savedScrollOffsets[state.folderDepth];
+  } else {
+    state.cursorRow = 1;
+    state.scrollOffset = 0;
+  }
+}
+
+// A lower console (the viewer's block-size key) can leave the cursor below
+// the window; it comes back to the last window row.
+void KeepCursorInWindow() {
+  if (state.cursorRow > state.lastBodyRow - 1) state.cursorRow = state.lastBodyRow - 1;
+  if (state.cursorRow < 1) state.cursorRow = 1;
+}
+
+void HandleShiftSelection() {
+  if (!state.shiftHeld) {
+    state.shiftLatch = 0;
+    return;
+  }
+  int step = 0;
+  if (KeyIs(state.currentKey, KEY_DOWN)) step = 1;
+  if (KeyIs(state.currentKey, KEY_UP)) step = -1;
+  if (step == 0 || CursorOnParent()) return;
+  ToggleSelection(CursorLine() + step);
+  if (state.shiftLatch == 0) {
+    ToggleSelection(CursorLine());
+    state.shiftLatch = 1;
+  }
+}
+
+void HandleExtendedKey() {
+  HandleShiftSelection();
+  int windowRows = state.lastBodyRow - 1;
+  const KeyCode& key = state.currentKey;
+  if (KeyIs(key, KEY_DOWN)) {
+    if (state.cursorRow == windowRows) {
+      if (ListingHasLine(static_cast<std::int64_t>(state.scrollOffset) + state.lastBodyRow)) {
+        ++state.scrollOffset;
+      }
+    } else {
+      ++state.cursorRow;
+    }
+  } else if (KeyIs(key, KEY_UP)) {
+    if (state.cursorRow > 1) {
+      --state.cursorRow;
+    } else if (state.scrollOffset > 0) {
+      --state.scrollOffset;
+    }
+  } else if (KeyIs(key, KEY_PGUP)) {
+    state.scrollOffset = state.scrollOffset > windowRows ? state.scrollOffset - windowRows : 0;
+  } else if (KeyIs(key, KEY_PGDN)) {
+    state.scrollOffset = state.scrollOffset < MAX_SCROLL_OFFSET - windowRows
+                             ? state.scrollOffset + windowRows
+                             : MAX_SCROLL_OFFSET;
+  } else if (KeyIs(key, KEY_HOME)) {
+    state.cursorRow = 1;
+    state.scrollOffset = 0;
+  } else if (KeyIs(key, KEY_END)) {
+    std::int64_t lines = CountListingLines();
+    if (lines - windowRows < 0) {
+      state.cursorRow = static_cast<int>(lines);
+      state.scrollOffset = 0;
+    } else {
+      state.cursorRow = windowRows;
+      state.scrollOffset = static_cast<int>(std::min<std::int64_t>(lines - windowRows, MAX_SCROLL_OFFSET));
+    }
+    if (state.cursorRow < 1) state.cursorRow = 1;
+  } else if (KeyIs(key, KEY_F1)) {
+    ShowHelp();
+  }
+}
+
+void EnterFolder(const std::string& path) {
+  ClearSelection();
+  state.currentPath = path;
+  ChangeFolder(state.currentPath);
+  StorePosition();
+}
+
+void HandleEnter() {
+  state.currentName = NameUnderCursor();
+  if (state.currentName == "..") {
+    ClearSelection();
+    const std::string& path = state.currentPath;
+    std::size_t last = path.size() >= 2 ? path.rfind('\\', path.size() - 2) : std::string::npos;
+    // Column of that "\" (1-based); the root's own "\" is column 3.
+    std::size_t p = last == std::string::npos ? 0 : last + 1;
+    if (p > 2 && path.size() > 3) {
+      EnterFolder(path.substr(0, p));
+      --state.folderDepth;
+      RestorePosition();
+    }
+  } else if (IsFolderLine(state.currentLine)) {
+    EnterFolder(state.currentPath + state.currentName + "\\");
+    ++state.folderDepth;
+    RestorePosition();
+  } else if (!state.currentName.empty()) {
+    ViewFile();
+    RecordViewedFile();
+  }
+}
+
+bool NotParent() { return !CursorOnParent(); }
+bool NotParentNorFolder() { return !CursorOnParent() && !IsFolderLine(state.currentLine); }
+
+// Each test sees currentKey as the routines before it left it.
+void HandleCharacterKey() {
+  if (state.currentKey == " " && NotParent()) ToggleSelection(CursorLine());
+  if (IsDigitKey(state.currentKey)) ReopenViewedFile();
+  if (state.currentKey == KEY_ENTER) HandleEnter();
+  if (KeyIsLetter('x')) ChangeFolder(state.currentPath);
+  if (KeyIsLetter('s')) SortPrompt();
+  if (KeyIsLetter('w')) state.wrapLines = 1 - state.wrapLines;
+  if (KeyIsLetter('h')) state.hexView = 1 - state.hexView;
+  if (state.currentKey == "\\") ChangeDrivePath();
+  if (state.currentKey == "=" && NotParent() && state.splitScreen == 1) CopyToOtherHalf();
+  if (KeyIsLetter('r') && NotParent()) RenameCommand();
+  if (KeyIsLetter('t') && NotParentNorFolder()) TextEditorCommand();
+  if (KeyIsLetter('e') && NotParentNorFolder()) HexEditorCommand();
+  if (KeyIsLetter('n') && NotParentNorFolder()) SecondTextEditorCommand();
+  if (KeyIsLetter('u')) ArchiveCommand();
+  if (KeyIsLetter('i')) HelperSettingsDialog();
+  if (KeyIsLetter('d')) DeleteCommand();
+  if (KeyIsLetter('k') && NotParent()) CopyCommand();
+  if (KeyIsLetter('v') && NotParent()) MoveCommand();
+  if (KeyIsLetter('p')) {
+    if (state.clipboardMode == 0) PasteCopy(); else PasteMove();
+  }
+  if (KeyIsLetter('a')) ChangeAttributes();
+  if (KeyIsLetter('m')) MakeFolderCommand();
+  if (KeyIsLetter('f')) MakeFileCommand();
+  if (KeyIsLetter('l')) VolumeLabelCommand();
+  if (KeyIsLetter('g') && IsFolderLine(state.currentLine)) FolderTotals();
+  if (state.currentKey == KEY_TAB && state.splitScreen == 1) SwitchHalves();
+  if (state.currentKey == "/") ToggleSplit();
+}
+
+bool EndsTheLoop() { return state.currentKey == KEY_ESC || KeyIsLetter('x'); }
+
+}  // namespace
+
+void ReadKey() {
+  if (state.queuedKeyCount == 0) state.currentKey = WaitKey();
+  state.shiftHeld = IsShiftDown();
+  if (state.queuedKeyCount == 0) return;
+  // A marker the drawing did not take (cursor below the last entry) is
+  // dropped here, and no count ever reaches past the queue.
+  if (state.queuedKeyCount >= 101) state.queuedKeyCount -= 100;
+  if (state.queuedKeyCount > KEY_QUEUE_SIZE) state.queuedKeyCount = KEY_QUEUE_SIZE;
+  if (state.queuedKeyCount < 0) {
+    state.queuedKeyCount = 0;
+    state.currentKey = WaitKey();
+    return;
+  }
+  --state.queuedKeyCount;
+  state.currentKey = state.keyQueue[state.queuedKeyCount];
+}
+
+void MainLoop() {
+  for (;;) {
+    KeepCursorInWindow();
+    // The viewer queues a single digit to switch files; the panel would only flash.
+    bool skipRedraw = state.queuedKeyCount == 1 && IsDigitKey(state.keyQueue[0]);
+    if (!skipRedraw) DrawPanel();
+    SetColors(7, 1);
+    MoveCursor(2, 1);
+    ReadKey();
+    if (state.currentKey.size() == 2) {
+      HandleExtendedKey();
+    } else if (state.currentKey.size() == 1) {
+      HandleCharacterKey();
+    }
+    SetCursorVisible(false);
+    if (EndsTheLoop()) return;
+  }
+}

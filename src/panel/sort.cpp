@@ -1,0 +1,5 @@
+#include "panel/sort.h"
+
+void SortPrompt() {}
+
+void WriteFoldersFirstListing() {}

@@ -1,0 +1,5 @@
+#include "panel/split.h"
+
+void ToggleSplit() {}
+
+void SwitchHalves() {}

@@ -1,0 +1,3 @@
+#include "panel/totals.h"
+
+void FolderTotals() {}

@@ -1,0 +1,159 @@
+#include "platform/session.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace {
+
+int heldLock = -1;              // descriptor of this copy's slot lock
+std::string heldLockPath;       // its POSIX path, removed on release
+
+std::string LockFileName(char digit) { return std::string("Z") + digit + "105-0$.lck"; }
+
+bool LockFilePosix(char digit, bool forCreate, std::string& posix) {
+  std::string win = TempPath(LockFileName(digit));
+  return forCreate ? ResolveForCreate(win, posix) : ResolveExisting(win, posix);
+}
+
+// The lock file may have been removed and made anew between our open and
+// our lock; then the lock we hold guards nothing.
+bool StillTheSameFile(int fd, const std::string& path) {
+  struct stat opened, named;
+  if (fstat(fd, &opened) != 0 || stat(path.c_str(), &named) != 0) return false;
+  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') quoted += "'\\''"; else quoted += c;
+  }
+  return quoted + "'";
+}
+
+// A variable the user set under this name (any case) wins over the POSIX one.
+bool UserSetVariable(const char* name) {
+  std::size_t length = std::char_traits<char>::length(name);
+  for (char** entry = environ; entry && *entry; ++entry) {
+    std::string text = *entry;
+    if (text.size() <= length || text[length] != '=') continue;
+    bool same = true;
+    for (std::size_t i = 0; i < length && same; ++i) {
+      same = (text[i] | 0x20) == (name[i] | 0x20);
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+bool OnSomeDrive(const std::string& posixFolder) {
+  char resolved[PATH_MAX];
+  std::string path = realpath(posixFolder.c_str(), resolved) ? resolved : posixFolder;
+  std::string win;
+  return ToWindowsPath(path, win);
+}
+
+}  // namespace
+
+bool LockSlot(char digit) {
+  ReleaseSlot();
+  std::string path;
+  if (!LockFilePosix(digit, true, path)) return false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      return false;
+    }
+    if (StillTheSameFile(fd, path)) {
+      heldLock = fd;
+      heldLockPath = path;
+      return true;
+    }
+    close(fd);
+  }
+  return false;
+}
+
+bool SlotHeld(char digit) {
+  std::string path;
+  if (!LockFilePosix(digit, false, path)) return false;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);  // also drops the shared lock if we took it
+  return held;
+}
+
+void ReleaseSlot() {
+  if (heldLock < 0) return;
+  // Removed while still locked, so no other copy can lock the old file after us.
+  unlink(heldLockPath.c_str());
+  close(heldLock);
+  heldLock = -1;
+  heldLockPath.clear();
+}
+
+void WriteShellCompanion(const std::string& winFolder) {
+  std::string target;
+  if (!ResolveForCreate(TempPath("ZV105-0$.sh"), target)) return;
+  std::string text = "# left by zavro for the shell that started it\n";
+  std::string posixFolder;
+  if (!winFolder.empty() && ResolveExisting(winFolder, posixFolder)) {
+    text += "cd -- " + ShellQuote(posixFolder) + "\n";
+  }
+  int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return;
+  WriteAll(fd, text);
+  close(fd);
+}
+
+std::string UnreachableFolderProblem() {
+  if (!UserSetVariable("temp")) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = tmp && *tmp ? tmp : "/tmp";
+    if (!OnSomeDrive(folder)) {
+      return "zavro: de map voor tijdelijke bestanden (" + folder +
+             ") ligt buiten alle stations; zet TMPDIR of ZAVRO_DRIVES anders.";
+    }
+  }
+  if (!UserSetVariable("appdata")) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    std::string folder = config && *config ? config : std::string(home ? home : "") + "/.config";
+    if (!OnSomeDrive(folder)) {
+      return "zavro: de map voor de instellingen (" + folder +
+             ") ligt buiten alle stations; zet XDG_CONFIG_HOME of ZAVRO_DRIVES anders.";
+    }
+  }
+  return "";
+}
+
+bool CurrentFolderOutsideDrives() {
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return true;
+  std::string win;
+  return !ToWindowsPath(cwd, win);
+}

@@ -1,0 +1,91 @@
+// The footer's text from dir totals and chkdsk, the display form of a
+// listing line and the header text: the fixed-column rules on their own.
+#include <gtest/gtest.h>
+
+#include "app/state.h"
+#include "panel/draw.h"
+#include "panel/listing.h"
+
+namespace {
+
+std::string Pad80(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+struct FooterCase {
+  const char* what;
+  std::string countLine;
+  std::string freeLine;
+  std::string footer;  // padded to 80 by the test
+};
+
+TEST(Footer, FromDirTotals) {
+  const FooterCase cases[] = {
+      {"a one-digit folder count keeps its blank",
+       "              12 bestand(en)          123.456 bytes",
+       "               3 map(pen)  45.678.901.234 bytes vrij",
+       "   12 bestand(en)   123.456 bytes   3 map(pen)    45.678.901.234 bytes vrij"},
+      {"the English last word becomes vrij and commas become dots",
+       "               2 File(s)                        1,239 bytes",
+       "               3 Dir(s)                45,678,901,234 bytes free",
+       "   2 File(s)     1.239 bytes   3 Dir(s)      45.678.901.234 bytes vrij"},
+  };
+  for (const FooterCase& c : cases) {
+    EXPECT_EQ(FooterFromTotals(c.countLine, c.freeLine), Pad80(c.footer)) << c.what;
+  }
+  // Lines without the expected words: the searches stop at the line's end.
+  const std::pair<const char*, const char*> odd[] = {{"x", ""}, {"", "vrij"}, {"  12", "   3"}};
+  for (const auto& [countLine, freeLine] : odd) {
+    EXPECT_EQ(FooterFromTotals(countLine, freeLine).size(), 80u) << countLine;
+  }
+}
+
+TEST(Footer, AWideFooterShrinksItsBlanksAndKeepsTheFreeSpace) {
+  std::string footer =
+      FooterFromTotals(std::string(10, ' ') + "99999 bestand(en)" + std::string(20, ' ') +
+                           "999.999.999.999.999 bytes",
+                       std::string(10, ' ') + "9999 map(pen)" + std::string(20, ' ') +
+                           "999.999.999.999.999.999 bytes vrij");
+  ASSERT_EQ(footer.size(), 80u);
+  EXPECT_EQ(footer.substr(80 - 34), "999.999.999.999.999.999 bytes vrij");
+  EXPECT_NE(footer.find("bytes  9999 map(pen)  999"), std::string::npos) << footer;
+}
+
+TEST(Footer, FreeSpaceFromChkdsk) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"    123456 kB beschikbaar op schijf.", "126.418.944 bytes vrij    "},
+      {"    45678901 KB available on disk.", "46.775.194.624 bytes vrij    "},
+      {"  1234567 bytes beschikbaar op schijf", "1.234.567 bytes vrij    "},
+      {"  1.234.567 bytes beschikbaar op schijf", "1.234.567 bytes vrij    "},
+  };
+  for (const auto& [report, text] : cases) EXPECT_EQ(FreeSpaceFromChkdsk(report), text) << report;
+}
+
+TEST(DisplayLine, MovesTheColumnsAndShowsWideSizesInThousands) {
+  state.nameColumn = 37;
+  state.columnShift = 0;
+  const std::pair<const char*, const char*> cases[] = {
+      {"05-01-2011  14:23    <DIR>          2011",
+       "05-01-2011 14:23        <DIR>       2011"},
+      {"03-01-2011  10:00           123.456 verslag-dat-er-niet-is.txt",
+       "03-01-2011 10:00            123.456 verslag-dat-er-niet-is.txt"},
+      {"03-01-2011  10:00   123.456.789.012 groot.bin",
+       "03-01-2011 10:00       123.456.789k groot.bin"},
+  };
+  for (const auto& [line, display] : cases) EXPECT_EQ(BuildDisplayLine(line), display) << line;
+  EXPECT_EQ(ReadAttributeFlags("geen-bestand-met-deze-naam"), "    ");
+}
+
+TEST(Header, LongPathsPushOutTheTitle) {
+  const std::pair<std::size_t, std::string> cases[] = {
+      {70, " Map van "},
+      {71, "        C"},
+  };
+  for (const auto& [length, start] : cases) {
+    state.currentPath = "C:\\" + std::string(length - 4, 'a') + "\\";
+    std::string header = BuildHeaderLine();
+    EXPECT_EQ(header.size(), 80u) << length;
+    EXPECT_EQ(header.substr(0, 9), start) << length;
+    EXPECT_EQ(header.substr(79), " ") << length;
+  }
+}
+
+}  // namespace

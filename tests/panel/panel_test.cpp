@@ -1,0 +1,325 @@
+// The panel as a user meets it: the first screen, the movement keys, the
+// selection, walking into folders and back, the footers and the help screen.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "app/state.h"
+#include "panel/mainloop.h"
+#include "panel_screen.h"
+#include "platform/virtual_console.h"
+#include "support/harness.h"
+
+namespace {
+
+// C:\work with a folder and two files of known sizes and times.
+void SmallFolder(const Sandbox& box) {
+  box.Folder("c/work/sub");
+  box.File("c/work/a.txt", "hallo");
+  box.File("c/work/b.txt", std::string(1234, 'b'));
+  box.SetTime("c/work/a.txt", 2011, 1, 3, 10, 0);
+  box.SetTime("c/work/b.txt", 2011, 1, 5, 14, 23);
+}
+
+// C:\work with count files, so that ".." and they make count + 1 lines.
+void FilesFolder(const Sandbox& box, int count) {
+  for (int i = 1; i <= count; ++i) box.File("c/work/f" + std::to_string(i) + ".txt", "x");
+}
+
+TEST(FirstScreen, HeaderRowsAndFooter) {
+  Sandbox box;
+  SmallFolder(box);
+  box.Run({"C:\\work"}, "");
+  SCOPED_TRACE(VirtualScreenDump());
+
+  EXPECT_EQ(ScreenRow(1).substr(0, 17), " Map van C:\\work\\");
+  EXPECT_EQ(ScreenRow(1).substr(70, 10), "F1 = help ");
+  EXPECT_EQ(Foreground(1, 1), 11);
+  EXPECT_EQ(Background(1, 1), 5);
+
+  // ".." first (it is the cursor's row), then the three entries in some order.
+  EXPECT_EQ(NameOf(2), "..");
+  EXPECT_EQ(CursorRow(), 2);
+  EXPECT_EQ(Background(2, 40), 7);
+  for (int row = 2; row <= 5; ++row) EXPECT_EQ(LineNumberOf(row), row - 1);
+  EXPECT_EQ(ScreenRow(2).substr(78), " 1");
+
+  int b = RowOfName("b.txt");
+  ASSERT_NE(b, 0);
+  EXPECT_EQ(ScreenRow(b).substr(0, 36), "05-01-2011 14:23 A            1.234 ");
+  EXPECT_EQ(Foreground(b, 1), 7);
+  EXPECT_EQ(Background(b, 1), 1);
+  int sub = RowOfName("sub");
+  ASSERT_NE(sub, 0);
+  EXPECT_EQ(ScreenRow(sub).substr(17, 19), "           <DIR>   ");
+  EXPECT_EQ(ScreenRow(6), std::string(80, ' '));
+  EXPECT_EQ(Background(6, 1), 1);
+
+  std::string footer = ScreenRow(25);
+  EXPECT_TRUE(std::regex_match(footer, std::regex("   2 bestand\\(en\\) +1\\.239 bytes +3 map\\(pen\\) +"
+                                                  "[0-9.]+ bytes vrij *")))
+      << footer;
+  EXPECT_EQ(Background(25, 1), 5);
+}
+
+TEST(FirstScreen, EnglishTotalsGiveTheSameFooterWords) {
+  Sandbox box({.english = true});
+  SmallFolder(box);
+  box.Run({"C:\\work"}, "");
+  std::string footer = ScreenRow(25);
+  EXPECT_TRUE(std::regex_match(footer, std::regex("   2 File\\(s\\) +1\\.239 bytes +3 Dir\\(s\\) +"
+                                                  "[0-9.]+ bytes vrij *")))
+      << footer;
+  EXPECT_EQ(footer.find(','), std::string::npos);
+}
+
+TEST(FirstScreen, RootFolderHasNoParentEntry) {
+  Sandbox box;
+  box.Folder("d/Werk");
+  box.File("d/notes.txt", "x");
+  box.Run({}, "", 25, "d");
+  EXPECT_EQ(ScreenRow(1).substr(0, 13), " Map van D:\\ ");
+  EXPECT_EQ(state.folderDepth, 0);
+  EXPECT_EQ(RowOfName(".."), 0);
+  EXPECT_NE(RowOfName("Werk"), 0);
+  EXPECT_NE(RowOfName("notes.txt"), 0);
+  EXPECT_EQ(LineNumberOf(2), 1);
+}
+
+// On an 8-row console the window has 6 rows; C:\work lists 8 lines.
+TEST(Movement, KeysMoveTheCursorAndTheWindowByTheirRules) {
+  struct Case {
+    std::string keys;
+    int cursorRow;   // screen row of the cursor bar
+    long topLine;    // line number shown on the first window row, 0 if blank
+  };
+  const Case cases[] = {
+      {"", 2, 1},
+      {"{Up}", 2, 1},
+      {Repeat("{Down}", 5), 7, 1},
+      {Repeat("{Down}", 7), 7, 3},             // the window scrolls to the last line
+      {Repeat("{Down}", 9), 7, 3},             // and no further
+      {Repeat("{Down}", 9) + "{Home}{Down}", 3, 1},
+      {Repeat("{Down}", 9) + Repeat("{Up}", 6), 2, 2},
+      {"{End}", 7, 3},
+      {"{PgDn}", 2, 7},
+      {"{PgDn}{PgDn}", 2, 0},                  // past the end: blank rows
+      {"{PgDn}{PgDn}{PgUp}", 2, 7},
+      {"{PgDn}{PgDn}{PgUp}{PgUp}{PgUp}", 2, 1},
+      {"{Down}{Down}{PgDn}", 4, 7},            // the cursor row stays
+  };
+  Sandbox box;
+  FilesFolder(box, 7);
+  for (const Case& c : cases) {
+    box.Run({"C:\\work"}, c.keys, 8);
+    SCOPED_TRACE(c.keys + "\n" + VirtualScreenDump());
+    EXPECT_EQ(CursorRow(7), c.cursorRow);
+    EXPECT_EQ(LineNumberOf(2), c.topLine);
+  }
+}
+
+TEST(Movement, ShortListingLetsTheCursorOntoBlankRows) {
+  Sandbox box;
+  FilesFolder(box, 4);  // 5 lines on a 23-row window
+  box.Run({"C:\\work"}, Repeat("{Down}", 5));
+  EXPECT_EQ(CursorRow(), 7);
+  EXPECT_EQ(ScreenRow(7), std::string(80, ' '));
+  EXPECT_EQ(Background(7, 1), 7);
+  // The entry last under the cursor stays the one acted on.
+  EXPECT_EQ(state.currentLine.substr(36), NameOf(6));
+
+  box.Run({"C:\\work"}, "{End}");
+  EXPECT_EQ(CursorRow(), 6);
+  EXPECT_EQ(state.scrollOffset, 0);
+}
+
+TEST(Selection, SpaceAndShiftArrowsWithTheLatch) {
+  struct Case {
+    std::string keys;
+    std::vector<long> selected;
+  };
+  const std::string toLine5 = Repeat("{Down}", 4);
+  const Case cases[] = {
+      {toLine5 + Repeat("{S-Down}", 3), {5, 6, 7, 8}},
+      // Releasing Shift ends the run: the next Shift+Down toggles two lines again.
+      {toLine5 + Repeat("{S-Down}", 3) + "{Down}{S-Down}", {5, 6, 7, 8, 9, 10}},
+      {toLine5 + "{S-Up}{S-Up}", {3, 4, 5}},
+      {"{S-Down}{Space}", {}},                 // ".." is never selected
+      {"{Down}{Space}{Space}{Down}{Space}", {3}},
+      // Shift+Up on the first line toggles only what has a flag.
+      {"{Down}{S-Up}{S-Up}", {1, 2}},
+  };
+  Sandbox box;
+  FilesFolder(box, 11);
+  for (const Case& c : cases) {
+    box.Run({"C:\\work"}, c.keys);
+    SCOPED_TRACE(c.keys + "\n" + VirtualScreenDump());
+    EXPECT_EQ(SelectedLines(), c.selected);
+  }
+  // A selected entry under the cursor is blue on dark grey.
+  box.Run({"C:\\work"}, "{Down}{Space}");
+  EXPECT_EQ(Foreground(3, 1), 1);
+  EXPECT_EQ(Background(3, 1), 8);
+  EXPECT_EQ(Foreground(4, 1), 7);
+}
+
+// Keys that walk the cursor from the row of one entry to another's.
+std::string Walk(int fromRow, int toRow) {
+  return toRow > fromRow ? Repeat("{Down}", toRow - fromRow) : Repeat("{Up}", fromRow - toRow);
+}
+
+TEST(Folders, EnterLeaveAndTheCursorMemoryPerDepth) {
+  Sandbox box;
+  box.Folder("c/work/A");  // empty: only ".."
+  for (int i = 1; i <= 8; ++i) box.File("c/work/B/b" + std::to_string(i), "x");
+  box.Run({"C:\\work"}, "");
+  int rowA = RowOfName("A"), rowB = RowOfName("B");
+  ASSERT_NE(rowA, 0);
+  ASSERT_NE(rowB, 0);
+
+  // Into A; six Downs put the cursor on a blank row where ".." is still the
+  // entry acted on, so Enter goes up remembering row 7 for depth 2.
+  std::string intoA = Walk(2, rowA) + "{Enter}";
+  box.Run({"C:\\work"}, intoA);
+  EXPECT_EQ(ScreenRow(1).substr(0, 19), " Map van C:\\work\\A\\");
+  EXPECT_EQ(state.folderDepth, 2);
+  std::string backUp = intoA + Repeat("{Down}", 6) + "{Enter}";
+  box.Run({"C:\\work"}, backUp);
+  EXPECT_EQ(ScreenRow(1).substr(0, 17), " Map van C:\\work\\");
+  EXPECT_EQ(CursorRow(), rowA);  // where it was when A was entered
+
+  box.Run({"C:\\work"}, backUp + Walk(rowA, rowB) + "{Enter}");
+  EXPECT_EQ(ScreenRow(1).substr(0, 19), " Map van C:\\work\\B\\");
+  EXPECT_EQ(CursorRow(), 8);  // row 7 of the window, remembered for depth 2
+}
+
+TEST(Folders, EnteringClearsTheSelection) {
+  Sandbox box;
+  box.Folder("c/work/A");
+  box.File("c/work/z.txt", "x");
+  box.Run({"C:\\work"}, "");
+  int rowA = RowOfName("A");
+  box.Run({"C:\\work"}, "{Down}{Space}{Down}{Space}" + Walk(4, rowA) + "{Enter}{Enter}");
+  EXPECT_EQ(ScreenRow(1).substr(0, 17), " Map van C:\\work\\");
+  EXPECT_EQ(SelectedLines(), std::vector<long>{});
+}
+
+TEST(Folders, DepthsBeyondTheMemoryStartOnTheFirstRow) {
+  Sandbox box;
+  std::string chain = "c";
+  for (int depth = 1; depth <= 101; ++depth) chain += "/n";
+  box.Folder(chain);
+  std::string start = "C:";
+  for (int depth = 1; depth <= 100; ++depth) start += "\\n";
+  // Depth 100 to 101 and back: neither depth has a memory slot.
+  box.Run({start}, "{Down}{Enter}");
+  EXPECT_EQ(state.folderDepth, 101);
+  EXPECT_EQ(CursorRow(), 2);
+  box.Run({start}, "{Down}{Enter}{Enter}");
+  EXPECT_EQ(state.folderDepth, 100);
+  EXPECT_EQ(CursorRow(), 2);
+}
+
+TEST(Footer, UnreadableFolderShowsTheFreeSpaceFromChkdsk) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  Sandbox box;
+  box.Folder("c/work/dicht");
+  chmod(box.Path("c/work/dicht").c_str(), 0);
+  box.Run({"C:\\work\\dicht"}, "");
+  EXPECT_EQ(ScreenRow(1).substr(0, 23), " Map van C:\\work\\dicht\\");
+  EXPECT_TRUE(std::regex_match(ScreenRow(25), std::regex(" +[0-9.]+ bytes vrij    ")))
+      << ScreenRow(25);
+  EXPECT_EQ(ScreenRow(2).substr(0, 78), std::string(78, ' '));
+  EXPECT_EQ(LineNumberOf(2), 1);
+}
+
+TEST(Help, ShowsItsRowsOverTheShadedPanelAndSwallowsItsKey) {
+  Sandbox box;
+  FilesFolder(box, 30);
+  box.Run({"C:\\work"}, "");
+  std::string row24 = ScreenRow(24);
+  std::string column79;
+  for (int row = 4; row <= 24; ++row) column79 += ScreenRow(row)[78];
+
+  box.Run({"C:\\work"}, "{F1}");
+  EXPECT_EQ(ScreenRow(3).substr(2, 76), std::string(76, ' '));
+  EXPECT_EQ(ScreenRow(5).substr(2, 76),
+            "  ZAVRO filebrowser v 10.9.2 voor Win2K tm 7" + std::string(32, ' '));
+  EXPECT_EQ(ScreenRowUtf8(12).substr(2, 20), "  k + p   Kopiëren, ");
+  EXPECT_EQ(ScreenRow(12)[16], '\x89');
+  EXPECT_EQ(ScreenRow(14)[27], '\x82');
+  EXPECT_EQ(ScreenRow(22).substr(2, 76),
+            "      g   Toont aantal + grootte map       /   Split screen.    Esc = stop    ");
+  EXPECT_EQ(Foreground(10, 3), 15);
+  EXPECT_EQ(Background(23, 78), 2);
+  EXPECT_EQ(Background(3, 2), 1);  // left of the box: the panel
+
+  // The shadow keeps the characters that were there and greys them.
+  EXPECT_EQ(ScreenRow(24).substr(3, 76), row24.substr(3, 76));
+  std::string shadedColumn;
+  for (int row = 4; row <= 24; ++row) {
+    shadedColumn += ScreenRow(row)[78];
+    EXPECT_EQ(Foreground(row, 79), 8) << row;
+    EXPECT_EQ(Background(row, 79), 0) << row;
+  }
+  EXPECT_EQ(shadedColumn, column79);
+  EXPECT_EQ(Background(24, 4), 0);
+  EXPECT_EQ(Background(24, 3), 1);
+  EXPECT_EQ(Background(3, 79), 1);
+
+  // Any key closes it without acting: Escape does not end the program.
+  RunResult run = box.Run({"C:\\work"}, "{F1}{Esc}");
+  EXPECT_FALSE(run.ended);
+  EXPECT_EQ(NameOf(2), "..");
+}
+
+// The key queue: played back from the highest entry down before any typed
+// key; a leftover archive marker never reaches past the queue.
+TEST(KeyQueue, PlaysBackFromTheTopAndSurvivesTheMarker) {
+  VirtualReset(25);
+  VirtualQueueKeys("t");
+  state.keyQueue[0] = "a";
+  state.keyQueue[1] = "b";
+  state.queuedKeyCount = 2;
+  std::string order;
+  for (int i = 0; i < 3; ++i) {
+    ReadKey();
+    order += state.currentKey;
+  }
+  EXPECT_EQ(order, "bat");
+
+  const int counts[] = {101, 120, 250, -3};
+  for (int count : counts) {
+    VirtualReset(25);
+    VirtualQueueKeys("t");
+    state.keyQueue[0] = KEY_ENTER;
+    state.queuedKeyCount = count;
+    ReadKey();
+    EXPECT_GE(state.queuedKeyCount, 0) << count;
+    EXPECT_LT(state.queuedKeyCount, KEY_QUEUE_SIZE) << count;
+  }
+  state.keyQueue[0] = KEY_ENTER;
+  state.queuedKeyCount = 101;
+  ReadKey();
+  EXPECT_EQ(state.currentKey, KEY_ENTER);
+  EXPECT_EQ(state.queuedKeyCount, 0);
+}
+
+TEST(Movement, ALowerConsoleBringsTheCursorBackIntoTheWindow) {
+  Sandbox box;
+  FilesFolder(box, 30);
+  box.Run({"C:\\work"}, Repeat("{Down}", 20));
+  ASSERT_EQ(state.cursorRow, 21);
+  state.lastBodyRow = 10;  // as after the viewer's block-size key
+  VirtualReset(11);
+  try {
+    MainLoop();
+  } catch (const ScriptExhausted&) {
+  }
+  EXPECT_EQ(state.cursorRow, 9);
+  EXPECT_EQ(CursorRow(10), 10);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// The console demo in a real terminal (tmux): what it writes shows where and
+// how it was written, typed keys arrive decoded, and the terminal is usable
+// again after the program ends, also by Ctrl+C.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  size_t count;
+  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+  pclose(pipe);
+  return output;
+}
+
+class ConsoleTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    static int sessions = 0;
+    tmux_ = "tmux -L zavro-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions) + " -f /dev/null -u ";
+    Shell(tmux_ + "new-session -d -x 80 -y 25 \"env LANG=C.UTF-8 PS1='$ ' sh\"");
+    ASSERT_TRUE(WaitFor("$")) << Screen();
+  }
+
+  void TearDown() override {
+    if (!tmux_.empty()) Shell(tmux_ + "kill-server 2>/dev/null");
+  }
+
+  // environment: how the demo is started; crashes leave no core file.
+  void StartDemo(const std::string& environment = "TERM=xterm-256color") {
+    Type("ulimit -c 0; " + environment + " " + ZAVRO_BUILD_DIR + "/console-demo");
+    Keys("Enter");
+    ASSERT_TRUE(WaitFor("press keys, q ends")) << Screen();
+  }
+
+  void Keys(const std::string& names) { Shell(tmux_ + "send-keys " + names); }
+  void Type(const std::string& text) { Shell(tmux_ + "send-keys -l '" + text + "'"); }
+
+  std::string Screen(const std::string& options = "") { return Shell(tmux_ + "capture-pane -p " + options); }
+  std::string Row(int row, const std::string& options = "") {
+    std::string number = std::to_string(row - 1);
+    return Screen(options + " -S " + number + " -E " + number);
+  }
+
+  // Polls the screen until it shows text, for at most ten seconds.
+  bool WaitFor(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  // After the program: typed text echoes and a command runs.
+  void ExpectShellUsable() {
+    std::string marker = "back-in-the-shell-" + std::to_string(++shellChecks_);
+    ASSERT_TRUE(WaitFor("$")) << Screen();
+    Type("echo " + marker);
+    ASSERT_TRUE(WaitFor("$ echo " + marker)) << Screen();  // echo is on again
+    Keys("Enter");
+    EXPECT_TRUE(WaitFor("\n" + marker)) << Screen();
+  }
+
+  int shellChecks_ = 0;
+  std::string tmux_;
+};
+
+TEST_F(ConsoleTerminal, TextShowsWhereAndHowItWasWritten) {
+  StartDemo();
+  EXPECT_EQ(Row(3), "    yellow on blue\n");
+  EXPECT_EQ(Row(6), "    chars: ë é │\n");
+  // 14 on 1 is bright yellow on blue, 12 on 0 bright red on black.
+  std::string yellow = Row(3, "-e");
+  EXPECT_NE(yellow.find("\x1b[44m"), std::string::npos) << yellow;
+  EXPECT_NE(yellow.find("\x1b[93myellow on blue"), std::string::npos) << yellow;
+  std::string red = Row(4, "-e");
+  EXPECT_NE(red.find("\x1b[91m"), std::string::npos) << red;
+  EXPECT_NE(red.find("\x1b[40mlight red"), std::string::npos) << red;
+  Keys("q");
+  ExpectShellUsable();
+}
+
+TEST_F(ConsoleTerminal, EightColoursAndNoUtf8LocaleStillShowEverything) {
+  StartDemo("LANG=C LC_ALL= TERM=xterm");
+  EXPECT_EQ(Row(6), "    chars: ë é │\n");
+  std::string yellow = Row(3, "-e");  // bright colours become bold
+  EXPECT_NE(yellow.find("\x1b[1m"), std::string::npos) << yellow;
+  EXPECT_NE(yellow.find("\x1b[33m"), std::string::npos) << yellow;
+  Keys("q");
+  ExpectShellUsable();
+}
+
+TEST_F(ConsoleTerminal, KeysArriveDecoded) {
+  StartDemo();
+  struct Sent {
+    const char* keys;
+    const char* shown;
+  };
+  const Sent sent[] = {
+      {"S-Down", "Down +Shift"}, {"Down", "Down"},   {"C-Left", "C-Left"},   {"C-Home", "C-Home"},
+      {"F5", "F5"},              {"F11", "F11"},     {"M-x", "scan 45"},     {"Escape", "Esc"},
+      {"Enter", "Enter"},        {"BSpace", "BS"},   {"-l 'é'", "'é'"},      {"PgDn", "PgDn"},
+  };
+  int count = 0;
+  for (const Sent& key : sent) {
+    SCOPED_TRACE(key.keys);
+    Keys(key.keys);
+    std::string expected = "key " + std::to_string(++count) + ": " + key.shown + "\n";
+    EXPECT_TRUE(WaitFor(expected)) << Screen();
+  }
+  Keys("q");
+  ExpectShellUsable();
+}
+
+TEST_F(ConsoleTerminal, EveryEndGivesTheTerminalBack) {
+  // q: the program's own end; C-c: Ctrl+C; A, S, T: abort, a segmentation
+  // fault and SIGTERM, each restored from the signal handler.
+  for (const char* ending : {"q", "C-c", "A", "S", "T"}) {
+    SCOPED_TRACE(ending);
+    StartDemo();
+    Keys(ending);
+    ExpectShellUsable();
+  }
+}
+
+TEST_F(ConsoleTerminal, HandOverToAnotherProgramAndRepaintAfter) {
+  StartDemo();
+  Keys("H");
+  ASSERT_TRUE(WaitFor("handed over")) << Screen();
+  EXPECT_EQ(Screen().find("press keys"), std::string::npos);
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("press keys, q ends")) << Screen();
+  EXPECT_EQ(Row(6), "    chars: ë é │\n");
+  Keys("Down");
+  EXPECT_TRUE(WaitFor("key 2: Down\n")) << Screen();  // raw keys again; key 1 was H
+  Keys("q");
+  ExpectShellUsable();
+}
+
+}  // namespace
