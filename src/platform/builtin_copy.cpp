@@ -42,6 +42,26 @@ bool AskFolderOrFile(Answers& answers, std::string& out, const std::string& dest
   }
 }
 
+// True when the destination, existing or still to be made, lies in the
+// source folder: the copy would never end.
+bool LandsInside(const std::string& destination, const std::string& srcPath) {
+  std::string path = destination;
+  std::string posixPath;
+  while (!ResolveExisting(path, posixPath)) {
+    std::size_t before = path.size();
+    while (EndsInSeparator(path)) path.pop_back();
+    std::size_t cut = path.find_last_of("\\/:");
+    if (cut == std::string::npos) {
+      path = CurrentFolder();
+      if (!ResolveExisting(path, posixPath)) return false;
+      break;
+    }
+    path.resize(cut + 1);
+    if (path.size() >= before) return false;  // an unmapped drive
+  }
+  return IsInsideOrSame(posixPath, srcPath);
+}
+
 }  // namespace
 
 int BuiltinCopy(const std::vector<Word>& args, const std::string& input, std::string& out) {
@@ -113,9 +133,14 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
     return 4;
   }
 
+  if (IsFolder(srcPath) && LandsInside(destination, srcPath)) {
+    InterpError(Say("Kan geen cyclische kopie uitvoeren", "Cannot perform a cyclic copy"));
+    out += CountLine(0, "bestand(en) gekopieerd.", "File(s) copied.");
+    return 4;
+  }
   std::string destPath;
-  bool destFolder = ResolveExisting(destination, destPath) && IsFolder(destPath);
-  bool destExists = destFolder || ResolveExisting(destination, destPath);
+  bool destExists = ResolveExisting(destination, destPath);
+  bool destFolder = destExists && IsFolder(destPath);
   bool ready = true;
   if (!destExists) {
     bool asFile = false;
@@ -135,8 +160,6 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
   if (ready && IsFolder(srcPath)) {
     if (!destFolder) {
       InterpError(ErrorText(EEXIST));
-    } else if (IsInsideOrSame(destPath, srcPath)) {
-      InterpError(Say("Kan geen cyclische kopie uitvoeren", "Cannot perform a cyclic copy"));
     } else {
       CopyEntry(job, srcPath, destPath, "");
     }

@@ -252,7 +252,15 @@ int RunProgram(std::vector<std::string> argv, const std::string& input, std::str
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   std::vector<char*> pointers = ArgumentPointers(argv);
-  if (!captured) BeginExternalProgram();
+  // While a program has the terminal, Ctrl+C and Ctrl+\ are its keys: this
+  // one waits through them, as a shell does for its foreground command.
+  struct sigaction ignore = {}, previousInterrupt = {}, previousQuit = {};
+  ignore.sa_handler = SIG_IGN;
+  if (!captured) {
+    BeginExternalProgram();
+    sigaction(SIGINT, &ignore, &previousInterrupt);
+    sigaction(SIGQUIT, &ignore, &previousQuit);
+  }
   pid_t child = 0;
   int failure = posix_spawn(&child, pointers[0], &actions, &attributes, pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -269,7 +277,11 @@ int RunProgram(std::vector<std::string> argv, const std::string& input, std::str
   int status = 0;
   while (failure == 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!captured) EndExternalProgram();
+  if (!captured) {
+    sigaction(SIGINT, &previousInterrupt, nullptr);
+    sigaction(SIGQUIT, &previousQuit, nullptr);
+    EndExternalProgram();
+  }
   if (failure != 0) {
     NotRecognised(shownName);
     return NOT_FOUND_STATUS;
@@ -349,7 +361,7 @@ int BuiltinStart(const std::vector<Word>& args, const std::string&, std::string&
     NotRecognised(chosen && *chosen ? chosen : "xdg-open");
     return NOT_FOUND_STATUS;
   }
-  opener.push_back(posixPath.starts_with("-") ? "./" + posixPath : posixPath);
+  opener.push_back(posixPath);
   if (wait) return RunProgram(opener, "", nullptr, opener[0]);
   return RunDetached(opener);
 }

@@ -110,7 +110,7 @@ int BuiltinMove(const std::vector<Word>& args, const std::string& input, std::st
     }
     Answers answers{input};
     bool all = false;
-    if (askOverwrite && !AskOverwrite(answers, out, source, all)) {
+    if (askOverwrite && !AskOverwrite(answers, out, ShownPath(landing), all)) {
       out += CountLine(0, dutchWords, englishWords);
       return 1;
     }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -24,14 +25,6 @@ constexpr int ATTR_READ_ONLY = 1;
 constexpr int ATTR_HIDDEN = 2;
 constexpr int ATTR_SYSTEM = 4;
 constexpr int ATTR_ARCHIVE = 32;
-
-// How the user sees an entry in a message: its Windows path, or at least its
-// shown name when it lies outside every drive.
-std::string ShownPath(const std::string& posixPath) {
-  std::string winPath;
-  if (ToWindowsPath(posixPath, winPath)) return winPath;
-  return ShownName(posixPath);
-}
 
 void ReportFailure(const std::string& posixPath, int error) {
   InterpError(ShownPath(posixPath) + " - " + ErrorText(error));
@@ -71,10 +64,11 @@ bool WriteAll(int fd, const char* data, std::size_t size, int& error) {
 }
 
 // A name beside the target that nobody else uses: the copy is built there and
-// renamed over the target only when it is complete.
+// renamed over the target only when it is complete. It is no dot name, so
+// that a hidden flag stored on it is kept as a flag.
 std::string ScratchName(const std::string& folder) {
   static unsigned counter = 0;
-  return folder + (folder.back() == '/' ? "" : "/") + ".zv~" + std::to_string(getpid()) + "-" +
+  return folder + (folder.back() == '/' ? "" : "/") + "zv~" + std::to_string(getpid()) + "-" +
          std::to_string(++counter);
 }
 
@@ -117,9 +111,9 @@ bool MayReplace(TreeCopy& job, const struct stat& source, const std::string& dst
   return true;
 }
 
-// The attributes the copy carries beyond what its mode says.
-void CarryAttributes(const TreeCopy& job, const std::string& srcPath, const std::string& dstPath,
-                     mode_t dstMode) {
+// The attributes the copy carries beyond what its mode says; its mode is set
+// afterwards, so it stays writable here.
+void CarryAttributes(const TreeCopy& job, const std::string& srcPath, const std::string& dstPath) {
   int attributes = ReadAttributes(srcPath);
   if (attributes < 0) return;
   bool special = (attributes & (ATTR_HIDDEN | ATTR_SYSTEM)) != 0;
@@ -127,7 +121,6 @@ void CarryAttributes(const TreeCopy& job, const std::string& srcPath, const std:
   if (!special && !archiveOff) return;
   int wanted = attributes & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
   if (!job.wholeOrNothing) wanted |= ATTR_ARCHIVE;
-  if (!(dstMode & S_IWUSR)) wanted |= ATTR_READ_ONLY;
   WriteAttributes(dstPath, wanted);
 }
 
@@ -244,13 +237,19 @@ bool CopyFolder(TreeCopy& job, const std::string& srcPath, const std::string& ds
     }
     mode_t mode = source.st_mode & 07777;
     if (!job.keepReadOnly) mode |= S_IWUSR;
+    CarryAttributes(job, srcPath, dstPath);
     chmod(dstPath.c_str(), mode);
-    CarryAttributes(job, srcPath, dstPath, mode);
   }
   return !job.failed;
 }
 
 }  // namespace
+
+std::string ShownPath(const std::string& posixPath) {
+  std::string winPath;
+  if (ToWindowsPath(posixPath, winPath)) return winPath;
+  return ShownName(posixPath);
+}
 
 std::string NextAnswer(Answers& answers) {
   const std::string& text = answers.text;
@@ -498,7 +497,7 @@ bool CopyFileTo(TreeCopy& job, const std::string& srcPath, const std::string& ds
     return false;
   }
   int error = 0;
-  std::vector<char> buffer(1 << 18);
+  static std::vector<char> buffer(1 << 18);  // one for every copy, not 256 KiB zeroed per file
   for (;;) {
     ssize_t got = read(in, buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
@@ -512,6 +511,9 @@ bool CopyFileTo(TreeCopy& job, const std::string& srcPath, const std::string& ds
   mode_t mode = source.st_mode & 0777;
   if (!job.keepReadOnly) mode |= S_IWUSR;
   if (error == 0) {
+    // The flags go on while the copy is still writable: a read-only file
+    // takes no extended attribute from its owner.
+    CarryAttributes(job, srcPath, scratch);
     fchmod(out, mode);
     struct timespec times[2] = {source.st_atim, source.st_mtim};
     futimens(out, times);
@@ -525,7 +527,6 @@ bool CopyFileTo(TreeCopy& job, const std::string& srcPath, const std::string& ds
     job.failed = true;
     return false;
   }
-  CarryAttributes(job, srcPath, dstPath, mode);
   ++job.filesCopied;
   return true;
 }
@@ -540,10 +541,16 @@ bool CopyEntry(TreeCopy& job, const std::string& srcPath, const std::string& dst
   }
   bool topLevel = shownRelative.empty();
   if (S_ISLNK(source.st_mode) && topLevel && job.followNamedLink) {
-    // The entry the user named may be a link to a folder: its content is meant.
+    // The entry the user named may be a link: what it points at is meant.
     struct stat followed;
     if (stat(srcPath.c_str(), &followed) == 0 && S_ISDIR(followed.st_mode))
       return CopyFolder(job, srcPath, dstPath, shownRelative, true);
+    char* target = realpath(srcPath.c_str(), nullptr);
+    if (target) {
+      std::string targetPath = target;
+      std::free(target);
+      return CopyEntry(job, targetPath, dstPath, shownRelative);
+    }
   }
   if (S_ISLNK(source.st_mode)) return CopyLink(job, srcPath, source, dstPath, shownRelative);
   if (S_ISDIR(source.st_mode)) return CopyFolder(job, srcPath, dstPath, shownRelative, topLevel);

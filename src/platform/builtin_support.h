@@ -1,14 +1,18 @@
 // Internal to the file built-ins (copy, xcopy, move, rd, md, attrib, label,
-// chkdsk, start and external programs): the pieces they share. Every walk
-// works on folder descriptors opened without following links, so that no
-// link can lead a copy or a removal outside the tree the user pointed at,
-// and only regular files are ever opened for reading.
+// chkdsk, start and external programs): the pieces they share. No walk
+// follows a link below the entry the user named (removal goes through folder
+// descriptors opened without following), so that no link can lead a copy or
+// a removal outside the tree the user pointed at; only regular files are
+// ever opened for reading.
 //
 //     Answers answers{input};
 //     TreeCopy job;
 //     job.recurse = true;
-//     if (CopyEntry(job, srcParentFd, "Foto", srcPath, dstPath)) ...
-//     RemoveTree(parentFd, "Foto", posixPath);
+//     job.answers = &answers;
+//     job.out = &out;
+//     CopyEntry(job, "/data/Foto", "/mnt/d/Foto", "");
+//     out += CountLine(job.filesCopied, "bestand(en) gekopieerd.", "File(s) copied.");
+//     if (!job.failed) RemoveTree("/data/Foto");
 #pragma once
 
 #include <sys/stat.h>
@@ -57,6 +61,10 @@ std::string ErrorText(int error);
 const char* FileNotFoundText();
 const char* PathNotFoundText();
 const char* SyntaxErrorText();
+
+// How the user sees an entry in a message: its Windows path, or at least its
+// shown name when it lies outside every drive.
+std::string ShownPath(const std::string& posixPath);
 
 // The last component of a POSIX path and the folder before it ("/" for a
 // top-level entry).

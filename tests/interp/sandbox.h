@@ -45,8 +45,9 @@ struct CommandSandbox {
     nftw(root.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
   }
 
-  static int Remove(const char* path, const struct stat*, int, struct FTW*) {
-    chmod(path, 0700);
+  static int Remove(const char* path, const struct stat*, int type, struct FTW*) {
+    // chmod follows a link: the sandbox's links point at /dev/null and the like.
+    if (type != FTW_SL && type != FTW_SLN) chmod(path, 0700);
     remove(path);
     return 0;
   }

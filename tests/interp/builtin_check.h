@@ -1,0 +1,80 @@
+// What the built-in command tests share: a fixture tree written from a short
+// list, the tree read back with contents and link targets, and the messages
+// the interpreter wrote on the (virtual) console.
+//
+//     Sandbox box;
+//     MakeFixture(box, {"c/W/a.txt=hi", "c/W/sub/", "c/W/up->.."});
+//     RunCommand("copy \"W\\a.txt\" \"D:\\\">nul");
+//     EXPECT_EQ(Snapshot(box, "d"), "a.txt=hi\n");
+//     EXPECT_EQ(ScreenText(), "");
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "interp/sandbox.h"
+#include "platform/virtual_console.h"
+
+// "path=content" a file, "path/" a folder, "path->target" a link.
+inline void MakeFixture(const Sandbox& box, const std::vector<std::string>& entries) {
+  for (const std::string& entry : entries) {
+    std::size_t arrow = entry.find("->");
+    std::size_t equals = entry.find('=');
+    if (arrow != std::string::npos) {
+      std::string path = entry.substr(0, arrow);
+      box.Folder(path.substr(0, path.rfind('/')));
+      symlink(entry.substr(arrow + 2).c_str(), box.Path(path).c_str());
+    } else if (equals != std::string::npos) {
+      box.Write(entry.substr(0, equals), entry.substr(equals + 1));
+    } else {
+      box.Folder(entry.substr(0, entry.size() - 1));
+    }
+  }
+}
+
+// Snapshot's form of a list of entries.
+inline std::string SortedLines(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// Every entry below a sandbox folder, sorted, one a line; the temp folder is
+// left out.
+inline std::string Snapshot(const Sandbox& box, const std::string& relative) {
+  std::vector<std::string> lines;
+  std::string tree = box.Tree(relative);
+  for (std::size_t start = 0, end; (end = tree.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string entry = tree.substr(start, end - start);
+    if (relative == "c" && entry.starts_with("tmp/")) continue;
+    std::string path = box.Path(relative + "/" + entry);
+    struct stat st;
+    if (entry.ends_with("/") || lstat(path.c_str(), &st) != 0) {
+      lines.push_back(entry);
+    } else if (S_ISLNK(st.st_mode)) {
+      char target[4096];
+      ssize_t length = readlink(path.c_str(), target, sizeof target);
+      lines.push_back(entry + "->" + std::string(target, length > 0 ? length : 0));
+    } else if (S_ISREG(st.st_mode)) {
+      lines.push_back(entry + "=" + box.Read(relative + "/" + entry));
+    } else {
+      lines.push_back(entry + " (special)");
+    }
+  }
+  return SortedLines(lines);
+}
+
+// The console rows written so far, trailing blank rows left out.
+inline std::string ScreenText() {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= VirtualRows(); ++row) rows.push_back(VirtualRowUtf8(row));
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}

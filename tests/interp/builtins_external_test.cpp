@@ -1,0 +1,137 @@
+// External programs and start: which program a Windows helper name runs,
+// what arguments it gets, where its output goes. Stand-in programs in the
+// sandbox write their name, arguments and folder to a log.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "interp/builtin_check.h"
+#include "platform/command.h"
+#include "platform/files.h"
+
+namespace {
+
+// A sandbox whose PATH holds only the stand-ins named.
+struct ProgramBox {
+  Sandbox box;
+  std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+
+  explicit ProgramBox(const char* language, std::vector<std::string> installed) : box(language) {
+    box.Folder("bin");
+    for (const std::string& name : installed) {
+      std::string script = "#!/bin/sh\n{ echo " + name + "; for a in \"$@\"; do echo \"[$a]\"; done; pwd; } >> '" +
+                           box.Path("log") +
+                           "'\n"
+                           "if [ \"$1\" = stdin ]; then /bin/cat >> '" +
+                           box.Path("log") +
+                           "'; fi\n"
+                           "if [ \"$1\" = l ]; then echo listing; echo waarschuwing >&2; fi\n";
+      box.Write("bin/" + name, script);
+      chmod(box.Path("bin/" + name).c_str(), 0755);
+    }
+    setenv("PATH", box.Path("bin").c_str(), 1);
+    for (const char* name : {"VISUAL", "EDITOR", "HEXEDITOR", "ZAVRO_OPENER"}) unsetenv(name);
+    VirtualReset(25);
+  }
+  ~ProgramBox() { setenv("PATH", savedPath.c_str(), 1); }
+
+  std::string Log() const { return box.Read("log"); }
+};
+
+struct ProgramCase {
+  std::vector<std::string> installed;
+  const char* variables;  // "NAME=value" to set, or ""
+  const char* line;
+  const char* log;        // with ROOT for the sandbox
+};
+
+const ProgramCase PROGRAM_CASES[] = {
+    {{"7za"}, "", R"(7za.exe l "C:\W\a b.zip">ZV1$T105.$0$)", "7za\n[l]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
+    {{"7z"}, "", R"(7za.exe l "W\a b.zip">nul)", "7z\n[l]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
+    {{"unrar", "rar"}, "", R"(UnRAR.exe l "W\a b.zip">nul)", "unrar\n[l]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
+    {{"vis", "ed", "nano"}, "VISUAL=vis -f", R"(Notepad.exe "C:\W\a b.zip")", "vis\n[-f]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
+    {{"vis", "ed", "nano"}, "EDITOR=ed", R"(Notepad.exe "C:\W\a b.zip")", "ed\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
+    {{"nano", "vi"}, "", R"(notepad "C:\W\a b.zip")", "nano\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
+    {{"hexedit"}, "", R"(MOB.exe "C:\W\a b.zip")", "hexedit\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
+    {{"hx", "hexedit"}, "HEXEDITOR=hx", R"(MOB.exe "C:\W\a b.zip")", "hx\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
+    {{"tool"}, "", R"(TOOL.EXE x)", "tool\n[x]\nROOT/c\n"},
+    // Quoted words are names: never an option, never split, never run.
+    {{"tool"}, "", R"(tool -v "-rf" "W\-x" "a;b $(touch pwned) & echo" "C:\W\nieuw.txt">nul)",
+     "tool\n[-v]\n[./-rf]\n[ROOT/c/W/-x]\n[a;b $(touch pwned) & echo]\n[ROOT/c/W/nieuw.txt]\nROOT/c\n"},
+    {{"tool"}, "", R"(echo hallo|tool stdin>nul)", "tool\n[stdin]\nROOT/c\nhallo\r\n"},
+};
+
+std::string WithRoot(std::string text, const std::string& root) {
+  for (std::size_t at; (at = text.find("ROOT")) != std::string::npos;) text.replace(at, 4, root);
+  return text;
+}
+
+TEST(ExternalPrograms, HelperNamesMapToThePrograms) {
+  for (const ProgramCase& test : PROGRAM_CASES) {
+    SCOPED_TRACE(std::string(test.variables) + " " + test.line);
+    ProgramBox programs("nl", test.installed);
+    MakeFixture(programs.box, {"c/W/a b.zip=zip", "c/W/-x=x"});
+    std::string variable = test.variables;
+    if (!variable.empty()) {
+      std::size_t equals = variable.find('=');
+      setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+    }
+    RunCommand(test.line);
+    EXPECT_EQ(programs.Log(), WithRoot(test.log, programs.box.root));
+    EXPECT_FALSE(programs.box.Exists("c/pwned"));
+  }
+}
+
+TEST(ExternalPrograms, ListerOutputLandsInTheFileAndErrorsOnTheConsole) {
+  ProgramBox programs("nl", {"7za"});
+  MakeFixture(programs.box, {"c/W/x.zip=zip"});
+  ASSERT_TRUE(ChangeFolder("C:\\W"));
+  RunCommand(R"(7za.exe l "C:\W\x.zip">ZV1$T105.$0$)");
+  EXPECT_EQ(programs.box.Read("c/W/ZV1$T105.$0$"), "listing\n");
+  EXPECT_EQ(ScreenText(), "waarschuwing\n");
+  EXPECT_EQ(programs.Log(), WithRoot("7za\n[l]\n[ROOT/c/W/x.zip]\nROOT/c/W\n", programs.box.root));
+}
+
+TEST(ExternalPrograms, AProgramNotFoundIsNotRecognised) {
+  for (const char* language : {"nl", "en"}) {
+    ProgramBox programs(language, {});
+    RunCommand(R"(Missing.exe "C:\x.txt")");
+    std::string screen = VirtualRowText(1) + VirtualRowUtf8(2);  // the message wraps at 80 columns
+    EXPECT_EQ(screen, language[0] == 'n' ? "'Missing.exe' wordt niet herkend als een interne of externe opdracht, "
+                                           "programma of batchbestand."
+                                         : "'Missing.exe' is not recognized as an internal or external command, "
+                                           "operable program or batch file.");
+  }
+}
+
+TEST(StartBuiltin, OpensWithTheOpenerAndWaitsOnlyWhenAsked) {
+  ProgramBox programs("nl", {"opener"});
+  setenv("ZAVRO_OPENER", programs.box.Path("bin/opener").c_str(), 1);
+  MakeFixture(programs.box, {"c/W/8173_my_file.txt=x", "c/W/report.doc=y"});
+  ASSERT_TRUE(ChangeFolder("C:\\W"));
+  RunCommand("start /wait 8173_my_file.txt");
+  EXPECT_EQ(programs.Log(), WithRoot("opener\n[ROOT/c/W/8173_my_file.txt]\nROOT/c/W\n", programs.box.root));
+
+  // Without /wait the opener runs on its own; wait for its log, with a bound.
+  unlink(programs.box.Path("log").c_str());
+  RunCommand("start report.doc");
+  std::string expected = WithRoot("opener\n[ROOT/c/W/report.doc]\nROOT/c/W\n", programs.box.root);
+  for (int tries = 0; tries < 500 && programs.Log() != expected; ++tries) usleep(10000);
+  EXPECT_EQ(programs.Log(), expected);
+  EXPECT_EQ(ScreenText(), "");
+}
+
+TEST(StartBuiltin, MissingFileOrOpenerIsSaid) {
+  ProgramBox programs("en", {});
+  MakeFixture(programs.box, {"c/a.txt=x"});
+  RunCommand("start nope.txt");
+  EXPECT_EQ(ScreenText(), "The system cannot find the file specified.\n");
+  VirtualReset(25);
+  RunCommand("start a.txt");
+  EXPECT_EQ(VirtualRowText(1) + VirtualRowUtf8(2),
+            "'xdg-open' is not recognized as an internal or external command, operable program or batch file.");
+}
+
+}  // namespace

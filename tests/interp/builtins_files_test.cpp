@@ -1,0 +1,129 @@
+// copy, xcopy, move, rd and md: the lines the program composes, run through
+// the interpreter on a sandbox mapped as C: and D:, with the output file, the
+// console messages and both trees afterwards.
+#include <gtest/gtest.h>
+
+#include "interp/builtin_check.h"
+#include "platform/command.h"
+
+namespace {
+
+struct LineCase {
+  const char* language;
+  std::vector<std::string> fixture;
+  const char* line;
+  const char* output;  // what the line wrote to %temp%\o
+  const char* screen;  // the interpreter's messages
+  const char* c;       // C:\ afterwards (without the temp folder)
+  const char* d;       // D:\ afterwards
+};
+
+const LineCase CASES[] = {
+    // copy
+    {"nl", {"c/W/a.txt=hi"}, R"(copy "W\a.txt" "D:\">%temp%\o)", "        1 bestand(en) gekopieerd.\r\n", "",
+     "W/\nW/a.txt=hi\n", "a.txt=hi\n"},
+    {"en", {"c/W/a.txt=hi"}, R"(copy "W\a.txt" "W\b.txt">%temp%\o)", "        1 file(s) copied.\r\n", "",
+     "W/\nW/a.txt=hi\nW/b.txt=hi\n", ""},
+    {"nl", {"c/W/a.txt=hi"}, R"(copy "W\a.txt" "W">%temp%\o)", "        0 bestand(en) gekopieerd.\r\n",
+     "Het bestand kan niet op zichzelf worden gekopieerd.\n", "W/\nW/a.txt=hi\n", ""},
+    // An existing file is replaced only on an answer, and the program gives none.
+    {"en", {"c/W/a.txt=hi", "d/a.txt=old"}, R"(copy "W\a.txt" "D:\">%temp%\o)",
+     "Overwrite D:\\a.txt? (Yes/No/All): \r\n        0 file(s) copied.\r\n", "", "W/\nW/a.txt=hi\n", "a.txt=old\n"},
+    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, R"(echo j|copy "W\a.txt" "D:\">%temp%\o)",
+     "Overschrijven D:\\a.txt? (Ja/Nee/Alle): \r\n        1 bestand(en) gekopieerd.\r\n", "", "W/\nW/a.txt=hi\n",
+     "a.txt=hi\n"},
+    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, R"(copy /y "W\a.txt" "D:\a.txt">nul)", "", "", "W/\nW/a.txt=hi\n",
+     "a.txt=hi\n"},
+    {"nl", {"c/W/"}, R"(copy "W\nope.txt" "D:\">%temp%\o)", "        0 bestand(en) gekopieerd.\r\n",
+     "Het systeem kan het opgegeven bestand niet vinden.\n", "W/\n", ""},
+    {"en", {"c/W/a.txt=hi"}, R"(copy "W\a.txt" "D:\nope\a.txt">nul)", "",
+     "The system cannot find the path specified.\n", "W/\nW/a.txt=hi\n", ""},
+    // A link named as the source stands for what it points at.
+    {"nl", {"c/W/a.txt=hi", "c/W/l->a.txt"}, R"(copy "W\l" "D:\">nul)", "", "", "W/\nW/a.txt=hi\nW/l->a.txt\n",
+     "l=hi\n"},
+    {"nl", {"c/W/a.txt=hi", "c/W/l->a.txt"}, R"(copy /y "W\l" "W\a.txt">nul)", "",
+     "Het bestand kan niet op zichzelf worden gekopieerd.\n", "W/\nW/a.txt=hi\nW/l->a.txt\n", ""},
+    // A folder as the source: its visible files, not its subfolders.
+    {"nl", {"c/W/a.txt=hi", "c/W/.h=x", "c/W/sub/b=1"}, R"(copy "C:\W" "D:\">%temp%\o)",
+     "C:\\W\\a.txt\r\n        1 bestand(en) gekopieerd.\r\n", "", "W/\nW/.h=x\nW/a.txt=hi\nW/sub/\nW/sub/b=1\n",
+     "a.txt=hi\n"},
+
+    // xcopy, as the program runs it: hidden files, empty folders and links
+    // (a loop back to the top) come along, links as links.
+    {"nl", {"c/W/a=1", "c/W/.h=2", "c/W/leeg/", "c/W/sub/b=3", "c/W/sub/up->.."},
+     R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>%temp%\o)", "        4 bestand(en) gekopieerd.\r\n", "",
+     "W/\nW/.h=2\nW/a=1\nW/leeg/\nW/sub/\nW/sub/b=3\nW/sub/up->..\n",
+     "W/\nW/.h=2\nW/a=1\nW/leeg/\nW/sub/\nW/sub/b=3\nW/sub/up->..\n"},
+    {"en", {"c/W/a=1", "c/W/.h=2", "c/W/leeg/", "c/W/sub/b=3"}, R"(xcopy "W" "D:\W\" /s>%temp%\o)",
+     "W\\a\r\nW\\sub\\b\r\n        2 File(s) copied.\r\n", "", "W/\nW/.h=2\nW/a=1\nW/leeg/\nW/sub/\nW/sub/b=3\n",
+     "W/\nW/a=1\nW/sub/\nW/sub/b=3\n"},
+    {"nl", {"c/W/a=new", "d/W/a=old", "d/W/keep=k"}, R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>nul)", "", "",
+     "W/\nW/a=new\n", "W/\nW/a=new\nW/keep=k\n"},
+    {"nl", {"c/W/a=new", "d/W/a=old"}, R"(xcopy "W" "D:\W" /e /i /q>%temp%\o)",
+     "Overschrijven D:\\W\\a? (Ja/Nee/Alle): \r\n        0 bestand(en) gekopieerd.\r\n", "", "W/\nW/a=new\n",
+     "W/\nW/a=old\n"},
+    {"en", {"c/W/sub/"}, R"(xcopy "W" "W\sub\copy" /e /i /q>%temp%\o)", "        0 File(s) copied.\r\n",
+     "Cannot perform a cyclic copy\n", "W/\nW/sub/\n", ""},
+    // Without /i xcopy asks whether a new destination is a folder.
+    {"nl", {"c/W/a=1"}, R"(echo m|xcopy "W" "D:\N" /e /q>%temp%\o)",
+     "Geeft D:\\N een bestandsnaam\r\nof mapnaam op het doel op\r\n(B = bestand, M = map)? \r\n"
+     "        1 bestand(en) gekopieerd.\r\n",
+     "", "W/\nW/a=1\n", "N/\nN/a=1\n"},
+    {"en", {"c/W/a=1"}, R"(xcopy "W" "D:\N" /e /q>%temp%\o)",
+     "Does D:\\N specify a file name\r\nor directory name on the target\r\n(F = file, D = directory)? \r\n"
+     "        0 File(s) copied.\r\n",
+     "", "W/\nW/a=1\n", ""},
+    {"nl", {}, R"(xcopy "Nope" "D:\Nope" /e /i /q>%temp%\o)", "        0 bestand(en) gekopieerd.\r\n",
+     "Bestand niet gevonden - Nope\n", "", ""},
+
+    // move
+    {"nl", {"c/W/a.txt=hi"}, R"(move "W\a.txt" "D:\">%temp%\o)", "        1 bestand(en) verplaatst.\r\n", "", "W/\n",
+     "a.txt=hi\n"},
+    {"en", {"c/W/a.txt=hi"}, R"(move "W\a.txt" "W\b.txt">%temp%\o)", "        1 file(s) moved.\r\n", "",
+     "W/\nW/b.txt=hi\n", ""},
+    {"nl", {"c/W/a=1", "d/Doel/"}, R"(move "W" "D:\Doel">%temp%\o)", "        1 map(pen) verplaatst.\r\n", "", "",
+     "Doel/\nDoel/W/\nDoel/W/a=1\n"},
+    {"en", {"c/W/a=1"}, R"(move "W" "Nieuw">%temp%\o)", "        1 dir(s) moved.\r\n", "", "Nieuw/\nNieuw/a=1\n",
+     ""},
+    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, R"(move "W\a.txt" "D:\">%temp%\o)",
+     "Overschrijven D:\\a.txt? (Ja/Nee/Alle): \r\n        0 bestand(en) verplaatst.\r\n", "", "W/\nW/a.txt=hi\n",
+     "a.txt=old\n"},
+    {"nl", {"c/W/a.txt=hi"}, R"(move "W\a.txt" "W\A.TXT">nul)", "", "", "W/\nW/A.TXT=hi\n", ""},
+    {"en", {"c/W/sub/"}, R"(move "W" "W\sub">%temp%\o)", "        0 dir(s) moved.\r\n",
+     "A folder cannot be moved into itself or one of its subfolders.\n", "W/\nW/sub/\n", ""},
+    {"nl", {}, R"(move "nope" "D:\">nul)", "", "Het systeem kan het opgegeven bestand niet vinden.\n", "", ""},
+
+    // rd
+    {"nl", {"c/W/a=1", "c/W/sub/b=2", "c/keep=k"}, R"(rd /s /q "W")", "", "", "keep=k\n", ""},
+    {"nl", {"c/W/a=1"}, R"(rd "W")", "", "De map is niet leeg.\n", "W/\nW/a=1\n", ""},
+    {"nl", {"c/W/leeg/"}, R"(rd "W\leeg")", "", "", "W/\n", ""},
+    {"en", {"c/W/a=1"}, R"(rd "W\a")", "", "The directory name is invalid.\n", "W/\nW/a=1\n", ""},
+    {"nl", {}, R"(rd /s /q "Nope")", "", "Het systeem kan het opgegeven bestand niet vinden.\n", "", ""},
+    {"en", {"c/W/a=1"}, R"(rd /s "W">%temp%\o)", "W, Are you sure (Y/N)? \r\n", "", "W/\nW/a=1\n", ""},
+    {"nl", {"c/W/a=1"}, R"(echo j|rd /s "W">%temp%\o)", "W, Weet u het zeker (J/N)? \r\n", "", "", ""},
+
+    // md
+    {"nl", {"c/W/"}, R"(md "W\a\b">nul)", "", "", "W/\nW/a/\nW/a/b/\n", ""},
+    {"nl", {"c/W/"}, R"(md "W">nul)", "", "Er bestaat al een submap of bestand W.\n", "W/\n", ""},
+    {"en", {"c/W/"}, R"(md "W">nul)", "", "A subdirectory or file W already exists.\n", "W/\n", ""},
+    {"nl", {"c/W/a.txt=hi"}, R"(md "W\a.txt\x">nul)", "", "Het systeem kan het opgegeven pad niet vinden.\n",
+     "W/\nW/a.txt=hi\n", ""},
+    {"nl", {}, R"(md "D:\Foto's 2010">nul)", "", "", "", "Foto's 2010/\n"},
+    {"nl", {}, R"(md "">nul)", "", "De syntaxis van de opdracht is onjuist.\n", "", ""},
+};
+
+TEST(FileBuiltins, LinesAsTheProgramRunsThem) {
+  for (const LineCase& test : CASES) {
+    SCOPED_TRACE(std::string(test.language) + ": " + test.line);
+    Sandbox box(test.language);
+    VirtualReset(25);
+    MakeFixture(box, test.fixture);
+    RunCommand(test.line);
+    EXPECT_EQ(box.Read("c/tmp/o"), test.output);
+    EXPECT_EQ(ScreenText(), test.screen);
+    EXPECT_EQ(Snapshot(box, "c"), test.c);
+    EXPECT_EQ(Snapshot(box, "d"), test.d);
+  }
+}
+
+}  // namespace

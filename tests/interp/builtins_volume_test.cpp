@@ -1,0 +1,131 @@
+// attrib, label and chkdsk as the program runs them, in Dutch and English.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "interp/builtin_check.h"
+#include "platform/command.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int BITS = 1 | 2 | 4 | 32;  // R, H, S, A
+
+struct AttribCase {
+  const char* language;
+  const char* setup;   // run first, "" for nothing
+  const char* line;
+  int bits;            // of C:\W\a afterwards
+  const char* output;  // written to %temp%\o
+  const char* screen;
+};
+
+const AttribCase ATTRIB_CASES[] = {
+    {"nl", "", R"(attrib +a +h "W\a")", 32 | 2, "", ""},
+    {"nl", R"(attrib +s +h +r "W\a")", R"(attrib -a -s -h -r "W\a")", 0, "", ""},
+    {"en", "", R"(attrib -a +s +r "W\a")", 4 | 1, "", ""},
+    {"nl", R"(attrib +s +h +r "W\a")", R"(attrib -r "W\a")", 32 | 4 | 2, "", ""},
+    {"nl", R"(attrib +s +h +r "W\a")", R"(attrib "W\a">%temp%\o)", 32 | 4 | 2 | 1, "A  SHR     C:\\W\\a\r\n", ""},
+    // A quoted "+h" is a name, never a switch.
+    {"nl", "", R"(attrib "+h")", 32, "", "Bestand niet gevonden - +h\n"},
+    {"en", "", R"(attrib +h "W\nope")", 32, "", "File not found - W\\nope\n"},
+};
+
+TEST(VolumeBuiltins, AttribSetsAndClearsTheFourLetters) {
+  for (const AttribCase& test : ATTRIB_CASES) {
+    SCOPED_TRACE(std::string(test.language) + ": " + test.setup + " / " + test.line);
+    Sandbox box(test.language);
+    MakeFixture(box, {"c/W/a=1", "c/W/b=2"});
+    RunCommand(test.setup);
+    VirtualReset(25);
+    RunCommand(test.line);
+    EXPECT_EQ(ReadAttributes(box.Path("c/W/a")) & BITS, test.bits);
+    EXPECT_EQ(ReadAttributes(box.Path("c/W/b")) & BITS, 32);
+    EXPECT_EQ(box.Read("c/tmp/o"), test.output);
+    EXPECT_EQ(ScreenText(), test.screen);
+  }
+}
+
+TEST(VolumeBuiltins, AttribChangesAFolderToo) {
+  Sandbox box;
+  MakeFixture(box, {"c/W/map/"});
+  RunCommand(R"(attrib +h "W\map")");
+  EXPECT_EQ(ReadAttributes(box.Path("c/W/map")), 16 | 2);
+}
+
+// What "echo.|label" shows, line by line, for a drive without and with a label.
+TEST(VolumeBuiltins, LabelShowsAsksAndKeeps) {
+  for (const char* language : {"nl", "en"}) {
+    SCOPED_TRACE(language);
+    bool dutch = language[0] == 'n';
+    Sandbox box(language);
+    std::string serial = VolumeSerial('C');
+    std::string question = dutch ? "Volumenaam (32 tekens, Enter voor geen)? \r\n"
+                                 : "Volume label (32 characters, ENTER for none)? \r\n";
+    RunCommand(R"(echo.|label>%temp%\o)");
+    EXPECT_EQ(box.Read("c/tmp/o"),
+              (dutch ? "Het volume in station C: heeft geen naam\r\nHet volumenummer is "
+                     : "Volume in drive C: has no label\r\nVolume Serial Number is ") +
+                  serial + "\r\n" + question);
+
+    RunCommand("label Data 2011");
+    RunCommand(R"(echo.|label>%temp%\o)");
+    EXPECT_EQ(box.Read("c/tmp/o"),
+              (dutch ? "Het volume in station C: is Data 2011\r\nHet volumenummer is "
+                     : "Volume in drive C: is Data 2011\r\nVolume Serial Number is ") +
+                  serial + "\r\n" + question +
+                  (dutch ? "\r\nHuidige volumenaam verwijderen (J/N)? \r\n"
+                         : "\r\nDelete current volume label (Y/N)? \r\n"));
+    EXPECT_EQ(VolumeLabel('C'), "Data 2011");
+
+    // The program's answers for deleting: an empty line, then "j" and "y" so
+    // that either language says yes.
+    box.Write("c/tmp/antwoord", "\r\nj\r\ny\r\n");
+    RunCommand(R"(label<%TEMP%\antwoord>nul)");
+    EXPECT_EQ(VolumeLabel('C'), "");
+  }
+}
+
+TEST(VolumeBuiltins, LabelRefusesWhatNoLabelCanBe) {
+  Sandbox box;
+  VirtualReset(25);
+  RunCommand("label 12345678901234567890123456789012");
+  EXPECT_EQ(VolumeLabel('C'), "12345678901234567890123456789012");
+  RunCommand("label 123456789012345678901234567890123");
+  RunCommand(R"(label a\b)");
+  EXPECT_EQ(VolumeLabel('C'), "12345678901234567890123456789012");
+  RunCommand("label D:Backup");
+  EXPECT_EQ(VolumeLabel('D'), "Backup");
+  RunCommand("label Q:x");
+  EXPECT_EQ(ScreenText(),
+            "De volumenaam is te lang (hoogstens 32 tekens).\n"
+            "Ongeldige tekens in volumenaam\n"
+            "Het systeem kan het opgegeven station niet vinden.\n");
+}
+
+// The footer reads the first line holding "beschikbaar op" or "available on"
+// and takes its first word as kilobytes.
+TEST(VolumeBuiltins, ChkdskReportsTheFreeKilobytes) {
+  for (const char* language : {"nl", "en"}) {
+    SCOPED_TRACE(language);
+    Sandbox box(language);
+    RunCommand(R"(chkdsk C:>%temp%\o)");
+    std::string text = box.Read("c/tmp/o");
+    std::string phrase = language[0] == 'n' ? " kB beschikbaar op schijf.\r\n" : " KB available on disk.\r\n";
+    std::size_t at = text.find(language[0] == 'n' ? "beschikbaar op" : "available on");
+    ASSERT_NE(at, std::string::npos);
+    std::size_t start = text.rfind('\n', at) + 1;
+    std::size_t end = text.find('\n', at) + 1;
+    std::string line = text.substr(start, end - start);
+    EXPECT_EQ(line.size(), 12 + phrase.size()) << line;
+    EXPECT_TRUE(line.ends_with(phrase)) << line;
+    long long kilobytes = std::atoll(line.c_str());
+    EXPECT_NEAR(static_cast<double>(kilobytes), static_cast<double>(FreeBytes('C') / 1024), 1024.0 * 1024.0);
+  }
+  Sandbox box;
+  VirtualReset(25);
+  RunCommand(R"(chkdsk Q:>%temp%\o)");
+  EXPECT_EQ(ScreenText(), "Het systeem kan het opgegeven station niet vinden.\n");
+}
+
+}  // namespace
