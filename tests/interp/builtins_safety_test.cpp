@@ -115,6 +115,20 @@ TEST(BuiltinSafety, XcopyOverALinkLoopEnds) {
   EXPECT_EQ(Snapshot(box, "d"), "W/\nW/a=1\nW/self->.\nW/sub/\nW/sub/top->../..\n");
 }
 
+// A link already in the destination tree is replaced or refused, never
+// written through.
+TEST(BuiltinSafety, CopiesNeverWriteThroughALinkInTheDestination) {
+  Sandbox box;
+  VirtualReset(25);
+  MakeFixture(box, {"c/W/f=new", "c/W/sub/g=new", "c/buiten/f=keep", "c/buiten/g=keep", "d/W/f->../../c/buiten/f",
+                    "d/W/sub->../../c/buiten"});
+  RunCommand(R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>nul)");
+  RunCommand(R"(copy /y "W\f" "D:\W\f">nul)");
+  EXPECT_EQ(Snapshot(box, "c/buiten"), "f=keep\ng=keep\n");
+  EXPECT_EQ(Snapshot(box, "d"), "W/\nW/f=new\nW/sub->../../c/buiten\n");
+  EXPECT_EQ(ScreenText(), "D:\\W\\sub - Kan geen bestand maken dat al bestaat.\n");
+}
+
 TEST(BuiltinSafety, AFifoIsNeverOpenedOrCopied) {
   Guard guard;
   Sandbox box;
