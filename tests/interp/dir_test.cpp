@@ -22,7 +22,7 @@ namespace {
 const time_t MONDAY_TEN = 1294048800;
 const time_t WEDNESDAY = 1294237380;
 
-void SetTime(const Sandbox& box, const std::string& relative, time_t when) {
+void SetTime(const CommandSandbox& box, const std::string& relative, time_t when) {
   struct timespec times[2] = {{when, 0}, {when, 0}};
   utimensat(AT_FDCWD, box.Path(relative).c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
@@ -39,7 +39,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string Listing(const Sandbox& box, const std::string& line) {
+std::string Listing(const CommandSandbox& box, const std::string& line) {
   unlink(box.Path("c/tmp/out.txt").c_str());
   RunCommand(line + ">%temp%\\out.txt");
   return box.Read("c/tmp/out.txt");
@@ -61,7 +61,7 @@ class DirGolden : public ::testing::Test {
     setenv("TZ", "UTC", 1);
     tzset();
   }
-  void MakeFixture(const Sandbox& box) {
+  void MakeFixture(const CommandSandbox& box) {
     box.Write("c/Data/verslag.txt", std::string(123456, 'x'));
     box.Folder("c/Data/Sub");
     SetTime(box, "c/Data/verslag.txt", MONDAY_TEN);
@@ -74,7 +74,7 @@ class DirGolden : public ::testing::Test {
 }  // namespace
 
 TEST_F(DirGolden, DutchColumnsAndTotals) {
-  Sandbox box;
+  CommandSandbox box;
   MakeFixture(box);
   std::vector<std::string> lines = Lines(Listing(box, "dir /a /on \"C:\\Data\\\""));
   std::vector<std::string> expected = {
@@ -110,7 +110,7 @@ TEST_F(DirGolden, DutchColumnsAndTotals) {
 }
 
 TEST_F(DirGolden, EnglishColumnsAndTotals) {
-  Sandbox box("en");
+  CommandSandbox box("en");
   MakeFixture(box);
   ASSERT_TRUE(SetVolumeLabel('C', "DATA"));
   std::vector<std::string> lines = Lines(Listing(box, "dir /a /on Data"));
@@ -135,7 +135,7 @@ TEST_F(DirGolden, EnglishColumnsAndTotals) {
 }
 
 TEST_F(DirGolden, HugeSizesStayApartFromTheirWords) {
-  Sandbox box;
+  CommandSandbox box;
   box.Folder("c/Big");
   // Sparse files as large as the file system allows.
   for (const char* name : {"c/Big/a", "c/Big/b", "c/Big/c"}) {
@@ -151,7 +151,7 @@ TEST_F(DirGolden, HugeSizesStayApartFromTheirWords) {
 }
 
 TEST(Dir, SwitchesSortFilterAndWildcards) {
-  Sandbox box;
+  CommandSandbox box;
   box.Write("c/W/b.txt", std::string(30, 'b'));
   box.Write("c/W/A.log", std::string(10, 'a'));
   box.Write("c/W/c", std::string(20, 'c'));
@@ -195,7 +195,7 @@ TEST(Dir, SwitchesSortFilterAndWildcards) {
 }
 
 TEST(Dir, ARootHasNoDotEntriesAndAFileArgumentListsThatFile) {
-  Sandbox box;
+  CommandSandbox box;
   box.Write("c/x.txt", "12345");
   std::string root = Listing(box, "dir /a C:\\");
   EXPECT_EQ(root.find(" .\r\n"), std::string::npos);
@@ -210,7 +210,7 @@ TEST(Dir, ARootHasNoDotEntriesAndAFileArgumentListsThatFile) {
 }
 
 TEST(Dir, RecursionListsEachFolderOnceAndEndsOnLinkLoops) {
-  Sandbox box;
+  CommandSandbox box;
   box.Write("c/W2/a.txt", "12345");
   box.Write("c/W2/S/b.txt", "1234567");
   box.Folder("c/W2/S/T");
@@ -237,7 +237,7 @@ TEST(Dir, RecursionListsEachFolderOnceAndEndsOnLinkLoops) {
 }
 
 TEST(Dir, SpecialFilesAreListedButNeverOpened) {
-  Sandbox box;
+  CommandSandbox box;
   box.Folder("c/W3");
   ASSERT_EQ(mkfifo(box.Path("c/W3/fifo").c_str(), 0666), 0);
   ASSERT_EQ(symlink("/dev/null", box.Path("c/W3/device").c_str()), 0);
@@ -259,7 +259,7 @@ TEST(Dir, SpecialFilesAreListedButNeverOpened) {
 }
 
 TEST(Dir, AMissingPathLeavesTheHeaderAndAMessage) {
-  Sandbox box;
+  CommandSandbox box;
   EXPECT_EQ(Lines(Listing(box, "dir nope\\deeper")).size(), 2u);
   std::vector<std::string> missing = Lines(Listing(box, "dir nope"));
   ASSERT_EQ(missing.size(), 5u);
@@ -267,7 +267,7 @@ TEST(Dir, AMissingPathLeavesTheHeaderAndAMessage) {
 }
 
 TEST(Dir, AnUnreadableFolderLeavesTheHeaderAndAnEmptyLastLine) {
-  Sandbox box;
+  CommandSandbox box;
   box.Folder("c/Locked");
   chmod(box.Path("c/Locked").c_str(), 0);
   // Root reads every folder: the line then runs in a child without rights.

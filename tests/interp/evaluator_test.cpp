@@ -18,7 +18,7 @@ struct Row {
   const char* output;  // what tmp/out.txt holds afterwards ("-" for no file)
 };
 
-void RunRows(const Sandbox& box, const Row* rows, std::size_t count) {
+void RunRows(const CommandSandbox& box, const Row* rows, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     unlink(box.Path("c/tmp/out.txt").c_str());
     RunCommand(rows[i].line);
@@ -30,7 +30,7 @@ void RunRows(const Sandbox& box, const Row* rows, std::size_t count) {
 }  // namespace
 
 TEST(Evaluator, QuotesExpansionAndEscapes) {
-  Sandbox box;
+  CommandSandbox box;
   box.Folder("c/%temp%");
   box.Write("c/a.txt", "");
   const Row rows[] = {
@@ -55,7 +55,7 @@ TEST(Evaluator, QuotesExpansionAndEscapes) {
 }
 
 TEST(Evaluator, RedirectionsAppendFeedInputAndPipe) {
-  Sandbox box;
+  CommandSandbox box;
   box.Write("c/in.txt", "alpha\r\nbeta\nALPHA\r\ngamma alpha");
   box.Write("c/Werk/apple", "");
   box.Write("c/Werk/pear", "");
@@ -77,7 +77,7 @@ TEST(Evaluator, RedirectionsAppendFeedInputAndPipe) {
 }
 
 TEST(Evaluator, IfExistRunsOnlyOnATrueConditionAndNeverCreatesTheTarget) {
-  Sandbox box;
+  CommandSandbox box;
   box.Folder("c/Dest");
   box.Folder("c/%temp%");
   box.Write("c/tmp/in-temp.txt", "");
@@ -94,7 +94,7 @@ TEST(Evaluator, IfExistRunsOnlyOnATrueConditionAndNeverCreatesTheTarget) {
 }
 
 TEST(Evaluator, BatchFilesRunLineByLine) {
-  Sandbox box;
+  CommandSandbox box;
   box.Write("c/Werk/x.txt", "");
   box.Write("c/tmp/list.bat",
             "@echo off\r\n"
@@ -115,7 +115,7 @@ TEST(Evaluator, BatchFilesRunLineByLine) {
 }
 
 TEST(Evaluator, ATempFolderWithABlankStillTakesTheRedirections) {
-  Sandbox box("nl", "my temp");
+  CommandSandbox box("nl", "my temp");
   box.Write("c/Werk/x.txt", "");
   RunCommand("dir /b Werk>%temp%\\out.txt");
   EXPECT_EQ(box.Read("c/my temp/out.txt"), "x.txt\r\n");
@@ -125,7 +125,7 @@ TEST(Evaluator, ATempFolderWithABlankStillTakesTheRedirections) {
 }
 
 TEST(Evaluator, OutputAndErrorsReachTheConsoleAtTheCursor) {
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   MoveCursor(3, 1);
   RunCommand("echo hello");

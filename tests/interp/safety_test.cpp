@@ -34,7 +34,7 @@ const Name NAMES[] = {
     {"caf\xC3\xA9", "caf\x82"},
 };
 
-std::string Output(const Sandbox& box, const std::string& line) {
+std::string Output(const CommandSandbox& box, const std::string& line) {
   unlink(box.Path("c/tmp/out.txt").c_str());
   RunCommand(line + ">%temp%\\out.txt");
   return box.Exists("c/tmp/out.txt") ? box.Read("c/tmp/out.txt") : "-";
@@ -43,7 +43,7 @@ std::string Output(const Sandbox& box, const std::string& line) {
 }  // namespace
 
 TEST(Safety, EachNameReachesItsOwnEntryOnly) {
-  Sandbox box;
+  CommandSandbox box;
   for (std::size_t i = 0; i < std::size(NAMES); ++i) {
     box.Write("c/S/" + NAMES[i].posix, "hit " + std::to_string(i) + "\r\n");
   }
@@ -62,7 +62,7 @@ TEST(Safety, EachNameReachesItsOwnEntryOnly) {
 }
 
 TEST(Safety, TwoNamesShownAlikeAreNotFound) {
-  Sandbox box;
+  CommandSandbox box;
   box.Write("c/S/dup*1", "one\r\n");
   box.Write("c/S/dup?1", "two\r\n");
   EXPECT_EQ(Output(box, "if exist \"S\\dup?1\" echo Jaja"), "-");
@@ -71,7 +71,7 @@ TEST(Safety, TwoNamesShownAlikeAreNotFound) {
 }
 
 TEST(Safety, RedirectionTargetsAreTakenAsWritten) {
-  Sandbox box;
+  CommandSandbox box;
   RunCommand("echo x>\"new &^%temp%! |file.txt\"");
   RunCommand("echo y>new^&file.txt");
   EXPECT_EQ(box.Tree("c"), "new &^%temp%! |file.txt\nnew&file.txt\ntmp/\n");
