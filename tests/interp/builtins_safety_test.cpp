@@ -26,7 +26,9 @@ struct Guard {
   }
 };
 
-int Attributes(const Sandbox& box, const std::string& relative) { return ReadAttributes(box.Path(relative)); }
+int Attributes(const CommandSandbox& box, const std::string& relative) {
+  return ReadAttributes(box.Path(relative));
+}
 
 struct AwkwardName {
   const char* posix;  // the name on disk
@@ -44,7 +46,7 @@ const AwkwardName NAMES[] = {
 TEST(BuiltinSafety, AwkwardNamesActOnTheOneEntryMeant) {
   for (const AwkwardName& name : NAMES) {
     SCOPED_TRACE(name.posix);
-    Sandbox box;
+    CommandSandbox box;
     VirtualReset(25);
     std::string posix = name.posix;
     std::string typed = name.typed;
@@ -72,7 +74,7 @@ TEST(BuiltinSafety, AwkwardNamesActOnTheOneEntryMeant) {
 }
 
 TEST(BuiltinSafety, TwoNamesWithOneShownFormAreNeitherTouched) {
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/x*y=1", "c/W/x|y=2"});
   RunCommand(R"(copy "W\x?y" "D:\">nul)");
@@ -91,7 +93,7 @@ TEST(BuiltinSafety, TwoNamesWithOneShownFormAreNeitherTouched) {
 
 TEST(BuiltinSafety, RdRemovesLinksNotWhatTheyPointAt) {
   Guard guard;
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/target/keep=k", "c/W/link->../target", "c/W/ro=r", "c/W/.verborgen=h", "c/W/dicht/in=i",
                     "c/W/slot/in=i", "c/solo->target"});
@@ -108,7 +110,7 @@ TEST(BuiltinSafety, RdRemovesLinksNotWhatTheyPointAt) {
 
 TEST(BuiltinSafety, XcopyOverALinkLoopEnds) {
   Guard guard;
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/a=1", "c/W/self->.", "c/W/sub/top->../.."});
   RunCommand(R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>nul)");
@@ -118,7 +120,7 @@ TEST(BuiltinSafety, XcopyOverALinkLoopEnds) {
 // A link already in the destination tree is replaced or refused, never
 // written through.
 TEST(BuiltinSafety, CopiesNeverWriteThroughALinkInTheDestination) {
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/f=new", "c/W/sub/g=new", "c/buiten/f=keep", "c/buiten/g=keep", "d/W/f->../../c/buiten/f",
                     "d/W/sub->../../c/buiten"});
@@ -131,7 +133,7 @@ TEST(BuiltinSafety, CopiesNeverWriteThroughALinkInTheDestination) {
 
 TEST(BuiltinSafety, AFifoIsNeverOpenedOrCopied) {
   Guard guard;
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/a=1"});
   ASSERT_EQ(mkfifo(box.Path("c/W/pipe").c_str(), 0644), 0);
@@ -152,7 +154,7 @@ TEST(BuiltinSafety, AFifoIsNeverOpenedOrCopied) {
 
 TEST(BuiltinSafety, MoveAcrossFileSystemsCopiesWholeBeforeTheSourceGoes) {
   Guard guard;
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/a=12345", "c/W/sub/b=123456789", "c/W/sub/up->..", "c/W/ro=r", "c/f=file"});
   chmod(box.Path("c/W/ro").c_str(), 0444);
@@ -177,7 +179,7 @@ TEST(BuiltinSafety, MoveAcrossFileSystemsCopiesWholeBeforeTheSourceGoes) {
 }
 
 TEST(BuiltinSafety, XcopyCarriesReadOnlyAndHiddenWithItsSwitches) {
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/ro=r", "c/W/verborgen=v", "c/W/.punt=p"});
   chmod(box.Path("c/W/ro").c_str(), 0444);
@@ -204,7 +206,7 @@ TEST(BuiltinSafety, XcopyCarriesReadOnlyAndHiddenWithItsSwitches) {
 
 TEST(BuiltinSafety, AFullDiskLeavesNoPartialCopyAndKeepsTheOldTarget) {
   Guard guard;
-  Sandbox box("en");
+  CommandSandbox box("en");
   VirtualReset(25);
   MakeFixture(box, {"c/big=0123456789", "d/old/big=old"});
   builtinFaults.spaceLeft = 4;
