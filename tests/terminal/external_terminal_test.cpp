@@ -6,25 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
+
+#include "terminal/tmux_shell.h"
 
 namespace {
-
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-  pclose(pipe);
-  return output;
-}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
@@ -58,15 +46,7 @@ class ExternalTerminal : public ::testing::Test {
   void Type(const std::string& text) { Shell(tmux_ + "send-keys -l '" + text + "'"); }
   std::string Screen() { return Shell(tmux_ + "capture-pane -p"); }
 
-  // Polls the screen until it shows text, for at most ten seconds.
-  bool WaitFor(const std::string& text) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
+  bool WaitFor(const std::string& text) { return PaneShows(tmux_, text); }
 
   // The line goes through a script file, out of reach of the shell's quoting.
   void RunLine(const std::string& line) {
