@@ -13,12 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <initializer_list>
 
 #include "platform/builtin_support.h"
-#include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/interp.h"

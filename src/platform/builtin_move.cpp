@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/builtin_support.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/interp.h"
 #include "platform/paths.h"

@@ -2,7 +2,7 @@
 // list, the tree read back with contents and link targets, and the messages
 // the interpreter wrote on the (virtual) console.
 //
-//     Sandbox box;
+//     CommandSandbox box;
 //     MakeFixture(box, {"c/W/a.txt=hi", "c/W/sub/", "c/W/up->.."});
 //     RunCommand("copy \"W\\a.txt\" \"D:\\\">nul");
 //     EXPECT_EQ(Snapshot(box, "d"), "a.txt=hi\n");
@@ -20,7 +20,7 @@
 #include "platform/virtual_console.h"
 
 // "path=content" a file, "path/" a folder, "path->target" a link.
-inline void MakeFixture(const Sandbox& box, const std::vector<std::string>& entries) {
+inline void MakeFixture(const CommandSandbox& box, const std::vector<std::string>& entries) {
   for (const std::string& entry : entries) {
     std::size_t arrow = entry.find("->");
     std::size_t equals = entry.find('=');
@@ -46,7 +46,7 @@ inline std::string SortedLines(std::vector<std::string> lines) {
 
 // Every entry below a sandbox folder, sorted, one a line; the temp folder is
 // left out.
-inline std::string Snapshot(const Sandbox& box, const std::string& relative) {
+inline std::string Snapshot(const CommandSandbox& box, const std::string& relative) {
   std::vector<std::string> lines;
   std::string tree = box.Tree(relative);
   for (std::size_t start = 0, end; (end = tree.find('\n', start)) != std::string::npos; start = end + 1) {

@@ -15,7 +15,7 @@ namespace {
 
 // A sandbox whose PATH holds only the stand-ins named.
 struct ProgramBox {
-  Sandbox box;
+  CommandSandbox box;
   std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
 
   explicit ProgramBox(const char* language, std::vector<std::string> installed) : box(language) {

@@ -115,7 +115,7 @@ const LineCase CASES[] = {
 TEST(FileBuiltins, LinesAsTheProgramRunsThem) {
   for (const LineCase& test : CASES) {
     SCOPED_TRACE(std::string(test.language) + ": " + test.line);
-    Sandbox box(test.language);
+    CommandSandbox box(test.language);
     VirtualReset(25);
     MakeFixture(box, test.fixture);
     RunCommand(test.line);

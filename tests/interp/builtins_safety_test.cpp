@@ -26,7 +26,9 @@ struct Guard {
   }
 };
 
-int Attributes(const Sandbox& box, const std::string& relative) { return ReadAttributes(box.Path(relative)); }
+int Attributes(const CommandSandbox& box, const std::string& relative) {
+  return ReadAttributes(box.Path(relative));
+}
 
 struct AwkwardName {
   const char* posix;  // the name on disk
@@ -44,7 +46,7 @@ const AwkwardName NAMES[] = {
 TEST(BuiltinSafety, AwkwardNamesActOnTheOneEntryMeant) {
   for (const AwkwardName& name : NAMES) {
     SCOPED_TRACE(name.posix);
-    Sandbox box;
+    CommandSandbox box;
     VirtualReset(25);
     std::string posix = name.posix;
     std::string typed = name.typed;
@@ -72,7 +74,7 @@ TEST(BuiltinSafety, AwkwardNamesActOnTheOneEntryMeant) {
 }
 
 TEST(BuiltinSafety, TwoNamesWithOneShownFormAreNeitherTouched) {
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/x*y=1", "c/W/x|y=2"});
   RunCommand(R"(copy "W\x?y" "D:\">nul)");
@@ -91,7 +93,7 @@ TEST(BuiltinSafety, TwoNamesWithOneShownFormAreNeitherTouched) {
 
 TEST(BuiltinSafety, RdRemovesLinksNotWhatTheyPointAt) {
   Guard guard;
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/target/keep=k", "c/W/link->../target", "c/W/ro=r", "c/W/.verborgen=h", "c/W/dicht/in=i",
                     "c/W/slot/in=i", "c/solo->target"});
@@ -108,16 +110,30 @@ TEST(BuiltinSafety, RdRemovesLinksNotWhatTheyPointAt) {
 
 TEST(BuiltinSafety, XcopyOverALinkLoopEnds) {
   Guard guard;
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/a=1", "c/W/self->.", "c/W/sub/top->../.."});
   RunCommand(R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>nul)");
   EXPECT_EQ(Snapshot(box, "d"), "W/\nW/a=1\nW/self->.\nW/sub/\nW/sub/top->../..\n");
 }
 
+// A link already in the destination tree is replaced or refused, never
+// written through.
+TEST(BuiltinSafety, CopiesNeverWriteThroughALinkInTheDestination) {
+  CommandSandbox box;
+  VirtualReset(25);
+  MakeFixture(box, {"c/W/f=new", "c/W/sub/g=new", "c/buiten/f=keep", "c/buiten/g=keep", "d/W/f->../../c/buiten/f",
+                    "d/W/sub->../../c/buiten"});
+  RunCommand(R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>nul)");
+  RunCommand(R"(copy /y "W\f" "D:\W\f">nul)");
+  EXPECT_EQ(Snapshot(box, "c/buiten"), "f=keep\ng=keep\n");
+  EXPECT_EQ(Snapshot(box, "d"), "W/\nW/f=new\nW/sub->../../c/buiten\n");
+  EXPECT_EQ(ScreenText(), "D:\\W\\sub - Kan geen bestand maken dat al bestaat.\n");
+}
+
 TEST(BuiltinSafety, AFifoIsNeverOpenedOrCopied) {
   Guard guard;
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/a=1"});
   ASSERT_EQ(mkfifo(box.Path("c/W/pipe").c_str(), 0644), 0);
@@ -138,7 +154,7 @@ TEST(BuiltinSafety, AFifoIsNeverOpenedOrCopied) {
 
 TEST(BuiltinSafety, MoveAcrossFileSystemsCopiesWholeBeforeTheSourceGoes) {
   Guard guard;
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/a=12345", "c/W/sub/b=123456789", "c/W/sub/up->..", "c/W/ro=r", "c/f=file"});
   chmod(box.Path("c/W/ro").c_str(), 0444);
@@ -163,7 +179,7 @@ TEST(BuiltinSafety, MoveAcrossFileSystemsCopiesWholeBeforeTheSourceGoes) {
 }
 
 TEST(BuiltinSafety, XcopyCarriesReadOnlyAndHiddenWithItsSwitches) {
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/ro=r", "c/W/verborgen=v", "c/W/.punt=p"});
   chmod(box.Path("c/W/ro").c_str(), 0444);
@@ -190,7 +206,7 @@ TEST(BuiltinSafety, XcopyCarriesReadOnlyAndHiddenWithItsSwitches) {
 
 TEST(BuiltinSafety, AFullDiskLeavesNoPartialCopyAndKeepsTheOldTarget) {
   Guard guard;
-  Sandbox box("en");
+  CommandSandbox box("en");
   VirtualReset(25);
   MakeFixture(box, {"c/big=0123456789", "d/old/big=old"});
   builtinFaults.spaceLeft = 4;

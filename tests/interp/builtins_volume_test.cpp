@@ -34,7 +34,7 @@ const AttribCase ATTRIB_CASES[] = {
 TEST(VolumeBuiltins, AttribSetsAndClearsTheFourLetters) {
   for (const AttribCase& test : ATTRIB_CASES) {
     SCOPED_TRACE(std::string(test.language) + ": " + test.setup + " / " + test.line);
-    Sandbox box(test.language);
+    CommandSandbox box(test.language);
     MakeFixture(box, {"c/W/a=1", "c/W/b=2"});
     RunCommand(test.setup);
     VirtualReset(25);
@@ -47,7 +47,7 @@ TEST(VolumeBuiltins, AttribSetsAndClearsTheFourLetters) {
 }
 
 TEST(VolumeBuiltins, AttribChangesAFolderToo) {
-  Sandbox box;
+  CommandSandbox box;
   MakeFixture(box, {"c/W/map/"});
   RunCommand(R"(attrib +h "W\map")");
   EXPECT_EQ(ReadAttributes(box.Path("c/W/map")), 16 | 2);
@@ -58,7 +58,7 @@ TEST(VolumeBuiltins, LabelShowsAsksAndKeeps) {
   for (const char* language : {"nl", "en"}) {
     SCOPED_TRACE(language);
     bool dutch = language[0] == 'n';
-    Sandbox box(language);
+    CommandSandbox box(language);
     std::string serial = VolumeSerial('C');
     std::string question = dutch ? "Volumenaam (32 tekens, Enter voor geen)? \r\n"
                                  : "Volume label (32 characters, ENTER for none)? \r\n";
@@ -87,7 +87,7 @@ TEST(VolumeBuiltins, LabelShowsAsksAndKeeps) {
 }
 
 TEST(VolumeBuiltins, LabelRefusesWhatNoLabelCanBe) {
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   RunCommand("label 12345678901234567890123456789012");
   EXPECT_EQ(VolumeLabel('C'), "12345678901234567890123456789012");
@@ -108,7 +108,7 @@ TEST(VolumeBuiltins, LabelRefusesWhatNoLabelCanBe) {
 TEST(VolumeBuiltins, ChkdskReportsTheFreeKilobytes) {
   for (const char* language : {"nl", "en"}) {
     SCOPED_TRACE(language);
-    Sandbox box(language);
+    CommandSandbox box(language);
     RunCommand(R"(chkdsk C:>%temp%\o)");
     std::string text = box.Read("c/tmp/o");
     std::string phrase = language[0] == 'n' ? " kB beschikbaar op schijf.\r\n" : " KB available on disk.\r\n";
@@ -122,7 +122,7 @@ TEST(VolumeBuiltins, ChkdskReportsTheFreeKilobytes) {
     long long kilobytes = std::atoll(line.c_str());
     EXPECT_NEAR(static_cast<double>(kilobytes), static_cast<double>(FreeBytes('C') / 1024), 1024.0 * 1024.0);
   }
-  Sandbox box;
+  CommandSandbox box;
   VirtualReset(25);
   RunCommand(R"(chkdsk Q:>%temp%\o)");
   EXPECT_EQ(ScreenText(), "Het systeem kan het opgegeven station niet vinden.\n");

@@ -10,18 +10,9 @@
 #include <string>
 #include <thread>
 
-namespace {
+#include "terminal/tmux_shell.h"
 
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t count;
-  while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-  pclose(pipe);
-  return output;
-}
+namespace {
 
 class ConsoleTerminal : public ::testing::Test {
  protected:
@@ -54,14 +45,7 @@ class ConsoleTerminal : public ::testing::Test {
   }
 
   // Polls the screen until it shows text, for at most ten seconds.
-  bool WaitFor(const std::string& text) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (Screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
+  bool WaitFor(const std::string& text) { return PaneShows(tmux_, text); }
 
   // After the program: typed text echoes and a command runs.
   void ExpectShellUsable() {

@@ -1,0 +1,83 @@
+// An editor started by the interpreter in a real terminal (tmux): it gets
+// the terminal and the keys typed, Ctrl+C reaches it and not the program
+// waiting for it, and the program's screen comes back afterwards.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "terminal/tmux_shell.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ExternalTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    char pattern[] = "/tmp/zavro-editor-XXXXXX";
+    root_ = mkdtemp(pattern);
+    mkdir((root_ + "/c").c_str(), 0777);
+    // The stand-in editor reads one line from the terminal into NAME.answer.
+    std::ofstream(root_ + "/edit") << "#!/bin/sh\nprintf 'editing %s\\n' \"$1\"\nread answer\n"
+                                      "printf '%s' \"$answer\" > \"$1.answer\"\n";
+    chmod((root_ + "/edit").c_str(), 0755);
+    tmux_ = "tmux -L zavro-test-" + std::to_string(getpid()) + " -f /dev/null -u ";
+    Shell(tmux_ + "new-session -d -x 80 -y 25 \"env LANG=C.UTF-8 PS1='$ ' sh\"");
+    ASSERT_TRUE(WaitFor("$")) << Screen();
+  }
+
+  void TearDown() override {
+    if (!tmux_.empty()) Shell(tmux_ + "kill-server 2>/dev/null");
+    if (!root_.empty()) Shell("rm -rf '" + root_ + "'");
+  }
+
+  void Keys(const std::string& names) { Shell(tmux_ + "send-keys " + names); }
+  void Type(const std::string& text) { Shell(tmux_ + "send-keys -l '" + text + "'"); }
+  std::string Screen() { return Shell(tmux_ + "capture-pane -p"); }
+
+  bool WaitFor(const std::string& text) { return PaneShows(tmux_, text); }
+
+  // The line goes through a script file, out of reach of the shell's quoting.
+  void RunLine(const std::string& line) {
+    std::ofstream(root_ + "/run.sh") << "cd '" << root_ << "/c' && ZAVRO_DRIVES='C=" << root_ << "/c' VISUAL='" << root_
+                                     << "/edit' TERM=xterm-256color exec '" << ZAVRO_BUILD_DIR << "/run-line' '" << line
+                                     << "'\n";
+    Type("sh " + root_ + "/run.sh");
+    Keys("Enter");
+  }
+
+  std::string root_;
+  std::string tmux_;
+};
+
+TEST_F(ExternalTerminal, TheEditorHasTheTerminalAndTheScreenComesBack) {
+  RunLine("notepad \"C:\\x.txt\"");
+  ASSERT_TRUE(WaitFor("editing " + root_ + "/c/x.txt")) << Screen();
+  Type("hallo");
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("after the line, q ends")) << Screen();
+  EXPECT_NE(Screen().find("before the line"), std::string::npos) << Screen();  // repainted
+  EXPECT_EQ(ReadFile(root_ + "/c/x.txt.answer"), "hallo");
+  Keys("q");
+  ASSERT_TRUE(WaitFor("$")) << Screen();
+
+  // Ctrl+C while the editor runs ends the editor only.
+  RunLine("notepad \"C:\\y.txt\"");
+  ASSERT_TRUE(WaitFor("editing " + root_ + "/c/y.txt")) << Screen();
+  Keys("C-c");
+  EXPECT_TRUE(WaitFor("after the line, q ends")) << Screen();
+  Keys("q");
+}
+
+}  // namespace
