@@ -12,6 +12,8 @@
 
 #include "platform/keys.h"
 
+struct BinaryFile;
+
 inline constexpr int MAX_SELECTION = 100000;   // selection flags, by listing line
 inline constexpr int KEY_QUEUE_SIZE = 20;
 inline constexpr int MAX_DEPTH_MEMORY = 100;   // depths 0 to 99 keep a cursor
@@ -86,6 +88,8 @@ struct ProgramState {
   std::int64_t firstShownColumn;  // tab-expanded column shown in screen column 1
   std::int64_t hexPosition;       // first byte of the hex view; where a new search begins
   bool needIndex;                 // the line index must be built before the next text display
+  BinaryFile* viewedFile;         // open for the length of a visit; null when it could not be opened
+  std::int64_t viewedSize;        // size of viewedFile when it was opened
 
   // Line store, allocated once for the life of the program
   std::int64_t* lineStarts;       // byte offset of each line; lineStarts[lineCount] is the end
@@ -99,6 +103,7 @@ struct ProgramState {
   int caseMask;                   // 0xDF: letters match in either case; 0xFF: exact
   std::int64_t searchOffset;      // where the next scan window begins
   std::int64_t scanStart;         // where the current scan began
+  std::int64_t foundOffset;       // first byte of the match the last scan found
   bool continueSearch;            // the next search scans on without a prompt
   bool repeatLastSearch;          // the next search takes lastSearchText without a prompt
 

@@ -27,11 +27,11 @@ bool AskFolderOrFile(Answers& answers, std::string& out, const std::string& dest
   asFile = false;
   for (;;) {
     out += Say("Geeft ", "Does ") + destination +
-           Say(" een bestandsnaam\nof mapnaam op het doel op\n(B = bestand, M = map)? ",
-               " specify a file name\nor directory name on the target\n(F = file, D = directory)? ");
+           Say(" een bestandsnaam\r\nof mapnaam op het doel op\r\n(B = bestand, M = map)? ",
+               " specify a file name\r\nor directory name on the target\r\n(F = file, D = directory)? ");
     bool more = answers.position < answers.text.size();
     std::string answer = NextAnswer(answers);
-    out += "\n";
+    out += "\r\n";
     char letter = answer.empty() ? 0 : static_cast<char>(answer[0] | 0x20);
     if (letter == folderLetter) return true;
     if (letter == fileLetter) {

@@ -189,12 +189,19 @@ void AppendDateTime(std::string& out, std::int64_t seconds, bool english, TimeCa
     day = local.tm_mday, month = local.tm_mon + 1, year = local.tm_year + 1900, hour = local.tm_hour;
     minute = local.tm_min;
   }
-  if (english) {
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d  %02d:%02d", month % 100, day % 100, year % 10000, hour % 100, minute % 100);
-  } else {
-    std::snprintf(text, sizeof text, "%02d-%02d-%04d  %02d:%02d", day % 100, month % 100, year % 10000, hour % 100, minute % 100);
-  }
-  out += text;
+  auto two = [&text](int at, int value) {
+    text[at] = static_cast<char>('0' + value / 10 % 10);
+    text[at + 1] = static_cast<char>('0' + value % 10);
+  };
+  std::memcpy(text, "dd-mm-yyyy  hh:mm", 17);
+  two(english ? 3 : 0, day);
+  two(english ? 0 : 3, month);
+  if (english) text[2] = text[5] = '/';
+  two(6, year / 100);
+  two(8, year);
+  two(12, hour);
+  two(15, minute);
+  out.append(text, 17);
 }
 
 int CompareNames(const std::string& a, const std::string& b) {
@@ -304,6 +311,39 @@ Entry MakeEntry(const std::string& name, const struct stat& st, bool real) {
 // Lists one folder (only the entry exactName when it is given, else what
 // matches pattern) and, with /s, its subfolders. False when the folder
 // cannot be read.
+void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows, bool driveRoot, Totals& block) {
+  const Options& options = listing.options;
+  std::string& out = listing.out;
+  if (entry.folder) {
+    ++block.folders;
+  } else {
+    ++block.files;
+    block.bytes += entry.size;
+  }
+  if (options.bare) {
+    if (options.recurse) {
+      out += windows;
+      if (!driveRoot) out += '\\';
+    }
+    out += entry.shown;
+    out += "\r\n";
+    return;
+  }
+  AppendDateTime(out, entry.mtime, options.separator == ',', listing.times);
+  if (entry.folder) {
+    out += "    <DIR>          ";
+  } else {
+    AppendRightAligned(out, FormatNumber(entry.size, options.separator), 18);
+    out += ' ';
+  }
+  out += entry.shown;
+  out += "\r\n";
+}
+
+// Lists one folder (only the entry exactName when it is given, else what
+// matches pattern) and, with /s, its subfolders. Without a sort order each
+// line is written as its entry is read. False when the folder cannot be
+// read.
 bool ListFolder(Listing& listing, const std::string& posix, const std::string& windows, bool driveRoot,
                 const std::string& pattern, const std::string* exactName) {
   const Options& options = listing.options;
@@ -320,15 +360,28 @@ bool ListFolder(Listing& listing, const std::string& posix, const std::string& w
     close(fd);
     return false;
   }
-  std::vector<Entry> entries;
+  std::string& out = listing.out;
+  // A folder's size grows with its entries; each takes about 60 bytes of
+  // output, so one reservation spares the copies of a growing buffer.
+  out.reserve(out.size() + static_cast<std::size_t>(self.st_size) * 3 + 4096);
+  std::size_t blockStart = out.size();
+  if (!options.bare) AppendFolderHeading(out, windows);
+  bool sorted = !options.sort.empty();
+  std::vector<Entry> entries;     // sorted listings and the folders /s goes into
+  Totals block;
   bool everything = !exactName && (pattern == "*" || pattern == "*.*");
   if (everything && !driveRoot && !options.bare) {
     struct stat parent;
-    entries.push_back(MakeEntry(".", self, false));
     if (fstatat(fd, "..", &parent, 0) != 0) parent = self;
-    entries.push_back(MakeEntry("..", parent, false));
-    if (!Wanted(options, posix, entries[1], parent.st_mode)) entries.pop_back();
-    if (!Wanted(options, posix, entries[0], self.st_mode)) entries.erase(entries.begin());
+    Entry dots[2] = {MakeEntry(".", self, false), MakeEntry("..", parent, false)};
+    for (Entry& dot : dots) {
+      if (!Wanted(options, posix, dot, dot.name == "." ? self.st_mode : parent.st_mode)) continue;
+      if (sorted) {
+        entries.push_back(dot);
+      } else {
+        EmitEntry(listing, dot, windows, driveRoot, block);
+      }
+    }
   }
   std::int64_t order = 0;
   while (dirent* item = readdir(dir)) {
@@ -346,44 +399,21 @@ bool ListFolder(Listing& listing, const std::string& posix, const std::string& w
     Entry entry = MakeEntry(raw, st, real);
     entry.order = order++;
     entry.listed = (exactName || MatchName(pattern, entry.shown)) && Wanted(options, posix, entry, st.st_mode);
-    if (entry.listed || (options.recurse && entry.descend)) entries.push_back(std::move(entry));
+    if (!sorted && entry.listed) EmitEntry(listing, entry, windows, driveRoot, block);
+    if ((sorted && entry.listed) || (options.recurse && entry.descend)) entries.push_back(std::move(entry));
   }
   closedir(dir);
-  SortEntries(entries, options.sort);
-
-  Totals block;
-  std::string& out = listing.out;
-  bool any = false;
-  for (const Entry& entry : entries) any = any || entry.listed;
-  if (any || (!options.recurse && !options.bare)) {
-    if (!options.bare) AppendFolderHeading(out, windows);
+  if (sorted) {
+    SortEntries(entries, options.sort);
     for (const Entry& entry : entries) {
-      if (!entry.listed) continue;
-      if (entry.folder) {
-        ++block.folders;
-      } else {
-        ++block.files;
-        block.bytes += entry.size;
-      }
-      if (options.bare) {
-        if (options.recurse) out += windows + (driveRoot ? "" : "\\");
-        out += entry.shown;
-        out += "\r\n";
-        continue;
-      }
-      AppendDateTime(out, entry.mtime, options.separator == ',', listing.times);
-      if (entry.folder) {
-        out += "    <DIR>          ";
-      } else {
-        AppendRightAligned(out, FormatNumber(entry.size, options.separator), 18);
-        out += ' ';
-      }
-      out += entry.shown;
-      out += "\r\n";
+      if (entry.listed) EmitEntry(listing, entry, windows, driveRoot, block);
     }
-    if (!options.bare && options.recurse) {
-      AppendFileTotals(out, block.files, block.bytes, options.separator);
-    }
+  }
+  bool any = block.files + block.folders > 0;
+  if (options.recurse && !any) {
+    out.resize(blockStart);  // dir /s shows no block for a folder without matches
+  } else if (options.recurse && !options.bare) {
+    AppendFileTotals(out, block.files, block.bytes, options.separator);
   }
   listing.grand.files += block.files;
   listing.grand.bytes += block.bytes;

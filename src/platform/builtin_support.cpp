@@ -138,7 +138,7 @@ void ListCopied(TreeCopy& job, const std::string& shownRelative) {
     if (!shown.empty() && !EndsInSeparator(shown)) shown += '\\';
     shown += shownRelative;
   }
-  *job.out += shown + "\n";
+  *job.out += shown + "\r\n";
 }
 
 bool SkipSpecial(TreeCopy& job, const std::string& srcPath) {
@@ -282,7 +282,7 @@ bool AskOverwrite(Answers& answers, std::string& out, const std::string& shownTa
     out += Say("Overschrijven ", "Overwrite ") + shownTarget + Say("? (Ja/Nee/Alle): ", "? (Yes/No/All): ");
     bool more = InputLeft(answers);
     char answer = FirstLetter(NextAnswer(answers));
-    out += "\n";
+    out += "\r\n";
     if (answer == yes) return true;
     if (answer == 'a') {
       all = true;
@@ -298,7 +298,7 @@ bool AskYesNo(Answers& answers, std::string& out, const std::string& question) {
     out += question;
     bool more = InputLeft(answers);
     char answer = FirstLetter(NextAnswer(answers));
-    out += "\n";
+    out += "\r\n";
     if (answer == yes) return true;
     if (answer == 'n' || !more) return false;
   }
@@ -320,7 +320,7 @@ bool KnownSwitches(const Switches& parsed, std::initializer_list<const char*> kn
 std::string CountLine(int count, const char* dutchWords, const char* englishWords) {
   char number[32];
   std::snprintf(number, sizeof number, "%9d ", count);
-  return number + std::string(Say(dutchWords, englishWords)) + "\n";
+  return number + std::string(Say(dutchWords, englishWords)) + "\r\n";
 }
 
 const char* FileNotFoundText() {

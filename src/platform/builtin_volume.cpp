@@ -45,7 +45,7 @@ std::string AttributeLine(int attributes, const std::string& shownPath) {
   if (attributes & ATTR_SYSTEM) line[3] = 'S';
   if (attributes & ATTR_HIDDEN) line[4] = 'H';
   if (attributes & ATTR_READ_ONLY) line[5] = 'R';
-  return line + shownPath + "\n";
+  return line + shownPath + "\r\n";
 }
 
 std::string WindowsPathOf(const std::string& posixPath, const std::string& typed) {
@@ -211,24 +211,24 @@ int BuiltinLabel(const std::vector<Word>& args, const std::string& input, std::s
   std::string label = VolumeLabel(drive);
   std::string letter(1, drive);
   if (label.empty()) {
-    out += Say("Het volume in station ", "Volume in drive ") + letter + Say(": heeft geen naam", ": has no label") + "\n";
+    out += Say("Het volume in station ", "Volume in drive ") + letter + Say(": heeft geen naam", ": has no label") + "\r\n";
   } else {
-    out += Say("Het volume in station ", "Volume in drive ") + letter + ": is " + label + "\n";
+    out += Say("Het volume in station ", "Volume in drive ") + letter + ": is " + label + "\r\n";
   }
-  out += Say("Het volumenummer is ", "Volume Serial Number is ") + VolumeSerial(drive) + "\n";
+  out += Say("Het volumenummer is ", "Volume Serial Number is ") + VolumeSerial(drive) + "\r\n";
   Answers answers{input};
   for (;;) {
     out += Say("Volumenaam (32 tekens, Enter voor geen)? ", "Volume label (32 characters, ENTER for none)? ");
     bool more = answers.position < answers.text.size();
     std::string answer = Trimmed(NextAnswer(answers));
-    out += "\n";
+    out += "\r\n";
     if (!answer.empty()) {
       if (ApplyLabel(drive, answer)) return 0;
       if (!more) return 1;
       continue;  // asked again, as for a label typed wrong
     }
     if (!label.empty() &&
-        AskYesNo(answers, out, Say("\nHuidige volumenaam verwijderen (J/N)? ", "\nDelete current volume label (Y/N)? ")))
+        AskYesNo(answers, out, Say("\r\nHuidige volumenaam verwijderen (J/N)? ", "\r\nDelete current volume label (Y/N)? ")))
       return ApplyLabel(drive, "") ? 0 : 1;
     return 0;
   }
@@ -252,19 +252,19 @@ int BuiltinChkdsk(const std::vector<Word>& args, const std::string&, std::string
   long long total = TotalBytes(drive);
   long long free = FreeBytes(drive);
   char line[160];
-  out += Say("Het type bestandssysteem is ", "The type of the file system is ") + FileSystemName(root) + ".\n\n";
-  out += Say("WAARSCHUWING! De parameter F is niet opgegeven.\nCHKDSK wordt uitgevoerd in de alleen-lezen modus.\n\n",
-             "WARNING!  F parameter not specified.\nRunning CHKDSK in read-only mode.\n\n");
-  std::snprintf(line, sizeof line, "%12lld %s\n", total / 1024, Say("kB totale schijfruimte.", "KB total disk space."));
+  out += Say("Het type bestandssysteem is ", "The type of the file system is ") + FileSystemName(root) + ".\r\n\r\n";
+  out += Say("WAARSCHUWING! De parameter F is niet opgegeven.\r\nCHKDSK wordt uitgevoerd in de alleen-lezen modus.\r\n\r\n",
+             "WARNING!  F parameter not specified.\r\nRunning CHKDSK in read-only mode.\r\n\r\n");
+  std::snprintf(line, sizeof line, "%12lld %s\r\n", total / 1024, Say("kB totale schijfruimte.", "KB total disk space."));
   out += line;
-  std::snprintf(line, sizeof line, "%12lld %s\n\n", free / 1024, Say("kB beschikbaar op schijf.", "KB available on disk."));
+  std::snprintf(line, sizeof line, "%12lld %s\r\n\r\n", free / 1024, Say("kB beschikbaar op schijf.", "KB available on disk."));
   out += line;
-  std::snprintf(line, sizeof line, "%12lld %s\n", unit, Say("bytes in elke toewijzingseenheid.", "bytes in each allocation unit."));
+  std::snprintf(line, sizeof line, "%12lld %s\r\n", unit, Say("bytes in elke toewijzingseenheid.", "bytes in each allocation unit."));
   out += line;
-  std::snprintf(line, sizeof line, "%12lld %s\n", total / unit,
+  std::snprintf(line, sizeof line, "%12lld %s\r\n", total / unit,
                 Say("totale toewijzingseenheden op schijf.", "total allocation units on disk."));
   out += line;
-  std::snprintf(line, sizeof line, "%12lld %s\n", free / unit,
+  std::snprintf(line, sizeof line, "%12lld %s\r\n", free / unit,
                 Say("toewijzingseenheden beschikbaar op schijf.", "allocation units available on disk."));
   out += line;
   return 0;

@@ -2,7 +2,7 @@
 // temp and appdata folders; the interpreter and file services are reloaded
 // on it, and the tree is removed at the end.
 //
-//     Sandbox box;                        // C:\ is the current folder
+//     CommandSandbox box;                        // C:\ is the current folder
 //     box.Write("c/Werk/a.txt", "hello");
 //     RunCommand("dir /b Werk>%temp%\\out.txt");
 //     EXPECT_EQ(box.Read("tmp/out.txt"), "a.txt\r\n");
@@ -23,10 +23,10 @@
 
 #include "platform/files.h"
 
-struct Sandbox {
+struct CommandSandbox {
   std::string root;
 
-  explicit Sandbox(const char* language = "nl", const std::string& tempName = "tmp") {
+  explicit CommandSandbox(const char* language = "nl", const std::string& tempName = "tmp") {
     char pattern[] = "/tmp/zavro-interp-XXXXXX";
     root = mkdtemp(pattern);
     for (const char* folder : {"c", "d", "appdata"}) mkdir((root + "/" + folder).c_str(), 0777);
@@ -40,7 +40,7 @@ struct Sandbox {
     ReloadEnvironment();
   }
 
-  ~Sandbox() {
+  ~CommandSandbox() {
     if (chdir("/") != 0) return;
     nftw(root.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
   }
@@ -113,3 +113,8 @@ struct Sandbox {
     }
   }
 };
+
+// The panel's test harness has a Sandbox class of its own in every test
+// program; this one keeps a name of its own so the two never mix, and the
+// short name stays for the tests written with it.
+using Sandbox = CommandSandbox;

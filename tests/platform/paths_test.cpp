@@ -18,7 +18,7 @@ std::string Resolved(const std::string& winPath) {
 }  // namespace
 
 TEST(Paths, DrivesMapOntoTheirRootsAndTheLongestRootShowsAPath) {
-  Sandbox box;
+  CommandSandbox box;
   box.Folder("c/Werk/2011");
   mkdir(box.Path("c/sub").c_str(), 0777);
   setenv("ZAVRO_DRIVES", ("C=" + box.Path("c") + ";D=" + box.Path("d") + ";E=" + box.Path("c/sub")).c_str(), 1);
@@ -39,7 +39,7 @@ TEST(Paths, DrivesMapOntoTheirRootsAndTheLongestRootShowsAPath) {
 }
 
 TEST(Paths, ComponentsAreFoundExactlyThenCaseBlindThenByTheirShownForm) {
-  Sandbox box;
+  CommandSandbox box;
   box.Write("c/Werk/Verslag.txt", "");
   box.Write("c/Werk/caf\xC3\xA9.txt", "");         // café in UTF-8
   box.Write("c/Werk/two/Data", "");
@@ -102,7 +102,7 @@ TEST(Paths, ShownNamesFollowTheCodePage) {
 }
 
 TEST(Paths, EachDriveKeepsItsOwnCurrentFolder) {
-  Sandbox box;
+  CommandSandbox box;
   box.Folder("c/Werk/2011");
   box.Folder("d/Data");
   EXPECT_EQ(CurrentFolder(), "C:\\");
@@ -126,7 +126,7 @@ TEST(Paths, EachDriveKeepsItsOwnCurrentFolder) {
 }
 
 TEST(Paths, AStartOutsideEveryDriveBeginsInTheRootOfC) {
-  Sandbox box;
+  CommandSandbox box;
   ASSERT_EQ(chdir("/"), 0);
   ReloadEnvironment();
   EXPECT_EQ(CurrentFolder(), "C:\\");
@@ -136,7 +136,7 @@ TEST(Paths, AStartOutsideEveryDriveBeginsInTheRootOfC) {
 }
 
 TEST(Files, TextLinesEndInCrLfAndReadingDropsOnlyTheLineEnd) {
-  Sandbox box;
+  CommandSandbox box;
   TextFile* out = OpenTextWrite("C:\\a.txt");
   WriteTextLine(out, "one");
   WriteTextLine(out, "");
@@ -165,7 +165,7 @@ TEST(Files, TextLinesEndInCrLfAndReadingDropsOnlyTheLineEnd) {
 }
 
 TEST(Files, OnlyRegularFilesAreOpenedAndNothingBlocks) {
-  Sandbox box;
+  CommandSandbox box;
   ASSERT_EQ(mkfifo(box.Path("c/pipe").c_str(), 0666), 0);
   box.Folder("c/folder");
   EXPECT_EQ(OpenTextRead("pipe"), nullptr);
@@ -178,7 +178,7 @@ TEST(Files, OnlyRegularFilesAreOpenedAndNothingBlocks) {
 }
 
 TEST(Files, BinaryReadsAtOffsets) {
-  Sandbox box;
+  CommandSandbox box;
   box.Write("c/bytes.bin", "0123456789");
   BinaryFile* file = OpenBinaryRead("bytes.bin");
   ASSERT_NE(file, nullptr);
@@ -192,7 +192,7 @@ TEST(Files, BinaryReadsAtOffsets) {
 }
 
 TEST(Files, RemoveAndRenameTouchOnlyTheEntryMeant) {
-  Sandbox box;
+  CommandSandbox box;
   box.Write("c/a.txt", "a");
   box.Write("c/b.txt", "b");
   box.Folder("c/folder");
@@ -211,7 +211,7 @@ TEST(Files, RemoveAndRenameTouchOnlyTheEntryMeant) {
 }
 
 TEST(Files, EnvironmentGivesTheProgramsFoldersAsWindowsPaths) {
-  Sandbox box;
+  CommandSandbox box;
   EXPECT_EQ(GetEnv("temp"), "C:\\tmp");
   EXPECT_EQ(GetEnv("TEMP"), "C:\\tmp");
   EXPECT_EQ(TempPath("x.bin"), "C:\\tmp\\x.bin");
@@ -235,7 +235,7 @@ TEST(Files, ArgumentsArriveInTheCodePage) {
 }
 
 TEST(Attributes, ReadOnlyFromPermissionsHiddenFromDotOthersStored) {
-  Sandbox box;
+  CommandSandbox box;
   box.Write("c/f.txt", "");
   box.Write("c/.dot", "");
   box.Folder("c/dir");
@@ -264,7 +264,7 @@ TEST(Attributes, ReadOnlyFromPermissionsHiddenFromDotOthersStored) {
 }
 
 TEST(Attributes, VolumeLabelsArePerDriveAndChecked) {
-  Sandbox box;
+  CommandSandbox box;
   EXPECT_EQ(VolumeLabel('C'), "");
   EXPECT_TRUE(SetVolumeLabel('C', "DATA"));
   EXPECT_TRUE(SetVolumeLabel('d', "Caf\x82"));

@@ -1,0 +1,259 @@
+// The viewer's costs next to the tools a user would compare it with:
+// indexing a file of exactly 1,179,648 lines against `wc -l`, searching a
+// 1 GiB file for a needle at its end against `grep -c -F` and `grep -c -i -F`,
+// one hex PgDn and one text End at the start and the end of that file, and
+// the resident memory after viewing a small file and the large ones.
+// The data is generated in a temporary folder and removed at the end.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "app/state.h"
+#include "platform/files.h"
+#include "platform/virtual_console.h"
+#include "viewer/hexview.h"
+#include "viewer/lineindex.h"
+#include "viewer/search.h"
+#include "viewer/textview.h"
+
+namespace {
+
+constexpr std::int64_t BIG_BYTES = std::int64_t{1} << 30;
+const std::string NEEDLE = "Zavro-Naald-Q7X";
+const std::string NEEDLE_LOWER = "zavro-naald-q7x";
+
+double Seconds(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The best of a few runs: the machine is shared, and the best run is the
+// one least disturbed.
+double Best(int runs, const std::function<void()>& work) {
+  double best = 1e9;
+  for (int i = 0; i < runs; ++i) best = std::min(best, Seconds(work));
+  return best;
+}
+
+void Command(const std::string& line) {
+  if (std::system(line.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", line.c_str());
+}
+
+long ResidentKib() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == "VmRSS:") {
+      long kib = 0;
+      status >> kib;
+      return kib;
+    }
+  }
+  return -1;
+}
+
+std::string WindowsPath(const std::string& posix) {
+  std::string path = "C:" + posix;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// Short lines of varying length, like a log or a listing.
+void WriteLines(const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  std::string line;
+  for (int i = 0; i < MAX_INDEXED_LINES; ++i) {
+    line = "regel " + std::to_string(i) + " ";
+    line.append(static_cast<std::size_t>(i * 7 % 41), 'a' + i % 26);
+    line += '\n';
+    out << line;
+  }
+}
+
+// 1 GiB of Dutch-looking text lines, the needle on the last line.
+void WriteBig(const std::string& path) {
+  static const char* const WORDS[] = {"de", "het", "een", "map", "bestand", "regel", "zoeken",
+                                      "naar", "van", "kopie", "venster", "tekst", "Zavro", "Naald"};
+  std::string block;
+  std::uint32_t seed = 12345;
+  while (block.size() < (1u << 20)) {
+    std::string line;
+    int words = 4 + static_cast<int>((seed >> 8) % 12);
+    for (int w = 0; w < words; ++w) {
+      seed = seed * 1103515245u + 12345u;
+      line += WORDS[(seed >> 16) % 14];
+      line += ' ';
+    }
+    line += "\r\n";
+    block += line;
+  }
+  block.resize(1u << 20);
+  block.back() = '\n';
+  std::ofstream out(path, std::ios::binary);
+  for (std::int64_t written = 0; written < BIG_BYTES - (1 << 20); written += 1 << 20) out << block;
+  out << block.substr(0, block.size() - NEEDLE.size() - 2) << NEEDLE << "\r\n";
+}
+
+void Open(const std::string& posix) {
+  if (state.viewedFile) CloseBinary(state.viewedFile);
+  state.viewedFile = OpenBinaryRead(WindowsPath(posix));
+  state.viewedSize = state.viewedFile ? BinaryFileSize(state.viewedFile) : 0;
+  state.hexPosition = 0;
+  state.firstShownLine = 0;
+  state.firstShownColumn = 1;
+}
+
+void Report(const char* what, double ours, const char* reference, double theirs) {
+  std::printf("%-34s %9.4f s   %-22s %9.4f s   ratio %.2fx\n", what, ours, reference, theirs, ours / theirs);
+}
+
+// Microseconds of one key and the redraw after it, averaged over many.
+double KeyMicroseconds(const KeyCode& key, bool hex, int repeats) {
+  std::int64_t startHex = state.hexPosition;
+  std::int64_t startLine = state.firstShownLine;
+  double seconds = Best(5, [&] {
+    for (int i = 0; i < repeats; ++i) {
+      state.hexPosition = startHex;
+      state.firstShownLine = startLine;
+      state.currentKey = key;
+      if (hex) {
+        HexViewKey();
+        DrawHexView();
+      } else {
+        TextViewKey();
+        DrawTextView();
+      }
+    }
+  });
+  return seconds * 1e6 / repeats;
+}
+
+// A search from the start of the open file, without a prompt. Every window
+// looks at the keyboard once; idle keys stand for a keyboard nobody touches,
+// and one more ends the search after the find.
+std::int64_t Search(int caseMask, const std::string& text) {
+  VirtualReset(25);
+  for (std::int64_t i = 0; i <= state.viewedSize / SEARCH_STEP + 2; ++i) VirtualQueueKey(KEY_F12);
+  state.caseMask = caseMask;
+  state.lastSearchText = text;
+  state.repeatLastSearch = true;
+  state.continueSearch = false;
+  state.hexPosition = 0;
+  state.hexView = 1;  // the find is shown as a block; the text view would need an index of this file
+  SearchInFile();
+  state.hexView = 0;
+  return state.foundOffset;
+}
+
+}  // namespace
+
+int main() {
+  char pattern[] = "/tmp/zavro-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  const std::string folder = pattern;
+  const std::string small = folder + "/small.txt";
+  const std::string lines = folder + "/lines.txt";
+  const std::string big = folder + "/big.txt";
+
+  unsetenv("ZAVRO_DRIVES");
+  ReloadEnvironment();
+  VirtualReset(25);
+  state.lastBodyRow = 24;
+  state.alternateLastBodyRow = 33;
+  state.hexOffsets = 1;
+  state.viewerTitle = std::string(80, ' ');
+
+  std::printf("generating data in %s\n", folder.c_str());
+  std::ofstream(small) << "een klein bestand\r\nmet twee regels\r\n";
+  WriteLines(lines);
+  WriteBig(big);
+  Command("cat '" + lines + "' '" + big + "' > /dev/null");
+
+  long before = ResidentKib();
+  Open(small);
+  BuildLineIndex();
+  DrawTextView();
+  long afterSmall = ResidentKib();
+
+  Open(lines);
+  VirtualQueueKey(KEY_F12);  // the "too big" message waits for a key
+  double index = Best(5, [] {
+    VirtualReset(25);
+    VirtualQueueKey(KEY_F12);
+    BuildLineIndex();
+  });
+  std::printf("indexed %lld lines of %lld bytes\n", static_cast<long long>(state.lineCount),
+              static_cast<long long>(state.viewedSize));
+  double wc = Best(5, [&] { Command("wc -l '" + lines + "' > /dev/null"); });
+  Report("index 1,179,648 lines", index, "wc -l", wc);
+  long afterLines = ResidentKib();
+
+  Open(big);
+  std::int64_t exact = 0;
+  std::int64_t blind = 0;
+  // Ours and grep's runs take turns, so that both meet the same load.
+  double searchExact = 1e9, grepExact = 1e9, searchBlind = 1e9, grepBlind = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    searchExact = std::min(searchExact, Seconds([&] { exact = Search(0xFF, NEEDLE); }));
+    grepExact = std::min(grepExact, Seconds([&] { Command("grep -c -F '" + NEEDLE + "' '" + big + "' > /dev/null"); }));
+    searchBlind = std::min(searchBlind, Seconds([&] { blind = Search(0xDF, NEEDLE_LOWER); }));
+    grepBlind = std::min(grepBlind, Seconds([&] {
+      Command("grep -c -i -F '" + NEEDLE_LOWER + "' '" + big + "' > /dev/null");
+    }));
+  }
+  std::printf("needle at %lld, found at %lld (exact) and %lld (either case)\n",
+              static_cast<long long>(state.viewedSize - NEEDLE.size() - 2), static_cast<long long>(exact),
+              static_cast<long long>(blind));
+  Report("search 1 GiB, exact", searchExact, "grep -c -F", grepExact);
+  Report("search 1 GiB, either case", searchBlind, "grep -c -i -F", grepBlind);
+
+  VirtualReset(25);
+  state.hexPosition = 0;
+  double pgdnStart = KeyMicroseconds(KEY_PGDN, true, 500);
+  state.hexPosition = state.viewedSize - 4096;
+  double pgdnEnd = KeyMicroseconds(KEY_PGDN, true, 500);
+  Open(small);
+  double pgdnSmall = KeyMicroseconds(KEY_PGDN, true, 500);
+  std::printf("hex PgDn: %.1f us at the start of 1 GiB, %.1f us near its end, %.1f us in a small file\n",
+              pgdnStart, pgdnEnd, pgdnSmall);
+
+  Open(big);
+  VirtualQueueKey(KEY_F12);
+  BuildLineIndex();
+  std::printf("1 GiB text view: %lld lines indexed (the limit), up to offset %lld\n",
+              static_cast<long long>(state.lineCount), static_cast<long long>(state.lineStarts[state.lineCount]));
+  double endBig = KeyMicroseconds(KEY_END, false, 500);
+  double homeBig = KeyMicroseconds(KEY_HOME, false, 500);
+  state.wrapLines = 1;
+  double endBigWrapped = KeyMicroseconds(KEY_END, false, 500);
+  state.wrapLines = 0;
+  long afterBig = ResidentKib();
+  Open(lines);
+  VirtualQueueKey(KEY_F12);
+  BuildLineIndex();
+  double endLines = KeyMicroseconds(KEY_END, false, 500);
+  Open(small);
+  BuildLineIndex();
+  double endSmall = KeyMicroseconds(KEY_END, false, 500);
+  std::printf("text End: %.1f us on 1 GiB (%.1f us wrapped; Home %.1f us), %.1f us on %d lines, "
+              "%.1f us in a small file\n",
+              endBig, endBigWrapped, homeBig, endLines, MAX_INDEXED_LINES, endSmall);
+
+  long capacity = static_cast<long>((MAX_INDEXED_LINES + 1 + MAX_PIECES + 1) * sizeof(std::int64_t) / 1024);
+  std::printf("resident: %ld KiB at start, %ld KiB after a small file, %ld KiB after 1,179,648 lines, "
+              "%ld KiB after 1 GiB; the line store's capacity is %ld KiB\n",
+              before, afterSmall, afterLines, afterBig, capacity);
+
+  if (state.viewedFile) CloseBinary(state.viewedFile);
+  std::filesystem::remove_all(folder);
+  return 0;
+}

@@ -1,0 +1,30 @@
+// What the parts of the viewer share: the title row, the body height and the
+// way the viewer hands keys to the panel.
+//
+//     DrawViewerTitle();                       // row 1, "F1 = help" when it fits
+//     for (int row = 0; row < BodyRows(); ++row) ...
+//     QueueKeys({KEY_UP, KEY_ENTER});           // the panel takes Up first
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "platform/keys.h"
+
+// The file the archive command lists into, in the folder shown; every visit
+// removes it on leaving so that the listing never shows in the panel.
+inline constexpr const char* ARCHIVE_LISTING_FILE = "ZV1$T105.$0$";
+
+// Row 1 in light cyan on magenta: the title, and "F1 = help" at column 71
+// when the title's last 12 characters are blanks.
+void DrawViewerTitle();
+// Text rows of the body: lastBodyRow - 1, never below 0.
+int BodyRows();
+// Replaces the key queue; the keys are taken in the order given.
+void QueueKeys(std::initializer_list<KeyCode> keys);
+// A digit 1 to 9 in either view: stores the place of a file a digit opened,
+// names the new slot and leaves with the digit queued (currentKey becomes Esc).
+void ViewerDigitKey();
+bool IsSlotDigit(const KeyCode& key);
+// Offset rounded down to a multiple of 512.
+inline std::int64_t BlockFloor(std::int64_t offset) { return offset - offset % 512; }

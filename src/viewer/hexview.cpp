@@ -1,0 +1,148 @@
+#include "viewer/hexview.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "app/state.h"
+#include "console/boxes.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "viewer/common.h"
+#include "viewer/lineindex.h"
+#include "viewer/search.h"
+
+namespace {
+
+constexpr int HEX_COLUMN = 13;   // first hex digit of byte 0
+constexpr int CHAR_COLUMN = 62;  // character cell of byte 0
+
+// Reads one screen of bytes at offset; returns how many the file had.
+std::size_t ReadScreen(std::int64_t offset, std::vector<unsigned char>& buffer) {
+  buffer.assign(static_cast<std::size_t>(BodyRows()) * 16, 0);
+  if (!state.viewedFile || buffer.empty() || offset < 0) return 0;
+  return ReadBytesAt(state.viewedFile, offset, buffer.data(), buffer.size());
+}
+
+int BytesInRow(std::size_t got, int row) {
+  return static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(got) - row * 16, 0, 16));
+}
+
+// Switches the console between its own height and the one that shows 512
+// bytes; the panel keeps the new height too.
+void BlockSizeKey() {
+  std::swap(state.lastBodyRow, state.alternateLastBodyRow);
+  SetConsoleSize(SCREEN_COLUMNS, state.lastBodyRow + 1);
+  DrawViewerTitle();
+  std::string footer = state.footerLine;
+  footer.resize(SCREEN_COLUMNS, ' ');
+  SetColors(11, 5);
+  MoveCursor(state.lastBodyRow + 1, 1);
+  PutText(footer);
+}
+
+void ToTextView() {
+  state.hexView = 0;
+  if (state.needIndex) {
+    BuildLineIndex();
+    state.needIndex = false;
+  }
+  state.firstShownLine = FirstEntryFrom(state.hexPosition);
+}
+
+}  // namespace
+
+std::string OffsetText(std::int64_t offset) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, state.hexOffsets ? "%010llX" : "%010lld",
+                static_cast<long long>(offset));
+  std::string text = digits;
+  return text.substr(text.size() - 10);
+}
+
+std::string HexRow(std::int64_t offset, const unsigned char* bytes, int count, bool showOffset) {
+  static const char HEX[] = "0123456789ABCDEF";
+  std::string row(SCREEN_COLUMNS, ' ');
+  if (showOffset) row.replace(0, 10, OffsetText(offset));
+  for (int k = 0; k < count; ++k) {
+    unsigned char byte = bytes[k];
+    row[HEX_COLUMN - 1 + 3 * k] = HEX[byte >> 4];
+    row[HEX_COLUMN + 3 * k] = HEX[byte & 15];
+    // These would move the cursor or ring instead of showing.
+    bool control = byte == 7 || byte == 8 || byte == 9 || byte == 10 || byte == 13;
+    row[CHAR_COLUMN - 1 + k] = control ? ' ' : static_cast<char>(byte);
+  }
+  return row;
+}
+
+void DrawHexView() {
+  std::vector<unsigned char> buffer;
+  std::size_t got = ReadScreen(state.hexPosition, buffer);
+  SetColors(7, 1);
+  for (int r = 0; r < BodyRows(); ++r) {
+    int count = BytesInRow(got, r);
+    MoveCursor(2 + r, 1);
+    PutText(HexRow(state.hexPosition + 16 * r, buffer.data() + 16 * r, count, count > 0));
+  }
+}
+
+void ShowSearchBlock(std::int64_t blockStart) {
+  std::vector<unsigned char> buffer;
+  std::size_t got = ReadScreen(blockStart, buffer);
+  int rows = BodyRows();
+  SetColors(got == 0 ? 8 : 7, 1);
+  for (int r = 0; r < rows; ++r) {
+    MoveCursor(2 + r, 1);
+    PutText(HexRow(blockStart + 16 * r, buffer.data() + 16 * r, BytesInRow(got, r), true));
+  }
+  // Positions past the end hold no file data: their cells stay blank, in dark grey.
+  SetColors(8, 1);
+  for (int r = 0; r < rows; ++r) {
+    for (int k = BytesInRow(got, r); k < 16; ++k) {
+      MoveCursor(2 + r, HEX_COLUMN + 3 * k);
+      PutText("  ");
+      MoveCursor(2 + r, CHAR_COLUMN + k);
+      PutText(" ");
+    }
+  }
+  SetColors(7, 1);
+}
+
+void HexViewKey() {
+  const KeyCode& key = state.currentKey;
+  std::int64_t size = state.viewedSize;
+  std::int64_t screen = static_cast<std::int64_t>(BodyRows()) * 16;
+  if (KeyIs(key, KEY_DOWN) || KeyIs(key, KEY_PGDN)) {
+    std::int64_t next = state.hexPosition + (KeyIs(key, KEY_DOWN) ? 16 : screen);
+    if (next < size) state.hexPosition = next;
+  } else if (KeyIs(key, KEY_UP) || KeyIs(key, KEY_PGUP)) {
+    state.hexPosition = std::max<std::int64_t>(0, state.hexPosition - (KeyIs(key, KEY_UP) ? 16 : screen));
+  } else if (KeyIs(key, KEY_HOME)) {
+    state.hexPosition = 0;
+  } else if (KeyIs(key, KEY_END)) {
+    // The row holding the last byte becomes the last row.
+    std::int64_t lastRow = size > 0 ? (size - 1) / 16 * 16 : 0;
+    state.hexPosition = std::max<std::int64_t>(0, lastRow - std::max(BodyRows() - 1, 0) * 16);
+  } else if (KeyIs(key, KEY_F3)) {
+    state.continueSearch = true;
+    SearchInFile();
+  } else if (KeyIs(key, KEY_F4)) {
+    // The next entry opens in the hex view too and goes on searching there.
+    QueueKeys({KEY_DOWN, KEY_ENTER, KEY_F3});
+    state.currentKey = KEY_ESC;
+  } else if (KeyIs(key, KEY_F1)) {
+    ShowHelp();
+  } else if (key == "h" || key == "H") {
+    ToTextView();
+  } else if (IsSlotDigit(key)) {
+    ViewerDigitKey();
+  } else if (key == "z" || key == "Z") {
+    state.caseMask = key == "z" ? 0xDF : 0xFF;
+    SearchInFile();
+  } else if (key == "q" || key == "Q") {
+    state.hexOffsets = 1 - state.hexOffsets;
+  } else if (key == "b" || key == "B") {
+    BlockSizeKey();
+  }
+}

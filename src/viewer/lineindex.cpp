@@ -1,0 +1,133 @@
+#include "viewer/lineindex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "app/state.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "viewer/common.h"
+
+namespace {
+
+constexpr std::size_t INDEX_READ_BYTES = 1 << 20;
+unsigned char indexBuffer[INDEX_READ_BYTES];
+
+// Records one line: s its first byte, n its length without terminator, e the
+// offset after its terminator. False once a limit is reached. A line too long
+// for the pieces left gets the pieces that fit, the last one running to e, so
+// that pieceStarts[pieceCount] is still the end of the last line.
+inline bool AddLine(std::int64_t s, std::int64_t n, std::int64_t e) {
+  state.lineStarts[++state.lineCount] = e;
+  std::int64_t pieces = n > PIECE_BYTES ? (n + PIECE_BYTES - 1) / PIECE_BYTES : 1;
+  pieces = std::min<std::int64_t>(pieces, MAX_PIECES - state.pieceCount);
+  for (std::int64_t k = 1; k < pieces; ++k) state.pieceStarts[state.pieceCount + k] = s + k * PIECE_BYTES;
+  state.pieceCount += pieces;
+  state.pieceStarts[state.pieceCount] = e;
+  return state.lineCount < MAX_INDEXED_LINES && state.pieceCount < MAX_PIECES;
+}
+
+void PutRowOne(const std::string& text) {
+  SetColors(11, 5);
+  MoveCursor(1, 1);
+  PutText(text);
+}
+
+const std::int64_t* Starts() { return state.wrapLines ? state.pieceStarts : state.lineStarts; }
+
+}  // namespace
+
+void EnsureLineStore() {
+  // Left uninitialised on purpose: pages are only touched as a file fills
+  // them, so a small file keeps the process small.
+  if (!state.lineStarts) state.lineStarts = new std::int64_t[MAX_INDEXED_LINES + 1];
+  if (!state.pieceStarts) state.pieceStarts = new std::int64_t[MAX_PIECES + 1];
+}
+
+void BuildLineIndex() {
+  EnsureLineStore();
+  PutRowOne(std::string(27, ' ') + "*** Bezig met inlezen ***" + std::string(28, ' '));
+  FlushScreen();
+
+  state.lineCount = 0;
+  state.pieceCount = 0;
+  state.lineStarts[0] = 0;
+  state.pieceStarts[0] = 0;
+
+  bool room = true;
+  std::int64_t lineStart = 0;
+  std::int64_t position = 0;
+  bool chunkEndedInCr = false;
+  while (room && state.viewedFile) {
+    std::size_t got = ReadBytesAt(state.viewedFile, position, indexBuffer, INDEX_READ_BYTES);
+    if (got == 0) break;
+    const unsigned char* buffer = indexBuffer;
+    // One line feed at buffer[j]; a CR right before it belongs to the terminator.
+    auto lineFeedAt = [&](std::size_t j) {
+      std::int64_t lineFeed = position + static_cast<std::int64_t>(j);
+      bool cr = j > 0 ? buffer[j - 1] == '\r' : chunkEndedInCr;
+      std::int64_t textEnd = (cr && lineFeed > lineStart) ? lineFeed - 1 : lineFeed;
+      room = AddLine(lineStart, textEnd - lineStart, lineFeed + 1);
+      lineStart = lineFeed + 1;
+    };
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; room && j + 16 <= got; j += 16) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + j));
+      unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+      while (bits && room) {
+        lineFeedAt(j + static_cast<std::size_t>(__builtin_ctz(bits)));
+        bits &= bits - 1;
+      }
+    }
+#endif
+    while (room && j < got) {
+      const void* hit = std::memchr(buffer + j, '\n', got - j);
+      if (!hit) break;
+      j = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - buffer);
+      lineFeedAt(j);
+      ++j;
+    }
+    chunkEndedInCr = buffer[got - 1] == '\r';
+    position += static_cast<std::int64_t>(got);
+  }
+  // A last line without a terminator ends at the end of the file.
+  if (room && lineStart < position) room = AddLine(lineStart, position - lineStart, position);
+
+  if (!room) {
+    PutRowOne(std::string(31, ' ') + "*** Te groot! ***" + std::string(32, ' '));
+    WaitKeyAvailable();  // the key is left for the text view
+  }
+  DrawViewerTitle();
+  SetColors(7, 1);
+}
+
+std::int64_t EntryCount() { return state.wrapLines ? state.pieceCount : state.lineCount; }
+
+std::int64_t EntryStart(std::int64_t entry) {
+  std::int64_t count = EntryCount();
+  return Starts()[std::clamp<std::int64_t>(entry, 0, count)];
+}
+
+std::int64_t FirstEntryFrom(std::int64_t offset) {
+  const std::int64_t* starts = Starts();
+  return std::lower_bound(starts, starts + EntryCount(), offset) - starts;
+}
+
+std::int64_t EntryHolding(std::int64_t offset) {
+  const std::int64_t* starts = Starts();
+  std::int64_t after = std::upper_bound(starts, starts + EntryCount(), offset) - starts;
+  return std::max<std::int64_t>(after - 1, 0);
+}
+
+std::int64_t LineHolding(std::int64_t offset) {
+  const std::int64_t* starts = state.lineStarts;
+  std::int64_t after = std::upper_bound(starts, starts + state.lineCount, offset) - starts;
+  return std::max<std::int64_t>(after - 1, 0);
+}

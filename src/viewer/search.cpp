@@ -1,0 +1,387 @@
+#include "viewer/search.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "app/state.h"
+#include "console/input.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "viewer/common.h"
+#include "viewer/hexview.h"
+#include "viewer/lineindex.h"
+#include "viewer/textview.h"
+
+namespace {
+
+// The scan reads the file a run of windows at a time and takes each window
+// from this buffer, so that a long scan costs few reads; what it finds and
+// when it looks at the keyboard are the same as with one read per window.
+constexpr std::size_t SCAN_READ_BYTES = 3 * SEARCH_STEP + SEARCH_WINDOW;
+unsigned char scanBuffer[SCAN_READ_BYTES];
+std::int64_t bufferStart;      // file offset of scanBuffer[0]
+std::size_t bufferBytes;       // bytes of the file in scanBuffer
+bool bufferHoldsEnd;           // the read that filled it reached the end of the file
+
+// What the last scan ended with.
+bool scanFound;                 // foundOffset holds a match
+KeyCode scanKey;                // the key read after the last window, "" if none
+std::int64_t lastWindowStart;   // where the last window scanned began
+
+constexpr std::size_t MAX_HEX_DIGITS = 2 * MAX_SEARCH_TEXT;
+
+bool MatchesAt(const unsigned char* bytes, const unsigned char* pattern, std::size_t length,
+               unsigned char caseMask) {
+  if (caseMask == 0xFF) return std::memcmp(bytes, pattern, length) == 0;
+  for (std::size_t i = 0; i < length; ++i)
+    if ((bytes[i] ^ pattern[i]) & caseMask) return false;
+  return true;
+}
+
+#if defined(__x86_64__)
+// The candidate test of FindInWindow 32 positions at a time, on processors
+// that have it; q ends at the first position not tested.
+__attribute__((target("avx2"))) std::int64_t FindWide(const unsigned char* bytes, std::size_t& q,
+                                                     std::size_t lastStart, const unsigned char* pattern,
+                                                     std::size_t length, unsigned char caseMask) {
+  const __m256i mask = _mm256_set1_epi8(static_cast<char>(caseMask));
+  const __m256i firstBytes = _mm256_set1_epi8(static_cast<char>(pattern[0] & caseMask));
+  const __m256i lastBytes = _mm256_set1_epi8(static_cast<char>(pattern[length - 1] & caseMask));
+  for (; q + 32 <= lastStart + 1; q += 32) {
+    __m256i head = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + q)), mask);
+    __m256i tail =
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + q + length - 1)), mask);
+    auto bits = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(head, firstBytes), _mm256_cmpeq_epi8(tail, lastBytes))));
+    while (bits) {
+      std::size_t at = q + static_cast<std::size_t>(__builtin_ctz(bits));
+      if (MatchesAt(bytes + at, pattern, length, caseMask)) return static_cast<std::int64_t>(at);
+      bits &= bits - 1;
+    }
+  }
+  return -1;
+}
+
+const bool HAS_WIDE_COMPARE = __builtin_cpu_supports("avx2");
+#endif
+
+// How often a byte turns up in text, roughly: lower-case letters and blanks
+// most, upper-case letters by their letter's frequency, control bytes and
+// bytes above 127 least. The exact scan looks for the pattern's rarest byte.
+int Commonness(unsigned char byte) {
+  static const char BY_FREQUENCY[] = "enatirodslgvhkmubpwjzcfxyq";  // in Dutch text, most frequent first
+  unsigned char lower = static_cast<unsigned char>(std::tolower(byte));
+  const char* letter = lower < 128 ? std::strchr(BY_FREQUENCY, lower) : nullptr;
+  int rank = letter && lower != 0 ? 26 - static_cast<int>(letter - BY_FREQUENCY) : 0;  // 26 for e, 1 for q
+  if (byte == ' ' || (byte >= 'a' && byte <= 'z')) return 100 + rank;
+  if (byte >= 'A' && byte <= 'Z') return 30 + rank;
+  if (byte >= '0' && byte <= '9') return 40;
+  if (byte >= 33 && byte < 127) return 35;
+  if (byte == '\n' || byte == '\r' || byte == '\t') return 50;
+  return 0;
+}
+
+// The exact scan: memchr for the pattern's rarest byte, each hit tested in
+// full. When the hits come too thick to pay, q is left where the scan stopped
+// and -1 returned, so that the caller goes on with the candidate test.
+std::int64_t FindByRareByte(const unsigned char* bytes, std::size_t& q, std::size_t lastStart,
+                            const unsigned char* pattern, std::size_t length, bool& gaveUp) {
+  std::size_t rare = 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if (Commonness(pattern[i]) <= Commonness(pattern[rare])) rare = i;
+  std::size_t hits = 0;
+  gaveUp = false;
+  while (q <= lastStart) {
+    const void* hit = std::memchr(bytes + q + rare, pattern[rare], lastStart + 1 - q);
+    if (!hit) {
+      q = lastStart + 1;
+      return -1;
+    }
+    std::size_t at = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - bytes) - rare;
+    if (std::memcmp(bytes + at, pattern, length) == 0) return static_cast<std::int64_t>(at);
+    q = at + 1;
+    if (++hits > 16 && hits * 512 > q) {
+      gaveUp = true;
+      return -1;
+    }
+  }
+  return -1;
+}
+
+std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
+
+int HexValue(char digit) {
+  return std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : std::toupper(digit) - 'A' + 10;
+}
+
+// Row 1 becomes the prompt; the text typed, or the last one again, goes
+// into searchText. Keys that type nothing cannot start a text, so they are
+// passed over; there is no way to cancel.
+void Prompt() {
+  SetColors(11, 5);
+  MoveCursor(1, 1);
+  PutText(Blanks(48) + "Kies voor hexadecimale input F2" + " ");
+  SetCursorVisible(true);
+  MoveCursor(1, 1);
+  PutText(" Zoeken: ");
+  SetColors(7, 5);
+  PutText(state.lastSearchText);
+  SetColors(11, 5);
+  MoveCursor(1, 10);
+  KeyCode first = WaitKey();
+  while (first.size() != 1 && !KeyIs(first, KEY_F2)) first = WaitKey();
+  if (KeyIs(first, KEY_F2)) {
+    EnterHexSearchText();
+    state.searchText = state.lastSearchText;
+  } else if (first == KEY_ENTER) {
+    state.searchText = state.lastSearchText;
+  } else {
+    PutText(first);
+    MoveCursor(1, 11);
+    state.searchText = first + InputLine();
+    state.lastSearchText = state.searchText;
+  }
+  SetColors(7, 1);
+  SetCursorVisible(false);
+}
+
+// The window of SEARCH_WINDOW bytes at start: a pointer into scanBuffer and
+// the number of file bytes it holds.
+const unsigned char* Window(std::int64_t start, std::size_t& count) {
+  std::int64_t bufferEnd = bufferStart + static_cast<std::int64_t>(bufferBytes);
+  bool inside = start >= bufferStart && (start + SEARCH_WINDOW <= bufferEnd || (bufferHoldsEnd && start <= bufferEnd));
+  if (!inside) {
+    bufferStart = start;
+    bufferBytes = 0;
+    if (state.viewedFile && start >= 0) bufferBytes = ReadBytesAt(state.viewedFile, start, scanBuffer, SCAN_READ_BYTES);
+    bufferHoldsEnd = bufferBytes < SCAN_READ_BYTES;
+  }
+  std::size_t offset = static_cast<std::size_t>(start - bufferStart);
+  count = std::min<std::size_t>(SEARCH_WINDOW, bufferBytes - std::min(offset, bufferBytes));
+  return scanBuffer + offset;
+}
+
+// Reads windows from searchOffset until a match, an Esc read after a window,
+// or the window that holds the end of the file.
+void Scan() {
+  state.scanStart = state.searchOffset;
+  bufferBytes = 0;
+  bufferHoldsEnd = false;
+  const auto* pattern = reinterpret_cast<const unsigned char*>(state.searchText.data());
+  std::size_t length = state.searchText.size();
+  auto caseMask = static_cast<unsigned char>(state.caseMask);
+  for (;;) {
+    std::int64_t start = state.searchOffset;
+    std::size_t got = 0;
+    const unsigned char* window = Window(start, got);
+    state.continueSearch = false;
+    std::int64_t q = FindInWindow(window, got, pattern, length, caseMask);
+    // Once per window, so that Esc stops a long scan quickly; only the key
+    // read after the last window counts.
+    scanKey = PollKey();
+    lastWindowStart = start;
+    scanFound = q >= 0;
+    if (scanFound) {
+      state.foundOffset = start + q;
+      return;
+    }
+    bool holdsEnd = got < static_cast<std::size_t>(SEARCH_WINDOW) || start + SEARCH_WINDOW >= state.viewedSize;
+    if (scanKey == KEY_ESC || holdsEnd) return;
+    state.searchOffset += SEARCH_STEP;
+  }
+}
+
+// The find in a block placed so that it lies in the block's middle half,
+// highlighted in both columns.
+void ShowHexFind() {
+  std::int64_t found = state.foundOffset;
+  std::int64_t block = BlockFloor(found);
+  std::int64_t i = found - block;
+  if (i > 384) {
+    block += 256;
+  } else if (i < 128 && block > 0) {
+    block -= 256;
+  }
+  state.scanStart = block;
+  ShowSearchBlock(block);
+  i = found - block;
+  std::int64_t rows = BodyRows();
+  for (std::size_t n = 0; n < state.searchText.size(); ++n) {
+    std::int64_t position = i + static_cast<std::int64_t>(n);
+    if (position / 16 >= rows) break;
+    int row = 2 + static_cast<int>(position / 16);
+    int k = static_cast<int>(position % 16);
+    SetColors(11, 1);
+    MoveCursor(row, 62 + k);
+    PutText(std::string(1, static_cast<char>(ReadCellChar(row, 62 + k))));
+    SetColors(12, 1);
+    for (int column = 13 + 3 * k; column < 16 + 3 * k; ++column) {
+      MoveCursor(row, column);
+      PutText(std::string(1, static_cast<char>(ReadCellChar(row, column))));
+    }
+  }
+  SetColors(7, 1);
+}
+
+void ShowNotFound() {
+  SetColors(11, 5);
+  MoveCursor(1, 1);
+  PutText(" Niet (meer) gevonden..." + Blanks(56));
+  // Going on rescans at most the last 1,023 bytes; a file shorter than one
+  // block has nothing left, so the scan resumes at its end.
+  std::int64_t size = state.viewedSize;
+  std::int64_t end = lastWindowStart + SEARCH_WINDOW;
+  if (end > size + 1) end = size - 511;
+  state.searchOffset = end < 0 ? size : BlockFloor(end);
+}
+
+}  // namespace
+
+std::int64_t FindInWindow(const unsigned char* bytes, std::size_t count, const unsigned char* pattern,
+                          std::size_t length, unsigned char caseMask) {
+  if (length == 0) return count > 0 ? 0 : -1;
+  if (length > count) return -1;
+  const unsigned char first = pattern[0] & caseMask;
+  const unsigned char last = pattern[length - 1] & caseMask;
+  const std::size_t lastStart = count - length;
+  std::size_t q = 0;
+  if (caseMask == 0xFF) {
+    bool gaveUp = false;
+    std::int64_t at = FindByRareByte(bytes, q, lastStart, pattern, length, gaveUp);
+    if (at >= 0 || !gaveUp) return at;
+  }
+#if defined(__x86_64__)
+  if (HAS_WIDE_COMPARE) {
+    std::int64_t at = FindWide(bytes, q, lastStart, pattern, length, caseMask);
+    if (at >= 0) return at;
+  }
+#endif
+#if defined(__SSE2__)
+  // Candidates are the positions whose first and last byte agree; 16 at a time.
+  const __m128i mask = _mm_set1_epi8(static_cast<char>(caseMask));
+  const __m128i firstBytes = _mm_set1_epi8(static_cast<char>(first));
+  const __m128i lastBytes = _mm_set1_epi8(static_cast<char>(last));
+  for (; q + 16 <= lastStart + 1; q += 16) {
+    __m128i head = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + q)), mask);
+    __m128i tail = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + q + length - 1)), mask);
+    unsigned bits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, firstBytes), _mm_cmpeq_epi8(tail, lastBytes))));
+    while (bits) {
+      std::size_t at = q + static_cast<std::size_t>(__builtin_ctz(bits));
+      if (MatchesAt(bytes + at, pattern, length, caseMask)) return static_cast<std::int64_t>(at);
+      bits &= bits - 1;
+    }
+  }
+#endif
+  for (; q <= lastStart; ++q) {
+    if ((bytes[q] & caseMask) == first && (bytes[q + length - 1] & caseMask) == last &&
+        MatchesAt(bytes + q, pattern, length, caseMask))
+      return static_cast<std::int64_t>(q);
+  }
+  return -1;
+}
+
+void EnterHexSearchText() {
+  static const char HEX[] = "0123456789ABCDEF";
+  if (!state.lastSearchText.empty()) {
+    SetColors(7, 5);
+    for (unsigned char byte : state.lastSearchText) PutText(std::string{HEX[byte >> 4], HEX[byte & 15], ' '});
+  }
+  SetColors(1, 5);
+  MoveCursor(1, 10);
+  std::string digits;
+  for (;;) {
+    KeyCode key = WaitKey();
+    if (key == KEY_ENTER) break;
+    // Digits beyond 128 bytes would be cut anyway; they are not echoed, so
+    // that the echo never reaches the bottom row.
+    if (key.size() != 1 || !std::isxdigit(static_cast<unsigned char>(key[0])) || digits.size() >= MAX_HEX_DIGITS)
+      continue;
+    char digit = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+    digits += digit;
+    PutText(std::string(1, digit));
+    if (GetCursorColumn() % 3 == 0) PutText(" ");
+  }
+  if (digits.empty()) return;
+  std::string bytes;
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    int value = HexValue(digits[i]);
+    if (i + 1 < digits.size()) value = value * 16 + HexValue(digits[i + 1]);
+    bytes += static_cast<char>(value);
+  }
+  state.lastSearchText = bytes;
+}
+
+void ShowTextFind() {
+  std::int64_t found = state.foundOffset;
+  std::int64_t entry = EntryHolding(found);
+  state.firstShownLine = std::max<std::int64_t>(entry - 11, 0);
+  std::int64_t start = EntryStart(entry);
+  std::int64_t textEnd = LineTextEnd(state.wrapLines ? LineHolding(start) : entry);
+  std::int64_t column = ShownWidth(start, textEnd, found);
+  std::int64_t width =
+      ShownWidth(found, textEnd, found + static_cast<std::int64_t>(state.searchText.size()), column) - column;
+  // The match ends in screen column 79 when it would not fit otherwise.
+  if (!state.wrapLines) state.firstShownColumn = column + width + 1 > 80 ? column + width - 78 : 1;
+  DrawTextRows(entry - state.firstShownLine, column, width);
+}
+
+void SearchInFile() {
+  if (!state.continueSearch) {
+    state.searchOffset = state.hexPosition;
+    if (state.repeatLastSearch) {
+      state.repeatLastSearch = false;
+      state.searchText = state.lastSearchText;
+    } else {
+      Prompt();
+    }
+    if (state.searchText.size() > MAX_SEARCH_TEXT) state.searchText.resize(MAX_SEARCH_TEXT);
+  }
+  for (;;) {
+    Scan();
+    bool escaped = scanKey == KEY_ESC;
+    if (scanFound && !escaped) {
+      if (state.hexView) {
+        ShowHexFind();
+      } else {
+        ShowTextFind();
+      }
+      state.searchOffset = state.foundOffset + 1;
+      // Typed ahead during the scan: the next z, Z or F3 goes on without a prompt.
+      if (KeyIs(scanKey, KEY_F3) || scanKey == KEY_ENTER) {
+        state.continueSearch = true;
+        if (state.hexView) state.searchOffset = state.scanStart;
+      }
+    } else if (scanFound) {
+      // Esc hid this match; F3 or Enter at the wait below finds it again.
+      state.searchOffset = BlockFloor(state.foundOffset);
+    } else {
+      ShowNotFound();
+    }
+
+    KeyCode key = WaitKey();
+    if (KeyIs(key, KEY_F3) || key == KEY_ENTER) continue;
+    if (!scanFound) {
+      state.hexPosition = state.scanStart;
+    } else if (state.hexView && !escaped) {
+      state.hexPosition = state.scanStart;
+    } else {
+      state.hexPosition = state.foundOffset + 1;
+    }
+    if (key == KEY_ESC) {
+      state.hexPosition = state.scanStart;
+      state.searchOffset = state.scanStart;
+    }
+    DrawViewerTitle();
+    SetColors(7, 1);
+    return;
+  }
+}

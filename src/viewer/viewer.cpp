@@ -1,0 +1,115 @@
+#include "viewer/viewer.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/state.h"
+#include "panel/mainloop.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "viewer/common.h"
+#include "viewer/hexview.h"
+#include "viewer/lineindex.h"
+#include "viewer/textview.h"
+
+namespace {
+
+constexpr int FOLDER_ATTRIBUTE = 16;
+
+// " " + the path, blanks to 80 columns; a long path keeps its end.
+std::string ComposeTitle(const std::string& path) {
+  std::string title = " " + path + " ";
+  if (title.size() < SCREEN_COLUMNS) title.resize(SCREEN_COLUMNS, ' ');
+  if (title.size() > SCREEN_COLUMNS) title = title.substr(title.size() - (SCREEN_COLUMNS - 1)) + " ";
+  return title;
+}
+
+void EnterViewer() {
+  state.firstShownColumn = 1;
+  state.needIndex = true;
+  state.viewedPath = state.reopening ? state.currentName : state.currentPath + state.currentName;
+  state.viewerTitle = ComposeTitle(state.viewedPath);
+  state.hexPosition = 0;
+  state.firstShownLine = 0;
+  if (state.reopening && state.currentSlot >= 0 && state.currentSlot < VIEWED_SLOTS) {
+    state.hexPosition = std::max<std::int64_t>(state.viewedFiles[state.currentSlot].savedHexPosition, 0);
+    state.firstShownLine = std::max<std::int64_t>(state.viewedFiles[state.currentSlot].savedFirstLine, 0);
+  }
+  // A handle left by a visit that never returned (a test's run out of keys).
+  if (state.viewedFile) CloseBinary(state.viewedFile);
+  state.viewedFile = OpenBinaryRead(state.viewedPath);
+  state.viewedSize = state.viewedFile ? BinaryFileSize(state.viewedFile) : 0;
+  DrawViewerTitle();
+}
+
+// Ins and Del let the panel open the neighbour of the entry just viewed.
+void CommonViewerKey() {
+  if (KeyIs(state.currentKey, KEY_INS)) {
+    QueueKeys({KEY_UP, KEY_ENTER});
+    state.currentKey = KEY_ESC;
+  } else if (KeyIs(state.currentKey, KEY_DEL)) {
+    QueueKeys({KEY_DOWN, KEY_ENTER});
+    state.currentKey = KEY_ESC;
+  }
+}
+
+void LeaveViewer() {
+  // Both halves are listed again; whatever the keys above queued is dropped.
+  if (state.splitScreen) QueueKeys({KEY_TAB, KEY_TAB});
+  if (state.viewedFile) CloseBinary(state.viewedFile);
+  state.viewedFile = nullptr;
+  state.currentKey = "";
+  // The archive listing lives only while it is viewed. A folder of that name
+  // is not the listing and stays.
+  int attributes = FindEntryAttributes(ARCHIVE_LISTING_FILE);
+  if (attributes >= 0 && !(attributes & FOLDER_ATTRIBUTE)) RemoveFile(ARCHIVE_LISTING_FILE);
+}
+
+}  // namespace
+
+void DrawViewerTitle() {
+  SetColors(11, 5);
+  MoveCursor(1, 1);
+  PutText(state.viewerTitle);
+  const std::string& title = state.viewerTitle;
+  if (title.size() >= 12 && title.find_first_not_of(' ', title.size() - 12) == std::string::npos) {
+    MoveCursor(1, 71);
+    PutText("F1 = help");
+  }
+}
+
+int BodyRows() { return std::max(state.lastBodyRow - 1, 0); }
+
+void QueueKeys(std::initializer_list<KeyCode> keys) {
+  int count = static_cast<int>(std::min<std::size_t>(keys.size(), KEY_QUEUE_SIZE));
+  int n = 0;
+  for (const KeyCode& key : keys) {
+    if (n == count) break;
+    state.keyQueue[count - 1 - n++] = key;
+  }
+  state.queuedKeyCount = count;
+}
+
+void ViewFile() {
+  EnterViewer();
+  for (;;) {
+    SetColors(7, 1);
+    MoveCursor(2, 1);
+    if (state.hexView) {
+      DrawHexView();
+      ReadKey();
+      HexViewKey();
+    } else {
+      if (state.needIndex) {
+        BuildLineIndex();
+        state.needIndex = false;
+      }
+      DrawTextView();
+      ReadKey();
+      TextViewKey();
+    }
+    CommonViewerKey();
+    if (state.currentKey == KEY_ESC) break;
+  }
+  LeaveViewer();
+}

@@ -1,0 +1,293 @@
+// dir output: the exact columns and totals the panel reads, the switches,
+// wildcards, dir /s and the files that must be listed but never opened.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+
+#include "interp/sandbox.h"
+#include "platform/command.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+
+namespace {
+
+// 2011-01-03 10:00 UTC and 2011-01-05 14:23 UTC.
+const time_t MONDAY_TEN = 1294048800;
+const time_t WEDNESDAY = 1294237380;
+
+void SetTime(const CommandSandbox& box, const std::string& relative, time_t when) {
+  struct timespec times[2] = {{when, 0}, {when, 0}};
+  utimensat(AT_FDCWD, box.Path(relative).c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string Listing(const CommandSandbox& box, const std::string& line) {
+  unlink(box.Path("c/tmp/out.txt").c_str());
+  RunCommand(line + ">%temp%\\out.txt");
+  return box.Read("c/tmp/out.txt");
+}
+
+// The panel's footer search: from column 2 the first non-blank (i), from
+// i + 11 the first blank (j), then the first non-blank after it (k).
+void SplitTotals(const std::string& line, std::string& count, std::string& rest) {
+  std::size_t i = line.find_first_not_of(' ', 1);
+  std::size_t j = line.find(' ', i + 11);
+  std::size_t k = line.find_first_not_of(' ', j);
+  count = line.substr(i, j - i);
+  rest = line.substr(k);
+}
+
+class DirGolden : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  void MakeFixture(const CommandSandbox& box) {
+    box.Write("c/Data/verslag.txt", std::string(123456, 'x'));
+    box.Folder("c/Data/Sub");
+    SetTime(box, "c/Data/verslag.txt", MONDAY_TEN);
+    SetTime(box, "c/Data/Sub", WEDNESDAY);
+    SetTime(box, "c/Data", WEDNESDAY);
+    SetTime(box, "c", WEDNESDAY);
+  }
+};
+
+}  // namespace
+
+TEST_F(DirGolden, DutchColumnsAndTotals) {
+  CommandSandbox box;
+  MakeFixture(box);
+  std::vector<std::string> lines = Lines(Listing(box, "dir /a /on \"C:\\Data\\\""));
+  std::vector<std::string> expected = {
+      " Het volume in station C heeft geen naam.",
+      " Het volumenummer is " + VolumeSerial('C'),
+      "",
+      " Map van C:\\Data",
+      "",
+      "05-01-2011  14:23    <DIR>          .",
+      "05-01-2011  14:23    <DIR>          ..",
+      "05-01-2011  14:23    <DIR>          Sub",
+      "03-01-2011  10:00           123.456 verslag.txt",
+      "               1 bestand(en)                   123.456 bytes",
+  };
+  ASSERT_EQ(lines.size(), expected.size() + 1);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i;
+  // Columns as the panel cuts them: date 1-10, time 13-17, <DIR> 22-26,
+  // size ending in 35, name from 37.
+  EXPECT_EQ(lines[8].substr(0, 10), "03-01-2011");
+  EXPECT_EQ(lines[8].substr(12, 5), "10:00");
+  EXPECT_EQ(lines[7].substr(21, 5), "<DIR>");
+  EXPECT_EQ(lines[8].substr(27, 8), " 123.456");
+  EXPECT_EQ(lines[8].substr(36), "verslag.txt");
+
+  std::string count, rest;
+  SplitTotals(lines[9], count, rest);
+  EXPECT_EQ(count, "1 bestand(en)");
+  EXPECT_EQ(rest, "123.456 bytes");
+  SplitTotals(lines[10], count, rest);
+  EXPECT_EQ(count, "3 map(pen) ");
+  EXPECT_EQ(rest.substr(rest.size() - 11), " bytes vrij");
+  EXPECT_EQ(rest.find(' '), rest.size() - 11) << rest;
+}
+
+TEST_F(DirGolden, EnglishColumnsAndTotals) {
+  CommandSandbox box("en");
+  MakeFixture(box);
+  ASSERT_TRUE(SetVolumeLabel('C', "DATA"));
+  std::vector<std::string> lines = Lines(Listing(box, "dir /a /on Data"));
+  std::vector<std::string> expected = {
+      " Volume in drive C is DATA",
+      " Volume Serial Number is " + VolumeSerial('C'),
+      "",
+      " Directory of C:\\Data",
+      "",
+      "01/05/2011  14:23    <DIR>          .",
+      "01/05/2011  14:23    <DIR>          ..",
+      "01/05/2011  14:23    <DIR>          Sub",
+      "01/03/2011  10:00           123,456 verslag.txt",
+      "               1 File(s)                       123,456 bytes",
+  };
+  ASSERT_EQ(lines.size(), expected.size() + 1);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "line " << i;
+  std::string count, rest;
+  SplitTotals(lines[10], count, rest);
+  EXPECT_EQ(count, "3 Dir(s)   ");
+  EXPECT_EQ(rest.substr(rest.size() - 11), " bytes free");
+}
+
+TEST_F(DirGolden, HugeSizesStayApartFromTheirWords) {
+  CommandSandbox box;
+  box.Folder("c/Big");
+  // Sparse files as large as the file system allows.
+  for (const char* name : {"c/Big/a", "c/Big/b", "c/Big/c"}) {
+    box.Write(name, "");
+    if (truncate(box.Path(name).c_str(), (1ll << 44) - 4096) != 0) GTEST_SKIP() << "no large sparse files here";
+  }
+  std::vector<std::string> lines = Lines(Listing(box, "dir Big"));
+  ASSERT_GE(lines.size(), 2u);
+  std::string count, rest;
+  SplitTotals(lines[lines.size() - 2], count, rest);
+  EXPECT_EQ(count, "3 bestand(en)");
+  EXPECT_EQ(rest, "52.776.558.120.960 bytes");
+}
+
+TEST(Dir, SwitchesSortFilterAndWildcards) {
+  CommandSandbox box;
+  box.Write("c/W/b.txt", std::string(30, 'b'));
+  box.Write("c/W/A.log", std::string(10, 'a'));
+  box.Write("c/W/c", std::string(20, 'c'));
+  box.Write("c/W/.dot", "d");
+  box.Write("c/W/sys.dat", "ss");
+  box.Folder("c/W/Dir");
+  ASSERT_EQ(symlink("Dir", box.Path("c/W/ln").c_str()), 0);
+  ASSERT_TRUE(WriteAttributes(box.Path("c/W/sys.dat"), 32 | 4));
+  SetTime(box, "c/W/c", MONDAY_TEN + 60);
+  SetTime(box, "c/W/b.txt", MONDAY_TEN + 120);
+  SetTime(box, "c/W/A.log", MONDAY_TEN + 180);
+  struct Row {
+    const char* line;
+    const char* names;
+  } rows[] = {
+      {"dir /b /on W", "A.log b.txt c Dir ln"},
+      {"dir /b /o-n W", "ln Dir c b.txt A.log"},
+      {"dir/b/o-n W", "ln Dir c b.txt A.log"},
+      {"dir /b /a /on W", ".dot A.log b.txt c Dir ln sys.dat"},
+      {"dir /b /ad /on W", "Dir ln"},
+      {"dir /b /a-d /on W", ".dot A.log b.txt c sys.dat"},
+      {"dir /b /a-d /os W", ".dot sys.dat A.log c b.txt"},
+      {"dir /b /a-d-h-s /od W", "c b.txt A.log"},
+      {"dir/b/o-d/a-d-h-s W\\*.*", "A.log b.txt c"},
+      {"dir /b /oe /a-d W", "c .dot sys.dat A.log b.txt"},
+      {"dir /b /ogn W", "Dir ln A.log b.txt c"},
+      {"dir /b /o-g W\\?", "c"},
+      {"dir /b /on W\\*.TXT", "b.txt"},
+      {"dir /b /on w\\?.*", "A.log b.txt c"},
+      {"dir /b W\\B.TXT", "b.txt"},
+      {"dir /b \"W\\sys.dat\"", ""},          // system: left out without /a
+      {"dir /b /a \"W\\sys.dat\"", "sys.dat"},
+      {"dir /b W\\*.zzz", ""},
+      {"dir /b /x W", ""},
+  };
+  for (const Row& row : rows) {
+    std::string names;
+    for (const std::string& line : Lines(Listing(box, row.line))) names += (names.empty() ? "" : " ") + line;
+    EXPECT_EQ(names, row.names) << row.line;
+  }
+}
+
+TEST(Dir, ARootHasNoDotEntriesAndAFileArgumentListsThatFile) {
+  CommandSandbox box;
+  box.Write("c/x.txt", "12345");
+  std::string root = Listing(box, "dir /a C:\\");
+  EXPECT_EQ(root.find(" .\r\n"), std::string::npos);
+  EXPECT_NE(root.find(" x.txt\r\n"), std::string::npos);
+  EXPECT_NE(root.find(" Map van C:\\\r\n"), std::string::npos);
+  std::vector<std::string> file = Lines(Listing(box, "dir D:\\..\\..\\c\\X.TXT"));  // D:'s root: no C: below it
+  EXPECT_EQ(file.size(), 2u);
+  std::vector<std::string> one = Lines(Listing(box, "dir \"x.txt\""));
+  ASSERT_EQ(one.size(), 8u);
+  EXPECT_EQ(one[5].substr(36), "x.txt");
+  EXPECT_EQ(one[6].substr(0, 28), "               1 bestand(en)");
+}
+
+TEST(Dir, RecursionListsEachFolderOnceAndEndsOnLinkLoops) {
+  CommandSandbox box;
+  box.Write("c/W2/a.txt", "12345");
+  box.Write("c/W2/S/b.txt", "1234567");
+  box.Folder("c/W2/S/T");
+  ASSERT_EQ(symlink("../..", box.Path("c/W2/S/T/up").c_str()), 0);
+  std::vector<std::string> lines = Lines(Listing(box, "dir /s/a \"W2\""));
+  std::vector<std::string> headings, counts;
+  for (const std::string& line : lines) {
+    if (line.rfind(" Map van ", 0) == 0) headings.push_back(line);
+    if (line.find("bestand(en)") != std::string::npos) counts.push_back(line);
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{" Map van C:\\W2", " Map van C:\\W2\\S", " Map van C:\\W2\\S\\T"}));
+  ASSERT_EQ(counts.size(), 4u);
+  EXPECT_EQ(counts[3], "               2 bestand(en)                        12 bytes");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "     Totaal aantal bestanden:");
+  EXPECT_EQ(lines.back().substr(0, 25), "               9 map(pen)");
+
+  // The program's own line: the last kept line is the grand total.
+  RunCommand("dir /s/a \"W2\"|find \"bestand(en)\">%temp%\\out.txt");
+  EXPECT_EQ(Lines(box.Read("c/tmp/out.txt")).back(), counts[3]);
+
+  EXPECT_EQ(Listing(box, "dir /s /b /on W2"),
+            "C:\\W2\\a.txt\r\nC:\\W2\\S\r\nC:\\W2\\S\\b.txt\r\nC:\\W2\\S\\T\r\nC:\\W2\\S\\T\\up\r\n");
+}
+
+TEST(Dir, SpecialFilesAreListedButNeverOpened) {
+  CommandSandbox box;
+  box.Folder("c/W3");
+  ASSERT_EQ(mkfifo(box.Path("c/W3/fifo").c_str(), 0666), 0);
+  ASSERT_EQ(symlink("/dev/null", box.Path("c/W3/device").c_str()), 0);
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  struct sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::string socketPath = box.Path("c/W3/socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(Listing(box, "dir /b /a /on W3"), "device\r\nfifo\r\nsocket\r\n");
+  EXPECT_NE(Listing(box, "dir /a W3").find("                 0 fifo\r\n"), std::string::npos);
+  // None of these may wait for a writer.
+  EXPECT_EQ(Listing(box, "find \"x\" W3\\fifo"), "");
+  EXPECT_EQ(Listing(box, "find \"x\"<W3\\fifo"), "");
+  EXPECT_EQ(Listing(box, "find \"x\"<W3\\socket"), "");
+  RunCommand("echo x>W3\\fifo");
+  close(sock);
+}
+
+TEST(Dir, AMissingPathLeavesTheHeaderAndAMessage) {
+  CommandSandbox box;
+  EXPECT_EQ(Lines(Listing(box, "dir nope\\deeper")).size(), 2u);
+  std::vector<std::string> missing = Lines(Listing(box, "dir nope"));
+  ASSERT_EQ(missing.size(), 5u);
+  EXPECT_EQ(missing[3], " Map van C:\\");
+}
+
+TEST(Dir, AnUnreadableFolderLeavesTheHeaderAndAnEmptyLastLine) {
+  CommandSandbox box;
+  box.Folder("c/Locked");
+  chmod(box.Path("c/Locked").c_str(), 0);
+  // Root reads every folder: the line then runs in a child without rights.
+  pid_t child = geteuid() == 0 ? fork() : -1;
+  if (child == 0) {
+    for (const char* open : {"", "/c", "/c/tmp"}) chmod((box.root + open).c_str(), 0777);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    ReloadEnvironment();
+    RunCommand("dir /a Locked>%temp%\\out.txt");
+    _exit(0);
+  }
+  if (child > 0) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  } else {
+    RunCommand("dir /a Locked>%temp%\\out.txt");
+  }
+  std::vector<std::string> locked = Lines(box.Read("c/tmp/out.txt"));
+  ASSERT_EQ(locked.size(), 5u);
+  EXPECT_EQ(locked[3], " Map van C:\\Locked");
+  EXPECT_EQ(locked[4], "");
+}

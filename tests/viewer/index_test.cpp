@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "app/state.h"
+#include "panel/panel_screen.h"
+#include "viewer/viewer_rig.h"
+
+namespace {
+
+std::vector<std::int64_t> Entries(const std::int64_t* starts, std::int64_t count) {
+  return std::vector<std::int64_t>(starts, starts + count + 1);
+}
+
+struct IndexCase {
+  const char* name;
+  std::string content;
+  std::vector<std::int64_t> lineStarts;   // entries 0 to lineCount
+  std::vector<std::int64_t> pieceStarts;  // entries 0 to pieceCount; empty: only pieceCount is checked
+  std::int64_t pieceCount;
+};
+
+TEST(LineIndex, LinesAndPieces) {
+  const std::string longLine(200, 'x');
+  // A CR LF split over the 1 MiB reads, after a text of exactly 13,107 pieces:
+  // counting the CR into the text would make 13,108.
+  const std::string splitTerminator = std::string(14, 'a') + "\n" + std::string(1048560, 'x') + "\r\nz";
+  const IndexCase cases[] = {
+      {"empty file", "", {0}, {0}, 0},
+      {"one byte", "a", {0, 1}, {0, 1}, 1},
+      {"one byte and CR LF", "a\r\n", {0, 3}, {0, 3}, 1},
+      {"CR LF then a last line", "abc\r\nd", {0, 5, 6}, {0, 5, 6}, 2},
+      {"a lone CR is text", "a\rb\nc", {0, 4, 5}, {0, 4, 5}, 2},
+      {"empty lines", "\n\n", {0, 1, 2}, {0, 1, 2}, 2},
+      {"80 bytes", std::string(80, 'x') + "\n", {0, 81}, {0, 81}, 1},
+      {"80 bytes and CR LF", std::string(80, 'x') + "\r\n", {0, 82}, {0, 82}, 1},
+      {"81 bytes", std::string(81, 'x') + "\n", {0, 82}, {0, 80, 82}, 2},
+      {"200 bytes at 1000", std::string(999, 'y') + "\n" + longLine + "\n12345\n",
+       {0, 1000, 1201, 1207}, {0, 80, 160, 240, 320, 400, 480, 560, 640, 720, 800, 880, 960, 1000,
+       1080, 1160, 1201, 1207}, 17},
+      {"CR LF across two reads", splitTerminator, {0, 15, 1048577, 1048578}, {}, 13109},
+  };
+  for (const IndexCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewerRig rig;
+    rig.Write("f.txt", c.content);
+    rig.View("f.txt", "");
+    EXPECT_EQ(Entries(state.lineStarts, state.lineCount), c.lineStarts);
+    EXPECT_EQ(state.pieceCount, c.pieceCount);
+    if (!c.pieceStarts.empty()) {
+      EXPECT_EQ(Entries(state.pieceStarts, state.pieceCount), c.pieceStarts);
+    }
+    EXPECT_EQ(state.pieceStarts[state.pieceCount], state.lineStarts[state.lineCount]);
+  }
+}
+
+TEST(LineIndex, TheLineLimitStopsAtExactlyTheLimit) {
+  ViewerRig rig;
+  rig.Write("limit.txt", Repeat("x\n", MAX_INDEXED_LINES));
+  rig.Write("below.txt", Repeat("x\n", MAX_INDEXED_LINES - 1));
+
+  rig.View("below.txt", "");
+  EXPECT_EQ(state.lineCount, MAX_INDEXED_LINES - 1);
+  EXPECT_EQ(ScreenRow(1).substr(0, 20), " C:\\work\\below.txt  ");
+
+  // Read to its end, and still too big: the message waits for a key.
+  rig.View("limit.txt", "");
+  EXPECT_EQ(state.lineCount, MAX_INDEXED_LINES);
+  EXPECT_EQ(state.lineStarts[state.lineCount], 2 * MAX_INDEXED_LINES);
+  EXPECT_EQ(ScreenRow(1), std::string(31, ' ') + "*** Te groot! ***" + std::string(32, ' '));
+
+  // That key is the text view's first: Esc leaves at once.
+  EXPECT_TRUE(rig.View("limit.txt", "{Esc}"));
+}
+
+TEST(LineIndex, ALineLongerThanThePieceStoreGetsThePiecesThatFit) {
+  ViewerRig rig;
+  std::int64_t size = static_cast<std::int64_t>(MAX_PIECES) * 80 + 1000;
+  rig.WriteSparse("huge.bin", size);
+  rig.View("huge.bin", "");
+  EXPECT_EQ(state.lineCount, 1);
+  EXPECT_EQ(state.pieceCount, MAX_PIECES);
+  EXPECT_EQ(state.pieceStarts[MAX_PIECES - 1], static_cast<std::int64_t>(MAX_PIECES - 1) * 80);
+  EXPECT_EQ(state.pieceStarts[MAX_PIECES], size);
+  EXPECT_NE(ScreenRow(1).find("*** Te groot! ***"), std::string::npos);
+}
+
+TEST(LineIndex, WhatCannotBeOpenedShowsAsAnEmptyFile) {
+  ViewerRig rig;
+  rig.box.Folder("c/work/folder");
+  ASSERT_EQ(mkfifo(rig.box.Path("c/work/pipe").c_str(), 0600), 0);  // nobody writes it: must not block
+  for (const char* name : {"missing.txt", "folder", "pipe"}) {
+    SCOPED_TRACE(name);
+    rig.View(name, "");
+    EXPECT_EQ(state.lineCount, 0);
+    EXPECT_EQ(ViewerRig::Row(0), "");
+  }
+}
+
+}  // namespace
