@@ -88,16 +88,21 @@ void Measure(const std::string& root, int entries) {
   ReloadEnvironment();
 
   // Start to the first drawn panel: the run stops when it wants the first key.
-  auto startUp = Clock::now();
-  VirtualReset(25);
-  try {
-    RunZavro({});
-  } catch (const ScriptExhausted&) {
-  } catch (const ProgramEnded&) {
+  bool ended = false;
+  double firstPanel = Best(3, [&] {
+    VirtualReset(25);
+    try {
+      RunZavro({});
+    } catch (const ScriptExhausted&) {
+    } catch (const ProgramEnded&) {
+      ended = true;
+    }
+    ReleaseSlot();
+  });
+  if (ended) {
     std::printf("  the program ended at start\n");
     return;
   }
-  double firstPanel = Seconds(startUp);
 
   int runs = entries >= 100000 ? 3 : 5;
   double pass = Best(runs, [] { DrawPanel(); });
@@ -107,7 +112,6 @@ void Measure(const std::string& root, int entries) {
   double floor = Best(runs, [&] { BareWalk(folder); });
   std::string ls = "ls -la '" + folder + "' >/dev/null";
   double lsTime = Best(runs, [&] { if (std::system(ls.c_str()) != 0) {} });
-  ReleaseSlot();
 
   std::printf("%7d entries: pass %8.2f ms   floor %7.2f ms   ls -la %7.2f ms   "
               "pass/floor %5.2f (target 1.5)   pass/ls %5.2f\n"

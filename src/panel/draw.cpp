@@ -36,6 +36,24 @@ bool IsSelected(std::int64_t lineNumber) {
   return lineNumber >= 0 && lineNumber < MAX_SELECTION && state.selectionFlags[lineNumber] == 1;
 }
 
+// A window row below the last entry; it leaves currentLine as it was, so a
+// cursor standing there still acts on the entry it last stood on.
+void DrawBlankRow(std::size_t width, bool cursorHere) {
+  if (cursorHere) SetColors(1, 7); else SetColors(7, 1);
+  PutText(std::string(width, ' '));
+  SetColors(7, 1);
+}
+
+// The cursor row's display line becomes the entry acted on, except once
+// after the archive command queued its Enter for a line of its own.
+void TakeCurrentLine(const std::string& display) {
+  if (state.queuedKeyCount >= 101) {
+    state.queuedKeyCount -= 100;
+  } else {
+    state.currentLine = display;
+  }
+}
+
 void DrawFullWidthWindow(TextFile* listing) {
   int windowRows = state.lastBodyRow - 1;
   std::string line;
@@ -44,9 +62,7 @@ void DrawFullWidthWindow(TextFile* listing) {
     bool haveLine = listing && ReadTextLine(listing, line);
     MoveCursor(r + 1, 1);
     if (!haveLine) {
-      if (cursorHere) SetColors(1, 7); else SetColors(7, 1);
-      PutText(std::string(SCREEN_WIDTH, ' '));
-      SetColors(7, 1);
+      DrawBlankRow(SCREEN_WIDTH, cursorHere);
       continue;
     }
     std::int64_t lineNumber = static_cast<std::int64_t>(r) + state.scrollOffset;
@@ -54,12 +70,7 @@ void DrawFullWidthWindow(TextFile* listing) {
     SetColors(7, 1);
     if (cursorHere) {
       SetColors(1, 7);
-      // The archive command's marker: keep its currentLine for one drawing.
-      if (state.queuedKeyCount >= 101) {
-        state.queuedKeyCount -= 100;
-      } else {
-        state.currentLine = display;
-      }
+      TakeCurrentLine(display);
     }
     if (IsSelected(lineNumber)) SetColors(cursorHere ? 1 : 7, 8);
     std::string number = std::to_string(lineNumber);
@@ -122,9 +133,7 @@ void DrawSplitWindow(TextFile* listing) {
     bool haveLine = listing && ReadTextLine(listing, line);
     MoveCursor(r + 1, c0 + 1);
     if (!haveLine) {
-      if (cursorHere) SetColors(1, 7); else SetColors(7, 1);
-      PutText(std::string(HALF_WIDTH, ' '));
-      SetColors(7, 1);
+      DrawBlankRow(HALF_WIDTH, cursorHere);
       continue;
     }
     std::string display;
@@ -132,11 +141,7 @@ void DrawSplitWindow(TextFile* listing) {
     int background = IsSelected(static_cast<std::int64_t>(r) + state.scrollOffset) ? 8 : 1;
     if (cursorHere) {
       background = 7;
-      if (state.queuedKeyCount >= 101) {
-        state.queuedKeyCount -= 100;
-      } else {
-        state.currentLine = display;
-      }
+      TakeCurrentLine(display);
       if (text.size() > HALF_WIDTH) text = text.substr(text.size() - HALF_WIDTH);
     }
     SetColors(cursorHere ? 3 : 11, background);

@@ -96,6 +96,12 @@ std::string FooterFromChkdsk() {
   return RightAlign(FreeSpaceFromChkdsk(report));
 }
 
+// The entry "." (its name is exactly "."); the listing drops it.
+bool IsDotEntry(const std::string& line) {
+  std::size_t column = static_cast<std::size_t>(state.nameColumn);
+  return line.size() == column && line[column - 1] == '.';
+}
+
 void RunListingDir() {
   TextFile* batch = OpenTextWrite(SlotFilePath(LISTING_BATCH_TAIL));
   if (batch) {
@@ -168,7 +174,7 @@ std::string ProduceListing() {
   while (raw && ReadTextLine(raw, line)) {
     prevLine.swap(lastLine);
     lastLine.swap(line);
-    if (lastLine.empty() || lastLine[0] == ' ' || EntryName(lastLine) == ".") continue;
+    if (lastLine.empty() || lastLine[0] == ' ' || IsDotEntry(lastLine)) continue;
     if (listing) WriteTextLine(listing, lastLine);
     wroteEntry = true;
   }
