@@ -20,12 +20,12 @@ class ConsoleTerminal : public ::testing::Test {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     static int sessions = 0;
     tmux_ = "tmux -L zavro-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions) + " -f /dev/null -u ";
-    Shell(tmux_ + "new-session -d -x 80 -y 25 \"env LANG=C.UTF-8 PS1='$ ' sh\"");
+    ShellOutput(tmux_ + "new-session -d -x 80 -y 25 \"env LANG=C.UTF-8 PS1='$ ' sh\"");
     ASSERT_TRUE(WaitFor("$")) << Screen();
   }
 
   void TearDown() override {
-    if (!tmux_.empty()) Shell(tmux_ + "kill-server 2>/dev/null");
+    if (!tmux_.empty()) ShellOutput(tmux_ + "kill-server 2>/dev/null");
   }
 
   // environment: how the demo is started; crashes leave no core file.
@@ -35,10 +35,10 @@ class ConsoleTerminal : public ::testing::Test {
     ASSERT_TRUE(WaitFor("press keys, q ends")) << Screen();
   }
 
-  void Keys(const std::string& names) { Shell(tmux_ + "send-keys " + names); }
-  void Type(const std::string& text) { Shell(tmux_ + "send-keys -l '" + text + "'"); }
+  void Keys(const std::string& names) { ShellOutput(tmux_ + "send-keys " + names); }
+  void Type(const std::string& text) { ShellOutput(tmux_ + "send-keys -l '" + text + "'"); }
 
-  std::string Screen(const std::string& options = "") { return Shell(tmux_ + "capture-pane -p " + options); }
+  std::string Screen(const std::string& options = "") { return ShellOutput(tmux_ + "capture-pane -p " + options); }
   std::string Row(int row, const std::string& options = "") {
     std::string number = std::to_string(row - 1);
     return Screen(options + " -S " + number + " -E " + number);

@@ -33,18 +33,18 @@ class ExternalTerminal : public ::testing::Test {
                                       "printf '%s' \"$answer\" > \"$1.answer\"\n";
     chmod((root_ + "/edit").c_str(), 0755);
     tmux_ = "tmux -L zavro-test-" + std::to_string(getpid()) + " -f /dev/null -u ";
-    Shell(tmux_ + "new-session -d -x 80 -y 25 \"env LANG=C.UTF-8 PS1='$ ' sh\"");
+    ShellOutput(tmux_ + "new-session -d -x 80 -y 25 \"env LANG=C.UTF-8 PS1='$ ' sh\"");
     ASSERT_TRUE(WaitFor("$")) << Screen();
   }
 
   void TearDown() override {
-    if (!tmux_.empty()) Shell(tmux_ + "kill-server 2>/dev/null");
-    if (!root_.empty()) Shell("rm -rf '" + root_ + "'");
+    if (!tmux_.empty()) ShellOutput(tmux_ + "kill-server 2>/dev/null");
+    if (!root_.empty()) ShellOutput("rm -rf '" + root_ + "'");
   }
 
-  void Keys(const std::string& names) { Shell(tmux_ + "send-keys " + names); }
-  void Type(const std::string& text) { Shell(tmux_ + "send-keys -l '" + text + "'"); }
-  std::string Screen() { return Shell(tmux_ + "capture-pane -p"); }
+  void Keys(const std::string& names) { ShellOutput(tmux_ + "send-keys " + names); }
+  void Type(const std::string& text) { ShellOutput(tmux_ + "send-keys -l '" + text + "'"); }
+  std::string Screen() { return ShellOutput(tmux_ + "capture-pane -p"); }
 
   bool WaitFor(const std::string& text) { return PaneShows(tmux_, text); }
 
