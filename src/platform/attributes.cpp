@@ -103,15 +103,22 @@ bool WriteAttributes(const std::string& posixPath, int attributes) {
   int wanted = attributes & stored;
   int have = current & stored;
   if (dotName) have = (have & ~HIDDEN) | (wanted & HIDDEN);
+  mode_t mode = st.st_mode & 07777;
   if (wanted != have) {
     std::string letters;
     if (wanted & ARCHIVE) letters += 'A';
     if (wanted & SYSTEM) letters += 'S';
     if (wanted & HIDDEN) letters += 'H';
-    if (lsetxattr(posixPath.c_str(), ATTRIBUTE_KEY, letters.data(), letters.size(), 0) != 0) return false;
+    // A read-only entry takes no extended attribute, not even from its
+    // owner: it is opened up for the change, and the R wanted is set after.
+    bool opened = !S_ISLNK(st.st_mode) && !(mode & S_IWUSR) && chmod(posixPath.c_str(), mode | S_IWUSR) == 0;
+    if (opened) mode |= S_IWUSR;
+    if (lsetxattr(posixPath.c_str(), ATTRIBUTE_KEY, letters.data(), letters.size(), 0) != 0) {
+      if (opened) chmod(posixPath.c_str(), st.st_mode & 07777);
+      return false;
+    }
   }
   if (!S_ISLNK(st.st_mode)) {
-    mode_t mode = st.st_mode & 07777;
     mode_t changed = (attributes & READ_ONLY) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
     if (changed != mode && chmod(posixPath.c_str(), changed) != 0) return false;
   }

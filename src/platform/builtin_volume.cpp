@@ -183,13 +183,7 @@ int BuiltinAttrib(const std::vector<Word>& args, const std::string&, std::string
       continue;
     }
     int wanted = ((attributes & ~clear) | set) & (ATTR_ARCHIVE | ATTR_SYSTEM | ATTR_HIDDEN | ATTR_READ_ONLY);
-    // A read-only entry takes no extended attribute, not even from its owner:
-    // it is opened up for the change, and the R wanted is set again after.
-    struct stat entry;
-    bool opened = lstat(posixPath.c_str(), &entry) == 0 && !S_ISLNK(entry.st_mode) && !(entry.st_mode & S_IWUSR) &&
-                  chmod(posixPath.c_str(), (entry.st_mode & 07777) | S_IWUSR) == 0;
     if (!WriteAttributes(posixPath, wanted)) {
-      if (opened) chmod(posixPath.c_str(), entry.st_mode & 07777);
       InterpError(Say("Toegang geweigerd - ", "Access denied - ") + shown);
       status = 1;
     }
