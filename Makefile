@@ -19,7 +19,10 @@ test: all
 bench: all
 	bench/run.sh $(BUILD)
 
-# The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer;
+# any report aborts the test that made it. Leak checking is off: under tmux it
+# holds up the real-terminal tests' programs at exit, and the program keeps its
+# line store for its whole run on purpose.
 asan:
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAVRO_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
