@@ -131,13 +131,25 @@ void WriteShellCompanion(const std::string& winFolder) {
 }
 
 std::string UnreachableFolderProblem() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tempFolder = tmp && *tmp ? tmp : "/tmp";
   if (!UserSetVariable("temp")) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = tmp && *tmp ? tmp : "/tmp";
-    if (!OnSomeDrive(folder)) {
-      return "zavro: de map voor tijdelijke bestanden (" + folder +
+    if (!OnSomeDrive(tempFolder)) {
+      return "zavro: de map voor tijdelijke bestanden (" + tempFolder +
              ") ligt buiten alle stations; zet TMPDIR of ZAVRO_DRIVES anders.";
     }
+  } else {
+    tempFolder = GetEnv("temp");
+  }
+  // Without a temp folder it can write in, no slot can be claimed, and the
+  // copy would end as silently as when ten copies run.
+  std::string winTemp = GetEnv("temp");
+  std::string posixTemp;
+  struct stat info;
+  if (winTemp.empty() || !ResolveExisting(winTemp, posixTemp) || stat(posixTemp.c_str(), &info) != 0 ||
+      !S_ISDIR(info.st_mode) || access(posixTemp.c_str(), W_OK | X_OK) != 0) {
+    return "zavro: de map voor tijdelijke bestanden (" + tempFolder +
+           ") bestaat niet of is niet beschrijfbaar; zet TMPDIR anders.";
   }
   if (!UserSetVariable("appdata")) {
     const char* config = std::getenv("XDG_CONFIG_HOME");

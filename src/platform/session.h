@@ -27,8 +27,9 @@ void ReleaseSlot();
 // winFolder "" (or a folder that no longer exists) the file changes nothing.
 void WriteShellCompanion(const std::string& winFolder);
 
-// Empty when the temp and appdata folders lie on a mapped drive; otherwise
-// the message to print before ending.
+// Empty when the temp and appdata folders lie on a mapped drive and the temp
+// folder is a folder that can be written in; otherwise the message to print
+// before ending.
 std::string UnreachableFolderProblem();
 // True when the process's current folder lies outside every drive.
 bool CurrentFolderOutsideDrives();

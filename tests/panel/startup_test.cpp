@@ -145,13 +145,18 @@ TEST(StartUp, TheStartFolder) {
   }
 }
 
-TEST(StartUp, ATempFolderOutsideEveryDriveStopsBeforeTheScreen) {
-  const char* variables[] = {"TMPDIR", "XDG_CONFIG_HOME"};
-  for (const char* variable : variables) {
+TEST(StartUp, AFolderOutsideEveryDriveOrAMissingTempFolderStopsBeforeTheScreen) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"TMPDIR", "elders"},
+      {"XDG_CONFIG_HOME", "elders"},
+      // No slot can be claimed there; ending as if ten copies ran would hide why.
+      {"TMPDIR", "c/ontbreekt"},
+  };
+  for (const auto& [variable, folder] : cases) {
     Sandbox box;
     box.Folder("elders");
     box.Folder("c/work");
-    setenv(variable, box.Path("elders").c_str(), 1);
+    setenv(variable, box.Path(folder).c_str(), 1);
     testing::internal::CaptureStderr();
     RunResult run = box.Run({"C:\\work"}, "");
     std::string message = testing::internal::GetCapturedStderr();
