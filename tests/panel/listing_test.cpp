@@ -1,10 +1,14 @@
 // The footer's text from dir totals and chkdsk, the display form of a
-// listing line and the header text: the fixed-column rules on their own.
+// listing line with its attribute flags, and the header text.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/state.h"
 #include "panel/draw.h"
 #include "panel/listing.h"
+#include "platform/command.h"
+#include "platform/files.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -71,7 +75,25 @@ TEST(DisplayLine, MovesTheColumnsAndShowsWideSizesInThousands) {
        "03-01-2011 10:00       123.456.789k groot.bin"},
   };
   for (const auto& [line, display] : cases) EXPECT_EQ(BuildDisplayLine(line), display) << line;
-  EXPECT_EQ(ReadAttributeFlags("geen-bestand-met-deze-naam"), "    ");
+}
+
+// Each attribute has its own place: archive, system, hidden, read-only.
+TEST(DisplayLine, AttributeFlagsInTheirOrder) {
+  Sandbox box;
+  box.File("c/work/.verborgen", "x");
+  box.File("c/work/systeem", "x");
+  box.File("c/work/gewoon", "x");
+  ASSERT_TRUE(ChangeFolder("C:\\work"));
+  RunCommand("attrib -a \"C:\\work\\.verborgen\"");
+  RunCommand("attrib +s \"C:\\work\\systeem\"");
+  chmod(box.Path("c/work/.verborgen").c_str(), 0444);
+  const std::pair<const char*, const char*> cases[] = {
+      {".verborgen", "  HR"},
+      {"systeem", "AS  "},
+      {"gewoon", "A   "},
+      {"geen-bestand-met-deze-naam", "    "},
+  };
+  for (const auto& [name, flags] : cases) EXPECT_EQ(ReadAttributeFlags(name), flags) << name;
 }
 
 TEST(Header, LongPathsPushOutTheTitle) {
