@@ -165,7 +165,9 @@ void DrawSplitWindow(TextFile* listing) {
 }  // namespace
 
 std::string ReadAttributeFlags(const std::string& name) {
-  int bits = FindEntryAttributes(name);
+  // An empty name (the blank line of a listing without entries) names no
+  // entry; the file services would answer for the current folder itself.
+  int bits = name.empty() ? -1 : FindEntryAttributes(name);
   if (bits < 0) return "    ";
   std::string flags = "    ";
   if (bits & 32) flags[0] = 'A';

@@ -80,18 +80,19 @@ TEST(DisplayLine, MovesTheColumnsAndShowsWideSizesInThousands) {
 // Each attribute has its own place: archive, system, hidden, read-only.
 TEST(DisplayLine, AttributeFlagsInTheirOrder) {
   Sandbox box;
-  box.File("c/work/.verborgen", "x");
-  box.File("c/work/systeem", "x");
-  box.File("c/work/gewoon", "x");
-  ASSERT_TRUE(ChangeFolder("C:\\work"));
-  RunCommand("attrib -a \"C:\\work\\.verborgen\"");
-  RunCommand("attrib +s \"C:\\work\\systeem\"");
-  chmod(box.Path("c/work/.verborgen").c_str(), 0444);
+  box.File("c/.werk/.verborgen", "x");
+  box.File("c/.werk/systeem", "x");
+  box.File("c/.werk/gewoon", "x");
+  ASSERT_TRUE(ChangeFolder("C:\\.werk"));
+  RunCommand("attrib -a \"C:\\.werk\\.verborgen\"");
+  RunCommand("attrib +s \"C:\\.werk\\systeem\"");
+  chmod(box.Path("c/.werk/.verborgen").c_str(), 0444);
   const std::pair<const char*, const char*> cases[] = {
       {".verborgen", "  HR"},
       {"systeem", "AS  "},
       {"gewoon", "A   "},
       {"geen-bestand-met-deze-naam", "    "},
+      {"", "    "},  // the blank line of a listing with no entries; not the (hidden) folder itself
   };
   for (const auto& [name, flags] : cases) EXPECT_EQ(ReadAttributeFlags(name), flags) << name;
 }
