@@ -9,9 +9,8 @@
 namespace {
 
 // The "cd on quit" function the README gives.
-const std::string SHELL_FUNCTION = "zavro() { command " + PROGRAM +
-                                   " \"$@\"; f=\"${TMPDIR:-/tmp}/ZV105-0\\$.sh\"; "
-                                   "[ -f \"$f\" ] && . \"$f\"; }";
+const std::string SHELL_FUNCTION = "zavro() { f=\"${TMPDIR:-/tmp}/ZV105-0\\$.sh\"; rm -f \"$f\"; command " +
+                                   PROGRAM + " \"$@\"; [ -f \"$f\" ] && . \"$f\"; }";
 
 class PanelTerminal : public ZavroInTmux {
  protected:
