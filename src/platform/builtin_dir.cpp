@@ -121,7 +121,7 @@ bool Match(const char* pattern, const char* name) {
       for (const char* rest = name; *rest; ++rest) {
         if (Match(pattern, rest)) return true;
       }
-      return Match(pattern, "") && !*name;
+      return Match(pattern, "");  // the star takes the rest: only ".*" may follow
     }
     if (*pattern == '.' && pattern[1] == '*' && pattern[2] == '\0' && !*name) return true;
     if (!*name) return false;
