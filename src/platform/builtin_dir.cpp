@@ -121,7 +121,7 @@ bool Match(const char* pattern, const char* name) {
       for (const char* rest = name; *rest; ++rest) {
         if (Match(pattern, rest)) return true;
       }
-      return Match(pattern, "") && !*name;
+      return Match(pattern, "");  // the star takes the rest: only ".*" may follow
     }
     if (*pattern == '.' && pattern[1] == '*' && pattern[2] == '\0' && !*name) return true;
     if (!*name) return false;
@@ -450,7 +450,13 @@ int ListArgument(Listing& listing, const std::string& argument, bool& headerDone
   std::string exactName;
   bool haveExact = false;
   bool found = false;
-  if (HasWildcard(last)) {
+  // A '?' also stands in a shown name for a character Windows forbids: when
+  // the text names one existing entry, it is that entry and not a pattern,
+  // or dir /s of a folder shown as "q?x" would count the wrong tree. A '*'
+  // never stands in a shown name, so such a text is always a pattern.
+  ResolvedPath named;
+  bool isPattern = HasWildcard(last) && (last.find('*') != std::string::npos || !ResolvePath(argument, false, named));
+  if (isPattern) {
     pattern = last;
     found = ResolvePath(folderPart.empty() ? "." : folderPart, false, folder);
   } else {

@@ -48,6 +48,9 @@ const LineCase CASES[] = {
      "C:\\W\\a.txt\r\n        1 bestand(en) gekopieerd.\r\n", "", "W/\nW/.h=x\nW/a.txt=hi\nW/sub/\nW/sub/b=1\n",
      "a.txt=hi\n"},
 
+    // Pasting into another folder names it with its final backslash.
+    {"nl", {"c/W/a.txt=hi", "d/X/"}, R"(copy "C:\W\a.txt" "D:\X\">nul)", "", "", "W/\nW/a.txt=hi\n", "X/\nX/a.txt=hi\n"},
+
     // xcopy, as the program runs it: hidden files, empty folders and links
     // (a loop back to the top) come along, links as links.
     {"nl", {"c/W/a=1", "c/W/.h=2", "c/W/leeg/", "c/W/sub/b=3", "c/W/sub/up->.."},
@@ -57,6 +60,8 @@ const LineCase CASES[] = {
     {"en", {"c/W/a=1", "c/W/.h=2", "c/W/leeg/", "c/W/sub/b=3"}, R"(xcopy "W" "D:\W\" /s>%temp%\o)",
      "W\\a\r\nW\\sub\\b\r\n        2 File(s) copied.\r\n", "", "W/\nW/.h=2\nW/a=1\nW/leeg/\nW/sub/\nW/sub/b=3\n",
      "W/\nW/a=1\nW/sub/\nW/sub/b=3\n"},
+    {"nl", {"c/W/F/a=1", "d/X/"}, R"(xcopy "C:\W\F" "D:\X\F\" /e /i /q /h /r /k /y>nul)", "", "", "W/\nW/F/\nW/F/a=1\n",
+     "X/\nX/F/\nX/F/a=1\n"},
     {"nl", {"c/W/a=new", "d/W/a=old", "d/W/keep=k"}, R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>nul)", "", "",
      "W/\nW/a=new\n", "W/\nW/a=new\nW/keep=k\n"},
     {"nl", {"c/W/a=new", "d/W/a=old"}, R"(xcopy "W" "D:\W" /e /i /q>%temp%\o)",
@@ -83,6 +88,7 @@ const LineCase CASES[] = {
      "W/\nW/b.txt=hi\n", ""},
     {"nl", {"c/W/a=1", "d/Doel/"}, R"(move "W" "D:\Doel">%temp%\o)", "        1 map(pen) verplaatst.\r\n", "", "",
      "Doel/\nDoel/W/\nDoel/W/a=1\n"},
+    {"nl", {"c/W/F/a=1", "d/X/"}, R"(move "C:\W\F" "D:\X\">nul)", "", "", "W/\n", "X/\nX/F/\nX/F/a=1\n"},
     {"en", {"c/W/a=1"}, R"(move "W" "Nieuw">%temp%\o)", "        1 dir(s) moved.\r\n", "", "Nieuw/\nNieuw/a=1\n",
      ""},
     {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, R"(move "W\a.txt" "D:\">%temp%\o)",

@@ -181,6 +181,7 @@ TEST(Dir, SwitchesSortFilterAndWildcards) {
       {"dir /b /o-g W\\?", "c"},
       {"dir /b /on W\\*.TXT", "b.txt"},
       {"dir /b /on w\\?.*", "A.log b.txt c"},
+      {"dir /b /on W\\D*.*", "Dir"},  // a star then ".*" takes a name without extension
       {"dir /b W\\B.TXT", "b.txt"},
       {"dir /b \"W\\sys.dat\"", ""},          // system: left out without /a
       {"dir /b /a \"W\\sys.dat\"", "sys.dat"},
