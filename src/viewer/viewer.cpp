@@ -31,6 +31,12 @@ void EnterViewer() {
   state.viewerTitle = ComposeTitle(state.viewedPath);
   state.hexPosition = 0;
   state.firstShownLine = 0;
+  // A repeat is meant for the z that F4 queued for this visit. When that z
+  // went elsewhere (the split screen's Tabs replaced it, or the next entry
+  // was a folder and the panel took it), the next z typed gets its prompt.
+  bool zComesNext = state.queuedKeyCount >= 1 && state.queuedKeyCount <= KEY_QUEUE_SIZE &&
+                    state.keyQueue[state.queuedKeyCount - 1] == "z";
+  if (!zComesNext) state.repeatLastSearch = false;
   if (state.reopening && state.currentSlot >= 0 && state.currentSlot < VIEWED_SLOTS) {
     state.hexPosition = std::max<std::int64_t>(state.viewedFiles[state.currentSlot].savedHexPosition, 0);
     state.firstShownLine = std::max<std::int64_t>(state.viewedFiles[state.currentSlot].savedFirstLine, 0);

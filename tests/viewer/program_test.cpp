@@ -79,6 +79,29 @@ TEST(Program, DigitsFlipBetweenViewedFilesEachAtItsPlace) {
   EXPECT_EQ(state.viewedCount, 2);
 }
 
+TEST(Program, ADigitInTheViewerOpensTheOtherFileWithoutThePanelBetween) {
+  Sandbox box;
+  box.File("c/work/a.txt", "A\n");
+  box.File("c/work/b.txt", "B\n");
+  box.Folder("c/work/sub");
+  box.Run({"C:\\work"}, "");
+  auto at = [](const std::string& name) { return "{Home}" + Repeat("{Down}", RowOfName(name) - 2); };
+  std::string inSub = at("a.txt") + "{Enter}{Esc}" + at("b.txt") + "{Enter}{Esc}" + at("sub") + "{Enter}";
+  // Leaving a viewer removes this file from the folder shown; only a panel
+  // drawn after that could count one file less in its footer.
+  auto run = [&](const std::string& script) {
+    box.File("c/work/sub/ZV1$T105.$0$");
+    box.Run({"C:\\work"}, script);
+    std::string footer = ScreenRow(25);
+    return footer.substr(0, footer.find("bestand"));
+  };
+
+  std::string before = run(inSub);
+  ASSERT_NE(run(inSub + "1{Esc}"), before);  // the footer tells a panel drawn in between
+  EXPECT_EQ(run(inSub + "12"), before);
+  EXPECT_EQ(ScreenRow(1), " C:\\work\\b.txt" + std::string(56, ' ') + "F1 = help ");
+}
+
 TEST(Program, F4SearchesTheNextEntry) {
   Sandbox box;
   box.File("c/work/a.txt");

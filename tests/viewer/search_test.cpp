@@ -7,6 +7,7 @@
 #include "viewer/common.h"
 #include "viewer/hexview.h"
 #include "viewer/search.h"
+#include "panel/mainloop.h"
 #include "panel/panel_screen.h"
 #include "viewer/viewer_rig.h"
 
@@ -291,6 +292,23 @@ TEST(Search, F4SearchesTheNextEntry) {
   rig.View("b.txt", "");
   EXPECT_EQ(state.foundOffset, 608);
   EXPECT_EQ(state.hexView, 1);
+}
+
+TEST(Search, AnF4WhoseZNeverReachedAViewerLeavesThePromptAlone) {
+  // The split screen drops the queued keys for its Tabs; a folder as the
+  // next entry leaves the z to the panel, which ignores it.
+  for (int split : {1, 0}) {
+    SCOPED_TRACE(split ? "split screen" : "z taken by the panel");
+    ViewerRig rig;
+    rig.Write("a.txt", "needle\n");
+    state.lastSearchText = "needle";
+    state.splitScreen = split;
+    EXPECT_TRUE(rig.View("a.txt", "{F4}"));
+    state.splitScreen = 0;
+    while (state.queuedKeyCount > 0) ReadKey();
+    EXPECT_FALSE(rig.View("a.txt", "z"));
+    EXPECT_EQ(ScreenRow(1).substr(48), "Kies voor hexadecimale input F2 ");
+  }
 }
 
 }  // namespace
