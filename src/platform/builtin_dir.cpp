@@ -279,7 +279,23 @@ struct Listing {
   std::string lastFolderPosix;
 };
 
-bool Wanted(const Options& options, const std::string& folderPosix, const Entry& entry, mode_t mode) {
+// Whether an entry's stored letters decide if it is listed.
+bool NeedsStoredAttributes(const Options& options) {
+  return !options.allAttributes && ((options.required | options.excluded) & (HIDDEN | SYSTEM | ARCHIVE)) != 0;
+}
+
+// What goes before an entry's name to reach it: nothing in the folder the
+// process stands in, whose entries are then found without walking the whole
+// path again for each one (the listing of the folder shown reads every
+// entry's stored letters), else the folder's path.
+std::string EntryPrefix(const Options& options, const std::string& folderPosix, const struct stat& self) {
+  struct stat here;
+  bool inCurrent = NeedsStoredAttributes(options) && stat(".", &here) == 0 && here.st_dev == self.st_dev &&
+                   here.st_ino == self.st_ino;
+  return inCurrent ? "" : folderPosix + "/";
+}
+
+bool Wanted(const Options& options, const std::string& prefix, const Entry& entry, mode_t mode) {
   if (options.allAttributes) return true;
   int bits = entry.folder ? FOLDER : 0;
   if (!(mode & S_IWUSR)) bits |= READ_ONLY;
@@ -287,7 +303,7 @@ bool Wanted(const Options& options, const std::string& folderPosix, const Entry&
   if (dotName) bits |= HIDDEN;
   int askedStored = (options.required | options.excluded) & (HIDDEN | SYSTEM | ARCHIVE);
   if (askedStored && entry.name != "." && entry.name != "..") {
-    bits |= StoredAttributes(folderPosix + "/" + entry.name, entry.folder ? 0 : ARCHIVE);
+    bits |= StoredAttributes(prefix + entry.name, entry.folder ? 0 : ARCHIVE);
     if (dotName) bits |= HIDDEN;
   }
   return (bits & options.required) == options.required && !(bits & options.excluded);
@@ -366,6 +382,7 @@ bool ListFolder(Listing& listing, const std::string& posix, const std::string& w
   out.reserve(out.size() + static_cast<std::size_t>(self.st_size) * 3 + 4096);
   std::size_t blockStart = out.size();
   if (!options.bare) AppendFolderHeading(out, windows);
+  std::string prefix = EntryPrefix(options, posix, self);
   bool sorted = !options.sort.empty();
   std::vector<Entry> entries;     // sorted listings and the folders /s goes into
   Totals block;
@@ -375,7 +392,7 @@ bool ListFolder(Listing& listing, const std::string& posix, const std::string& w
     if (fstatat(fd, "..", &parent, 0) != 0) parent = self;
     Entry dots[2] = {MakeEntry(".", self, false), MakeEntry("..", parent, false)};
     for (Entry& dot : dots) {
-      if (!Wanted(options, posix, dot, dot.name == "." ? self.st_mode : parent.st_mode)) continue;
+      if (!Wanted(options, prefix, dot, dot.name == "." ? self.st_mode : parent.st_mode)) continue;
       if (sorted) {
         entries.push_back(dot);
       } else {
@@ -398,7 +415,7 @@ bool ListFolder(Listing& listing, const std::string& posix, const std::string& w
     }
     Entry entry = MakeEntry(raw, st, real);
     entry.order = order++;
-    entry.listed = (exactName || MatchName(pattern, entry.shown)) && Wanted(options, posix, entry, st.st_mode);
+    entry.listed = (exactName || MatchName(pattern, entry.shown)) && Wanted(options, prefix, entry, st.st_mode);
     if (!sorted && entry.listed) EmitEntry(listing, entry, windows, driveRoot, block);
     if ((sorted && entry.listed) || (options.recurse && entry.descend)) entries.push_back(std::move(entry));
   }
