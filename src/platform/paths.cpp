@@ -246,8 +246,12 @@ bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& resul
   std::vector<std::string> names, components;
   SplitWindows(winPath, drive, names, components);
   if (drives.roots[drive - 'A'].empty()) return false;
+  // A name just found exists; only a path that ends otherwise (no names,
+  // "." or "..") is looked at once more.
+  bool checked = false;
   for (std::size_t i = 0; i < components.size(); ++i) {
     const std::string& part = components[i];
+    checked = false;
     if (part == ".") continue;
     if (part == "..") {
       if (!names.empty()) names.pop_back();
@@ -255,17 +259,20 @@ bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& resul
     }
     bool last = i + 1 == components.size();
     std::string folder = JoinPosix(drive, names);
-    if (!IsFolder(folder)) return false;
     std::string posixName;
+    // Finding a name in it proves the folder is one, which spares a stat
+    // of each folder on the way when every name is there.
     Lookup found = LookupName(folder, part, posixName);
+    if (found != FOUND && !IsFolder(folder)) return false;
     if (found == AMBIGUOUS) return false;
     if (found == MISSING) {
       if (!(last && forCreate)) return false;
       posixName = Cp850ToUtf8(part);
     }
+    checked = found == FOUND;
     names.push_back(posixName);
   }
-  if (!forCreate || components.empty()) {
+  if ((!forCreate || components.empty()) && !checked) {
     struct stat st;
     if (lstat(JoinPosix(drive, names).c_str(), &st) != 0) return false;
   }
