@@ -17,8 +17,14 @@
 
 extern char** environ;
 
+// The buffer is the file's own and large: a listing of a big folder moves
+// through it in a few system calls instead of one per 4 KB, and the stream
+// never has to stat the file to choose a size.
+constexpr std::size_t TEXT_BUFFER_SIZE = 1 << 16;
+
 struct TextFile {
   FILE* stream;
+  char buffer[TEXT_BUFFER_SIZE];
 };
 
 struct BinaryFile {
@@ -65,7 +71,10 @@ TextFile* WrapText(int fd, const char* mode) {
     close(fd);
     return nullptr;
   }
-  return new TextFile{stream};
+  TextFile* file = new TextFile;
+  file->stream = stream;
+  setvbuf(stream, file->buffer, _IOFBF, sizeof file->buffer);
+  return file;
 }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -114,17 +123,18 @@ TextFile* OpenTextAppend(const std::string& path) { return WrapText(OpenForWriti
 bool ReadTextLine(TextFile* file, std::string& line) {
   line.clear();
   if (!file) return false;
-  int c;
-  bool any = false;
-  while ((c = getc_unlocked(file->stream)) != EOF) {
-    any = true;
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return true;
-    }
-    line += static_cast<char>(c);
+  // One line store for every file: lines are read one at a time.
+  static char* text = nullptr;
+  static std::size_t capacity = 0;
+  ssize_t length = getline(&text, &capacity, file->stream);
+  if (length <= 0) return false;
+  std::size_t kept = static_cast<std::size_t>(length);
+  if (text[kept - 1] == '\n') {
+    --kept;
+    if (kept > 0 && text[kept - 1] == '\r') --kept;
   }
-  return any;
+  line.assign(text, kept);
+  return true;
 }
 
 void WriteTextLine(TextFile* file, const std::string& line) {
