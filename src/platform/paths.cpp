@@ -361,12 +361,25 @@ long DecodeUtf8(const std::string& text, std::size_t& i) {
   return c;
 }
 
+
+// Printable ASCII that Windows also allows in a name: shown as it is.
+struct PlainTable {
+  bool plain[256];
+  PlainTable() {
+    for (int b = 0; b < 256; ++b) plain[b] = b >= 0x20 && b < 0x7F && !std::strchr("\"*?<>|:\\", b);
+  }
+};
+const PlainTable PLAIN;
+
 }  // namespace
 
 std::string ShownName(const std::string& posixName) {
-  std::string shown;
-  shown.reserve(posixName.size());
+  // Most names are plain throughout and are shown unchanged.
   std::size_t i = 0;
+  while (i < posixName.size() && PLAIN.plain[static_cast<unsigned char>(posixName[i])]) ++i;
+  if (i == posixName.size()) return posixName;
+  std::string shown(posixName, 0, i);
+  shown.reserve(posixName.size());
   while (i < posixName.size()) {
     unsigned char b = static_cast<unsigned char>(posixName[i]);
     if (b >= 0x20 && b < 0x7F) {

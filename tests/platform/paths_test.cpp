@@ -95,6 +95,7 @@ TEST(Paths, ShownNamesFollowTheCodePage) {
       {"q\"*?<>|:\\", "q????????"},
       {"\xC2\x85x", "?x"},                    // a C1 control character
       {"\xC3", "?"},                          // cut off
+      {"del\x7F", "del?"},
   };
   for (const Row& row : rows) EXPECT_EQ(ShownName(row.posix), row.shown) << row.posix;
   EXPECT_EQ(Cp850ToUtf8("caf\x82"), "caf\xC3\xA9");
