@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/paths.h"
 
@@ -49,6 +50,33 @@ int OpenRegular(const std::string& posix, int flags, mode_t mode, bool allowDevN
   return fd;
 }
 
+// Whether posix names an entry directly in the temp folder, where the
+// program keeps its scratch files. The folder is resolved again only when
+// the temp variable changes.
+bool InTempFolder(const std::string& posix) {
+  static std::string tempWindows, tempPosix;
+  std::string temp = GetEnv("temp");
+  if (temp != tempWindows || tempPosix.empty()) {
+    tempWindows = temp;
+    if (!ResolveExisting(temp, tempPosix)) tempPosix.clear();
+  }
+  std::size_t slash = posix.find_last_of('/');
+  return !tempPosix.empty() && slash != std::string::npos && posix.compare(0, slash, tempPosix) == 0 &&
+         slash == tempPosix.size();
+}
+
+// A file emptied by opening it is marked on ext4 to be written out to disk
+// when it is next closed (a guard for programs that rewrite a file without
+// syncing it), which for the listing files costs more than writing them.
+// Closing a second descriptor of the file while it is still empty spends
+// that mark; the content written next stays in the cache as any other.
+// Used only for the scratch files in the temp folder.
+void SpendFlushMark(int fd) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int other = open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (other >= 0) close(other);
+}
+
 }  // namespace
 
 int OpenForWriting(const std::string& path, bool append) {
@@ -59,7 +87,9 @@ int OpenForWriting(const std::string& path, bool append) {
     return -1;
   }
   int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
-  return OpenRegular(posix, flags, 0666, true);
+  int fd = OpenRegular(posix, flags, 0666, true);
+  if (fd >= 0 && !append && InTempFolder(posix)) SpendFlushMark(fd);
+  return fd;
 }
 
 namespace {
