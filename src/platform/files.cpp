@@ -52,7 +52,8 @@ int OpenRegular(const std::string& posix, int flags, mode_t mode, bool allowDevN
 
 // Whether posix names an entry directly in the temp folder, where the
 // program keeps its scratch files. The folder is resolved again only when
-// the temp variable changes.
+// the temp variable changes; a stale answer (drives mapped anew under the
+// same variable) only decides whether a file is written out on close.
 bool InTempFolder(const std::string& posix) {
   static std::string tempWindows, tempPosix;
   std::string temp = GetEnv("temp");
