@@ -147,12 +147,13 @@ std::string FormatNumber(std::int64_t value, char separator) {
     digits[length++] = static_cast<char>('0' + rest % 10);
     rest /= 10;
   } while (rest);
-  std::string text;
+  char text[48];
+  int used = 0;
   for (int i = length - 1; i >= 0; --i) {
-    text += digits[i];
-    if (i > 0 && i % 3 == 0) text += separator;
+    text[used++] = digits[i];
+    if (i > 0 && i % 3 == 0) text[used++] = separator;
   }
-  return text;
+  return std::string(text, static_cast<std::size_t>(used));
 }
 
 void AppendRightAligned(std::string& out, const std::string& text, std::size_t width) {
@@ -279,7 +280,23 @@ struct Listing {
   std::string lastFolderPosix;
 };
 
-bool Wanted(const Options& options, const std::string& folderPosix, const Entry& entry, mode_t mode) {
+// Whether an entry's stored letters decide if it is listed.
+bool NeedsStoredAttributes(const Options& options) {
+  return !options.allAttributes && ((options.required | options.excluded) & (HIDDEN | SYSTEM | ARCHIVE)) != 0;
+}
+
+// What goes before an entry's name to reach it: nothing in the folder the
+// process stands in, whose entries are then found without walking the whole
+// path again for each one (the listing of the folder shown reads every
+// entry's stored letters), else the folder's path.
+std::string EntryPrefix(const Options& options, const std::string& folderPosix, const struct stat& self) {
+  struct stat here;
+  bool inCurrent = NeedsStoredAttributes(options) && stat(".", &here) == 0 && here.st_dev == self.st_dev &&
+                   here.st_ino == self.st_ino;
+  return inCurrent ? "" : folderPosix + "/";
+}
+
+bool Wanted(const Options& options, const std::string& prefix, const Entry& entry, mode_t mode) {
   if (options.allAttributes) return true;
   int bits = entry.folder ? FOLDER : 0;
   if (!(mode & S_IWUSR)) bits |= READ_ONLY;
@@ -287,16 +304,22 @@ bool Wanted(const Options& options, const std::string& folderPosix, const Entry&
   if (dotName) bits |= HIDDEN;
   int askedStored = (options.required | options.excluded) & (HIDDEN | SYSTEM | ARCHIVE);
   if (askedStored && entry.name != "." && entry.name != "..") {
-    bits |= StoredAttributes(folderPosix + "/" + entry.name, entry.folder ? 0 : ARCHIVE);
+    bits |= StoredAttributes(prefix + entry.name, entry.folder ? 0 : ARCHIVE);
     if (dotName) bits |= HIDDEN;
   }
   return (bits & options.required) == options.required && !(bits & options.excluded);
 }
 
-Entry MakeEntry(const std::string& name, const struct stat& st, bool real) {
-  Entry entry;
-  entry.name = name;
-  entry.shown = name == "." || name == ".." ? name : ShownName(name);
+// Fills entry in place: the listing loop keeps one entry for all it reads,
+// so its strings are not made afresh for every name.
+void FillEntry(Entry& entry, const char* name, const struct stat& st, bool real) {
+  entry.name.assign(name);
+  bool dots = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+  if (dots) {
+    entry.shown.assign(name);
+  } else {
+    entry.shown = ShownName(entry.name);
+  }
   entry.folder = S_ISDIR(st.st_mode);
   entry.descend = entry.folder && real;
   entry.size = entry.folder ? 0 : static_cast<std::int64_t>(st.st_size);
@@ -305,6 +328,11 @@ Entry MakeEntry(const std::string& name, const struct stat& st, bool real) {
   entry.inode = st.st_ino;
   entry.listed = true;
   entry.order = 0;
+}
+
+Entry MakeEntry(const char* name, const struct stat& st, bool real) {
+  Entry entry;
+  FillEntry(entry, name, st, real);
   return entry;
 }
 
@@ -366,6 +394,7 @@ bool ListFolder(Listing& listing, const std::string& posix, const std::string& w
   out.reserve(out.size() + static_cast<std::size_t>(self.st_size) * 3 + 4096);
   std::size_t blockStart = out.size();
   if (!options.bare) AppendFolderHeading(out, windows);
+  std::string prefix = EntryPrefix(options, posix, self);
   bool sorted = !options.sort.empty();
   std::vector<Entry> entries;     // sorted listings and the folders /s goes into
   Totals block;
@@ -375,7 +404,7 @@ bool ListFolder(Listing& listing, const std::string& posix, const std::string& w
     if (fstatat(fd, "..", &parent, 0) != 0) parent = self;
     Entry dots[2] = {MakeEntry(".", self, false), MakeEntry("..", parent, false)};
     for (Entry& dot : dots) {
-      if (!Wanted(options, posix, dot, dot.name == "." ? self.st_mode : parent.st_mode)) continue;
+      if (!Wanted(options, prefix, dot, dot.name == "." ? self.st_mode : parent.st_mode)) continue;
       if (sorted) {
         entries.push_back(dot);
       } else {
@@ -384,6 +413,7 @@ bool ListFolder(Listing& listing, const std::string& posix, const std::string& w
     }
   }
   std::int64_t order = 0;
+  Entry current;
   while (dirent* item = readdir(dir)) {
     const char* raw = item->d_name;
     if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
@@ -396,11 +426,11 @@ bool ListFolder(Listing& listing, const std::string& posix, const std::string& w
       real = false;
       if (fstatat(fd, raw, &target, 0) == 0) st = target;
     }
-    Entry entry = MakeEntry(raw, st, real);
-    entry.order = order++;
-    entry.listed = (exactName || MatchName(pattern, entry.shown)) && Wanted(options, posix, entry, st.st_mode);
-    if (!sorted && entry.listed) EmitEntry(listing, entry, windows, driveRoot, block);
-    if ((sorted && entry.listed) || (options.recurse && entry.descend)) entries.push_back(std::move(entry));
+    FillEntry(current, raw, st, real);
+    current.order = order++;
+    current.listed = (exactName || MatchName(pattern, current.shown)) && Wanted(options, prefix, current, st.st_mode);
+    if (!sorted && current.listed) EmitEntry(listing, current, windows, driveRoot, block);
+    if ((sorted && current.listed) || (options.recurse && current.descend)) entries.push_back(current);
   }
   closedir(dir);
   if (sorted) {

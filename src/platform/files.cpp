@@ -12,13 +12,20 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/paths.h"
 
 extern char** environ;
 
+// The buffer is the file's own and large: a listing of a big folder moves
+// through it in a few system calls instead of one per 4 KB, and the stream
+// never has to stat the file to choose a size.
+constexpr std::size_t TEXT_BUFFER_SIZE = 1 << 16;
+
 struct TextFile {
   FILE* stream;
+  char buffer[TEXT_BUFFER_SIZE];
 };
 
 struct BinaryFile {
@@ -43,6 +50,34 @@ int OpenRegular(const std::string& posix, int flags, mode_t mode, bool allowDevN
   return fd;
 }
 
+// Whether posix names an entry directly in the temp folder, where the
+// program keeps its scratch files. The folder is resolved again only when
+// the temp variable changes; a stale answer (drives mapped anew under the
+// same variable) only decides whether a file is written out on close.
+bool InTempFolder(const std::string& posix) {
+  static std::string tempWindows, tempPosix;
+  std::string temp = GetEnv("temp");
+  if (temp != tempWindows || tempPosix.empty()) {
+    tempWindows = temp;
+    if (!ResolveExisting(temp, tempPosix)) tempPosix.clear();
+  }
+  std::size_t slash = posix.find_last_of('/');
+  return !tempPosix.empty() && slash != std::string::npos && posix.compare(0, slash, tempPosix) == 0 &&
+         slash == tempPosix.size();
+}
+
+// A file emptied by opening it is marked on ext4 to be written out to disk
+// when it is next closed (a guard for programs that rewrite a file without
+// syncing it), which for the listing files costs more than writing them.
+// Closing a second descriptor of the file while it is still empty spends
+// that mark; the content written next stays in the cache as any other.
+// Used only for the scratch files in the temp folder.
+void SpendFlushMark(int fd) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  int other = open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (other >= 0) close(other);
+}
+
 }  // namespace
 
 int OpenForWriting(const std::string& path, bool append) {
@@ -53,7 +88,9 @@ int OpenForWriting(const std::string& path, bool append) {
     return -1;
   }
   int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
-  return OpenRegular(posix, flags, 0666, true);
+  int fd = OpenRegular(posix, flags, 0666, true);
+  if (fd >= 0 && !append && InTempFolder(posix)) SpendFlushMark(fd);
+  return fd;
 }
 
 namespace {
@@ -65,7 +102,10 @@ TextFile* WrapText(int fd, const char* mode) {
     close(fd);
     return nullptr;
   }
-  return new TextFile{stream};
+  TextFile* file = new TextFile;
+  file->stream = stream;
+  setvbuf(stream, file->buffer, _IOFBF, sizeof file->buffer);
+  return file;
 }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -114,17 +154,18 @@ TextFile* OpenTextAppend(const std::string& path) { return WrapText(OpenForWriti
 bool ReadTextLine(TextFile* file, std::string& line) {
   line.clear();
   if (!file) return false;
-  int c;
-  bool any = false;
-  while ((c = getc_unlocked(file->stream)) != EOF) {
-    any = true;
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return true;
-    }
-    line += static_cast<char>(c);
+  // One line store for every file: lines are read one at a time.
+  static char* text = nullptr;
+  static std::size_t capacity = 0;
+  ssize_t length = getline(&text, &capacity, file->stream);
+  if (length <= 0) return false;
+  std::size_t kept = static_cast<std::size_t>(length);
+  if (text[kept - 1] == '\n') {
+    --kept;
+    if (kept > 0 && text[kept - 1] == '\r') --kept;
   }
-  return any;
+  line.assign(text, kept);
+  return true;
 }
 
 void WriteTextLine(TextFile* file, const std::string& line) {

@@ -155,14 +155,18 @@ enum Lookup { FOUND, MISSING, AMBIGUOUS };
 
 // Finds the entry of folder dirPosix meant by a code page 850 name. A name
 // holding '?' may stand for any of several raw names, so it is taken only
-// when its shown form picks exactly one entry.
-Lookup LookupName(const std::string& dirPosix, const std::string& name, std::string& posixName) {
+// when its shown form picks exactly one entry. reached tells whether the
+// entry itself answered (not only the folder's list of names, which a
+// folder without search permission still gives).
+Lookup LookupName(const std::string& dirPosix, const std::string& name, std::string& posixName, bool& reached) {
+  reached = false;
   std::string utf8 = Cp850ToUtf8(name);
   std::string base = dirPosix == "/" ? "/" : dirPosix + "/";
   bool mayCollide = name.find('?') != std::string::npos;
   struct stat st;
   if (!mayCollide && lstat((base + utf8).c_str(), &st) == 0) {
     posixName = utf8;
+    reached = true;
     return FOUND;
   }
   DIR* dir = opendir(dirPosix.c_str());
@@ -246,8 +250,13 @@ bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& resul
   std::vector<std::string> names, components;
   SplitWindows(winPath, drive, names, components);
   if (drives.roots[drive - 'A'].empty()) return false;
+  // A name just reached exists; only a path that ends otherwise (no names,
+  // "." or "..", or a name found only in its folder's list) is looked at
+  // once more.
+  bool checked = false;
   for (std::size_t i = 0; i < components.size(); ++i) {
     const std::string& part = components[i];
+    checked = false;
     if (part == ".") continue;
     if (part == "..") {
       if (!names.empty()) names.pop_back();
@@ -255,17 +264,21 @@ bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& resul
     }
     bool last = i + 1 == components.size();
     std::string folder = JoinPosix(drive, names);
-    if (!IsFolder(folder)) return false;
     std::string posixName;
-    Lookup found = LookupName(folder, part, posixName);
+    // Finding a name in it proves the folder is one, which spares a stat
+    // of each folder on the way when every name is there.
+    bool reached = false;
+    Lookup found = LookupName(folder, part, posixName, reached);
+    if (found != FOUND && !IsFolder(folder)) return false;
     if (found == AMBIGUOUS) return false;
     if (found == MISSING) {
       if (!(last && forCreate)) return false;
       posixName = Cp850ToUtf8(part);
     }
+    checked = reached;
     names.push_back(posixName);
   }
-  if (!forCreate || components.empty()) {
+  if ((!forCreate || components.empty()) && !checked) {
     struct stat st;
     if (lstat(JoinPosix(drive, names).c_str(), &st) != 0) return false;
   }
@@ -354,12 +367,25 @@ long DecodeUtf8(const std::string& text, std::size_t& i) {
   return c;
 }
 
+
+// Printable ASCII that Windows also allows in a name: shown as it is.
+struct PlainTable {
+  bool plain[256];
+  PlainTable() {
+    for (int b = 0; b < 256; ++b) plain[b] = b >= 0x20 && b < 0x7F && !std::strchr("\"*?<>|:\\", b);
+  }
+};
+const PlainTable PLAIN;
+
 }  // namespace
 
 std::string ShownName(const std::string& posixName) {
-  std::string shown;
-  shown.reserve(posixName.size());
+  // Most names are plain throughout and are shown unchanged.
   std::size_t i = 0;
+  while (i < posixName.size() && PLAIN.plain[static_cast<unsigned char>(posixName[i])]) ++i;
+  if (i == posixName.size()) return posixName;
+  std::string shown(posixName, 0, i);
+  shown.reserve(posixName.size());
   while (i < posixName.size()) {
     unsigned char b = static_cast<unsigned char>(posixName[i]);
     if (b >= 0x20 && b < 0x7F) {

@@ -195,6 +195,25 @@ TEST(Dir, SwitchesSortFilterAndWildcards) {
   }
 }
 
+// The stored letters are read from the entry listed, whether its folder is
+// the current one or not: a same-named unmarked entry elsewhere never counts.
+TEST(Dir, StoredLettersComeFromTheListedFolderWhereverDirRuns) {
+  CommandSandbox box;
+  box.Write("c/W/sys.dat", "ss");
+  box.Write("c/W/open.txt", "o");
+  box.Write("c/sys.dat", "ss");
+  box.Write("c/open.txt", "h");
+  box.Write("c/W/Sub/sys.dat", "ss");
+  ASSERT_TRUE(WriteAttributes(box.Path("c/W/sys.dat"), 32 | 4));
+  ASSERT_TRUE(WriteAttributes(box.Path("c/open.txt"), 32 | 2));
+  EXPECT_EQ(Listing(box, "dir /b /on W"), "open.txt\r\nSub\r\n");
+  EXPECT_EQ(Listing(box, "dir /b /on"), "sys.dat\r\ntmp\r\nW\r\n");
+  ASSERT_TRUE(ChangeFolder("C:\\W"));
+  EXPECT_EQ(Listing(box, "dir /b /on"), "open.txt\r\nSub\r\n");
+  EXPECT_EQ(Listing(box, "dir /b /on C:\\"), "sys.dat\r\ntmp\r\nW\r\n");
+  EXPECT_EQ(Listing(box, "dir /b /on Sub"), "sys.dat\r\n");
+}
+
 TEST(Dir, ARootHasNoDotEntriesAndAFileArgumentListsThatFile) {
   CommandSandbox box;
   box.Write("c/x.txt", "12345");

@@ -76,6 +76,24 @@ TEST(Evaluator, RedirectionsAppendFeedInputAndPipe) {
   RunRows(box, rows, std::size(rows));
 }
 
+// A file redirected into is empty while the command runs (dir lists it with
+// no bytes) and keeps nothing of what it held: in the temp folder, where the
+// scratch files live, as anywhere else.
+TEST(Evaluator, ARedirectEmptiesItsFileBeforeTheCommandRuns) {
+  CommandSandbox box;
+  for (const char* folder : {"tmp", "Werk"}) {
+    std::string file = std::string("c/") + folder + "/list.txt";
+    std::string windows = std::string("C:\\") + folder;
+    box.Write(file, std::string(5000, '#'));
+    RunCommand("dir /a " + windows + " > " + windows + "\\list.txt");
+    std::string listing = box.Read(file);
+    EXPECT_NE(listing.find("  0 list.txt\r\n"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find('#'), std::string::npos) << folder;
+    RunCommand("echo kort>" + windows + "\\list.txt");
+    EXPECT_EQ(box.Read(file), "kort\r\n") << folder;
+  }
+}
+
 TEST(Evaluator, IfExistRunsOnlyOnATrueConditionAndNeverCreatesTheTarget) {
   CommandSandbox box;
   box.Folder("c/Dest");

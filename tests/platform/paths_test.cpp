@@ -81,6 +81,19 @@ TEST(Paths, ComponentsAreFoundExactlyThenCaseBlindThenByTheirShownForm) {
   EXPECT_EQ(posix, w + "Verslag.txt");
   EXPECT_FALSE(ResolveForCreate("C:\\Werk\\two\\data", posix));
   EXPECT_FALSE(ResolveForCreate("C:\\nope\\x.txt", posix));
+  EXPECT_FALSE(ResolveForCreate("C:\\Werk\\Verslag.txt\\x", posix));  // a file is no folder
+}
+
+// A folder that may be read but not searched lists its names, yet none of
+// them can be reached, so none is found.
+TEST(Paths, NoNameIsFoundInAFolderWithoutSearchPermission) {
+  if (geteuid() == 0) GTEST_SKIP() << "root searches every folder";
+  CommandSandbox box;
+  box.Write("c/Shut/a.txt", "a");
+  ASSERT_EQ(chmod(box.Path("c/Shut").c_str(), 0600), 0);
+  EXPECT_EQ(Resolved("C:\\Shut\\a.txt"), "<none>");
+  EXPECT_EQ(Resolved("C:\\Shut\\A.TXT"), "<none>");
+  EXPECT_FALSE(FileExists("C:\\Shut\\a.txt"));
 }
 
 TEST(Paths, ShownNamesFollowTheCodePage) {
@@ -95,6 +108,7 @@ TEST(Paths, ShownNamesFollowTheCodePage) {
       {"q\"*?<>|:\\", "q????????"},
       {"\xC2\x85x", "?x"},                    // a C1 control character
       {"\xC3", "?"},                          // cut off
+      {"del\x7F", "del?"},
   };
   for (const Row& row : rows) EXPECT_EQ(ShownName(row.posix), row.shown) << row.posix;
   EXPECT_EQ(Cp850ToUtf8("caf\x82"), "caf\xC3\xA9");
