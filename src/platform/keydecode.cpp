@@ -10,8 +10,6 @@ constexpr int CTRL = 4;
 constexpr size_t MAX_SEQUENCE_LENGTH = 32;
 constexpr size_t INCOMPLETE = 0;
 
-KeyCode TwoByte(int scanCode) { return KeyCode{'\xff', static_cast<char>(scanCode)}; }
-
 // Keys that Shift leaves alone but Ctrl and Alt change, with their codes.
 struct MovementKey {
   int plain;
@@ -34,7 +32,7 @@ int ModifiersOf(int parameter) {
 void EmitMovement(Movement which, int modifiers, std::vector<DecodedKey>& keys) {
   const MovementKey& key = MOVEMENT_KEYS[which];
   int code = (modifiers & CTRL) ? key.ctrl : (modifiers & ALT) ? key.alt : key.plain;
-  keys.push_back({TwoByte(code), (modifiers & SHIFT) != 0});
+  keys.push_back({ScanCodeKey(code), (modifiers & SHIFT) != 0});
 }
 
 // F1-F10 run on from 59, 84, 94 and 104; F11 and F12 from 133, 135, 137, 139.
@@ -43,19 +41,7 @@ void EmitFunction(int number, int modifiers, std::vector<DecodedKey>& keys) {
   const int FIRST_LOW[] = {59, 84, 94, 104};
   const int FIRST_HIGH[] = {133, 135, 137, 139};
   int code = number <= 10 ? FIRST_LOW[row] + number - 1 : FIRST_HIGH[row] + number - 11;
-  keys.push_back({TwoByte(code), (modifiers & SHIFT) != 0});
-}
-
-int AltLetterCode(char letter) {
-  static const char* const ROWS[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static const int FIRST_CODES[] = {16, 30, 44};
-  char lower = (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter + 32) : letter;
-  for (int r = 0; r < 3; ++r) {
-    for (int i = 0; ROWS[r][i] != '\0'; ++i) {
-      if (ROWS[r][i] == lower) return FIRST_CODES[r] + i;
-    }
-  }
-  return -1;
+  keys.push_back({ScanCodeKey(code), (modifiers & SHIFT) != 0});
 }
 
 // "ESC [ n ~" and the rxvt forms with $ (Shift), ^ (Ctrl), @ (both).
@@ -158,7 +144,7 @@ size_t DecodeSs3(const std::string& bytes, size_t at, bool noMore, std::vector<D
   if (i >= bytes.size()) {
     if (!noMore) return INCOMPLETE;
     if (i == at + 2) {
-      keys.push_back({TwoByte(AltLetterCode('O')), true});
+      keys.push_back({ScanCodeKey(LetterScanCode('O')), true});
       return 2;
     }
     return i - at;
@@ -179,7 +165,7 @@ size_t DecodeSs3(const std::string& bytes, size_t at, bool noMore, std::vector<D
   } else if (final == 'E') {
     // the keypad's middle key types nothing
   } else if (i == at + 2) {
-    keys.push_back({TwoByte(AltLetterCode('O')), true});
+    keys.push_back({ScanCodeKey(LetterScanCode('O')), true});
     return 2;
   }
   return length;
@@ -201,17 +187,17 @@ size_t DecodeEscape(const std::string& bytes, size_t at, bool noMore, std::vecto
     return (used == INCOMPLETE && noMore) ? bytes.size() - at : used;
   }
   if (next == 'O') return DecodeSs3(bytes, at, noMore, keys);
-  int letterCode = AltLetterCode(next);
+  int letterCode = LetterScanCode(next);
   if (letterCode > 0) {
-    keys.push_back({TwoByte(letterCode), next >= 'A' && next <= 'Z'});
+    keys.push_back({ScanCodeKey(letterCode), next >= 'A' && next <= 'Z'});
     return 2;
   }
   if (next >= '1' && next <= '9') {
-    keys.push_back({TwoByte(120 + next - '1'), false});
+    keys.push_back({ScanCodeKey(120 + next - '1'), false});
     return 2;
   }
   if (next == '0') {
-    keys.push_back({TwoByte(129), false});
+    keys.push_back({ScanCodeKey(129), false});
     return 2;
   }
   // Escape followed by a key of its own (a second Escape included).
@@ -263,6 +249,20 @@ void DecodeHeld(KeyDecoder& decoder, bool noMore, std::vector<DecodedKey>& keys)
 }
 
 }  // namespace
+
+KeyCode ScanCodeKey(int scanCode) { return KeyCode{'\xff', static_cast<char>(scanCode)}; }
+
+int LetterScanCode(char letter) {
+  static const char* const ROWS[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static const int FIRST_CODES[] = {16, 30, 44};
+  char lower = (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter + 32) : letter;
+  for (int r = 0; r < 3; ++r) {
+    for (int i = 0; ROWS[r][i] != '\0'; ++i) {
+      if (ROWS[r][i] == lower) return FIRST_CODES[r] + i;
+    }
+  }
+  return -1;
+}
 
 void DecodeKeyBytes(KeyDecoder& decoder, const std::string& bytes, std::vector<DecodedKey>& keys) {
   decoder.held += bytes;

@@ -33,6 +33,12 @@ struct KeyDecoder {
   std::string held;  // bytes of a sequence not yet complete
 };
 
+// The two-byte key of a scan code, and the scan code of a letter key (either
+// case; -1 for anything else), as Alt with the letter sends it. The virtual
+// console's script names the same keys.
+KeyCode ScanCodeKey(int scanCode);
+int LetterScanCode(char letter);
+
 // Appends the keys that bytes complete; an incomplete tail stays held.
 void DecodeKeyBytes(KeyDecoder& decoder, const std::string& bytes, std::vector<DecodedKey>& keys);
 // No byte came for elapsedMilliseconds: a held Escape (or Escape with one

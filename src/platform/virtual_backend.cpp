@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
+#include "platform/keydecode.h"
 #include "platform/virtual_console.h"
 
 namespace {
@@ -21,21 +22,6 @@ constexpr int MAX_EMPTY_POLLS = 10000;
 int emptyPolls = 0;
 int bellCount = 0;
 
-KeyCode TwoByte(int scanCode) { return KeyCode{'\xff', static_cast<char>(scanCode)}; }
-
-// Scan codes of the letter keys, for Alt with a letter.
-int LetterScanCode(char letter) {
-  static const char* const ROWS[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static const int FIRST_CODES[] = {16, 30, 44};
-  char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 32) : letter;
-  for (int r = 0; r < 3; ++r) {
-    for (int i = 0; ROWS[r][i] != '\0'; ++i) {
-      if (ROWS[r][i] == upper) return FIRST_CODES[r] + i;
-    }
-  }
-  return -1;
-}
-
 struct NamedKey {
   const char* name;
   KeyCode key;
@@ -51,10 +37,10 @@ const NamedKey NAMED_KEYS[] = {
     {"PgDn", KEY_PGDN},         {"Ins", KEY_INS},
     {"Del", KEY_DEL},           {"F1", KEY_F1},
     {"F2", KEY_F2},             {"F3", KEY_F3},
-    {"F4", KEY_F4},             {"F5", TwoByte('?')},
-    {"F6", TwoByte('@')},       {"F7", TwoByte('A')},
-    {"F8", TwoByte('B')},       {"F9", TwoByte('C')},
-    {"F10", TwoByte('D')},      {"F11", KEY_F11},
+    {"F4", KEY_F4},             {"F5", ScanCodeKey('?')},
+    {"F6", ScanCodeKey('@')},   {"F7", ScanCodeKey('A')},
+    {"F8", ScanCodeKey('B')},   {"F9", ScanCodeKey('C')},
+    {"F10", ScanCodeKey('D')},  {"F11", KEY_F11},
     {"F12", KEY_F12},           {"C-Left", KEY_CTRL_LEFT},
     {"C-Right", KEY_CTRL_RIGHT}, {"C-Home", KEY_CTRL_HOME},
     {"C-End", KEY_CTRL_END},    {"C-PgUp", KEY_CTRL_PGUP},
@@ -76,7 +62,7 @@ ScriptedKey NamedScriptKey(const std::string& name) {
     }
   }
   if (name.size() == 3 && name.compare(0, 2, "A-") == 0 && LetterScanCode(name[2]) > 0) {
-    return {TwoByte(LetterScanCode(name[2])), false};
+    return {ScanCodeKey(LetterScanCode(name[2])), false};
   }
   if (name.size() == 3 && name.compare(0, 2, "C-") == 0) {
     char letter = name[2];
