@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -19,15 +18,9 @@
 
 #include "platform/command.h"
 #include "platform/files.h"
+#include "timing.h"
 
 namespace {
-
-double Seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  return took.count();
-}
 
 // The machine is shared: the contenders take turns, and each keeps its best.
 void BestOfRounds(int rounds, const std::function<void()>* work, double* best, int count) {
@@ -65,10 +58,6 @@ void StatWalk(const std::string& folder) {
 }
 
 int Remove(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-void Shell(const std::string& command) {
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
-}
 
 }  // namespace
 

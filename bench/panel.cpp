@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,26 +27,9 @@
 #include "platform/files.h"
 #include "platform/session.h"
 #include "platform/virtual_console.h"
+#include "timing.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-  return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// The best of several runs: the least disturbed by the other work on the machine.
-template <typename Work>
-double Best(int runs, Work work) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    auto start = Clock::now();
-    work();
-    best = std::min(best, Seconds(start));
-  }
-  return best;
-}
 
 void MakeFolder(const std::string& path) { mkdir(path.c_str(), 0755); }
 

@@ -7,13 +7,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "app/state.h"
@@ -23,30 +21,13 @@
 #include "viewer/lineindex.h"
 #include "viewer/search.h"
 #include "viewer/textview.h"
+#include "timing.h"
 
 namespace {
 
 constexpr std::int64_t BIG_BYTES = std::int64_t{1} << 30;
 const std::string NEEDLE = "Zavro-Naald-Q7X";
 const std::string NEEDLE_LOWER = "zavro-naald-q7x";
-
-double Seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The best of a few runs: the machine is shared, and the best run is the
-// one least disturbed.
-double Best(int runs, const std::function<void()>& work) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) best = std::min(best, Seconds(work));
-  return best;
-}
-
-void Command(const std::string& line) {
-  if (std::system(line.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", line.c_str());
-}
 
 long ResidentKib() {
   std::ifstream status("/proc/self/status");
@@ -176,7 +157,7 @@ int main() {
   std::ofstream(small) << "een klein bestand\r\nmet twee regels\r\n";
   WriteLines(lines);
   WriteBig(big);
-  Command("cat '" + lines + "' '" + big + "' > /dev/null");
+  Shell("cat '" + lines + "' '" + big + "' > /dev/null");
 
   long before = ResidentKib();
   Open(small);
@@ -193,7 +174,7 @@ int main() {
   });
   std::printf("indexed %lld lines of %lld bytes\n", static_cast<long long>(state.lineCount),
               static_cast<long long>(state.viewedSize));
-  double wc = Best(5, [&] { Command("wc -l '" + lines + "' > /dev/null"); });
+  double wc = Best(5, [&] { Shell("wc -l '" + lines + "' > /dev/null"); });
   Report("index 1,179,648 lines", index, "wc -l", wc);
   long afterLines = ResidentKib();
 
@@ -204,10 +185,10 @@ int main() {
   double searchExact = 1e9, grepExact = 1e9, searchBlind = 1e9, grepBlind = 1e9;
   for (int run = 0; run < 5; ++run) {
     searchExact = std::min(searchExact, Seconds([&] { exact = Search(0xFF, NEEDLE); }));
-    grepExact = std::min(grepExact, Seconds([&] { Command("grep -c -F '" + NEEDLE + "' '" + big + "' > /dev/null"); }));
+    grepExact = std::min(grepExact, Seconds([&] { Shell("grep -c -F '" + NEEDLE + "' '" + big + "' > /dev/null"); }));
     searchBlind = std::min(searchBlind, Seconds([&] { blind = Search(0xDF, NEEDLE_LOWER); }));
     grepBlind = std::min(grepBlind, Seconds([&] {
-      Command("grep -c -i -F '" + NEEDLE_LOWER + "' '" + big + "' > /dev/null");
+      Shell("grep -c -i -F '" + NEEDLE_LOWER + "' '" + big + "' > /dev/null");
     }));
   }
   std::printf("needle at %lld, found at %lld (exact) and %lld (either case)\n",
