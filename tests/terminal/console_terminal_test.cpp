@@ -2,30 +2,18 @@
 // how it was written, typed keys arrive decoded, and the terminal is usable
 // again after the program ends, also by Ctrl+C.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "terminal/tmux_shell.h"
 
 namespace {
 
-class ConsoleTerminal : public ::testing::Test {
+class ConsoleTerminal : public TmuxShell {
  protected:
   void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-    static int sessions = 0;
-    tmux_ = "tmux -L zavro-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions) + " -f /dev/null -u ";
-    ShellOutput(tmux_ + "new-session -d -x 80 -y 25 \"env LANG=C.UTF-8 PS1='$ ' sh\"");
-    ASSERT_TRUE(WaitFor("$")) << Screen();
-  }
-
-  void TearDown() override {
-    if (!tmux_.empty()) ShellOutput(tmux_ + "kill-server 2>/dev/null");
+    TmuxShell::SetUp();
+    if (!IsSkipped()) StartShell("LANG=C.UTF-8 PS1='$ '");
   }
 
   // environment: how the demo is started; crashes leave no core file.
@@ -35,17 +23,10 @@ class ConsoleTerminal : public ::testing::Test {
     ASSERT_TRUE(WaitFor("press keys, q ends")) << Screen();
   }
 
-  void Keys(const std::string& names) { ShellOutput(tmux_ + "send-keys " + names); }
-  void Type(const std::string& text) { ShellOutput(tmux_ + "send-keys -l '" + text + "'"); }
-
-  std::string Screen(const std::string& options = "") { return ShellOutput(tmux_ + "capture-pane -p " + options); }
   std::string Row(int row, const std::string& options = "") {
     std::string number = std::to_string(row - 1);
     return Screen(options + " -S " + number + " -E " + number);
   }
-
-  // Polls the screen until it shows text, for at most ten seconds.
-  bool WaitFor(const std::string& text) { return PaneShows(tmux_, text); }
 
   // After the program: typed text echoes and a command runs.
   void ExpectShellUsable() {
@@ -58,7 +39,6 @@ class ConsoleTerminal : public ::testing::Test {
   }
 
   int shellChecks_ = 0;
-  std::string tmux_;
 };
 
 TEST_F(ConsoleTerminal, TextShowsWhereAndHowItWasWritten) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -21,10 +20,11 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-class ExternalTerminal : public ::testing::Test {
+class ExternalTerminal : public TmuxShell {
  protected:
   void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    TmuxShell::SetUp();
+    if (IsSkipped()) return;
     char pattern[] = "/tmp/zavro-editor-XXXXXX";
     root_ = mkdtemp(pattern);
     mkdir((root_ + "/c").c_str(), 0777);
@@ -32,21 +32,13 @@ class ExternalTerminal : public ::testing::Test {
     std::ofstream(root_ + "/edit") << "#!/bin/sh\nprintf 'editing %s\\n' \"$1\"\nread answer\n"
                                       "printf '%s' \"$answer\" > \"$1.answer\"\n";
     chmod((root_ + "/edit").c_str(), 0755);
-    tmux_ = "tmux -L zavro-test-" + std::to_string(getpid()) + " -f /dev/null -u ";
-    ShellOutput(tmux_ + "new-session -d -x 80 -y 25 \"env LANG=C.UTF-8 PS1='$ ' sh\"");
-    ASSERT_TRUE(WaitFor("$")) << Screen();
+    StartShell("LANG=C.UTF-8 PS1='$ '");
   }
 
   void TearDown() override {
-    if (!tmux_.empty()) ShellOutput(tmux_ + "kill-server 2>/dev/null");
+    TmuxShell::TearDown();
     if (!root_.empty()) ShellOutput("rm -rf '" + root_ + "'");
   }
-
-  void Keys(const std::string& names) { ShellOutput(tmux_ + "send-keys " + names); }
-  void Type(const std::string& text) { ShellOutput(tmux_ + "send-keys -l '" + text + "'"); }
-  std::string Screen() { return ShellOutput(tmux_ + "capture-pane -p"); }
-
-  bool WaitFor(const std::string& text) { return PaneShows(tmux_, text); }
 
   // The line goes through a script file, out of reach of the shell's quoting.
   void RunLine(const std::string& line) {
@@ -58,7 +50,6 @@ class ExternalTerminal : public ::testing::Test {
   }
 
   std::string root_;
-  std::string tmux_;
 };
 
 TEST_F(ExternalTerminal, TheEditorHasTheTerminalAndTheScreenComesBack) {

@@ -1,12 +1,27 @@
 // What the terminal tests share to drive a private tmux server: a bounded
-// wait for text on the pane (commands run through the harness's ShellOutput).
+// wait for text on the pane (commands run through the harness's ShellOutput),
+// and a fixture with a shell in an 80 x 25 pane of its own server, which is
+// killed after the test.
 //
-//     std::string tmux = "tmux -L zavro-test-123 -f /dev/null -u ";
-//     ShellOutput(tmux + "new-session -d -x 80 -y 25 sh");
-//     ASSERT_TRUE(PaneShows(tmux, "$"));
+//     class MyTerminal : public TmuxShell {
+//      protected:
+//       void SetUp() override {
+//         TmuxShell::SetUp();
+//         if (!IsSkipped()) StartShell("LANG=C.UTF-8 PS1='$ '");
+//       }
+//     };
+//     TEST_F(MyTerminal, Echoes) {
+//       Type("echo hallo");
+//       Keys("Enter");
+//       EXPECT_TRUE(WaitFor("\nhallo")) << Screen();
+//     }
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -24,3 +39,32 @@ inline bool PaneShows(const std::string& tmux, const std::string& text, const st
   }
   return false;
 }
+
+class TmuxShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    static int sessions = 0;
+    tmux_ = "tmux -L zavro-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions) + " -f /dev/null -u ";
+  }
+
+  void TearDown() override {
+    if (!tmux_.empty()) ShellOutput(tmux_ + "kill-server 2>/dev/null");
+  }
+
+  // Starts sh under env with environment, in folder ("" for the current
+  // one), and waits for its prompt.
+  void StartShell(const std::string& environment, const std::string& folder = "") {
+    std::string startIn = folder.empty() ? "" : "-c '" + folder + "' ";
+    ShellOutput(tmux_ + "new-session -d -x 80 -y 25 " + startIn + "\"env " + environment + " sh\"");
+    ASSERT_TRUE(WaitFor("$")) << Screen();
+  }
+
+  void Keys(const std::string& names) { ShellOutput(tmux_ + "send-keys " + names); }
+  void Type(const std::string& text) { ShellOutput(tmux_ + "send-keys -l '" + text + "'"); }
+  std::string Screen(const std::string& options = "") { return ShellOutput(tmux_ + "capture-pane -p " + options); }
+  // Polls the screen until it shows (or no longer shows) text, for at most ten seconds.
+  bool WaitFor(const std::string& text, bool shown = true) { return PaneShows(tmux_, text, "", shown); }
+
+  std::string tmux_;
+};
