@@ -56,10 +56,8 @@ struct CommandSandbox {
 
   // Writes a file, making its folders first.
   void Write(const std::string& relative, const std::string& content) const {
-    for (std::size_t slash = relative.find('/'); slash != std::string::npos;
-         slash = relative.find('/', slash + 1)) {
-      mkdir(Path(relative.substr(0, slash)).c_str(), 0777);
-    }
+    std::size_t lastSlash = relative.rfind('/');
+    if (lastSlash != std::string::npos) Folder(relative.substr(0, lastSlash));
     std::ofstream(Path(relative), std::ios::binary) << content;
   }
 
