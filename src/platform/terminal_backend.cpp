@@ -13,7 +13,6 @@
 #include "platform/keydecode.h"
 
 #include <curses.h>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -198,11 +197,11 @@ void TakeResize() {
   shownValid = false;
 }
 
-void Present(bool force) {
+void Present() {
   if (!cursesRunning || handedOver) return;
   if (terminalResized) TakeResize();
   const ConsoleGrid& grid = consoleGrid;
-  if (!force && shownValid && grid.generation == shownGeneration) return;
+  if (shownValid && grid.generation == shownGeneration) return;
   if (!shownValid || shownRows != grid.rows) {
     werase(stdscr);  // the rows and columns outside the grid stay black
     shownCells.assign(grid.cells.size(), ConsoleCell{0, 0});
@@ -333,7 +332,7 @@ long BackendBytesWritten() {
   return fstat(fileno(measureFile), &status) == 0 ? static_cast<long>(status.st_size) : 0;
 }
 
-void BackendPresent() { Present(false); }
+void BackendPresent() { Present(); }
 
 KeyCode BackendPollKey(bool& shift) {
   ReadKeyBytes();
@@ -374,7 +373,7 @@ int BackendSetSize(int columns, int rows) {
 
 void BackendBeginExternal() {
   if (!cursesRunning || handedOver || measuring) return;
-  Present(false);
+  Present();
   def_prog_mode();
   curs_set(1);
   endwin();
@@ -387,7 +386,7 @@ void BackendEndExternal() {
     if (measuring) {  // the benchmark's stand-in for a full repaint
       clearok(curscr, TRUE);
       shownValid = false;
-      Present(true);
+      Present();
     }
     return;
   }
@@ -397,7 +396,7 @@ void BackendEndExternal() {
   clearok(curscr, TRUE);
   shownValid = false;
   terminalResized = 1;  // the other program may have left another size behind
-  Present(true);
+  Present();
 }
 
 void BackendEnd(int exitCode) {
