@@ -35,10 +35,6 @@ struct ConsoleGrid {
   // Goes up with every change of a cell, the cursor or its visibility, so
   // that a backend can skip a present when nothing changed.
   unsigned long generation = 0;
-
-  const ConsoleCell& At(int row, int column) const {
-    return cells[(row - 1) * 80 + (column - 1)];
-  }
 };
 
 extern const ConsoleGrid& consoleGrid;

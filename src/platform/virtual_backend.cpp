@@ -163,10 +163,7 @@ void VirtualQueueKeys(const std::string& script) {
 
 int VirtualPendingKeys() { return static_cast<int>(scriptedKeys.size()); }
 
-int VirtualRows() {
-  GetCursorRow();  // opens the grid if nothing has yet
-  return consoleGrid.rows;
-}
+int VirtualRows() { return GetConsoleRows(); }
 
 std::string VirtualRowText(int row) {
   std::string text;
