@@ -265,10 +265,7 @@ TEST(Footer, AFolderThatCannotBeListedShowsTheFreeSpaceFromChkdsk) {
       box.Run({"C:\\work\\dicht"}, "");
       rmdir(box.Path("c/work/dicht").c_str());
       VirtualReset(25);
-      try {
-        MainLoop();
-      } catch (const ScriptExhausted&) {
-      }
+      RunRoutine(MainLoop);
     }
     EXPECT_EQ(ScreenRow(1).substr(0, 23), " Map van C:\\work\\dicht\\");
     EXPECT_TRUE(std::regex_match(ScreenRow(25), std::regex(" +[0-9]{1,3}(\\.[0-9]{3})* bytes vrij    ")))
@@ -330,10 +327,7 @@ TEST(SplitScreen, DrawsTheActiveHalfOnly) {
     std::string before = ScreenRow(3);
     state.splitScreen = 1;
     state.halfColumnOffset = c0;
-    try {
-      MainLoop();
-    } catch (const ScriptExhausted&) {
-    }
+    RunRoutine(MainLoop);
     SCOPED_TRACE(VirtualScreenDump());
     for (int row = 2; row <= 24; ++row) {
       EXPECT_EQ(ScreenRow(row).substr(39, 2), "\xB3\xB3") << row;
@@ -402,10 +396,7 @@ TEST(Selection, FlagsEndAtTheirLastLine) {
   state.scrollOffset = MAX_SELECTION - 3;  // the cursor row shows line 99,999
   VirtualReset(25);
   VirtualQueueKeys("{Space}{Down}{Space}{S-Down}{S-Up}{PgDn}{Space}");
-  try {
-    MainLoop();
-  } catch (const ScriptExhausted&) {
-  }
+  RunRoutine(MainLoop);
   int selected = 0;
   for (unsigned char flag : state.selectionFlags) selected += flag;
   EXPECT_EQ(selected, 1);
@@ -419,10 +410,7 @@ TEST(Movement, ALowerConsoleBringsTheCursorBackIntoTheWindow) {
   ASSERT_EQ(state.cursorRow, 21);
   state.lastBodyRow = 10;  // as after the viewer's block-size key
   VirtualReset(11);
-  try {
-    MainLoop();
-  } catch (const ScriptExhausted&) {
-  }
+  RunRoutine(MainLoop);
   EXPECT_EQ(state.cursorRow, 9);
   EXPECT_EQ(CursorRow(10), 10);
 }

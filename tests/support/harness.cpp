@@ -138,6 +138,15 @@ RunResult Sandbox::Run(const std::vector<std::string>& args, const std::string& 
   return result;
 }
 
+bool RunRoutine(void (*routine)()) {
+  try {
+    routine();
+  } catch (const ScriptExhausted&) {
+    return false;
+  }
+  return true;
+}
+
 std::string ShellOutput(const std::string& command) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");

@@ -63,6 +63,11 @@ struct Sandbox {
                 const std::string& startFolder = "c") const;
 };
 
+// Runs one routine of the program (MainLoop, ViewFile) on the keys already
+// queued: true when it returned, false when it wanted a key after the script
+// ran out.
+bool RunRoutine(void (*routine)());
+
 // Runs a shell command (popen) and returns what it printed; for tests that
 // drive the real program in tmux.
 std::string ShellOutput(const std::string& command);

@@ -9,19 +9,6 @@
 #include "platform/virtual_console.h"
 #include "viewer/viewer.h"
 
-namespace {
-
-bool RunViewer(void (*routine)()) {
-  try {
-    routine();
-  } catch (const ScriptExhausted&) {
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 ViewerRig::ViewerRig(int rows) {
   std::int64_t* lineStarts = state.lineStarts;
   std::int64_t* pieceStarts = state.pieceStarts;
@@ -57,13 +44,13 @@ bool ViewerRig::View(const std::string& name, const std::string& script) const {
   state.currentName = name;
   state.reopening = 0;  // as the panel's Enter, even after a reopening cut short
   VirtualQueueKeys(script);
-  return RunViewer(ViewFile);
+  return RunRoutine(ViewFile);
 }
 
 bool ViewerRig::Reopen(char digit, const std::string& script) const {
   state.currentKey = std::string(1, digit);
   VirtualQueueKeys(script);
-  return RunViewer(ReopenViewedFile);
+  return RunRoutine(ReopenViewedFile);
 }
 
 std::string NumberedLines(const std::string& prefix, int count) {
