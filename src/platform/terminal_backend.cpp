@@ -264,6 +264,12 @@ void ReadKeyBytes() {
   }
 }
 
+[[noreturn]] void RefuseSize(int columns, int rows) {
+  std::fprintf(stderr, "zavro: the terminal has %d columns and %d rows; it needs at least %d columns and %d rows\n",
+               columns, rows, SCREEN_COLUMNS, MIN_TERMINAL_ROWS);
+  std::exit(1);
+}
+
 }  // namespace
 
 int BackendOpen() {
@@ -275,9 +281,7 @@ int BackendOpen() {
   struct winsize size;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
       (size.ws_col < SCREEN_COLUMNS || size.ws_row < MIN_TERMINAL_ROWS)) {
-    std::fprintf(stderr, "zavro: the terminal has %d columns and %d rows; it needs at least %d columns and %d rows\n",
-                 size.ws_col, size.ws_row, SCREEN_COLUMNS, MIN_TERMINAL_ROWS);
-    std::exit(1);
+    RefuseSize(size.ws_col, size.ws_row);
   }
   UseUtf8Locale();
   if (tcgetattr(STDIN_FILENO, &savedTermios) != 0) {
@@ -298,9 +302,7 @@ int BackendOpen() {
     int columns = COLS;
     int rows = LINES;
     RestoreAtExit();
-    std::fprintf(stderr, "zavro: the terminal has %d columns and %d rows; it needs at least %d columns and %d rows\n",
-                 columns, rows, SCREEN_COLUMNS, MIN_TERMINAL_ROWS);
-    std::exit(1);
+    RefuseSize(columns, rows);
   }
   SetUpCurses();
   return std::min(LINES, MAX_TERMINAL_ROWS);
