@@ -12,6 +12,7 @@
 #include "viewer/common.h"
 #include "viewer/lineindex.h"
 #include "viewer/search.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ void BlockSizeKey() {
 
 void ToTextView() {
   state.hexView = 0;
-  if (state.needIndex) {
-    BuildLineIndex();
-    state.needIndex = false;
-  }
+  EnsureLineIndex();
   state.firstShownLine = FirstEntryFrom(state.hexPosition);
 }
 
