@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/builtin_support.h"
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -43,9 +44,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool SameWord(const std::string& a, const char* b) { return SameNameCaseBlind(a, b); }
 
-void SyntaxError() {
-  InterpError(Say("De syntaxis van de opdracht is onjuist.", "The syntax of the command is incorrect."));
-}
+void SyntaxError() { InterpError(SyntaxErrorText()); }
 
 // Reads a line into its piped commands. False on a redirection without a
 // target.
@@ -244,7 +243,7 @@ bool IsBatchName(const std::string& name) {
 int RunBatch(const std::string& path, std::string* capture) {
   TextFile* file = OpenTextRead(path);
   if (!file) {
-    InterpError(Say("Het systeem kan het opgegeven bestand niet vinden.", "The system cannot find the file specified."));
+    InterpError(FileNotFoundText());
     return 1;
   }
   std::vector<std::string> lines;
@@ -354,7 +353,7 @@ int Execute(Command command, const std::string& input, std::string* capture, boo
       TextFile* file = OpenTextRead(redirection.target);
       if (!file) {
         if (outputFd >= 0) close(outputFd);
-        InterpError(Say("Het systeem kan het opgegeven bestand niet vinden.", "The system cannot find the file specified."));
+        InterpError(FileNotFoundText());
         return 1;
       }
       std::string line;
@@ -367,9 +366,7 @@ int Execute(Command command, const std::string& input, std::string* capture, boo
     if (outputFd < 0) {
       std::string posix;
       bool folderFound = IsNulDevice(redirection.target) || ResolveForCreate(redirection.target, posix);
-      InterpError(folderFound ? Say("Toegang geweigerd.", "Access is denied.")
-                              : Say("Het systeem kan het opgegeven pad niet vinden.",
-                                    "The system cannot find the path specified."));
+      InterpError(folderFound ? ErrorText(EACCES) : PathNotFoundText());
       return 1;
     }
   }
