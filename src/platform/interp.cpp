@@ -157,16 +157,13 @@ void WriteConsole(const std::string& text) {
     PutText(text);
     return;
   }
-  std::string utf8;
+  std::string lines;
+  lines.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (b < 0x80) {
-      utf8 += static_cast<char>(b);
-    } else {
-      AppendUtf8(utf8, Cp850ToUnicode(b));
-    }
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines += text[i];
   }
+  std::string utf8 = Cp850ToUtf8(lines);
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fflush(stdout);
 }
