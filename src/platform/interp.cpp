@@ -302,25 +302,19 @@ int RunCmd(Command command, const std::string& input, std::string* capture) {
   return Execute(command, input, capture, nullptr);
 }
 
-int Dispatch(Command& command, const std::string& input, std::string& out, bool captured,
-             std::string* outerCapture, bool* echoOn) {
+int Dispatch(Command& command, const std::string& input, std::string& out, bool captured, bool* echoOn) {
   const std::string& name = command.words[0].text;
   bool unquoted = !command.words[0].quoted;
   if (unquoted && name.size() >= 4 && SameWord(name.substr(0, 4), "echo") &&
       (name.size() == 4 || std::strchr(".:;,(+=[]", name[4]))) {
     return RunEcho(command, out, echoOn);
   }
-  if (unquoted && SameWord(name, "cmd")) {
-    std::string* capture = captured ? &out : outerCapture;
-    return RunCmd(command, input, capture);
-  }
+  if (unquoted && SameWord(name, "cmd")) return RunCmd(command, input, captured ? &out : nullptr);
   std::vector<Word> args(command.words.begin() + 1, command.words.end());
   if (unquoted) {
     if (const Builtin* builtin = FindBuiltin(name)) return builtin->run(args, input, out);
   }
-  if (!captured && !outerCapture && !interpreter.standardStreams) {
-    return RunExternal(command.words, input, nullptr);
-  }
+  if (!captured && !interpreter.standardStreams) return RunExternal(command.words, input, nullptr);
   return RunExternal(command.words, input, &out);
 }
 
@@ -370,7 +364,7 @@ int Execute(Command command, const std::string& input, std::string* capture, boo
 
   std::string out;
   bool captured = outputFd >= 0;
-  int code = Dispatch(command, commandInput, out, captured || capture, capture, echoOn);
+  int code = Dispatch(command, commandInput, out, captured || capture, echoOn);
   if (outputFd >= 0) {
     std::size_t done = 0;
     while (done < out.size()) {
