@@ -77,13 +77,7 @@ int ReadAttributes(const std::string& posixPath) {
   if (S_ISLNK(link.st_mode) && stat(posixPath.c_str(), &target) != 0) target = link;
   bool folder = S_ISDIR(target.st_mode);
   int bits = folder ? FOLDER : 0;
-  char letters[16];
-  ssize_t length = lgetxattr(posixPath.c_str(), ATTRIBUTE_KEY, letters, sizeof letters);
-  if (length >= 0) {
-    bits |= LettersToBits(letters, length);
-  } else if (!folder) {
-    bits |= ARCHIVE;
-  }
+  bits |= StoredAttributes(posixPath, folder ? 0 : ARCHIVE);
   std::string name = BaseName(posixPath);
   if (name.size() > 1 && name[0] == '.' && name != "..") bits |= HIDDEN;
   if (!(target.st_mode & S_IWUSR)) bits |= READ_ONLY;
