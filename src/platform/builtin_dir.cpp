@@ -302,10 +302,8 @@ bool Wanted(const Options& options, const std::string& prefix, const Entry& entr
   if (!(mode & S_IWUSR)) bits |= READ_ONLY;
   bool dotName = entry.name[0] == '.' && entry.name != "." && entry.name != "..";
   if (dotName) bits |= HIDDEN;
-  int askedStored = (options.required | options.excluded) & (HIDDEN | SYSTEM | ARCHIVE);
-  if (askedStored && entry.name != "." && entry.name != "..") {
+  if (NeedsStoredAttributes(options) && entry.name != "." && entry.name != "..") {
     bits |= StoredAttributes(prefix + entry.name, entry.folder ? 0 : ARCHIVE);
-    if (dotName) bits |= HIDDEN;
   }
   return (bits & options.required) == options.required && !(bits & options.excluded);
 }
@@ -336,9 +334,6 @@ Entry MakeEntry(const char* name, const struct stat& st, bool real) {
   return entry;
 }
 
-// Lists one folder (only the entry exactName when it is given, else what
-// matches pattern) and, with /s, its subfolders. False when the folder
-// cannot be read.
 void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows, bool driveRoot, Totals& block) {
   const Options& options = listing.options;
   std::string& out = listing.out;
