@@ -79,12 +79,6 @@ bool DriveMapped(char drive) {
   return false;
 }
 
-char CurrentDrive() {
-  std::string folder = CurrentFolder();
-  char drive = folder.empty() ? 'C' : folder[0];
-  return (drive >= 'a' && drive <= 'z') ? static_cast<char>(drive - 'a' + 'A') : drive;
-}
-
 std::string Trimmed(const std::string& text) {
   std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return "";
@@ -192,7 +186,7 @@ int BuiltinAttrib(const std::vector<Word>& args, const std::string&, std::string
 }
 
 int BuiltinLabel(const std::vector<Word>& args, const std::string& input, std::string& out) {
-  char drive = CurrentDrive();
+  char drive = DriveOf("");  // an empty path lies on the current drive
   std::string text;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string word = args[i].text;
@@ -236,7 +230,7 @@ int BuiltinLabel(const std::vector<Word>& args, const std::string& input, std::s
 
 int BuiltinChkdsk(const std::vector<Word>& args, const std::string&, std::string& out) {
   Switches parsed = ParseSwitches(args);
-  char drive = CurrentDrive();
+  char drive = DriveOf("");  // an empty path lies on the current drive
   if (!parsed.names.empty()) {
     const std::string& name = parsed.names[0];
     if (name.size() < 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0]))) {
