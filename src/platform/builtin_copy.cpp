@@ -29,7 +29,7 @@ bool AskFolderOrFile(Answers& answers, std::string& out, const std::string& dest
     out += Say("Geeft ", "Does ") + destination +
            Say(" een bestandsnaam\r\nof mapnaam op het doel op\r\n(B = bestand, M = map)? ",
                " specify a file name\r\nor directory name on the target\r\n(F = file, D = directory)? ");
-    bool more = answers.position < answers.text.size();
+    bool more = InputLeft(answers);
     std::string answer = NextAnswer(answers);
     out += "\r\n";
     char letter = answer.empty() ? 0 : static_cast<char>(answer[0] | 0x20);

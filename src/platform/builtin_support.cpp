@@ -262,9 +262,9 @@ std::string NextAnswer(Answers& answers) {
   return line;
 }
 
-namespace {
-
 bool InputLeft(const Answers& answers) { return answers.position < answers.text.size(); }
+
+namespace {
 
 char FirstLetter(const std::string& answer) {
   std::size_t at = answer.find_first_not_of(" \t");

@@ -213,7 +213,7 @@ int BuiltinLabel(const std::vector<Word>& args, const std::string& input, std::s
   Answers answers{input};
   for (;;) {
     out += Say("Volumenaam (32 tekens, Enter voor geen)? ", "Volume label (32 characters, ENTER for none)? ");
-    bool more = answers.position < answers.text.size();
+    bool more = InputLeft(answers);
     std::string answer = Trimmed(NextAnswer(answers));
     out += "\r\n";
     if (!answer.empty()) {
