@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int ATTR_HIDDEN = 2;
-constexpr int ATTR_SYSTEM = 4;
-
 bool IsFolder(const std::string& posixPath) {
   struct stat entry;
   return stat(posixPath.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);

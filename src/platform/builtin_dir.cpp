@@ -22,7 +22,6 @@
 
 namespace {
 
-const int HIDDEN = 2, SYSTEM = 4, ARCHIVE = 32, READ_ONLY = 1, FOLDER = 16;
 // Where the numbers of the totals lines end: wide enough for any 64-bit
 // figure with its separators, one blank after the longest word.
 const int TOTALS_END_COLUMN = 54;
@@ -50,7 +49,7 @@ struct Options {
   bool recurse = false;
   bool allAttributes = false;  // "/a": nothing is left out
   int required = 0;            // "/ad", "/ah": these bits must be set
-  int excluded = HIDDEN | SYSTEM;
+  int excluded = ATTR_HIDDEN | ATTR_SYSTEM;
   std::vector<SortKey> sort;
   char separator = '.';
 };
@@ -80,7 +79,7 @@ bool ParseOptions(const Switches& parsed, Options& options) {
       bool negate = false;
       for (std::size_t i = 1; i < item.size(); ++i) {
         const char* letters = "dhsra";
-        const int bits[] = {FOLDER, HIDDEN, SYSTEM, READ_ONLY, ARCHIVE};
+        const int bits[] = {ATTR_FOLDER, ATTR_HIDDEN, ATTR_SYSTEM, ATTR_READ_ONLY, ATTR_ARCHIVE};
         if (item[i] == '-') {
           negate = true;
           continue;
@@ -282,7 +281,8 @@ struct Listing {
 
 // Whether an entry's stored letters decide if it is listed.
 bool NeedsStoredAttributes(const Options& options) {
-  return !options.allAttributes && ((options.required | options.excluded) & (HIDDEN | SYSTEM | ARCHIVE)) != 0;
+  return !options.allAttributes &&
+         ((options.required | options.excluded) & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE)) != 0;
 }
 
 // What goes before an entry's name to reach it: nothing in the folder the
@@ -298,12 +298,12 @@ std::string EntryPrefix(const Options& options, const std::string& folderPosix, 
 
 bool Wanted(const Options& options, const std::string& prefix, const Entry& entry, mode_t mode) {
   if (options.allAttributes) return true;
-  int bits = entry.folder ? FOLDER : 0;
-  if (!(mode & S_IWUSR)) bits |= READ_ONLY;
+  int bits = entry.folder ? ATTR_FOLDER : 0;
+  if (!(mode & S_IWUSR)) bits |= ATTR_READ_ONLY;
   bool dotName = entry.name[0] == '.' && entry.name != "." && entry.name != "..";
-  if (dotName) bits |= HIDDEN;
+  if (dotName) bits |= ATTR_HIDDEN;
   if (NeedsStoredAttributes(options) && entry.name != "." && entry.name != "..") {
-    bits |= StoredAttributes(prefix + entry.name, entry.folder ? 0 : ARCHIVE);
+    bits |= StoredAttributes(prefix + entry.name, entry.folder ? 0 : ATTR_ARCHIVE);
   }
   return (bits & options.required) == options.required && !(bits & options.excluded);
 }

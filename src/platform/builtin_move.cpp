@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int ATTR_READ_ONLY = 1;
-
 bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // The last component as typed, in the file system's encoding.

@@ -21,11 +21,6 @@ BuiltinFaults builtinFaults;
 
 namespace {
 
-constexpr int ATTR_READ_ONLY = 1;
-constexpr int ATTR_HIDDEN = 2;
-constexpr int ATTR_SYSTEM = 4;
-constexpr int ATTR_ARCHIVE = 32;
-
 void ReportFailure(const std::string& posixPath, int error) {
   InterpError(ShownPath(posixPath) + " - " + ErrorText(error));
 }

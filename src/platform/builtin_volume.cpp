@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr int ATTR_READ_ONLY = 1;
-constexpr int ATTR_HIDDEN = 2;
-constexpr int ATTR_SYSTEM = 4;
-constexpr int ATTR_ARCHIVE = 32;
 constexpr std::size_t MAX_LABEL = 32;
 
 int AttributeBit(char letter) {

@@ -298,7 +298,7 @@ int RunCmd(Command command, const std::string& input, std::string* capture) {
       }
     }
   }
-  if (attributes >= 0 && !(attributes & 16) && IsBatchName(name)) return RunBatch(name, capture);
+  if (attributes >= 0 && !(attributes & ATTR_FOLDER) && IsBatchName(name)) return RunBatch(name, capture);
   return Execute(command, input, capture, nullptr);
 }
 

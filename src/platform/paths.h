@@ -61,9 +61,12 @@ unsigned char FoldCp850(unsigned char byte);  // the upper-case form
 char DriveOf(const std::string& winPath);
 std::string DriveRoot(char drive);  // its POSIX root, "" when unmapped
 
-// Attributes as Windows bits (archive 32, folder 16, system 4, hidden 2,
-// read-only 1) of a POSIX path; -1 when it does not exist. Symbolic links are
-// not followed for the A/S/H bits; a link to a folder counts as a folder.
+// The Windows attribute bits, as ReadAttributes gives them and dir and
+// attrib test them.
+constexpr int ATTR_READ_ONLY = 1, ATTR_HIDDEN = 2, ATTR_SYSTEM = 4, ATTR_FOLDER = 16, ATTR_ARCHIVE = 32;
+// Attributes as Windows bits of a POSIX path; -1 when it does not exist.
+// Symbolic links are not followed for the A/S/H bits; a link to a folder
+// counts as a folder.
 int ReadAttributes(const std::string& posixPath);
 // Sets A, S, H, R (the folder bit is ignored); false when the file system
 // keeps no extended attributes or the entry cannot be changed.
