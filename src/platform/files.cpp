@@ -117,7 +117,8 @@ bool SameVariable(const char* entry, const std::string& name) {
   return entry[name.size()] == '=';
 }
 
-// The value a user set under this name, looked up case-blind.
+}  // namespace
+
 bool UserVariable(const std::string& name, std::string& value) {
   for (char** entry = environ; entry && *entry; ++entry) {
     if (SameVariable(*entry, name)) {
@@ -128,16 +129,23 @@ bool UserVariable(const std::string& name, std::string& value) {
   return false;
 }
 
-std::string WindowsFolderOf(const std::string& posix) {
-  std::string win;
-  return ToWindowsPath(posix, win) ? win : "";
-}
-
 std::string ConfigFolderPosix() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config && config[0] == '/') return config;
   const char* home = std::getenv("HOME");
   return std::string(home && home[0] ? home : "") + "/.config";
+}
+
+std::string TempFolderPosix() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && tmp[0] == '/' ? tmp : "/tmp";
+}
+
+namespace {
+
+std::string WindowsFolderOf(const std::string& posix) {
+  std::string win;
+  return ToWindowsPath(posix, win) ? win : "";
 }
 
 }  // namespace
@@ -255,10 +263,7 @@ std::string GetEnv(const std::string& name) {
     if ((isTemp || isAppdata) && !value.empty() && value[0] == '/') return WindowsFolderOf(value);
     return Utf8ToCp850(value);
   }
-  if (isTemp) {
-    const char* tmp = std::getenv("TMPDIR");
-    return WindowsFolderOf(tmp && tmp[0] == '/' ? tmp : "/tmp");
-  }
+  if (isTemp) return WindowsFolderOf(TempFolderPosix());
   if (isAppdata) return WindowsFolderOf(ConfigFolderPosix());
   if (SameNameCaseBlind(name, "SystemRoot")) return "C:\\";
   return "";

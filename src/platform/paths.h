@@ -88,3 +88,11 @@ std::int64_t TotalBytesAt(const std::string& posixPath);
 int StoredAttributes(const std::string& posixPath, int def);
 // The platform's own settings folder (labels), a POSIX path; "" when unknown.
 std::string PlatformSettingsFolder();
+
+// The value a user set under this name (any case) in the environment; it
+// wins over the POSIX fallbacks below.
+bool UserVariable(const std::string& name, std::string& value);
+// The POSIX folders temp and appdata stand for when the user set neither:
+// TMPDIR or /tmp, XDG_CONFIG_HOME or ~/.config (a relative one is ignored).
+std::string TempFolderPosix();
+std::string ConfigFolderPosix();
