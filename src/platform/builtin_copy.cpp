@@ -1,7 +1,5 @@
 // copy and xcopy. Names are never patterns: the program quotes every name,
 // and a "*" or "?" in it is part of the name on this file system.
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "platform/builtin_support.h"
@@ -10,11 +8,6 @@
 #include "platform/paths.h"
 
 namespace {
-
-bool IsFolder(const std::string& posixPath) {
-  struct stat entry;
-  return stat(posixPath.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
-}
 
 // xcopy's question when the destination of a copy does not exist yet; true
 // when the answer makes it a folder. An answer for a file sets asFile.

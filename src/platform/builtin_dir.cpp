@@ -487,8 +487,7 @@ int ListArgument(Listing& listing, const std::string& argument, bool& headerDone
   } else {
     ResolvedPath target;
     if (ResolvePath(argument.empty() ? "." : argument, false, target)) {
-      struct stat st;
-      if (stat(target.posix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      if (IsFolder(target.posix)) {
         folder = target;
         found = true;
       } else {
