@@ -170,7 +170,7 @@ void WriteConsole(const std::string& text) {
 
 struct Builtin {
   const char* name;
-  int (*run)(const std::vector<Word>& args, const std::string& input, std::string& out);
+  ::Builtin run;
 };
 
 const Builtin BUILTINS[] = {
