@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/interp.h"
@@ -278,13 +279,14 @@ bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& resul
     checked = reached;
     names.push_back(posixName);
   }
+  std::string posix = JoinPosix(drive, names);
   if ((!forCreate || components.empty()) && !checked) {
     struct stat st;
-    if (lstat(JoinPosix(drive, names).c_str(), &st) != 0) return false;
+    if (lstat(posix.c_str(), &st) != 0) return false;
   }
   result.drive = drive;
   result.names = names;
-  result.posix = JoinPosix(drive, names);
+  result.posix = std::move(posix);
   result.windows = JoinWindows(drive, names);
   return true;
 }
