@@ -3,14 +3,12 @@
 // extended attribute user.zavro.attrib (letters, e.g. "AH"); labels per
 // drive in the platform's settings folder; the serial from the file
 // system's id.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/files.h"
 #include "platform/paths.h"

@@ -3,7 +3,6 @@
 // expanded while the line is read, and the value goes into the word as
 // plain text, so nothing in it (a blank, a quote, a '>') can change what the
 // line does; the same holds for everything between double quotes.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
