@@ -92,6 +92,17 @@ int OpenForWriting(const std::string& path, bool append) {
   return fd;
 }
 
+bool WriteWhole(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
 namespace {
 
 TextFile* WrapText(int fd, const char* mode) {

@@ -365,16 +365,9 @@ int Execute(Command command, const std::string& input, std::string* capture, boo
   bool captured = outputFd >= 0;
   int code = Dispatch(command, commandInput, out, captured || capture, echoOn);
   if (outputFd >= 0) {
-    std::size_t done = 0;
-    while (done < out.size()) {
-      ssize_t wrote = write(outputFd, out.data() + done, out.size() - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) {
-        InterpError(Say("Er is onvoldoende ruimte op de schijf.", "There is not enough space on the disk."));
-        code = 1;
-        break;
-      }
-      done += static_cast<std::size_t>(wrote);
+    if (!WriteWhole(outputFd, out)) {
+      InterpError(Say("Er is onvoldoende ruimte op de schijf.", "There is not enough space on the disk."));
+      code = 1;
     }
     close(outputFd);
   } else if (capture) {

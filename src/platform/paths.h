@@ -41,6 +41,9 @@ bool IsNulDevice(const std::string& winPath);
 // file or, for "nul", /dev/null; -1 for anything else (a FIFO, a folder, a
 // missing folder on the way), so that a redirection never blocks.
 int OpenForWriting(const std::string& winPath, bool append);
+// Writes all of text to fd, going on after a signal; false when a write
+// fails or writes nothing (a full disk).
+bool WriteWhole(int fd, const std::string& text);
 // True when a POSIX path is a folder or a link to one.
 bool IsFolder(const std::string& posixPath);
 // The Windows form of a POSIX path under the drive with the longest matching
