@@ -479,25 +479,22 @@ int ListArgument(Listing& listing, const std::string& argument, bool& headerDone
   // the text names one existing entry, it is that entry and not a pattern,
   // or dir /s of a folder shown as "q?x" would count the wrong tree. A '*'
   // never stands in a shown name, so such a text is always a pattern.
-  ResolvedPath named;
-  bool isPattern = HasWildcard(last) && (last.find('*') != std::string::npos || !ResolvePath(argument, false, named));
+  bool starred = last.find('*') != std::string::npos;
+  ResolvedPath target;
+  bool named = !starred && ResolvePath(argument.empty() ? "." : argument, false, target);
+  bool isPattern = HasWildcard(last) && !named;
   if (isPattern) {
     pattern = last;
     found = ResolvePath(folderPart.empty() ? "." : folderPart, false, folder);
-  } else {
-    ResolvedPath target;
-    if (ResolvePath(argument.empty() ? "." : argument, false, target)) {
-      if (IsFolder(target.posix)) {
-        folder = target;
-        found = true;
-      } else {
-        exactName = target.names.empty() ? "" : target.names.back();
-        haveExact = true;
-        found = ResolvePath(folderPart.empty() ? "." : folderPart, false, folder);
-      }
-    } else if (!ResolvePath(folderPart.empty() ? "." : folderPart, false, folder)) {
-      folder.drive = DriveOf(argument);
-    }
+  } else if (named && IsFolder(target.posix)) {
+    folder = target;
+    found = true;
+  } else if (named) {
+    exactName = target.names.empty() ? "" : target.names.back();
+    haveExact = true;
+    found = ResolvePath(folderPart.empty() ? "." : folderPart, false, folder);
+  } else if (!ResolvePath(folderPart.empty() ? "." : folderPart, false, folder)) {
+    folder.drive = DriveOf(argument);
   }
   if (!headerDone && !options.bare) {
     AppendVolumeHeader(out, folder.drive);
