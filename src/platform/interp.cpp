@@ -365,8 +365,10 @@ int Execute(Command command, const std::string& input, std::string* capture, boo
   bool captured = outputFd >= 0;
   int code = Dispatch(command, commandInput, out, captured || capture, echoOn);
   if (outputFd >= 0) {
+    errno = 0;
     if (!WriteWhole(outputFd, out)) {
-      InterpError(Say("Er is onvoldoende ruimte op de schijf.", "There is not enough space on the disk."));
+      // A write that took nothing sets no error: the disk is full.
+      InterpError(ErrorText(errno != 0 ? errno : ENOSPC));
       code = 1;
     }
     close(outputFd);
