@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/session.h"
+#include "viewer/lineindex.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ void ResetState() {
   std::int64_t* lineStarts = state.lineStarts;
   std::int64_t* pieceStarts = state.pieceStarts;
   state = ProgramState{};
-  // Never touched until the viewer indexes a file, so they cost no memory before.
-  state.lineStarts = lineStarts ? lineStarts : new std::int64_t[MAX_INDEXED_LINES + 1];
-  state.pieceStarts = pieceStarts ? pieceStarts : new std::int64_t[MAX_PIECES + 1];
+  state.lineStarts = lineStarts;
+  state.pieceStarts = pieceStarts;
+  EnsureLineStore();
 }
 
 void SetInitialState() {

@@ -5,16 +5,15 @@
 #include "app/state.h"
 #include "platform/console.h"
 
-namespace {
-
-// Re-writes one cell in the current colours, keeping its character. A cell
-// outside the window is left alone: the console ignores the move, and the
-// write would otherwise land wherever the cursor happened to be.
+// A cell outside the window is left alone: the console ignores the move, and
+// the write would otherwise land wherever the cursor happened to be.
 void RecolourCell(int row, int column) {
   MoveCursor(row, column);
   if (GetCursorRow() != row || GetCursorColumn() != column) return;
   PutText(std::string(1, static_cast<char>(ReadCellChar(row, column))));
 }
+
+namespace {
 
 // The help screen's text, one entry per row from row 3; each is padded to
 // the box width of 76 when drawn. "\x89" is e-diaeresis and "\x82"

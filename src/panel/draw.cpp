@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::size_t SCREEN_WIDTH = 80;
-
 // Writes text over line from 1-based column on, lengthening a short line
 // with blanks so that no column is ever out of range.
 void Overwrite(std::string& line, std::size_t column, const std::string& text) {
@@ -62,7 +60,7 @@ void DrawFullWidthWindow(TextFile* listing) {
     bool haveLine = listing && ReadTextLine(listing, line);
     MoveCursor(r + 1, 1);
     if (!haveLine) {
-      DrawBlankRow(SCREEN_WIDTH, cursorHere);
+      DrawBlankRow(SCREEN_COLUMNS, cursorHere);
       continue;
     }
     std::int64_t lineNumber = static_cast<std::int64_t>(r) + state.scrollOffset;
@@ -74,9 +72,9 @@ void DrawFullWidthWindow(TextFile* listing) {
     }
     if (IsSelected(lineNumber)) SetColors(cursorHere ? 1 : 7, 8);
     std::string number = std::to_string(lineNumber);
-    std::size_t textWidth = SCREEN_WIDTH - number.size() - 1;
+    std::size_t textWidth = SCREEN_COLUMNS - number.size() - 1;
     // On the cursor row the end of a long name stays visible.
-    if (cursorHere && display.size() > SCREEN_WIDTH - 1) display = display.substr(display.size() - textWidth);
+    if (cursorHere && display.size() > SCREEN_COLUMNS - 1) display = display.substr(display.size() - textWidth);
     display.resize(textWidth, ' ');
     PutText(display + " " + number);
     SetColors(7, 1);
@@ -186,10 +184,10 @@ std::string BuildHeaderLine() {
   const std::string& path = state.currentPath;
   if (path.size() > 70) {
     std::string text = std::string(9, ' ') + path + " ";
-    return text.substr(text.size() - SCREEN_WIDTH);
+    return text.substr(text.size() - SCREEN_COLUMNS);
   }
   std::string text = " Map van " + path + " ";
-  if (text.size() < SCREEN_WIDTH) text.resize(SCREEN_WIDTH, ' ');
+  if (text.size() < SCREEN_COLUMNS) text.resize(SCREEN_COLUMNS, ' ');
   return text;
 }
 

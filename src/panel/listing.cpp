@@ -9,11 +9,10 @@
 #include "app/tempfiles.h"
 #include "panel/sort.h"
 #include "platform/command.h"
+#include "platform/console.h"
 #include "platform/files.h"
 
 namespace {
-
-constexpr int SCREEN_WIDTH = 80;
 
 // 1-based column of the first character at or after from that is (or is
 // not) a blank; one past the end of the text when there is none, so that the
@@ -68,8 +67,8 @@ std::string GroupThousands(const std::string& text) {
 }
 
 std::string RightAlign(const std::string& text) {
-  if (text.size() >= SCREEN_WIDTH) return text.substr(text.size() - SCREEN_WIDTH);
-  return std::string(SCREEN_WIDTH - text.size(), ' ') + text;
+  if (text.size() >= SCREEN_COLUMNS) return text.substr(text.size() - SCREEN_COLUMNS);
+  return std::string(SCREEN_COLUMNS - text.size(), ' ') + text;
 }
 
 // The footer when dir printed no totals (an unreadable folder): the free
@@ -92,7 +91,7 @@ std::string FooterFromChkdsk() {
     }
   }
   if (file) CloseText(file);
-  if (!found) return std::string(SCREEN_WIDTH, ' ');
+  if (!found) return std::string(SCREEN_COLUMNS, ' ');
   return RightAlign(FreeSpaceFromChkdsk(report));
 }
 
@@ -131,8 +130,8 @@ std::string FooterFromTotals(const std::string& countLine, std::string freeLine)
   SplitTotalsLine(freeLine, folders, freeSpace);
   std::string footer = "   " + count + "   " + size + "   " + folders + "   " + freeSpace;
   if (footer.size() > 83) footer = SqueezeBlanks(footer);
-  if (footer.size() > SCREEN_WIDTH) footer = footer.substr(footer.size() - SCREEN_WIDTH);
-  footer.resize(SCREEN_WIDTH, ' ');
+  if (footer.size() > SCREEN_COLUMNS) footer = footer.substr(footer.size() - SCREEN_COLUMNS);
+  footer.resize(SCREEN_COLUMNS, ' ');
   for (char& c : footer) {
     if (c == ',') c = '.';
   }

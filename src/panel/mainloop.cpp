@@ -31,8 +31,6 @@ bool KeyIsLetter(char letter) {
   return state.currentKey.size() == 1 && Upper(state.currentKey[0]) == Upper(letter);
 }
 
-bool IsDigitKey(const KeyCode& key) { return key.size() == 1 && key[0] >= '1' && key[0] <= '9'; }
-
 std::string NameUnderCursor() { return EntryName(state.currentLine); }
 
 bool CursorOnParent() { return NameUnderCursor() == ".."; }
@@ -166,7 +164,7 @@ bool NotParentNorFolder() { return !CursorOnParent() && !IsFolderLine(state.curr
 // Each test sees currentKey as the routines before it left it.
 void HandleCharacterKey() {
   if (state.currentKey == " " && NotParent()) ToggleSelection(CursorLine());
-  if (IsDigitKey(state.currentKey)) ReopenViewedFile();
+  if (IsSlotDigit(state.currentKey)) ReopenViewedFile();
   if (state.currentKey == KEY_ENTER) HandleEnter();
   if (KeyIsLetter('x')) ChangeFolder(state.currentPath);
   if (KeyIsLetter('s')) SortPrompt();
@@ -220,7 +218,7 @@ void MainLoop() {
   for (;;) {
     KeepCursorInWindow();
     // The viewer queues a single digit to switch files; the panel would only flash.
-    bool skipRedraw = state.queuedKeyCount == 1 && IsDigitKey(state.keyQueue[0]);
+    bool skipRedraw = state.queuedKeyCount == 1 && IsSlotDigit(state.keyQueue[0]);
     if (!skipRedraw) DrawPanel();
     SetColors(7, 1);
     MoveCursor(2, 1);

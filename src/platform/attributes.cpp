@@ -3,14 +3,12 @@
 // extended attribute user.zavro.attrib (letters, e.g. "AH"); labels per
 // drive in the platform's settings folder; the serial from the file
 // system's id.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -18,15 +16,14 @@
 namespace {
 
 const char* ATTRIBUTE_KEY = "user.zavro.attrib";
-const int ARCHIVE = 32, FOLDER = 16, SYSTEM = 4, HIDDEN = 2, READ_ONLY = 1;
 
 int LettersToBits(const char* letters, ssize_t length) {
   int bits = 0;
   for (ssize_t i = 0; i < length; ++i) {
     switch (letters[i]) {
-      case 'A': bits |= ARCHIVE; break;
-      case 'S': bits |= SYSTEM; break;
-      case 'H': bits |= HIDDEN; break;
+      case 'A': bits |= ATTR_ARCHIVE; break;
+      case 'S': bits |= ATTR_SYSTEM; break;
+      case 'H': bits |= ATTR_HIDDEN; break;
       default: break;
     }
   }
@@ -76,17 +73,11 @@ int ReadAttributes(const std::string& posixPath) {
   struct stat target = link;
   if (S_ISLNK(link.st_mode) && stat(posixPath.c_str(), &target) != 0) target = link;
   bool folder = S_ISDIR(target.st_mode);
-  int bits = folder ? FOLDER : 0;
-  char letters[16];
-  ssize_t length = lgetxattr(posixPath.c_str(), ATTRIBUTE_KEY, letters, sizeof letters);
-  if (length >= 0) {
-    bits |= LettersToBits(letters, length);
-  } else if (!folder) {
-    bits |= ARCHIVE;
-  }
+  int bits = folder ? ATTR_FOLDER : 0;
+  bits |= StoredAttributes(posixPath, folder ? 0 : ATTR_ARCHIVE);
   std::string name = BaseName(posixPath);
-  if (name.size() > 1 && name[0] == '.' && name != "..") bits |= HIDDEN;
-  if (!(target.st_mode & S_IWUSR)) bits |= READ_ONLY;
+  if (name.size() > 1 && name[0] == '.' && name != "..") bits |= ATTR_HIDDEN;
+  if (!(target.st_mode & S_IWUSR)) bits |= ATTR_READ_ONLY;
   return bits;
 }
 
@@ -95,20 +86,20 @@ bool WriteAttributes(const std::string& posixPath, int attributes) {
   if (current < 0) return false;
   struct stat st;
   if (lstat(posixPath.c_str(), &st) != 0) return false;
-  const int stored = ARCHIVE | SYSTEM | HIDDEN;
+  const int stored = ATTR_ARCHIVE | ATTR_SYSTEM | ATTR_HIDDEN;
   std::string name = BaseName(posixPath);
   bool dotName = name.size() > 1 && name[0] == '.';
   // A dot name is hidden whatever is stored, so only a real change of the
   // stored letters needs the extended attribute.
   int wanted = attributes & stored;
   int have = current & stored;
-  if (dotName) have = (have & ~HIDDEN) | (wanted & HIDDEN);
+  if (dotName) have = (have & ~ATTR_HIDDEN) | (wanted & ATTR_HIDDEN);
   mode_t mode = st.st_mode & 07777;
   if (wanted != have) {
     std::string letters;
-    if (wanted & ARCHIVE) letters += 'A';
-    if (wanted & SYSTEM) letters += 'S';
-    if (wanted & HIDDEN) letters += 'H';
+    if (wanted & ATTR_ARCHIVE) letters += 'A';
+    if (wanted & ATTR_SYSTEM) letters += 'S';
+    if (wanted & ATTR_HIDDEN) letters += 'H';
     // A read-only entry takes no extended attribute, not even from its
     // owner: it is opened up for the change, and the R wanted is set after.
     bool opened = !S_ISLNK(st.st_mode) && !(mode & S_IWUSR) && chmod(posixPath.c_str(), mode | S_IWUSR) == 0;
@@ -119,7 +110,7 @@ bool WriteAttributes(const std::string& posixPath, int attributes) {
     }
   }
   if (!S_ISLNK(st.st_mode)) {
-    mode_t changed = (attributes & READ_ONLY) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
+    mode_t changed = (attributes & ATTR_READ_ONLY) ? (mode & ~S_IWUSR) : (mode | S_IWUSR);
     if (changed != mode && chmod(posixPath.c_str(), changed) != 0) return false;
   }
   return true;

@@ -1,7 +1,5 @@
 // copy and xcopy. Names are never patterns: the program quotes every name,
 // and a "*" or "?" in it is part of the name on this file system.
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "platform/builtin_support.h"
@@ -10,14 +8,6 @@
 #include "platform/paths.h"
 
 namespace {
-
-constexpr int ATTR_HIDDEN = 2;
-constexpr int ATTR_SYSTEM = 4;
-
-bool IsFolder(const std::string& posixPath) {
-  struct stat entry;
-  return stat(posixPath.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
-}
 
 // xcopy's question when the destination of a copy does not exist yet; true
 // when the answer makes it a folder. An answer for a file sets asFile.
@@ -29,7 +19,7 @@ bool AskFolderOrFile(Answers& answers, std::string& out, const std::string& dest
     out += Say("Geeft ", "Does ") + destination +
            Say(" een bestandsnaam\r\nof mapnaam op het doel op\r\n(B = bestand, M = map)? ",
                " specify a file name\r\nor directory name on the target\r\n(F = file, D = directory)? ");
-    bool more = answers.position < answers.text.size();
+    bool more = InputLeft(answers);
     std::string answer = NextAnswer(answers);
     out += "\r\n";
     char letter = answer.empty() ? 0 : static_cast<char>(answer[0] | 0x20);

@@ -22,7 +22,6 @@
 
 namespace {
 
-const int HIDDEN = 2, SYSTEM = 4, ARCHIVE = 32, READ_ONLY = 1, FOLDER = 16;
 // Where the numbers of the totals lines end: wide enough for any 64-bit
 // figure with its separators, one blank after the longest word.
 const int TOTALS_END_COLUMN = 54;
@@ -50,7 +49,7 @@ struct Options {
   bool recurse = false;
   bool allAttributes = false;  // "/a": nothing is left out
   int required = 0;            // "/ad", "/ah": these bits must be set
-  int excluded = HIDDEN | SYSTEM;
+  int excluded = ATTR_HIDDEN | ATTR_SYSTEM;
   std::vector<SortKey> sort;
   char separator = '.';
 };
@@ -80,7 +79,7 @@ bool ParseOptions(const Switches& parsed, Options& options) {
       bool negate = false;
       for (std::size_t i = 1; i < item.size(); ++i) {
         const char* letters = "dhsra";
-        const int bits[] = {FOLDER, HIDDEN, SYSTEM, READ_ONLY, ARCHIVE};
+        const int bits[] = {ATTR_FOLDER, ATTR_HIDDEN, ATTR_SYSTEM, ATTR_READ_ONLY, ATTR_ARCHIVE};
         if (item[i] == '-') {
           negate = true;
           continue;
@@ -282,7 +281,8 @@ struct Listing {
 
 // Whether an entry's stored letters decide if it is listed.
 bool NeedsStoredAttributes(const Options& options) {
-  return !options.allAttributes && ((options.required | options.excluded) & (HIDDEN | SYSTEM | ARCHIVE)) != 0;
+  return !options.allAttributes &&
+         ((options.required | options.excluded) & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE)) != 0;
 }
 
 // What goes before an entry's name to reach it: nothing in the folder the
@@ -298,14 +298,12 @@ std::string EntryPrefix(const Options& options, const std::string& folderPosix, 
 
 bool Wanted(const Options& options, const std::string& prefix, const Entry& entry, mode_t mode) {
   if (options.allAttributes) return true;
-  int bits = entry.folder ? FOLDER : 0;
-  if (!(mode & S_IWUSR)) bits |= READ_ONLY;
+  int bits = entry.folder ? ATTR_FOLDER : 0;
+  if (!(mode & S_IWUSR)) bits |= ATTR_READ_ONLY;
   bool dotName = entry.name[0] == '.' && entry.name != "." && entry.name != "..";
-  if (dotName) bits |= HIDDEN;
-  int askedStored = (options.required | options.excluded) & (HIDDEN | SYSTEM | ARCHIVE);
-  if (askedStored && entry.name != "." && entry.name != "..") {
-    bits |= StoredAttributes(prefix + entry.name, entry.folder ? 0 : ARCHIVE);
-    if (dotName) bits |= HIDDEN;
+  if (dotName) bits |= ATTR_HIDDEN;
+  if (NeedsStoredAttributes(options) && entry.name != "." && entry.name != "..") {
+    bits |= StoredAttributes(prefix + entry.name, entry.folder ? 0 : ATTR_ARCHIVE);
   }
   return (bits & options.required) == options.required && !(bits & options.excluded);
 }
@@ -336,9 +334,6 @@ Entry MakeEntry(const char* name, const struct stat& st, bool real) {
   return entry;
 }
 
-// Lists one folder (only the entry exactName when it is given, else what
-// matches pattern) and, with /s, its subfolders. False when the folder
-// cannot be read.
 void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows, bool driveRoot, Totals& block) {
   const Options& options = listing.options;
   std::string& out = listing.out;
@@ -484,26 +479,22 @@ int ListArgument(Listing& listing, const std::string& argument, bool& headerDone
   // the text names one existing entry, it is that entry and not a pattern,
   // or dir /s of a folder shown as "q?x" would count the wrong tree. A '*'
   // never stands in a shown name, so such a text is always a pattern.
-  ResolvedPath named;
-  bool isPattern = HasWildcard(last) && (last.find('*') != std::string::npos || !ResolvePath(argument, false, named));
+  bool starred = last.find('*') != std::string::npos;
+  ResolvedPath target;
+  bool named = !starred && ResolvePath(argument.empty() ? "." : argument, false, target);
+  bool isPattern = HasWildcard(last) && !named;
   if (isPattern) {
     pattern = last;
     found = ResolvePath(folderPart.empty() ? "." : folderPart, false, folder);
-  } else {
-    ResolvedPath target;
-    if (ResolvePath(argument.empty() ? "." : argument, false, target)) {
-      struct stat st;
-      if (stat(target.posix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        folder = target;
-        found = true;
-      } else {
-        exactName = target.names.empty() ? "" : target.names.back();
-        haveExact = true;
-        found = ResolvePath(folderPart.empty() ? "." : folderPart, false, folder);
-      }
-    } else if (!ResolvePath(folderPart.empty() ? "." : folderPart, false, folder)) {
-      folder.drive = DriveOf(argument);
-    }
+  } else if (named && IsFolder(target.posix)) {
+    folder = target;
+    found = true;
+  } else if (named) {
+    exactName = target.names.empty() ? "" : target.names.back();
+    haveExact = true;
+    found = ResolvePath(folderPart.empty() ? "." : folderPart, false, folder);
+  } else if (!ResolvePath(folderPart.empty() ? "." : folderPart, false, folder)) {
+    folder.drive = DriveOf(argument);
   }
   if (!headerDone && !options.bare) {
     AppendVolumeHeader(out, folder.drive);

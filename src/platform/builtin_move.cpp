@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 
 #include "platform/builtin_support.h"
 #include "platform/files.h"
@@ -13,8 +12,6 @@
 #include "platform/paths.h"
 
 namespace {
-
-constexpr int ATTR_READ_ONLY = 1;
 
 bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 

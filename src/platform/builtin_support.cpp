@@ -21,11 +21,6 @@ BuiltinFaults builtinFaults;
 
 namespace {
 
-constexpr int ATTR_READ_ONLY = 1;
-constexpr int ATTR_HIDDEN = 2;
-constexpr int ATTR_SYSTEM = 4;
-constexpr int ATTR_ARCHIVE = 32;
-
 void ReportFailure(const std::string& posixPath, int error) {
   InterpError(ShownPath(posixPath) + " - " + ErrorText(error));
 }
@@ -262,9 +257,9 @@ std::string NextAnswer(Answers& answers) {
   return line;
 }
 
-namespace {
-
 bool InputLeft(const Answers& answers) { return answers.position < answers.text.size(); }
+
+namespace {
 
 char FirstLetter(const std::string& answer) {
   std::size_t at = answer.find_first_not_of(" \t");
@@ -388,8 +383,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 bool LandingPath(const std::string& destination, const std::string& srcPath, std::string& landing) {
   std::string destPath;
   if (ResolveExisting(destination, destPath)) {
-    struct stat entry;
-    if (stat(destPath.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode)) {
+    if (IsFolder(destPath)) {
       landing = JoinPath(destPath, BaseName(srcPath));
       return true;
     }
@@ -542,9 +536,7 @@ bool CopyEntry(TreeCopy& job, const std::string& srcPath, const std::string& dst
   bool topLevel = shownRelative.empty();
   if (S_ISLNK(source.st_mode) && topLevel && job.followNamedLink) {
     // The entry the user named may be a link: what it points at is meant.
-    struct stat followed;
-    if (stat(srcPath.c_str(), &followed) == 0 && S_ISDIR(followed.st_mode))
-      return CopyFolder(job, srcPath, dstPath, shownRelative, true);
+    if (IsFolder(srcPath)) return CopyFolder(job, srcPath, dstPath, shownRelative, true);
     char* target = realpath(srcPath.c_str(), nullptr);
     if (target) {
       std::string targetPath = target;
@@ -644,9 +636,8 @@ bool MakeFolders(const std::string& winPath, std::string& posixPath, bool& exist
   for (std::size_t i = 0; i < ends.size(); ++i) {
     std::string prefix = path.substr(0, ends[i]);
     bool last = i + 1 == ends.size();
-    struct stat entry;
     if (ResolveExisting(prefix, posixPath)) {
-      if (stat(posixPath.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode)) {
+      if (IsFolder(posixPath)) {
         if (last) existed = true;
         continue;
       }

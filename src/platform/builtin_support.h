@@ -39,6 +39,9 @@ struct Answers {
   std::size_t position = 0;
 };
 std::string NextAnswer(Answers& answers);
+// True while answers are left: a question asked once more must stop when
+// the input has ended.
+bool InputLeft(const Answers& answers);
 // Asks the overwrite question on out and reads the answer: true for yes, and
 // sets all for "Alle"/"All". An answer that is neither is asked again.
 bool AskOverwrite(Answers& answers, std::string& out, const std::string& shownTarget, bool& all);

@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr int ATTR_READ_ONLY = 1;
-constexpr int ATTR_HIDDEN = 2;
-constexpr int ATTR_SYSTEM = 4;
-constexpr int ATTR_ARCHIVE = 32;
 constexpr std::size_t MAX_LABEL = 32;
 
 int AttributeBit(char letter) {
@@ -77,12 +73,6 @@ bool DriveMapped(char drive) {
   if (!DriveRoot(drive).empty()) return true;
   InterpError(Say("Het systeem kan het opgegeven station niet vinden.", "The system cannot find the drive specified."));
   return false;
-}
-
-char CurrentDrive() {
-  std::string folder = CurrentFolder();
-  char drive = folder.empty() ? 'C' : folder[0];
-  return (drive >= 'a' && drive <= 'z') ? static_cast<char>(drive - 'a' + 'A') : drive;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -192,7 +182,7 @@ int BuiltinAttrib(const std::vector<Word>& args, const std::string&, std::string
 }
 
 int BuiltinLabel(const std::vector<Word>& args, const std::string& input, std::string& out) {
-  char drive = CurrentDrive();
+  char drive = DriveOf("");  // an empty path lies on the current drive
   std::string text;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string word = args[i].text;
@@ -219,7 +209,7 @@ int BuiltinLabel(const std::vector<Word>& args, const std::string& input, std::s
   Answers answers{input};
   for (;;) {
     out += Say("Volumenaam (32 tekens, Enter voor geen)? ", "Volume label (32 characters, ENTER for none)? ");
-    bool more = answers.position < answers.text.size();
+    bool more = InputLeft(answers);
     std::string answer = Trimmed(NextAnswer(answers));
     out += "\r\n";
     if (!answer.empty()) {
@@ -236,7 +226,7 @@ int BuiltinLabel(const std::vector<Word>& args, const std::string& input, std::s
 
 int BuiltinChkdsk(const std::vector<Word>& args, const std::string&, std::string& out) {
   Switches parsed = ParseSwitches(args);
-  char drive = CurrentDrive();
+  char drive = DriveOf("");  // an empty path lies on the current drive
   if (!parsed.names.empty()) {
     const std::string& name = parsed.names[0];
     if (name.size() < 2 || name[1] != ':' || !std::isalpha(static_cast<unsigned char>(name[0]))) {

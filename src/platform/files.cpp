@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/paths.h"
@@ -93,6 +92,17 @@ int OpenForWriting(const std::string& path, bool append) {
   return fd;
 }
 
+bool WriteWhole(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t wrote = write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
 namespace {
 
 TextFile* WrapText(int fd, const char* mode) {
@@ -117,7 +127,8 @@ bool SameVariable(const char* entry, const std::string& name) {
   return entry[name.size()] == '=';
 }
 
-// The value a user set under this name, looked up case-blind.
+}  // namespace
+
 bool UserVariable(const std::string& name, std::string& value) {
   for (char** entry = environ; entry && *entry; ++entry) {
     if (SameVariable(*entry, name)) {
@@ -128,16 +139,23 @@ bool UserVariable(const std::string& name, std::string& value) {
   return false;
 }
 
-std::string WindowsFolderOf(const std::string& posix) {
-  std::string win;
-  return ToWindowsPath(posix, win) ? win : "";
-}
-
 std::string ConfigFolderPosix() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config && config[0] == '/') return config;
   const char* home = std::getenv("HOME");
   return std::string(home && home[0] ? home : "") + "/.config";
+}
+
+std::string TempFolderPosix() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && tmp[0] == '/' ? tmp : "/tmp";
+}
+
+namespace {
+
+std::string WindowsFolderOf(const std::string& posix) {
+  std::string win;
+  return ToWindowsPath(posix, win) ? win : "";
 }
 
 }  // namespace
@@ -255,10 +273,7 @@ std::string GetEnv(const std::string& name) {
     if ((isTemp || isAppdata) && !value.empty() && value[0] == '/') return WindowsFolderOf(value);
     return Utf8ToCp850(value);
   }
-  if (isTemp) {
-    const char* tmp = std::getenv("TMPDIR");
-    return WindowsFolderOf(tmp && tmp[0] == '/' ? tmp : "/tmp");
-  }
+  if (isTemp) return WindowsFolderOf(TempFolderPosix());
   if (isAppdata) return WindowsFolderOf(ConfigFolderPosix());
   if (SameNameCaseBlind(name, "SystemRoot")) return "C:\\";
   return "";

@@ -3,13 +3,13 @@
 // expanded while the line is read, and the value goes into the word as
 // plain text, so nothing in it (a blank, a quote, a '>') can change what the
 // line does; the same holds for everything between double quotes.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/builtin_support.h"
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -43,9 +43,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool SameWord(const std::string& a, const char* b) { return SameNameCaseBlind(a, b); }
 
-void SyntaxError() {
-  InterpError(Say("De syntaxis van de opdracht is onjuist.", "The syntax of the command is incorrect."));
-}
+void SyntaxError() { InterpError(SyntaxErrorText()); }
 
 // Reads a line into its piped commands. False on a redirection without a
 // target.
@@ -158,23 +156,20 @@ void WriteConsole(const std::string& text) {
     PutText(text);
     return;
   }
-  std::string utf8;
+  std::string lines;
+  lines.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    if (b < 0x80) {
-      utf8 += static_cast<char>(b);
-    } else {
-      AppendUtf8(utf8, Cp850ToUnicode(b));
-    }
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines += text[i];
   }
+  std::string utf8 = Cp850ToUtf8(lines);
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   std::fflush(stdout);
 }
 
 struct Builtin {
   const char* name;
-  int (*run)(const std::vector<Word>& args, const std::string& input, std::string& out);
+  ::Builtin run;
 };
 
 const Builtin BUILTINS[] = {
@@ -244,7 +239,7 @@ bool IsBatchName(const std::string& name) {
 int RunBatch(const std::string& path, std::string* capture) {
   TextFile* file = OpenTextRead(path);
   if (!file) {
-    InterpError(Say("Het systeem kan het opgegeven bestand niet vinden.", "The system cannot find the file specified."));
+    InterpError(FileNotFoundText());
     return 1;
   }
   std::vector<std::string> lines;
@@ -302,29 +297,23 @@ int RunCmd(Command command, const std::string& input, std::string* capture) {
       }
     }
   }
-  if (attributes >= 0 && !(attributes & 16) && IsBatchName(name)) return RunBatch(name, capture);
+  if (attributes >= 0 && !(attributes & ATTR_FOLDER) && IsBatchName(name)) return RunBatch(name, capture);
   return Execute(command, input, capture, nullptr);
 }
 
-int Dispatch(Command& command, const std::string& input, std::string& out, bool captured,
-             std::string* outerCapture, bool* echoOn) {
+int Dispatch(Command& command, const std::string& input, std::string& out, bool captured, bool* echoOn) {
   const std::string& name = command.words[0].text;
   bool unquoted = !command.words[0].quoted;
   if (unquoted && name.size() >= 4 && SameWord(name.substr(0, 4), "echo") &&
       (name.size() == 4 || std::strchr(".:;,(+=[]", name[4]))) {
     return RunEcho(command, out, echoOn);
   }
-  if (unquoted && SameWord(name, "cmd")) {
-    std::string* capture = captured ? &out : outerCapture;
-    return RunCmd(command, input, capture);
-  }
+  if (unquoted && SameWord(name, "cmd")) return RunCmd(command, input, captured ? &out : nullptr);
   std::vector<Word> args(command.words.begin() + 1, command.words.end());
   if (unquoted) {
     if (const Builtin* builtin = FindBuiltin(name)) return builtin->run(args, input, out);
   }
-  if (!captured && !outerCapture && !interpreter.standardStreams) {
-    return RunExternal(command.words, input, nullptr);
-  }
+  if (!captured && !interpreter.standardStreams) return RunExternal(command.words, input, nullptr);
   return RunExternal(command.words, input, &out);
 }
 
@@ -354,7 +343,7 @@ int Execute(Command command, const std::string& input, std::string* capture, boo
       TextFile* file = OpenTextRead(redirection.target);
       if (!file) {
         if (outputFd >= 0) close(outputFd);
-        InterpError(Say("Het systeem kan het opgegeven bestand niet vinden.", "The system cannot find the file specified."));
+        InterpError(FileNotFoundText());
         return 1;
       }
       std::string line;
@@ -367,27 +356,20 @@ int Execute(Command command, const std::string& input, std::string* capture, boo
     if (outputFd < 0) {
       std::string posix;
       bool folderFound = IsNulDevice(redirection.target) || ResolveForCreate(redirection.target, posix);
-      InterpError(folderFound ? Say("Toegang geweigerd.", "Access is denied.")
-                              : Say("Het systeem kan het opgegeven pad niet vinden.",
-                                    "The system cannot find the path specified."));
+      InterpError(folderFound ? ErrorText(EACCES) : PathNotFoundText());
       return 1;
     }
   }
 
   std::string out;
   bool captured = outputFd >= 0;
-  int code = Dispatch(command, commandInput, out, captured || capture, capture, echoOn);
+  int code = Dispatch(command, commandInput, out, captured || capture, echoOn);
   if (outputFd >= 0) {
-    std::size_t done = 0;
-    while (done < out.size()) {
-      ssize_t wrote = write(outputFd, out.data() + done, out.size() - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) {
-        InterpError(Say("Er is onvoldoende ruimte op de schijf.", "There is not enough space on the disk."));
-        code = 1;
-        break;
-      }
-      done += static_cast<std::size_t>(wrote);
+    errno = 0;
+    if (!WriteWhole(outputFd, out)) {
+      // A write that took nothing sets no error: the disk is full.
+      InterpError(ErrorText(errno != 0 ? errno : ENOSPC));
+      code = 1;
     }
     close(outputFd);
   } else if (capture) {

@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/interp.h"
@@ -199,11 +199,6 @@ Lookup LookupName(const std::string& dirPosix, const std::string& name, std::str
   return folded > 1 ? AMBIGUOUS : MISSING;
 }
 
-bool IsFolder(const std::string& posix) {
-  struct stat st;
-  return stat(posix.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Splits a Windows path into its drive, the names it starts from (the
 // drive's current folder, or none when it starts at the root) and its own
 // components.
@@ -231,6 +226,11 @@ void SplitWindows(const std::string& winPath, char& drive, std::vector<std::stri
 }
 
 }  // namespace
+
+bool IsFolder(const std::string& posixPath) {
+  struct stat st;
+  return stat(posixPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 bool SameNameCaseBlind(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -278,13 +278,14 @@ bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& resul
     checked = reached;
     names.push_back(posixName);
   }
+  std::string posix = JoinPosix(drive, names);
   if ((!forCreate || components.empty()) && !checked) {
     struct stat st;
-    if (lstat(JoinPosix(drive, names).c_str(), &st) != 0) return false;
+    if (lstat(posix.c_str(), &st) != 0) return false;
   }
   result.drive = drive;
   result.names = names;
-  result.posix = JoinPosix(drive, names);
+  result.posix = std::move(posix);
   result.windows = JoinWindows(drive, names);
   return true;
 }

@@ -41,6 +41,11 @@ bool IsNulDevice(const std::string& winPath);
 // file or, for "nul", /dev/null; -1 for anything else (a FIFO, a folder, a
 // missing folder on the way), so that a redirection never blocks.
 int OpenForWriting(const std::string& winPath, bool append);
+// Writes all of text to fd, going on after a signal; false when a write
+// fails or writes nothing (a full disk).
+bool WriteWhole(int fd, const std::string& text);
+// True when a POSIX path is a folder or a link to one.
+bool IsFolder(const std::string& posixPath);
 // The Windows form of a POSIX path under the drive with the longest matching
 // root; false when it lies outside every drive.
 bool ToWindowsPath(const std::string& posixPath, std::string& winPath);
@@ -61,9 +66,12 @@ unsigned char FoldCp850(unsigned char byte);  // the upper-case form
 char DriveOf(const std::string& winPath);
 std::string DriveRoot(char drive);  // its POSIX root, "" when unmapped
 
-// Attributes as Windows bits (archive 32, folder 16, system 4, hidden 2,
-// read-only 1) of a POSIX path; -1 when it does not exist. Symbolic links are
-// not followed for the A/S/H bits; a link to a folder counts as a folder.
+// The Windows attribute bits, as ReadAttributes gives them and dir and
+// attrib test them.
+constexpr int ATTR_READ_ONLY = 1, ATTR_HIDDEN = 2, ATTR_SYSTEM = 4, ATTR_FOLDER = 16, ATTR_ARCHIVE = 32;
+// Attributes as Windows bits of a POSIX path; -1 when it does not exist.
+// Symbolic links are not followed for the A/S/H bits; a link to a folder
+// counts as a folder.
 int ReadAttributes(const std::string& posixPath);
 // Sets A, S, H, R (the folder bit is ignored); false when the file system
 // keeps no extended attributes or the entry cannot be changed.
@@ -85,3 +93,11 @@ std::int64_t TotalBytesAt(const std::string& posixPath);
 int StoredAttributes(const std::string& posixPath, int def);
 // The platform's own settings folder (labels), a POSIX path; "" when unknown.
 std::string PlatformSettingsFolder();
+
+// The value a user set under this name (any case) in the environment; it
+// wins over the POSIX fallbacks below.
+bool UserVariable(const std::string& name, std::string& value);
+// The POSIX folders temp and appdata stand for when the user set neither:
+// TMPDIR or /tmp, XDG_CONFIG_HOME or ~/.config (a relative one is ignored).
+std::string TempFolderPosix();
+std::string ConfigFolderPosix();

@@ -33,38 +33,12 @@ bool StillTheSameFile(int fd, const std::string& path) {
   return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) {
     if (c == '\'') quoted += "'\\''"; else quoted += c;
   }
   return quoted + "'";
-}
-
-// A variable the user set under this name (any case) wins over the POSIX one.
-bool UserSetVariable(const char* name) {
-  std::size_t length = std::char_traits<char>::length(name);
-  for (char** entry = environ; entry && *entry; ++entry) {
-    std::string text = *entry;
-    if (text.size() <= length || text[length] != '=') continue;
-    bool same = true;
-    for (std::size_t i = 0; i < length && same; ++i) {
-      same = (text[i] | 0x20) == (name[i] | 0x20);
-    }
-    if (same) return true;
-  }
-  return false;
 }
 
 bool OnSomeDrive(const std::string& posixFolder) {
@@ -126,14 +100,14 @@ void WriteShellCompanion(const std::string& winFolder) {
   }
   int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
-  WriteAll(fd, text);
+  WriteWhole(fd, text);
   close(fd);
 }
 
 std::string UnreachableFolderProblem() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string tempFolder = tmp && *tmp ? tmp : "/tmp";
-  if (!UserSetVariable("temp")) {
+  std::string tempFolder = TempFolderPosix();
+  std::string value;
+  if (!UserVariable("temp", value)) {
     if (!OnSomeDrive(tempFolder)) {
       return "zavro: de map voor tijdelijke bestanden (" + tempFolder +
              ") ligt buiten alle stations; zet TMPDIR of ZAVRO_DRIVES anders.";
@@ -151,10 +125,8 @@ std::string UnreachableFolderProblem() {
     return "zavro: de map voor tijdelijke bestanden (" + tempFolder +
            ") bestaat niet of is niet beschrijfbaar; zet TMPDIR anders.";
   }
-  if (!UserSetVariable("appdata")) {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    std::string folder = config && *config ? config : std::string(home ? home : "") + "/.config";
+  if (!UserVariable("appdata", value)) {
+    std::string folder = ConfigFolderPosix();
     if (!OnSomeDrive(folder)) {
       return "zavro: de map voor de instellingen (" + folder +
              ") ligt buiten alle stations; zet XDG_CONFIG_HOME of ZAVRO_DRIVES anders.";

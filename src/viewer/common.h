@@ -25,6 +25,5 @@ void QueueKeys(std::initializer_list<KeyCode> keys);
 // A digit 1 to 9 in either view: stores the place of a file a digit opened,
 // names the new slot and leaves with the digit queued (currentKey becomes Esc).
 void ViewerDigitKey();
-bool IsSlotDigit(const KeyCode& key);
 // Offset rounded down to a multiple of 512.
 inline std::int64_t BlockFloor(std::int64_t offset) { return offset - offset % 512; }

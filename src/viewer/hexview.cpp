@@ -12,11 +12,9 @@
 #include "viewer/common.h"
 #include "viewer/lineindex.h"
 #include "viewer/search.h"
+#include "viewer/viewer.h"
 
 namespace {
-
-constexpr int HEX_COLUMN = 13;   // first hex digit of byte 0
-constexpr int CHAR_COLUMN = 62;  // character cell of byte 0
 
 // Reads one screen of bytes at offset; returns how many the file had.
 std::size_t ReadScreen(std::int64_t offset, std::vector<unsigned char>& buffer) {
@@ -44,10 +42,7 @@ void BlockSizeKey() {
 
 void ToTextView() {
   state.hexView = 0;
-  if (state.needIndex) {
-    BuildLineIndex();
-    state.needIndex = false;
-  }
+  EnsureLineIndex();
   state.firstShownLine = FirstEntryFrom(state.hexPosition);
 }
 
@@ -62,13 +57,11 @@ std::string OffsetText(std::int64_t offset) {
 }
 
 std::string HexRow(std::int64_t offset, const unsigned char* bytes, int count, bool showOffset) {
-  static const char HEX[] = "0123456789ABCDEF";
   std::string row(SCREEN_COLUMNS, ' ');
   if (showOffset) row.replace(0, 10, OffsetText(offset));
   for (int k = 0; k < count; ++k) {
     unsigned char byte = bytes[k];
-    row[HEX_COLUMN - 1 + 3 * k] = HEX[byte >> 4];
-    row[HEX_COLUMN + 3 * k] = HEX[byte & 15];
+    row.replace(HEX_COLUMN - 1 + 3 * k, 2, HexDigits(byte));
     // These would move the cursor or ring instead of showing.
     bool control = byte == 7 || byte == 8 || byte == 9 || byte == 10 || byte == 13;
     row[CHAR_COLUMN - 1 + k] = control ? ' ' : static_cast<char>(byte);

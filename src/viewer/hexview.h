@@ -12,6 +12,15 @@
 #include <cstdint>
 #include <string>
 
+inline constexpr int HEX_COLUMN = 13;   // first hex digit of byte 0 of a row
+inline constexpr int CHAR_COLUMN = 62;  // character cell of byte 0 of a row
+
+// A byte as two upper-case hexadecimal digits.
+inline std::string HexDigits(unsigned char byte) {
+  static const char HEX[] = "0123456789ABCDEF";
+  return std::string{HEX[byte >> 4], HEX[byte & 15]};
+}
+
 void DrawHexView();
 void HexViewKey();
 void ShowSearchBlock(std::int64_t blockStart);

@@ -49,6 +49,12 @@ void EnsureLineStore() {
   if (!state.pieceStarts) state.pieceStarts = new std::int64_t[MAX_PIECES + 1];
 }
 
+void EnsureLineIndex() {
+  if (!state.needIndex) return;
+  BuildLineIndex();
+  state.needIndex = false;
+}
+
 void BuildLineIndex() {
   EnsureLineStore();
   PutRowOne(std::string(27, ' ') + "*** Bezig met inlezen ***" + std::string(28, ' '));

@@ -18,6 +18,8 @@ void EnsureLineStore();
 // Fills the line store from the open file; shows "*** Te groot! ***" and
 // waits for a key (not taken) when a limit is reached.
 void BuildLineIndex();
+// Builds the index when this visit has none yet (state.needIndex).
+void EnsureLineIndex();
 
 // The entries the text view shows: pieces while wrapLines is on, else lines.
 std::int64_t EntryCount();

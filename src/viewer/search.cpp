@@ -12,6 +12,7 @@
 #endif
 
 #include "app/state.h"
+#include "console/boxes.h"
 #include "console/input.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -220,13 +221,9 @@ void ShowHexFind() {
     int row = 2 + static_cast<int>(position / 16);
     int k = static_cast<int>(position % 16);
     SetColors(11, 1);
-    MoveCursor(row, 62 + k);
-    PutText(std::string(1, static_cast<char>(ReadCellChar(row, 62 + k))));
+    RecolourCell(row, CHAR_COLUMN + k);
     SetColors(12, 1);
-    for (int column = 13 + 3 * k; column < 16 + 3 * k; ++column) {
-      MoveCursor(row, column);
-      PutText(std::string(1, static_cast<char>(ReadCellChar(row, column))));
-    }
+    for (int column = HEX_COLUMN + 3 * k; column < HEX_COLUMN + 3 + 3 * k; ++column) RecolourCell(row, column);
   }
   SetColors(7, 1);
 }
@@ -290,10 +287,9 @@ std::int64_t FindInWindow(const unsigned char* bytes, std::size_t count, const u
 }
 
 void EnterHexSearchText() {
-  static const char HEX[] = "0123456789ABCDEF";
   if (!state.lastSearchText.empty()) {
     SetColors(7, 5);
-    for (unsigned char byte : state.lastSearchText) PutText(std::string{HEX[byte >> 4], HEX[byte & 15], ' '});
+    for (unsigned char byte : state.lastSearchText) PutText(HexDigits(byte) + " ");
   }
   SetColors(1, 5);
   MoveCursor(1, 10);

@@ -9,6 +9,7 @@
 #include "viewer/common.h"
 #include "viewer/lineindex.h"
 #include "viewer/search.h"
+#include "viewer/viewer.h"
 
 namespace {
 

@@ -106,10 +106,7 @@ void ViewFile() {
       ReadKey();
       HexViewKey();
     } else {
-      if (state.needIndex) {
-        BuildLineIndex();
-        state.needIndex = false;
-      }
+      EnsureLineIndex();
       DrawTextView();
       ReadKey();
       TextViewKey();

@@ -6,6 +6,10 @@
 //     ReopenViewedFile();    // for a digit key in state.currentKey
 #pragma once
 
+#include "platform/keys.h"
+
 void ViewFile();
 void RecordViewedFile();
 void ReopenViewedFile();
+// The keys 1 to 9, which name the viewed-file slots.
+bool IsSlotDigit(const KeyCode& key);

@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,14 +33,6 @@ inline void MakeFixture(const CommandSandbox& box, const std::vector<std::string
       box.Folder(entry.substr(0, entry.size() - 1));
     }
   }
-}
-
-// Snapshot's form of a list of entries.
-inline std::string SortedLines(std::vector<std::string> lines) {
-  std::sort(lines.begin(), lines.end());
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
 }
 
 // Every entry below a sandbox folder, sorted, one a line; the temp folder is

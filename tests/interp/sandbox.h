@@ -23,6 +23,14 @@
 
 #include "platform/files.h"
 
+// Lines sorted and joined, one a line: the form Tree and Snapshot compare.
+inline std::string SortedLines(std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 struct CommandSandbox {
   std::string root;
 
@@ -54,18 +62,21 @@ struct CommandSandbox {
 
   std::string Path(const std::string& relative) const { return root + "/" + relative; }
 
-  // Writes a file, making its folders first.
-  void Write(const std::string& relative, const std::string& content) const {
-    std::size_t lastSlash = relative.rfind('/');
-    if (lastSlash != std::string::npos) Folder(relative.substr(0, lastSlash));
-    std::ofstream(Path(relative), std::ios::binary) << content;
-  }
-
-  void Folder(const std::string& relative) const {
+  void MakeParents(const std::string& relative) const {
     for (std::size_t slash = relative.find('/'); slash != std::string::npos;
          slash = relative.find('/', slash + 1)) {
       mkdir(Path(relative.substr(0, slash)).c_str(), 0777);
     }
+  }
+
+  // Writes a file, making its folders first.
+  void Write(const std::string& relative, const std::string& content) const {
+    MakeParents(relative);
+    std::ofstream(Path(relative), std::ios::binary) << content;
+  }
+
+  void Folder(const std::string& relative) const {
+    MakeParents(relative);
     mkdir(Path(relative).c_str(), 0777);
   }
 
@@ -85,10 +96,7 @@ struct CommandSandbox {
   std::string Tree(const std::string& relative) const {
     std::vector<std::string> entries;
     Collect(Path(relative), "", entries);
-    std::sort(entries.begin(), entries.end());
-    std::string text;
-    for (const std::string& entry : entries) text += entry + "\n";
-    return text;
+    return SortedLines(entries);
   }
 
   static void Collect(const std::string& folder, const std::string& prefix, std::vector<std::string>& entries) {
