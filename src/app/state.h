@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/keys.h"
 
 struct BinaryFile;
@@ -52,7 +53,11 @@ struct ProgramState {
   int scrollOffset;               // listing lines above the window
   int lastBodyRow;                // last screen row of the body; the footer is one below
   int alternateLastBodyRow;       // the other height of the block-size key (33 at start)
-  std::string currentLine;        // display line of the entry under the cursor, as last drawn
+  // Display line of the entry under the cursor, as last drawn. After a
+  // change of folder it is "" until the cursor stands on an entry of the new
+  // listing, so that no command acts on a name from another folder; a
+  // command that acts on the entry under the cursor does nothing then.
+  std::string currentLine;
   std::string currentName;        // name of the entry acted on
   KeyCode currentKey;             // the key being handled
   bool shiftHeld;                 // Shift was down when currentKey was taken
@@ -76,6 +81,12 @@ struct ProgramState {
   int hexView;                    // 1: the viewer shows hex rows
   int wrapLines;                  // 1: long lines wrap into 80-byte pieces
   int hexOffsets;                 // 1: hex offsets in hexadecimal, 0: decimal
+
+  // The archive listing made for the coming viewer visit, in the folder
+  // shown: the viewer removes exactly this file on leaving, and only when
+  // the program made it; a user's entry of that name is never touched.
+  std::string archiveListingPath;       // full path of the listing made, "" when none
+  FileIdentity archiveListingIdentity;  // the file as the lister's redirection made it
 
   // Clipboard
   std::string clipboard;          // what 'p' pastes

@@ -15,3 +15,13 @@
 
 // Returns the exit code (0 for success); the program never looks at it.
 int RunCommand(const std::string& line);
+
+// What the last RunCommand reported besides its output. The panel's own
+// listing is drawn over whatever the interpreter wrote at the cursor, so it
+// asks here instead: a message stays readable on the header row, and a
+// listing cut short by a full temp folder is said to be incomplete.
+struct CommandReport {
+  std::string firstError;         // the first line of the first message, "" when none
+  bool outputIncomplete = false;  // a redirection target could not be written whole
+};
+const CommandReport& LastCommandReport();

@@ -241,6 +241,26 @@ bool RemoveFile(const std::string& path) {
   return unlink(posix.c_str()) == 0;
 }
 
+bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
+  std::string posix;
+  struct stat st;
+  if (IsNulDevice(path) || !ResolveExisting(path, posix) || lstat(posix.c_str(), &st) != 0) return false;
+  identity.device = static_cast<std::uint64_t>(st.st_dev);
+  identity.inode = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
+bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity) {
+  std::string posix;
+  struct stat st;
+  if (IsNulDevice(path) || !ResolveExisting(path, posix) || lstat(posix.c_str(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_dev) != identity.device ||
+      static_cast<std::uint64_t>(st.st_ino) != identity.inode) {
+    return false;
+  }
+  return unlink(posix.c_str()) == 0;
+}
+
 bool RenameFile(const std::string& from, const std::string& to) {
   ResolvedPath source, target;
   if (IsNulDevice(from) || IsNulDevice(to)) return false;

@@ -40,6 +40,23 @@ bool FileExists(const std::string& path);  // any kind of entry
 bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 
+// The identity of an entry: its device and inode. A routine that makes a
+// file of its own among the user's entries (the archive listing, the copy a
+// started file runs from) keeps it, so that it later removes exactly the
+// file it made and never a user's entry that came to have the same name.
+//
+//     FileIdentity made;
+//     if (ReadFileIdentity(name, made)) ...later: RemoveFileIfSame(name, made);
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+// False when there is no such entry (a symbolic link is not followed).
+bool ReadFileIdentity(const std::string& path, FileIdentity& identity);
+// Removes path only when it is a regular file and still the one identity
+// names; false (and nothing touched) otherwise.
+bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity);
+
 // The process's current folder, per drive as on Windows. ChangeFolder takes
 // a full path, a relative one, a bare drive ("D:") or "\" (the drive's root).
 bool ChangeFolder(const std::string& path);

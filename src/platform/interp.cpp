@@ -36,6 +36,7 @@ struct Interpreter {
 };
 
 Interpreter interpreter;
+CommandReport report;
 
 const int MAX_BATCH_DEPTH = 16;
 
@@ -367,6 +368,7 @@ int Execute(Command command, const std::string& input, std::string* capture, boo
   if (outputFd >= 0) {
     errno = 0;
     if (!WriteWhole(outputFd, out)) {
+      report.outputIncomplete = true;
       // A write that took nothing sets no error: the disk is full.
       InterpError(ErrorText(errno != 0 ? errno : ENOSPC));
       code = 1;
@@ -407,11 +409,17 @@ int ExecuteLine(const std::string& line, std::string* capture, bool* echoOn) {
 
 }  // namespace
 
-int RunCommand(const std::string& line) { return ExecuteLine(line, nullptr, nullptr); }
+int RunCommand(const std::string& line) {
+  report = CommandReport{};
+  return ExecuteLine(line, nullptr, nullptr);
+}
+
+const CommandReport& LastCommandReport() { return report; }
 
 void InterpUseStandardStreams(bool on) { interpreter.standardStreams = on; }
 
 void InterpError(const std::string& message) {
+  if (report.firstError.empty()) report.firstError = message.substr(0, message.find_first_of("\r\n"));
   if (interpreter.standardStreams) {
     std::string utf8 = Cp850ToUtf8(message);
     std::fprintf(stderr, "%s\n", utf8.c_str());
