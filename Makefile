@@ -2,7 +2,13 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all run test bench asan clean
+# Programs some tests drive (archive listers, shells, the manual page
+# tools). `make test` installs what is missing when it runs as root with
+# apt-get; otherwise those tests skip with a message.
+TEST_TOOLS = 7za:p7zip-full unrar:unrar-free bsdtar:libarchive-tools zsh:zsh fish:fish \
+             scdoc:scdoc man:man-db groff:groff-base tmux:tmux
+
+.PHONY: all run test deps bench asan clean
 
 all: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -13,7 +19,22 @@ $(BUILD)/build.ninja:
 run: all
 	./$(BUILD)/zavro $(DIR)
 
-test: all
+deps:
+	@missing=""; for pair in $(TEST_TOOLS); do \
+	  command -v $${pair%%:*} >/dev/null 2>&1 || missing="$$missing $${pair#*:}"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then \
+	    echo "installing:$$missing"; \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing >/dev/null 2>&1 || \
+	    { apt-get update >/dev/null 2>&1 && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing >/dev/null 2>&1; } || \
+	    echo "could not install:$$missing (their tests skip)"; \
+	  else \
+	    echo "not installed:$$missing (their tests skip)"; \
+	  fi; \
+	fi
+
+test: deps all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: all
