@@ -4,6 +4,7 @@
 
 #include "app/state.h"
 #include "app/tempfiles.h"
+#include "extras/extras.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/session.h"
@@ -45,6 +46,7 @@ void WriteExitBatch() {
 }
 
 void Shutdown() {
+  RemoveStartCopy();
   for (const char* tail : SLOT_FILE_TAILS) RemoveFile(SlotFilePath(tail));
   ReleaseSlot();
   WriteExitBatch();

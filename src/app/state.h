@@ -87,6 +87,12 @@ struct ProgramState {
   // the program made it; a user's entry of that name is never touched.
   std::string archiveListingPath;       // full path of the listing made, "" when none
   FileIdentity archiveListingIdentity;  // the file as the lister's redirection made it
+  // The copy 'u' made to start a file whose name holds a blank or "&". An
+  // opener may return before its application has read the file, so the copy
+  // stays until the next 'u' or the program's end, and goes only while it is
+  // still the file the copy made.
+  std::string startCopyPath;            // full path of the copy, "" when none
+  FileIdentity startCopyIdentity;       // the file as the copy made it
 
   // Clipboard
   std::string clipboard;          // what 'p' pastes

@@ -1,9 +1,138 @@
+#include <string>
+
+#include "app/state.h"
+#include "app/tempfiles.h"
 #include "extras/extras.h"
+#include "panel/listing.h"
+#include "platform/command.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
-void TextEditorCommand() {}
+namespace {
 
-void HexEditorCommand() {}
+// Numbered variants tried when a name the program wants for a file of its
+// own already belongs to an entry of the folder.
+constexpr int FREE_NAME_TRIES = 100;
 
-void SecondTextEditorCommand() {}
+// The name under the cursor when it is a file; "" for a folder, ".." or no
+// entry (the cursor has not yet stood on one in this folder).
+std::string FileUnderCursor() {
+  std::string name = EntryName(state.currentLine);
+  if (name == ".." || IsFolderLine(state.currentLine)) return "";
+  return name;
+}
 
-void ArchiveCommand() {}
+// The helper value stands first, as the user wrote it (a path in quotes,
+// switches); the file is one quoted word, so nothing in its name is read as
+// part of the line.
+bool OpenWith(const std::string& program) {
+  std::string name = FileUnderCursor();
+  if (name.empty()) return false;
+  RunCommand(program + " \"" + state.currentPath + name + "\"");
+  return true;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The first of candidate(0), candidate(1), ... that names no entry of the
+// folder shown (in any letter case); "" when all are taken.
+template <typename Candidate>
+std::string FirstFreeName(Candidate candidate) {
+  for (int n = 0; n < FREE_NAME_TRIES; ++n) {
+    std::string name = candidate(n);
+    if (!FileExists(state.currentPath + name)) return name;
+  }
+  return "";
+}
+
+// "ZV1$T105.$0$", else "ZV1$T105.$1$" and on.
+std::string ListingName(int n) {
+  if (n == 0) return ARCHIVE_LISTING_NAME;
+  std::string name = ARCHIVE_LISTING_NAME;
+  return name.substr(0, name.size() - 2) + std::to_string(n) + "$";
+}
+
+// The lister writes its listing into a file of the folder shown; the panel
+// then opens it in the viewer through a queued Enter, and the marker 101
+// keeps the next drawing from putting the cursor's entry back into
+// currentLine, which names the listing until then.
+void ListArchive(const std::string& lister, const std::string& name) {
+  std::string listing = FirstFreeName(ListingName);
+  if (listing.empty()) return;
+  RunCommand(lister + " l \"" + state.currentPath + name + "\">" + listing);
+  // Only a file the redirection made is recorded; the viewer removes that
+  // one and nothing else when it closes.
+  state.archiveListingPath.clear();
+  FileIdentity made;
+  if (ReadFileIdentity(state.currentPath + listing, made)) {
+    state.archiveListingPath = state.currentPath + listing;
+    state.archiveListingIdentity = made;
+  }
+  state.keyQueue[0] = KEY_ENTER;
+  state.queuedKeyCount = 101;
+  state.currentLine = std::string(static_cast<std::size_t>(state.nameColumn - 1), ' ') + listing;
+}
+
+// A file whose name holds "&" or a blank is started from a copy whose name
+// holds neither ("&" becomes "+", a blank "_"), and waited for; any other
+// entry is started as it is, without waiting. A folder is never copied: it
+// is started as it is, blanks and all.
+void StartEntry(const std::string& name, bool folder) {
+  std::string changed = name;
+  for (char& c : changed) {
+    if (c == '&') c = '+';
+    if (c == ' ') c = '_';
+  }
+  if (changed == name || folder) {
+    RunCommand("start \"\" \"" + name + "\"");
+    return;
+  }
+  std::string copy = FirstFreeName([&](int n) {
+    return std::string(START_COPY_PREFIX) + (n == 0 ? "" : std::to_string(n) + "_") + changed;
+  });
+  if (copy.empty()) return;
+  RunCommand("copy \"" + name + "\" \"" + copy + "\">nul");
+  FileIdentity made;
+  if (ReadFileIdentity(state.currentPath + copy, made)) {
+    state.startCopyPath = state.currentPath + copy;
+    state.startCopyIdentity = made;
+  }
+  RunCommand("start /wait \"\" \"" + copy + "\"");
+}
+
+}  // namespace
+
+void TextEditorCommand() { OpenWith(state.helpers.textEditor); }
+
+void SecondTextEditorCommand() { OpenWith(state.helpers.secondTextEditor); }
+
+void HexEditorCommand() {
+  // A hex editor may leave the console another size.
+  if (OpenWith(state.helpers.hexEditor)) SetConsoleSize(SCREEN_COLUMNS, state.lastBodyRow + 1);
+}
+
+void ArchiveCommand() {
+  std::string name = EntryName(state.currentLine);
+  // A name ending in the listing's own name is taken for a listing: it is
+  // neither listed nor started.
+  if (name.empty() || name.ends_with(ARCHIVE_LISTING_NAME)) return;
+  RemoveStartCopy();
+  std::string lower = Lower(name);
+  if (lower.ends_with(".rar")) {
+    ListArchive(state.helpers.rarTool, name);
+  } else if (lower.ends_with(".zip")) {
+    ListArchive(state.helpers.zipTool, name);
+  } else {
+    StartEntry(name, IsFolderLine(state.currentLine));
+  }
+}
+
+void RemoveStartCopy() {
+  if (state.startCopyPath.empty()) return;
+  RemoveFileIfSame(state.startCopyPath, state.startCopyIdentity);
+  state.startCopyPath.clear();
+}

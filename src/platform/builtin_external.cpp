@@ -103,10 +103,35 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// The program asks an archive lister for its listing with the command "l".
+bool AsksForListing(const std::vector<Word>& args) {
+  return !args.empty() && !args[0].quoted && Lower(args[0].text) == "l";
+}
+
+// Debian's unrar-free, also installed as "unrar", takes the listing command
+// as "-t" where the other unrar takes "l".
+bool IsUnrarFree(const std::string& program) {
+  char* real = realpath(program.c_str(), nullptr);
+  bool unrarFree = real && BaseName(real) == "unrar-free";
+  std::free(real);
+  return unrarFree;
+}
+
+// Where the lister named is not installed, bsdtar lists ZIP and RAR archives
+// alike ("bsdtar -tvf ARCHIVE"); it stands in for the listing command only.
+std::vector<std::string> ListerFallback(std::vector<Word>& args) {
+  if (!AsksForListing(args)) return {};
+  std::vector<std::string> command = FirstInstalled({"bsdtar"});
+  if (command.empty()) return {};
+  command.push_back("-tvf");
+  args.erase(args.begin());
+  return command;
+}
+
 // The command for a program name as the program wrote it: as written, then
 // the counterpart of a well-known Windows helper, then case-blind without
-// ".exe". Empty when nothing fits.
-std::vector<std::string> ProgramCommand(const std::string& written) {
+// ".exe". Empty when nothing fits. A stand-in lister may change args.
+std::vector<std::string> ProgramCommand(const std::string& written, std::vector<Word>& args) {
   std::string name = written;
   std::size_t cut = written.find_last_of("\\/:");
   if (cut != std::string::npos) {
@@ -134,8 +159,10 @@ std::vector<std::string> ProgramCommand(const std::string& written) {
     if (command.empty()) command = FirstInstalled({"hexedit", "bvi", "dhex", "hexer"});
   } else if (lower == "7za" || lower == "7z" || lower == "7zg") {
     command = FirstInstalled({"7za", "7z", "7zz"});
+    if (command.empty()) command = ListerFallback(args);
   } else if (lower == "unrar" || lower == "rar" || lower == "winrar") {
-    command = FirstInstalled({"unrar", "rar"});
+    command = FirstInstalled({"unrar", "unrar-free", "rar"});
+    if (command.empty()) command = ListerFallback(args);
   }
   if (!command.empty()) return command;
   found = FindProgram(stem, true);
@@ -327,12 +354,14 @@ int RunDetached(std::vector<std::string> argv) {
 
 int RunExternal(const std::vector<Word>& argv, const std::string& input, std::string* capturedOutput) {
   if (argv.empty()) return 0;
-  std::vector<std::string> command = ProgramCommand(argv[0].text);
+  std::vector<Word> args(argv.begin() + 1, argv.end());
+  std::vector<std::string> command = ProgramCommand(argv[0].text, args);
   if (command.empty()) {
     NotRecognised(argv[0].text);
     return NOT_FOUND_STATUS;
   }
-  for (std::size_t i = 1; i < argv.size(); ++i) command.push_back(ProgramArgument(argv[i]));
+  if (AsksForListing(args) && IsUnrarFree(command[0])) args[0].text = "-t";
+  for (const Word& arg : args) command.push_back(ProgramArgument(arg));
   return RunProgram(command, input, capturedOutput, argv[0].text);
 }
 

@@ -1,0 +1,192 @@
+// 'u': a ZIP or RAR archive is listed by the installed lister into a file of
+// the folder shown and opened in the viewer; any other entry is started with
+// the opener, a name with a blank or "&" from a copy that the program
+// removes later, and only while it is still the copy it made.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "app/shutdown.h"
+#include "app/state.h"
+#include "extras/extras.h"
+#include "extras/extras_rig.h"
+#include "panel/mainloop.h"
+#include "panel/panel_screen.h"
+#include "platform/files.h"
+#include "platform/virtual_console.h"
+#include "support/isolation.h"
+
+namespace {
+
+const char* const LISTING = "ZV1$T105.$0$";
+
+bool ScreenShows(const std::string& text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (ScreenRow(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The archives of the tests, each holding hallo.txt; "" when it cannot be
+// made or listed here (the reason goes to skipped).
+std::string MakeArchive(const Sandbox& box, const std::string& name, std::string& skipped) {
+  if (name.ends_with(".ZIP")) {
+    if (!Installed("7za")) {
+      skipped += "7za is not installed: the ZIP case is skipped. ";
+      return "";
+    }
+    box.File("inhoud/hallo.txt", "hallo wereld\r\n");
+    ShellOutput("cd '" + box.Path("inhoud") + "' && 7za a -tzip '" + box.Path("c/work/" + name) +
+                "' hallo.txt >/dev/null 2>&1");
+  } else {
+    if (!Installed("unrar") && !Installed("bsdtar")) {
+      skipped += "neither unrar nor bsdtar is installed: the RAR case is skipped. ";
+      return "";
+    }
+    box.File("c/work/" + name, StoredRar({{"hallo.txt", "hallo wereld\r\n"}, {"map\\b.txt", "bb"}}));
+  }
+  return name;
+}
+
+TEST(Archives, TheListingOpensInTheViewerAndGoesWithIt) {
+  std::string skipped;
+  for (const char* archive : {"A.ZIP", "a.rar"}) {
+    SCOPED_TRACE(archive);
+    Sandbox box;
+    StandIns programs(box);
+    if (MakeArchive(box, archive, skipped).empty()) continue;
+    std::string keys = KeysTo(box, "C:\\work", archive) + "u";
+
+    box.Run({"C:\\work"}, keys);  // the viewer waits for a key
+    EXPECT_EQ(ScreenRow(1).substr(0, 22), " C:\\work\\ZV1$T105.$0$ ");
+    EXPECT_TRUE(ScreenShows("hallo.txt")) << VirtualScreenDump();
+    EXPECT_EQ(state.archiveListingPath, "C:\\work\\ZV1$T105.$0$");
+    FileIdentity listing;
+    ASSERT_TRUE(ReadFileIdentity(state.archiveListingPath, listing));
+    EXPECT_EQ(listing.inode, state.archiveListingIdentity.inode);
+
+    // A run cut short in the viewer leaves its listing, as a copy that was killed would.
+    unlink(box.Path("c/work/ZV1$T105.$0$").c_str());
+    RunResult run = box.Run({"C:\\work"}, keys + "{Esc}{Esc}");
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(box.List("c/work"), std::vector<std::string>{archive});
+    EXPECT_EQ(programs.Log(), "");
+  }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+// A user's own file of the listing's name is neither replaced nor taken for
+// the listing; 'u' on it does nothing.
+TEST(Archives, ATakenListingNameGivesWayToAFreeOne) {
+  Sandbox box;
+  StandIns programs(box);
+  std::string skipped;
+  if (MakeArchive(box, "a.rar", skipped).empty()) GTEST_SKIP() << skipped;
+  box.File(std::string("c/work/") + LISTING, "van mij");
+  box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "a.rar") + "u");
+  EXPECT_EQ(ScreenRow(1).substr(0, 22), " C:\\work\\ZV1$T105.$1$ ");
+  EXPECT_TRUE(ScreenShows("hallo.txt")) << VirtualScreenDump();
+  EXPECT_EQ(state.archiveListingPath, "C:\\work\\ZV1$T105.$1$");
+  EXPECT_EQ(box.Read(std::string("c/work/") + LISTING), "van mij");
+
+  box.Run({"C:\\work"}, KeysTo(box, "C:\\work", LISTING) + "u");
+  EXPECT_EQ(NameOf(CursorRow()), LISTING);  // still the panel: no viewer
+  usleep(100000);
+  EXPECT_EQ(programs.Log(), "");
+  EXPECT_EQ(box.Read(std::string("c/work/") + LISTING), "van mij");
+}
+
+// The lister's redirection fails in a read-only folder: its message shows,
+// nothing is recorded or written, and the viewer opens on the name that
+// does not exist, showing an empty file.
+TEST(Archives, AFolderThatCannotBeWrittenGetsNoListing) {
+  Sandbox box;
+  box.Folder("c/ro");
+  int code = RunWithOwnMounts([&] {
+    if (!MountTmpfs(box.Path("c/ro"), "1m")) return int(CHILD_SKIPPED);
+    box.File("c/ro/a.rar", StoredRar({{"hallo.txt", "hallo"}}));
+    if (mount(nullptr, box.Path("c/ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return 2;
+    box.Run({"C:\\ro"}, KeysTo(box, "C:\\ro", "a.rar"));
+    ArchiveCommand();
+    if (ScreenRow(2).rfind("Toegang geweigerd.", 0) != 0) return 3;
+    if (!state.archiveListingPath.empty() || state.queuedKeyCount != 101) return 4;
+    VirtualQueueKeys("");
+    RunRoutine(MainLoop);  // the queued Enter opens the viewer
+    if (ScreenRow(1).substr(0, 20) != " C:\\ro\\ZV1$T105.$0$ " || !ScreenRow(2).starts_with("   ")) return 5;
+    return box.List("c/ro") == std::vector<std::string>{"a.rar"} ? 0 : 6;
+  });
+  if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(code, 0);
+}
+
+TEST(Starting, EntriesAreStartedAsTheyAreNamed) {
+  Sandbox box;
+  StandIns programs(box);
+  box.File("c/work/a.rar.txt", "x");
+  box.File("c/work/a^b.txt", "x");
+  box.File("c/work/ab.txt", "x");
+  box.File("c/work/%temp%", "x");
+  box.Folder("c/work/sub");
+  box.Folder("c/work/my map");
+  for (const char* name : {"a.rar.txt", "a^b.txt", "%temp%", "sub", "my map"}) {
+    SCOPED_TRACE(name);
+    unlink(box.Path("log").c_str());
+    box.Run({"C:\\work"}, KeysTo(box, "C:\\work", name) + "u");
+    // Started on its own, without waiting: the log comes when it comes.
+    EXPECT_TRUE(programs.WaitForLog("opener [" + box.Path("c/work/") + name + "]\n")) << programs.Log();
+  }
+  std::vector<std::string> expected = {"%temp%", "a.rar.txt", "a^b.txt", "ab.txt", "my map", "sub"};
+  EXPECT_EQ(box.List("c/work"), expected);  // no copy: no name needed one
+  EXPECT_EQ(box.Read("c/work/ab.txt"), "x");
+}
+
+// The opener stand-in writes into the file it gets, as an application that
+// saves would; the user's file stays as it was.
+TEST(Starting, ABlankOrAmpersandStartsACopyThatGoesLater) {
+  for (bool toTheEnd : {false, true}) {
+    SCOPED_TRACE(toTheEnd ? "ended" : "cut short");
+    Sandbox box;
+    StandIns programs(box);
+    box.File("c/work/a&b.doc", "ab");
+    box.File("c/work/my file.txt", "inhoud");
+    box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "a&b.doc") + "u");
+    EXPECT_EQ(box.Read("c/work/8173_a+b.doc"), "ab (geopend)");
+    // The same run goes on: 'u' on the other file, then perhaps the end.
+    VirtualQueueKeys("{Home}" + Repeat("{Down}", RowOfName("my file.txt") - 2) + "u" + (toTheEnd ? "{Esc}" : ""));
+    bool ended = RunRoutine(MainLoop);
+    EXPECT_EQ(ended, toTheEnd);
+    if (ended) EXPECT_THROW(Shutdown(), ProgramEnded);
+
+    EXPECT_EQ(programs.Log(), "opener [" + box.Path("c/work/8173_a+b.doc") + "]\nopener [" +
+                                  box.Path("c/work/8173_my_file.txt") + "]\n");
+    std::vector<std::string> expected = {"a&b.doc", "my file.txt"};
+    if (!toTheEnd) {
+      // The next 'u' took the first copy; the second waits for the next or the end.
+      expected.insert(expected.begin(), "8173_my_file.txt");
+      EXPECT_EQ(box.Read("c/work/8173_my_file.txt"), "inhoud (geopend)");
+      EXPECT_EQ(state.startCopyPath, "C:\\work\\8173_my_file.txt");
+    }
+    EXPECT_EQ(box.List("c/work"), expected);
+    EXPECT_EQ(box.Read("c/work/my file.txt"), "inhoud");
+    EXPECT_EQ(box.Read("c/work/a&b.doc"), "ab");
+  }
+}
+
+// A copy's name that an entry already has is not used; a copy that became
+// another file under its name is not removed.
+TEST(Starting, TheCopyNeverTakesOrRemovesAUsersFile) {
+  Sandbox box;
+  StandIns programs(box);
+  box.File("c/work/a&b.doc", "ab");
+  box.File("c/work/8173_a+b.doc", "van mij");
+  box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "a&b.doc") + "u");
+  EXPECT_EQ(programs.Log(), "opener [" + box.Path("c/work/8173_1_a+b.doc") + "]\n");
+  EXPECT_EQ(box.Read("c/work/8173_a+b.doc"), "van mij");
+
+  unlink(box.Path("c/work/8173_1_a+b.doc").c_str());
+  box.File("c/work/8173_1_a+b.doc", "nieuw");
+  RemoveStartCopy();
+  EXPECT_EQ(box.Read("c/work/8173_1_a+b.doc"), "nieuw");
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// 't', 'n' and 'e' hand the file under the cursor to an editor; 'u' lists a
+// ZIP or RAR archive in the viewer through the real listers, or starts the
+// entry with the opener.
+#include <gtest/gtest.h>
+
+#include "app/state.h"
+#include "extras/extras.h"
+#include "extras/extras_rig.h"
+#include "panel/panel_screen.h"
+#include "platform/console.h"
+#include "platform/virtual_console.h"
+
+namespace {
+
+// C:\work with a file, a folder and a file with a blank in its name.
+void WorkFolder(const Sandbox& box) {
+  box.File("c/work/notes.txt", "hallo\r\n");
+  box.File("c/work/my file.txt", "inhoud");
+  box.Folder("c/work/sub");
+}
+
+TEST(Editors, TheEditorsGetTheFullPathOfAFile) {
+  const std::pair<const char*, const char*> cases[] = {{"t", "editor"}, {"n", "editor"}, {"e", "hexeditor"}};
+  for (const auto& [key, program] : cases) {
+    SCOPED_TRACE(key);
+    Sandbox box;
+    StandIns programs(box);
+    WorkFolder(box);
+    for (const char* name : {"notes.txt", "my file.txt"}) {
+      box.Run({"C:\\work"}, KeysTo(box, "C:\\work", name) + key);
+    }
+    EXPECT_EQ(programs.Log(), std::string(program) + " [" + box.Path("c/work/notes.txt") + "]\n" + program + " [" +
+                                  box.Path("c/work/my file.txt") + "]\n");
+  }
+}
+
+TEST(Editors, FoldersTheParentAndNoEntryAreNotEdited) {
+  Sandbox box;
+  StandIns programs(box);
+  WorkFolder(box);
+  box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "sub") + "tne");
+  box.Run({"C:\\work"}, "tneu");  // the cursor on ".."... 'u' starts it, the editors do not
+  EXPECT_TRUE(programs.WaitForLog("opener [" + box.Path("c") + "]\n")) << programs.Log();
+
+  // Right after entering a folder the cursor has not yet stood on an entry.
+  box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "notes.txt"));
+  state.currentLine = "";
+  VirtualQueueKeys("{Enter}");
+  for (void (*command)() : {TextEditorCommand, SecondTextEditorCommand, HexEditorCommand, ArchiveCommand,
+                            ChangeAttributes}) {
+    EXPECT_TRUE(RunRoutine(command));
+  }
+  EXPECT_EQ(VirtualPendingKeys(), 1);  // no routine waited for a key
+  EXPECT_EQ(programs.Log(), "opener [" + box.Path("c") + "]\n");
+}
+
+TEST(Editors, AfterTheHexEditorTheConsoleHasItsSizeBack) {
+  Sandbox box;
+  StandIns programs(box);
+  WorkFolder(box);
+  box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "notes.txt"));
+  SetConsoleSize(80, 40);  // as a hex editor might leave it
+  HexEditorCommand();
+  EXPECT_EQ(GetConsoleRows(), 25);
+  EXPECT_EQ(programs.Log(), "hexeditor [" + box.Path("c/work/notes.txt") + "]\n");
+}
+
+}  // namespace
