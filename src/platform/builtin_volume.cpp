@@ -88,10 +88,11 @@ bool ApplyLabel(char drive, const std::string& label) {
                     "The volume label is too long (32 characters at most)."));
     return false;
   }
-  // A backslash is no part of a label; a control character would break the
-  // lines label and dir print.
+  // A backslash is no part of a label; a double quote could not be given
+  // back inside a quoted word; a control character would break the lines
+  // label and dir print.
   for (char c : label) {
-    if (c == '\\' || (static_cast<unsigned char>(c) < 32)) {
+    if (c == '\\' || c == '"' || (static_cast<unsigned char>(c) < 32)) {
       InterpError(Say("Ongeldige tekens in volumenaam", "Invalid characters in volume label"));
       return false;
     }

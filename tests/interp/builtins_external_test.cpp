@@ -84,6 +84,36 @@ TEST(ExternalPrograms, HelperNamesMapToThePrograms) {
   }
 }
 
+// Each lister gets the listing command in the form it takes: unrar-free
+// (also installed as "unrar") lists with -t; where the lister named is
+// missing, bsdtar -tvf lists both kinds, and only the listing.
+TEST(ExternalPrograms, ListersGetTheListCommandInTheirForm) {
+  struct ListerCase {
+    std::vector<std::string> installed;
+    bool unrarLink;  // "unrar" is a link to "unrar-free", as Debian installs it
+    const char* line;
+    const char* log;
+  };
+  const ListerCase cases[] = {
+      {{"unrar-free"}, true, R"(UnRAR.exe l "W\a b.zip">nul)", "unrar-free\n[-t]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
+      {{"unrar-free"}, false, R"(UnRAR.exe l "W\a b.zip">nul)", "unrar-free\n[-t]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
+      {{"unrar-free"}, true, R"(unrar L "W\a b.zip">nul)", "unrar-free\n[-t]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
+      {{"bsdtar"}, false, R"(UnRAR.exe l "W\a b.zip">nul)", "bsdtar\n[-tvf]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
+      {{"bsdtar"}, false, R"(7za.exe l "W\a b.zip">nul)", "bsdtar\n[-tvf]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
+      {{"bsdtar"}, false, R"(7za.exe x "W\a b.zip">nul)", ""},
+      {{"bsdtar"}, false, R"(7za.exe "l" "W\a b.zip">nul)", ""},
+  };
+  for (const ListerCase& test : cases) {
+    SCOPED_TRACE(test.line);
+    ProgramBox programs("nl", test.installed);
+    if (test.unrarLink) symlink("unrar-free", programs.box.Path("bin/unrar").c_str());
+    MakeFixture(programs.box, {"c/W/a b.zip=zip"});
+    RunCommand(test.line);
+    EXPECT_EQ(programs.Log(), WithRoot(test.log, programs.box.root));
+    if (test.log[0] == '\0') EXPECT_NE(ScreenText().find("7za.exe' wordt niet herkend"), std::string::npos);
+  }
+}
+
 TEST(ExternalPrograms, ListerOutputLandsInTheFileAndErrorsOnTheConsole) {
   ProgramBox programs("nl", {"7za"});
   MakeFixture(programs.box, {"c/W/x.zip=zip"});
@@ -120,6 +150,20 @@ TEST(StartBuiltin, OpensWithTheOpenerAndWaitsOnlyWhenAsked) {
   std::string expected = WithRoot("opener\n[ROOT/c/W/report.doc]\nROOT/c/W\n", programs.box.root);
   for (int tries = 0; tries < 500 && programs.Log() != expected; ++tries) usleep(10000);
   EXPECT_EQ(programs.Log(), expected);
+  EXPECT_EQ(ScreenText(), "");
+}
+
+// The program quotes every name it starts, so a title goes first, as the
+// command prompt's start takes it.
+TEST(StartBuiltin, AFirstQuotedWordBeforeTheNameIsTheTitle) {
+  ProgramBox programs("nl", {"opener"});
+  setenv("ZAVRO_OPENER", programs.box.Path("bin/opener").c_str(), 1);
+  MakeFixture(programs.box, {"c/W/8173_a+b.doc=x", "c/W/a^b.txt=y", "c/W/ab.txt=z"});
+  ASSERT_TRUE(ChangeFolder("C:\\W"));
+  RunCommand(R"(start /wait "" "8173_a+b.doc")");
+  RunCommand(R"(start /wait "titel" "a^b.txt")");
+  EXPECT_EQ(programs.Log(), WithRoot("opener\n[ROOT/c/W/8173_a+b.doc]\nROOT/c/W\nopener\n[ROOT/c/W/a^b.txt]\nROOT/c/W\n",
+                                     programs.box.root));
   EXPECT_EQ(ScreenText(), "");
 }
 

@@ -97,10 +97,13 @@ TEST(VolumeBuiltins, LabelRefusesWhatNoLabelCanBe) {
   RunCommand("label D:Backup");
   EXPECT_EQ(VolumeLabel('D'), "Backup");
   RunCommand("label Q:x");
+  RunCommand(R"(label "a"^""b")");  // a quote inside the program's quoted label
+  EXPECT_EQ(VolumeLabel('C'), "12345678901234567890123456789012");
   EXPECT_EQ(ScreenText(),
             "De volumenaam is te lang (hoogstens 32 tekens).\n"
             "Ongeldige tekens in volumenaam\n"
-            "Het systeem kan het opgegeven station niet vinden.\n");
+            "Het systeem kan het opgegeven station niet vinden.\n"
+            "Ongeldige tekens in volumenaam\n");
 }
 
 // The footer reads the first line holding "beschikbaar op" or "available on"
