@@ -1,3 +1,48 @@
-#include "extras/extras.h"
+#include <string>
 
-void ChangeAttributes() {}
+#include "app/state.h"
+#include "extras/extras.h"
+#include "panel/listing.h"
+#include "platform/command.h"
+#include "platform/console.h"
+#include "platform/keys.h"
+
+namespace {
+
+constexpr char LETTERS[] = "ASHR";  // archive, system, hidden, read-only: the order of the flags
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The flags stand at this column of a display line, in both layouts.
+int FlagsColumn() { return state.columnShift + 18; }
+
+}  // namespace
+
+void ChangeAttributes() {
+  std::string name = EntryName(state.currentLine);
+  if (name.empty() || name == "..") return;
+  std::string flags = state.currentLine.size() >= static_cast<std::size_t>(FlagsColumn() + 3)
+                          ? state.currentLine.substr(FlagsColumn() - 1, 4)
+                          : "    ";
+  int column = FlagsColumn() + (state.splitScreen == 1 ? state.halfColumnOffset : 0);
+  SetColors(15, 4);
+  KeyCode key;
+  do {
+    MoveCursor(state.cursorRow + 1, column);
+    PutText(flags);
+    key = WaitKey();
+    for (int i = 0; i < 4; ++i) {
+      if (key.size() == 1 && Upper(key[0]) == LETTERS[i]) flags[i] = flags[i] == ' ' ? LETTERS[i] : ' ';
+    }
+  } while (key != KEY_ESC && key != KEY_ENTER);
+
+  // Escape applies what is shown, as Enter does: all four go, then the
+  // letters left standing come back.
+  std::string quoted = "\"" + name + "\"";
+  RunCommand("attrib -a -s -h -r " + quoted);
+  std::string settings;
+  for (int i = 0; i < 4; ++i) {
+    if (flags[i] == LETTERS[i]) settings += std::string("+") + static_cast<char>(LETTERS[i] | 0x20) + " ";
+  }
+  if (!settings.empty()) RunCommand("attrib " + settings + quoted);
+}
