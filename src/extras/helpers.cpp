@@ -39,7 +39,9 @@ std::string* FieldValue(int row) {
   return values[(row - FIRST_FIELD_ROW) / 2];
 }
 
-bool IsFieldRow(int row) { return row >= FIRST_FIELD_ROW && row <= LAST_FIELD_ROW && (row - FIRST_FIELD_ROW) % 2 == 0; }
+bool IsFieldRow(int row) {
+  return row >= FIRST_FIELD_ROW && row <= LAST_FIELD_ROW && (row - FIRST_FIELD_ROW) % 2 == 0;
+}
 
 void DrawBox() {
   MoveCursor(5, KEEP);
