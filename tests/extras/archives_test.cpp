@@ -183,8 +183,10 @@ TEST(Starting, TheCopyNeverTakesOrRemovesAUsersFile) {
   EXPECT_EQ(programs.Log(), "opener [" + box.Path("c/work/8173_1_a+b.doc") + "]\n");
   EXPECT_EQ(box.Read("c/work/8173_a+b.doc"), "van mij");
 
-  unlink(box.Path("c/work/8173_1_a+b.doc").c_str());
-  box.File("c/work/8173_1_a+b.doc", "nieuw");
+  // The user's new file is made while the copy still exists, so that it
+  // cannot get the copy's inode number back.
+  box.File("c/work/nieuw", "nieuw");
+  rename(box.Path("c/work/nieuw").c_str(), box.Path("c/work/8173_1_a+b.doc").c_str());
   RemoveStartCopy();
   EXPECT_EQ(box.Read("c/work/8173_1_a+b.doc"), "nieuw");
 }
