@@ -37,6 +37,14 @@ struct ViewedFile {
   std::int64_t savedFirstLine;       // firstShownLine when the file was left
 };
 
+// The listing the listing files hold, and what came of making it.
+struct ListingRecord {
+  std::string path;      // the folder listed
+  std::string error;     // first line of the listing command's message, "" when none
+  bool errorIsNew;       // the previous listing was of another folder or said something else
+  bool incomplete;       // the temp folder could not take the listing whole
+};
+
 struct ProgramState {
   // Start-up and temporary files
   std::string slotDigit;          // the instance slot, "0" to "9"; names every temporary file
@@ -69,6 +77,7 @@ struct ProgramState {
   std::string headerLine;         // the 80-column text on row 1
   std::string footerLine;         // the 80-column footer built from the dir totals
   std::string chkdskPath;         // folder whose free space chkdsk last reported
+  ListingRecord listing;          // the listing the listing files hold
 
   // Split screen
   int splitScreen;                // 1 while the body shows two halves

@@ -83,6 +83,22 @@ void DrawFullWidthWindow(TextFile* listing) {
 
 constexpr std::size_t HALF_WIDTH = 39;
 
+// What the listing's making reported stays readable on the header row until
+// the next key; otherwise the interpreter's message would only show as the
+// letter that lands in the header's last column. A listing cut short says so
+// on every pass.
+void DrawListingReport() {
+  SetColors(11, 5);
+  MoveCursor(1, 1);
+  if (state.listing.incomplete) {
+    PutText("Tijdelijke map vol: lijst onvolledig");
+  } else if (state.listing.errorIsNew) {
+    std::string text = " " + state.listing.error;
+    text.resize(SCREEN_COLUMNS, ' ');
+    PutText(text);
+  }
+}
+
 // Steps shared by both layouts, on a line already adjusted for its layout:
 // the attribute flags, a too-wide size shown in thousands (this changes
 // line), and the display form with the flags where the size field began.
@@ -206,6 +222,7 @@ void DrawPanel() {
   SetColors(11, 5);
   MoveCursor(state.lastBodyRow + 1, 1);
   PutText(footer);
+  DrawListingReport();
 
   TextFile* listing = OpenTextRead(SlotFilePath(LISTING_TAIL));
   std::string skipped;

@@ -101,15 +101,30 @@ bool IsDotEntry(const std::string& line) {
   return line.size() == column && line[column - 1] == '.';
 }
 
-void RunListingDir() {
+// Writes the listing's batch and runs it. False when the temp folder could
+// not take the batch whole: a batch cut short could list another folder, so
+// it is not run.
+bool RunListingDir() {
   TextFile* batch = OpenTextWrite(SlotFilePath(LISTING_BATCH_TAIL));
   if (batch) {
     WriteTextLine(batch, "@echo off");
     WriteTextLine(batch, "dir /a " + state.sortOption + " \"" + state.currentPath + "\" > " +
                              SlotFileInCommand(RAW_LISTING_TAIL));
-    CloseText(batch);
   }
+  if (!CloseText(batch)) return false;
   RunCommand("cmd /c " + SlotFileInCommand(LISTING_BATCH_TAIL));
+  return true;
+}
+
+// A folder whose listing shows no entry (unreadable, or removed while
+// shown) still offers the way up, unless it is a drive's root.
+std::string ListingLineWithoutEntries() {
+  if (state.currentPath.size() <= 3) return " ";
+  std::size_t nameAt = static_cast<std::size_t>(state.nameColumn - 1);
+  std::size_t folderAt = static_cast<std::size_t>(21 + state.columnShift);
+  std::string line(nameAt, ' ');
+  if (folderAt + 5 <= nameAt) line.replace(folderAt, 5, "<DIR>");
+  return line + "..";
 }
 
 }  // namespace
@@ -160,26 +175,37 @@ std::string FreeSpaceFromChkdsk(const std::string& reportLine) {
 }
 
 std::string ProduceListing() {
+  // What the interpreter writes on the console lands in the body, which the
+  // window covers; the panel shows the first message on the header row.
+  MoveCursor(2, 1);
+  bool listed = true;
   if (state.sortOption == "/og" || state.sortOption == "/o-g") {
     WriteFoldersFirstListing();
   } else {
-    RunListingDir();
+    listed = RunListingDir();
   }
+  // A message is news once: the passes after it, listing the same folder
+  // with the same complaint, show the path again.
+  std::string error = listed ? LastCommandReport().firstError : "";
+  state.listing.errorIsNew = !error.empty() && (error != state.listing.error || state.listing.path != state.currentPath);
+  state.listing.error = error;
+  state.listing.path = state.currentPath;
+  state.listing.incomplete = !listed || LastCommandReport().outputIncomplete;
 
   std::string prevLine, lastLine, line;
   bool wroteEntry = false;
-  TextFile* raw = OpenTextRead(SlotFilePath(RAW_LISTING_TAIL));
+  TextFile* raw = listed ? OpenTextRead(SlotFilePath(RAW_LISTING_TAIL)) : nullptr;
   TextFile* listing = OpenTextWrite(SlotFilePath(LISTING_TAIL));
   while (raw && ReadTextLine(raw, line)) {
     prevLine.swap(lastLine);
     lastLine.swap(line);
     if (lastLine.empty() || lastLine[0] == ' ' || IsDotEntry(lastLine)) continue;
-    if (listing) WriteTextLine(listing, lastLine);
+    WriteTextLine(listing, lastLine);
     wroteEntry = true;
   }
-  if (!wroteEntry && listing) WriteTextLine(listing, " ");
-  if (raw) CloseText(raw);
-  if (listing) CloseText(listing);
+  if (!wroteEntry) WriteTextLine(listing, ListingLineWithoutEntries());
+  CloseText(raw);
+  if (!CloseText(listing)) state.listing.incomplete = true;
 
   // No totals (an unreadable folder ends in an empty line, a vanished one in
   // its volume lines): the footer shows what chkdsk says instead.

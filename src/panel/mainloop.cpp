@@ -132,6 +132,7 @@ void EnterFolder(const std::string& path) {
   ClearSelection();
   state.currentPath = path;
   ChangeFolder(state.currentPath);
+  ForgetEntryUnderCursor();
   StorePosition();
 }
 
@@ -158,25 +159,30 @@ void HandleEnter() {
   }
 }
 
+// The commands on the one entry under the cursor need a name there: after a
+// change of folder a blank row names none. 'd', 'k' and 'v' also work on a
+// selection, so their routines decide for themselves.
+bool OnEntry() { return !NameUnderCursor().empty(); }
 bool NotParent() { return !CursorOnParent(); }
-bool NotParentNorFolder() { return !CursorOnParent() && !IsFolderLine(state.currentLine); }
+bool OnEntryNotParent() { return OnEntry() && NotParent(); }
+bool OnFileNotParent() { return OnEntryNotParent() && !IsFolderLine(state.currentLine); }
 
 // Each test sees currentKey as the routines before it left it.
 void HandleCharacterKey() {
-  if (state.currentKey == " " && NotParent()) ToggleSelection(CursorLine());
+  if (state.currentKey == " " && OnEntryNotParent()) ToggleSelection(CursorLine());
   if (IsSlotDigit(state.currentKey)) ReopenViewedFile();
-  if (state.currentKey == KEY_ENTER) HandleEnter();
+  if (state.currentKey == KEY_ENTER && OnEntry()) HandleEnter();
   if (KeyIsLetter('x')) ChangeFolder(state.currentPath);
   if (KeyIsLetter('s')) SortPrompt();
   if (KeyIsLetter('w')) state.wrapLines = 1 - state.wrapLines;
   if (KeyIsLetter('h')) state.hexView = 1 - state.hexView;
   if (state.currentKey == "\\") ChangeDrivePath();
-  if (state.currentKey == "=" && NotParent() && state.splitScreen == 1) CopyToOtherHalf();
-  if (KeyIsLetter('r') && NotParent()) RenameCommand();
-  if (KeyIsLetter('t') && NotParentNorFolder()) TextEditorCommand();
-  if (KeyIsLetter('e') && NotParentNorFolder()) HexEditorCommand();
-  if (KeyIsLetter('n') && NotParentNorFolder()) SecondTextEditorCommand();
-  if (KeyIsLetter('u')) ArchiveCommand();
+  if (state.currentKey == "=" && OnEntryNotParent() && state.splitScreen == 1) CopyToOtherHalf();
+  if (KeyIsLetter('r') && OnEntryNotParent()) RenameCommand();
+  if (KeyIsLetter('t') && OnFileNotParent()) TextEditorCommand();
+  if (KeyIsLetter('e') && OnFileNotParent()) HexEditorCommand();
+  if (KeyIsLetter('n') && OnFileNotParent()) SecondTextEditorCommand();
+  if (KeyIsLetter('u') && OnEntry()) ArchiveCommand();
   if (KeyIsLetter('i')) HelperSettingsDialog();
   if (KeyIsLetter('d')) DeleteCommand();
   if (KeyIsLetter('k') && NotParent()) CopyCommand();
@@ -184,7 +190,7 @@ void HandleCharacterKey() {
   if (KeyIsLetter('p')) {
     if (state.clipboardMode == 0) PasteCopy(); else PasteMove();
   }
-  if (KeyIsLetter('a')) ChangeAttributes();
+  if (KeyIsLetter('a') && OnEntry()) ChangeAttributes();
   if (KeyIsLetter('m')) MakeFolderCommand();
   if (KeyIsLetter('f')) MakeFileCommand();
   if (KeyIsLetter('l')) VolumeLabelCommand();
@@ -196,6 +202,8 @@ void HandleCharacterKey() {
 bool EndsTheLoop() { return state.currentKey == KEY_ESC || KeyIsLetter('x'); }
 
 }  // namespace
+
+void ForgetEntryUnderCursor() { state.currentLine = ""; }
 
 void ReadKey() {
   if (state.queuedKeyCount == 0) state.currentKey = WaitKey();

@@ -192,10 +192,12 @@ void WriteTextLine(TextFile* file, const std::string& line) {
   fwrite("\r\n", 1, 2, file->stream);
 }
 
-void CloseText(TextFile* file) {
-  if (!file) return;
-  fclose(file->stream);
+bool CloseText(TextFile* file) {
+  if (!file) return false;
+  bool whole = !ferror(file->stream);
+  whole = fclose(file->stream) == 0 && whole;
   delete file;
+  return whole;
 }
 
 BinaryFile* OpenBinaryRead(const std::string& path) {

@@ -27,7 +27,9 @@ TextFile* OpenTextWrite(const std::string& path);   // created anew
 TextFile* OpenTextAppend(const std::string& path);
 bool ReadTextLine(TextFile* file, std::string& line);  // false at the end
 void WriteTextLine(TextFile* file, const std::string& line);
-void CloseText(TextFile* file);
+// False when something written to the file could not be stored (a full
+// disk): a caller that must know its file is whole asks here.
+bool CloseText(TextFile* file);
 
 // Raw bytes at 64-bit offsets (the viewer).
 BinaryFile* OpenBinaryRead(const std::string& path);

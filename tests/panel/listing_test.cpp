@@ -1,14 +1,21 @@
 // The footer's text from dir totals and chkdsk, the display form of a
-// listing line with its attribute flags, and the header text.
+// listing line with its attribute flags, the header text, and what the
+// panel says when a listing cannot be made whole.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/state.h"
 #include "panel/draw.h"
 #include "panel/listing.h"
+#include "panel/mainloop.h"
+#include "panel_screen.h"
 #include "platform/command.h"
 #include "platform/files.h"
+#include "platform/virtual_console.h"
 #include "support/harness.h"
+#include "support/isolation.h"
 
 namespace {
 
@@ -109,6 +116,83 @@ TEST(Header, LongPathsPushOutTheTitle) {
     EXPECT_EQ(header.substr(0, 9), start) << length;
     EXPECT_EQ(header.substr(79), " ") << length;
   }
+}
+
+// A listing without entry lines: the interpreter's message shows on the
+// header row until the next key, and below a drive's root ".." still leads up.
+TEST(ListingReport, AFolderWithoutEntriesSaysWhyAndOffersTheWayUp) {
+  {
+    SCOPED_TRACE("removed while shown");
+    Sandbox box;
+    box.Folder("c/work/weg");
+    box.Run({"C:\\work\\weg"}, "");
+    rmdir(box.Path("c/work/weg").c_str());
+    VirtualReset(25);
+    RunRoutine(MainLoop);
+    EXPECT_EQ(ScreenRow(1), " Bestand niet gevonden" + std::string(58, ' '));
+    EXPECT_EQ(Background(1, 1), 5);
+    EXPECT_EQ(NameOf(2), "..");
+    VirtualQueueKeys("{Down}{Up}");
+    RunRoutine(MainLoop);
+    EXPECT_EQ(ScreenRow(1).substr(0, 22), " Map van C:\\work\\weg\\ ");
+    VirtualQueueKeys("{Enter}");
+    RunRoutine(MainLoop);
+    EXPECT_EQ(ScreenRow(1).substr(0, 18), " Map van C:\\work\\ ");
+  }
+  {
+    SCOPED_TRACE("an empty drive root has no way up");
+    Sandbox box;
+    box.Run({}, "", 25, "d");
+    EXPECT_EQ(ScreenRow(1).substr(0, 22), " Bestand niet gevonden");
+    EXPECT_EQ(ScreenRow(2).substr(0, 78), std::string(78, ' '));
+    EXPECT_EQ(LineNumberOf(2), 1);
+  }
+  {
+    SCOPED_TRACE("unreadable for its user");
+    Sandbox box;
+    box.Folder("c/work/dicht");
+    chmod(box.Path("c/work/dicht").c_str(), 0);
+    ShellOutput("chown -R 65534:65534 '" + box.root + "'");
+    int code = RunAsOtherUser([&] {
+      box.Run({"C:\\work"}, "{Down}{Enter}");  // entered though it cannot be
+      if (ScreenRow(1).substr(0, 19) != " Toegang geweigerd.") return 1;
+      if (NameOf(2) != "..") return 2;
+      box.Run({"C:\\work"}, "{Down}{Enter}{Enter}");
+      return ScreenRow(1).substr(0, 18) == " Map van C:\\work\\ " ? 0 : 3;
+    });
+    if (code == CHILD_SKIPPED) GTEST_SKIP() << "needs root to act as another user";
+    EXPECT_EQ(code, 0);
+  }
+}
+
+// A temp folder too full for the listing: the panel says the listing is
+// incomplete and shows what the listing file could take. The folder grows
+// after the temp folder filled up, so the new listing no longer fits.
+TEST(ListingReport, AFullTempFolderSaysTheListingIsIncomplete) {
+  Sandbox box;
+  auto addFiles = [&box](int from, int to) {
+    for (int i = from; i < to; ++i) box.File("c/work/verslag-" + std::to_string(i) + ".txt", "x");
+  };
+  addFiles(0, 200);
+  int code = RunWithOwnMounts([&] {
+    if (!MountTmpfs(box.Path("c/Temp"), "1m")) return CHILD_SKIPPED;
+    box.Run({"C:\\work"}, "");
+    if (ScreenRow(1).substr(0, 9) != " Map van ") return 1;
+    int filler = open(box.Path("c/Temp/vol").c_str(), O_WRONLY | O_CREAT, 0600);
+    std::string block(1 << 16, 'v');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    close(filler);
+    addFiles(200, 500);
+    VirtualReset(25);
+    RunRoutine(MainLoop);
+    if (ScreenRow(1).substr(0, 36) != "Tijdelijke map vol: lijst onvolledig") return 2;
+    if (Foreground(1, 1) != 11 || Background(1, 1) != 5) return 3;
+    if (NameOf(2) != ".." || LineNumberOf(24) != 23) return 4;
+    return 0;
+  });
+  if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(code, 0) << "1: first listing, 2: no message, 3: its colours, 4: what the listing had";
 }
 
 }  // namespace

@@ -222,6 +222,44 @@ TEST(Folders, EnterLeaveAndTheCursorMemoryPerDepth) {
   EXPECT_EQ(CursorRow(), 8);  // row 7 of the window, remembered for depth 2
 }
 
+// The cursor row kept for depth 2 lies below the last entry of the next
+// folder entered at that depth: no entry stands there, so the commands on
+// the entry under the cursor do nothing until the cursor reaches one.
+TEST(Folders, ACursorRowKeptFromAnotherFolderNamesNoEntry) {
+  Sandbox box;
+  box.Folder("c/work/leeg");
+  box.File("c/work/small/een.txt", "x");
+  box.Run({"C:\\work"}, "");
+  int leeg = RowOfName("leeg"), small = RowOfName("small");
+  ASSERT_NE(leeg, 0);
+  ASSERT_NE(small, 0);
+  // Into leeg, onto the blank row 7 (".." is still the entry there), up
+  // again remembering row 7 for depth 2, then into small: row 7 is blank.
+  const std::string intoSmall =
+      Walk(2, leeg) + "{Enter}" + Repeat("{Down}", 6) + "{Enter}" + Walk(leeg, small) + "{Enter}";
+  struct Case {
+    std::string keys;
+    std::string name;  // the entry acted on afterwards
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"{Enter}", ""},  // not into a folder small inside small
+      {"{Space}", ""},
+      {"g", ""},
+      {Repeat("{Up}", 5), "een.txt"},
+      {Repeat("{Up}", 5) + "{Down}", "een.txt"},  // within the folder a blank row keeps it
+  };
+  for (const Case& c : cases) {
+    box.Run({"C:\\work"}, intoSmall + c.keys);
+    SCOPED_TRACE(c.keys + "\n" + VirtualScreenDump());
+    EXPECT_EQ(ScreenRow(1).substr(0, 23), " Map van C:\\work\\small\\");
+    int selected = 0;
+    for (unsigned char flag : state.selectionFlags) selected += flag;
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(state.currentLine.size() > 36 ? state.currentLine.substr(36) : state.currentLine, c.name);
+  }
+}
+
 TEST(Folders, EnteringClearsTheSelection) {
   Sandbox box;
   box.Folder("c/work/A");
@@ -267,10 +305,9 @@ TEST(Footer, AFolderThatCannotBeListedShowsTheFreeSpaceFromChkdsk) {
       VirtualReset(25);
       RunRoutine(MainLoop);
     }
-    EXPECT_EQ(ScreenRow(1).substr(0, 23), " Map van C:\\work\\dicht\\");
     EXPECT_TRUE(std::regex_match(ScreenRow(25), std::regex(" +[0-9]{1,3}(\\.[0-9]{3})* bytes vrij    ")))
         << ScreenRow(25);
-    EXPECT_EQ(ScreenRow(2).substr(0, 78), std::string(78, ' '));
+    EXPECT_EQ(NameOf(2), "..");  // the way up, though dir listed nothing
     EXPECT_EQ(LineNumberOf(2), 1);
   }
 }

@@ -139,6 +139,7 @@ TEST(StartUp, TheStartFolder) {
   for (const Case& c : cases) {
     Sandbox box;
     box.Folder("c/Program Files");
+    box.File("d/notes.txt");  // an empty root's dir says "Bestand niet gevonden" over the path
     box.Run(c.args, "", 25, c.startedIn);
     EXPECT_EQ(state.currentPath, c.path) << c.what;
     EXPECT_EQ(ScreenRow(1).substr(9, state.currentPath.size()), c.path) << c.what;
