@@ -13,8 +13,7 @@
 
 void StartUp(const std::vector<std::string>& args);
 
-// The slot steps on their own: the clean-up of files left by copies that
-// ended without shutdown, and the claim of the first free slot (false when
-// none is free). ClaimSlot sets state.slotDigit.
-void CleanUpStaleSlots();
+// The claim of a slot on its own: the first slot without a file whose lock
+// is free, else the oldest slot file whose copy is gone (its files are
+// removed); false when every slot's lock is held. Sets state.slotDigit.
 bool ClaimSlot();
