@@ -135,18 +135,6 @@ bool LockSlot(char digit) {
   return false;
 }
 
-bool SlotHeld(char digit) {
-  std::string path;
-  if (!LockFilePosix(digit, path)) return false;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  bool held = false;
-  if (fd >= 0) {
-    held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    close(fd);  // also drops the shared lock if we took it
-  }
-  return held || HeldAfterRemoval(path);
-}
-
 void KeepSlotLock() {
   if (heldLock < 0 || StillTheSameFile(heldLock, heldLockPath)) return;
   // The old lock is kept until the new one is taken, so that a copy

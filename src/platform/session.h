@@ -2,7 +2,6 @@
 // the shell line it leaves behind for the folder last shown.
 //
 //     if (!LockSlot('3')) ...           // another running copy holds slot 3
-//     SlotHeld('0');                    // true while some copy holds slot 0
 //     KeepSlotLock();                   // whenever the copy relies on its slot
 //     WriteShellCompanion("D:\\Werk\\"); // after 'x'; "" after Escape
 //     ReleaseSlot();                    // at shutdown
@@ -19,10 +18,9 @@
 #include <string>
 
 // Takes slot digit's lock without waiting; false when another copy (or
-// another open of the lock file) holds it. Releases any slot held before.
+// another open of the lock file) holds it, also through a lock file that
+// was removed meanwhile. Releases any slot held before.
 bool LockSlot(char digit);
-// True while any copy, this one included, holds slot digit's lock.
-bool SlotHeld(char digit);
 // Makes sure the lock held is still on the file the lock file's name
 // shows, and takes a new one under that name when a cleaner removed it.
 void KeepSlotLock();

@@ -100,7 +100,6 @@ TEST(Slots, ALockFileRemovedUnderARunningCopyKeepsItsSlot) {
   ASSERT_TRUE(LockSlot('4'));
   state.slotDigit = "4";
   unlink(box.Path("c/Temp/Z4105-0$.lck").c_str());
-  EXPECT_TRUE(SlotHeld('4'));  // through the removed file
   SlotFilePath(LISTING_TAIL);
   EXPECT_TRUE(box.Exists("c/Temp/Z4105-0$.lck"));
   int other = open(box.Path("c/Temp/Z4105-0$.lck").c_str(), O_RDWR);
