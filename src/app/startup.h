@@ -2,7 +2,9 @@
 //
 //     StartUp({"C:\\Program", "Files"});   // then MainLoop()
 //
-// Claims an instance slot (or ends silently when all ten are held), loads
+// Stops with a message when the temp or settings folder cannot serve or the
+// terminal cannot show the program, before anything is claimed; then claims
+// an instance slot (or ends silently when all ten are held), loads
 // the settings, measures the console, finds the column where dir prints
 // names, enters the start folder and fills the state record. Every field is
 // set afresh, so a second run in one process starts clean.
