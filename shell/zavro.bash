@@ -1,4 +1,4 @@
-# Zavro's cd on quit for bash and the other POSIX shells (sh, dash, ksh,
+# Zavro's cd on quit for bash and the POSIX shells with `local` (dash,
 # busybox ash): source this file from ~/.bashrc or ~/.profile, then run
 # `zavro` as usual. After 'x' the shell lands in the folder Zavro showed
 # last; after Escape (or any other end) it stays where it was.

@@ -252,6 +252,7 @@ TEST(StartUp, AnotherUsersFilesInASharedTempAreNeverUsedRunOrOverwritten) {
 TEST(StartUp, ATempFolderWithABlankWorks) {
   Sandbox box;
   box.Folder("c/Mijn Temp");
+  chmod(box.Path("c/Mijn Temp").c_str(), 0700);
   box.File("c/work/a.txt", "x");
   setenv("TMPDIR", box.Path("c/Mijn Temp").c_str(), 1);
   RunResult run = box.Run({"C:\\work"}, "{Down}x");
