@@ -32,16 +32,12 @@ std::string CdLine(const std::string& path) {
 
 }  // namespace
 
+// Written whole or not at all: a prompt that runs a batch cut short by a
+// full disk would land in some other folder.
 void WriteExitBatch() {
-  TextFile* batch = OpenTextWrite(SharedFilePath(EXIT_BATCH_NAME));
-  if (batch) {
-    WriteTextLine(batch, "@echo off");
-    if (LeftWithX()) {
-      WriteTextLine(batch, state.currentPath.substr(0, 2));
-      WriteTextLine(batch, CdLine(state.currentPath));
-    }
-    CloseText(batch);
-  }
+  std::string batch = "@echo off\r\n";
+  if (LeftWithX()) batch += state.currentPath.substr(0, 2) + "\r\n" + CdLine(state.currentPath) + "\r\n";
+  ReplaceFile(SharedFilePath(EXIT_BATCH_NAME), batch);
   WriteShellCompanion(LeftWithX() ? state.currentPath : "");
 }
 

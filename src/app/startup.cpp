@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -91,7 +92,7 @@ void ProbeNameColumn() {
 void EnterStartFolder(const std::vector<std::string>& args) {
   std::string folder;
   for (const std::string& arg : args) folder += (folder.empty() ? "" : " ") + arg;
-  bool entered = !folder.empty() && ChangeFolder(folder);
+  bool entered = !folder.empty() && (ChangeToPosixFolder(folder) || ChangeFolder(folder));
   if (!entered && CurrentFolderOutsideDrives()) ChangeFolder("C:\\");
 }
 
@@ -112,6 +113,23 @@ void FindCurrentPath() {
   if (state.currentPath.back() != '\\') state.currentPath += '\\';
 }
 
+// The digits of the slot files present, oldest first (dir lists them
+// newest first).
+std::vector<char> SlotFilesOldestFirst() {
+  RunCommand("dir/b/o-d " + SharedFileInCommand("Z*0$.bin") + ">" + SharedFileInCommand(SLOT_LIST_NAME));
+  std::vector<char> digits;
+  TextFile* list = OpenTextRead(SharedFilePath(SLOT_LIST_NAME));
+  std::string name;
+  while (list && ReadTextLine(list, name)) {
+    if (IsSlotFileName(name) && std::find(digits.begin(), digits.end(), name[1]) == digits.end()) {
+      digits.insert(digits.begin(), name[1]);
+    }
+  }
+  if (list) CloseText(list);
+  RemoveFile(SharedFilePath(SLOT_LIST_NAME));
+  return digits;
+}
+
 int CountFolderDepth(const std::string& path) {
   int depth = 0;
   for (std::size_t i = 0; i + 1 < path.size(); ++i) depth += path[i] == '\\';
@@ -120,32 +138,21 @@ int CountFolderDepth(const std::string& path) {
 
 }  // namespace
 
-void CleanUpStaleSlots() {
-  RunCommand("dir/b/o-d " + SharedFileInCommand("Z*0$.bin") + ">" +
-             SharedFileInCommand(SLOT_LIST_NAME));
-  int count = 0;
-  std::string oldestFree;
-  TextFile* list = OpenTextRead(SharedFilePath(SLOT_LIST_NAME));
-  std::string name;
-  while (list && ReadTextLine(list, name)) {
-    if (!IsSlotFileName(name)) continue;
-    ++count;
-    // A slot file whose copy still runs is never taken from it.
-    if (!SlotHeld(name[1])) oldestFree = name;
-  }
-  if (list) CloseText(list);
-  RemoveFile(SharedFilePath(SLOT_LIST_NAME));
-  if (count > 9 && !oldestFree.empty()) RemoveFile(TempPath(oldestFree));
-}
-
 bool ClaimSlot() {
+  std::vector<char> withFile = SlotFilesOldestFirst();
+  // Slots without a file first, so that slot files keep their meaning for
+  // the user; then the files of copies that are gone, oldest first. The
+  // lock alone decides: a copy that still runs holds its slot's lock.
+  std::string order;
   for (char digit = '0'; digit <= '9'; ++digit) {
-    state.slotDigit = std::string(1, digit);
-    if (FileExists(SlotFilePath(RAW_LISTING_TAIL))) continue;
+    if (std::find(withFile.begin(), withFile.end(), digit) == withFile.end()) order += digit;
+  }
+  order.append(withFile.begin(), withFile.end());
+  for (char digit : order) {
     if (!LockSlot(digit)) continue;
-    // Taken by the lock first, then marked by the file, so two copies
-    // starting at once never both get it.
-    if (FileExists(SlotFilePath(RAW_LISTING_TAIL))) continue;
+    state.slotDigit = std::string(1, digit);
+    // What a copy that is gone left in the slot goes with it.
+    for (const char* tail : SLOT_FILE_TAILS) RemoveFile(SlotFilePath(tail));
     TextFile* mark = OpenTextWrite(SlotFilePath(RAW_LISTING_TAIL));
     if (!mark) continue;
     CloseText(mark);
@@ -163,7 +170,9 @@ void StartUp(const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     EndProgram(1);
   }
-  CleanUpStaleSlots();
+  // A terminal the program cannot run on is refused before a slot is
+  // claimed, so that the refusal leaves nothing behind.
+  CheckConsole();
   if (!ClaimSlot()) EndProgram(0);
   LoadSettings();
   SetInitialState();

@@ -2,7 +2,9 @@
 //
 //     StartUp({"C:\\Program", "Files"});   // then MainLoop()
 //
-// Claims an instance slot (or ends silently when all ten are held), loads
+// Stops with a message when the temp or settings folder cannot serve or the
+// terminal cannot show the program, before anything is claimed; then claims
+// an instance slot (or ends silently when all ten are held), loads
 // the settings, measures the console, finds the column where dir prints
 // names, enters the start folder and fills the state record. Every field is
 // set afresh, so a second run in one process starts clean.
@@ -13,8 +15,7 @@
 
 void StartUp(const std::vector<std::string>& args);
 
-// The slot steps on their own: the clean-up of files left by copies that
-// ended without shutdown, and the claim of the first free slot (false when
-// none is free). ClaimSlot sets state.slotDigit.
-void CleanUpStaleSlots();
+// The claim of a slot on its own: the first slot without a file whose lock
+// is free, else the oldest slot file whose copy is gone (its files are
+// removed); false when every slot's lock is held. Sets state.slotDigit.
 bool ClaimSlot();

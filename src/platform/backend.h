@@ -43,6 +43,9 @@ extern const ConsoleGrid& consoleGrid;
 // state and the pending scroll cleared (the virtual console's reset).
 void ConsoleResetGrid(int rows);
 
+// Refuses (message, exit code 1) a terminal the program cannot run on,
+// without drawing anything; BackendOpen does the same checks.
+void BackendCheck();
 // Called once before the first console operation; returns the backend's row
 // count.
 int BackendOpen();

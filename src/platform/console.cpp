@@ -257,6 +257,10 @@ void EndExternalProgram() {
   BackendEndExternal();
 }
 
+void CheckConsole() {
+  if (!opened) BackendCheck();
+}
+
 void EndProgram(int exitCode) {
   if (opened) BackendPresent();
   BackendEnd(exitCode);

@@ -25,6 +25,12 @@
 inline constexpr int SCREEN_COLUMNS = 80;
 inline constexpr int KEEP = -1;  // MoveCursor: leave this coordinate as it is
 
+// Ends the program with a message and exit code 1 when the terminal cannot
+// show it (input or output not a terminal, fewer than 80 columns or 10
+// rows, a terminal type unknown or without cursor addressing); touches
+// nothing on the screen, so start-up calls it before claiming anything.
+void CheckConsole();
+
 void ClearScreen();
 void SetColors(int foreground, int background);
 void SetForeground(int foreground);

@@ -51,13 +51,13 @@ int OpenRegular(const std::string& posix, int flags, mode_t mode, bool allowDevN
 
 // Whether posix names an entry directly in the temp folder, where the
 // program keeps its scratch files. The folder is resolved again only when
-// the temp variable changes; a stale answer (drives mapped anew under the
-// same variable) only decides whether a file is written out on close.
+// the temp variable or its drive's root changes.
 bool InTempFolder(const std::string& posix) {
   static std::string tempWindows, tempPosix;
   std::string temp = GetEnv("temp");
-  if (temp != tempWindows || tempPosix.empty()) {
-    tempWindows = temp;
+  std::string key = temp + '\n' + DriveRoot(DriveOf(temp));
+  if (key != tempWindows || tempPosix.empty()) {
+    tempWindows = key;
     if (!ResolveExisting(temp, tempPosix)) tempPosix.clear();
   }
   std::size_t slash = posix.find_last_of('/');
@@ -86,9 +86,12 @@ int OpenForWriting(const std::string& path, bool append) {
   } else if (!ResolveForCreate(path, posix)) {
     return -1;
   }
-  int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC);
+  // A link in the temp folder is never followed: a redirection there
+  // writes the program's own file or nothing.
+  bool inTemp = InTempFolder(posix);
+  int flags = O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC) | (inTemp ? O_NOFOLLOW : 0);
   int fd = OpenRegular(posix, flags, 0666, true);
-  if (fd >= 0 && !append && InTempFolder(posix)) SpendFlushMark(fd);
+  if (fd >= 0 && !append && inTemp) SpendFlushMark(fd);
   return fd;
 }
 
@@ -101,6 +104,25 @@ bool WriteWhole(int fd, const std::string& text) {
     done += static_cast<std::size_t>(wrote);
   }
   return true;
+}
+
+bool ReplaceWhole(const std::string& posix, const std::string& text) {
+  std::string pattern = posix + ".XXXXXX";
+  std::vector<char> beside(pattern.begin(), pattern.end());
+  beside.push_back('\0');
+  int fd = mkostemp(beside.data(), O_CLOEXEC);
+  bool whole = fd >= 0 && WriteWhole(fd, text);
+  if (fd >= 0 && close(fd) != 0) whole = false;
+  if (whole && rename(beside.data(), posix.c_str()) == 0) return true;
+  if (fd >= 0) unlink(beside.data());
+  unlink(posix.c_str());
+  return false;
+}
+
+bool ReplaceFile(const std::string& path, const std::string& text) {
+  std::string posix;
+  if (IsNulDevice(path) || !ResolveForCreate(path, posix)) return false;
+  return ReplaceWhole(posix, text);
 }
 
 namespace {
@@ -146,16 +168,11 @@ std::string ConfigFolderPosix() {
   return std::string(home && home[0] ? home : "") + "/.config";
 }
 
-std::string TempFolderPosix() {
-  const char* tmp = std::getenv("TMPDIR");
-  return tmp && tmp[0] == '/' ? tmp : "/tmp";
-}
-
 namespace {
 
 std::string WindowsFolderOf(const std::string& posix) {
   std::string win;
-  return ToWindowsPath(posix, win) ? win : "";
+  return !posix.empty() && ToWindowsPath(posix, win) ? win : "";
 }
 
 }  // namespace

@@ -38,6 +38,13 @@ std::int64_t BinaryFileSize(BinaryFile* file);
 std::size_t ReadBytesAt(BinaryFile* file, std::int64_t offset, void* buffer, std::size_t count);
 void CloseBinary(BinaryFile* file);
 
+// Gives path the whole of text: written into a new file beside it, which
+// then takes its place, so that no reader ever finds part of it. When text
+// cannot be written whole (a full disk), path is removed instead, since an
+// old content would mislead as much as a part; false then. An entry at path
+// is replaced, never written through (a link is not followed).
+bool ReplaceFile(const std::string& path, const std::string& text);
+
 bool FileExists(const std::string& path);  // any kind of entry
 bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);

@@ -448,6 +448,7 @@ bool IsNulDevice(const std::string& winPath) {
 
 void ReloadEnvironment() {
   LoadDrives();
+  ForgetTempFolder();
   char buffer[PATH_MAX];
   char drive;
   std::vector<std::string> names;

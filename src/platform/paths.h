@@ -44,6 +44,10 @@ int OpenForWriting(const std::string& winPath, bool append);
 // Writes all of text to fd, going on after a signal; false when a write
 // fails or writes nothing (a full disk).
 bool WriteWhole(int fd, const std::string& text);
+// Gives posixPath the whole of text through a new file beside it that then
+// takes its place; when text cannot be written whole, posixPath is removed
+// (ReplaceFile in files.h).
+bool ReplaceWhole(const std::string& posixPath, const std::string& text);
 // True when a POSIX path is a folder or a link to one.
 bool IsFolder(const std::string& posixPath);
 // The Windows form of a POSIX path under the drive with the longest matching
@@ -97,7 +101,16 @@ std::string PlatformSettingsFolder();
 // The value a user set under this name (any case) in the environment; it
 // wins over the POSIX fallbacks below.
 bool UserVariable(const std::string& name, std::string& value);
-// The POSIX folders temp and appdata stand for when the user set neither:
-// TMPDIR or /tmp, XDG_CONFIG_HOME or ~/.config (a relative one is ignored).
+// The POSIX folders temp and appdata stand for when the user set neither.
+// temp: a folder private to the user (tempfolder.cpp), "" when no candidate
+// serves; chosen once for the variables it comes from and the user id.
+// appdata: XDG_CONFIG_HOME or ~/.config (a relative one is ignored).
 std::string TempFolderPosix();
 std::string ConfigFolderPosix();
+// The temp candidates looked at, for the message when none serves.
+std::string TempFoldersTried();
+// Makes the next TempFolderPosix choose again (ReloadEnvironment).
+void ForgetTempFolder();
+// Why a folder the user named as temp cannot serve (missing, outside every
+// drive, not the user's own, writable by others); "" when it can.
+std::string PrivateFolderProblem(const std::string& posixFolder);

@@ -1,5 +1,6 @@
 #include "platform/session.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/files.h"
@@ -20,25 +23,87 @@ std::string heldLockPath;       // its POSIX path, removed on release
 
 std::string LockFileName(char digit) { return std::string("Z") + digit + "105-0$.lck"; }
 
-bool LockFilePosix(char digit, bool forCreate, std::string& posix) {
-  std::string win = TempPath(LockFileName(digit));
-  return forCreate ? ResolveForCreate(win, posix) : ResolveExisting(win, posix);
-}
+bool LockFilePosix(char digit, std::string& posix) { return ResolveForCreate(TempPath(LockFileName(digit)), posix); }
 
-// The lock file may have been removed and made anew between our open and
-// our lock; then the lock we hold guards nothing.
+// The lock file may have been removed, and another made under its name,
+// between an open and a lock; then the lock held guards nothing.
 bool StillTheSameFile(int fd, const std::string& path) {
   struct stat opened, named;
-  if (fstat(fd, &opened) != 0 || stat(path.c_str(), &named) != 0) return false;
+  if (fstat(fd, &opened) != 0 || lstat(path.c_str(), &named) != 0) return false;
   return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
+// An exclusive lock on the file at path, taken without waiting; -1 when
+// another open of it holds one or path names something else by then.
+int LockFileAt(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !StillTheSameFile(fd, path)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// True when some process still holds a lock on a file that was removed
+// from path (a temp cleaner took it while its copy ran): the kernel lists
+// the lock's holder, and the holder's descriptor still names the path.
+bool HeldAfterRemoval(const std::string& path) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  const std::string removed = path + " (deleted)";
+  while (std::getline(locks, line)) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, pid;
+    fields >> number >> kind;
+    if (kind == "->") fields >> kind;  // a waiter, listed under the holder
+    fields >> mode >> access >> pid;
+    if (kind != "FLOCK" || access != "WRITE") continue;
+    std::string fdFolder = "/proc/" + pid + "/fd";
+    DIR* fds = opendir(fdFolder.c_str());
+    if (!fds) continue;
+    bool found = false;
+    while (dirent* entry = readdir(fds)) {
+      char target[PATH_MAX];
+      ssize_t length = readlink((fdFolder + "/" + entry->d_name).c_str(), target, sizeof target);
+      if (length > 0 && removed.compare(0, std::string::npos, target, static_cast<std::size_t>(length)) == 0) {
+        found = true;
+        break;
+      }
+    }
+    closedir(fds);
+    if (found) return true;
+  }
+  return false;
+}
+
+// Single quotes keep everything in the path from being run. A quote or a
+// backslash is written outside them, escaped by a backslash, so that sh,
+// bash, zsh and fish all read the line the same way (fish's single quotes
+// would take a backslash as an escape).
 std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) {
-    if (c == '\'') quoted += "'\\''"; else quoted += c;
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else if (c == '\\') {
+      quoted += "'\\\\'";
+    } else {
+      quoted += c;
+    }
   }
   return quoted + "'";
+}
+
+// The file the shell function made for the cd and named in ZAVRO_CD_FILE:
+// written only when it is a regular file of the user's own, so that a
+// variable pointing elsewhere cannot make the program replace another file.
+void WriteCdFile(const std::string& line) {
+  const char* named = std::getenv("ZAVRO_CD_FILE");
+  if (named == nullptr || named[0] != '/') return;
+  struct stat info;
+  if (lstat(named, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) return;
+  ReplaceWhole(named, line);
 }
 
 bool OnSomeDrive(const std::string& posixFolder) {
@@ -53,77 +118,78 @@ bool OnSomeDrive(const std::string& posixFolder) {
 bool LockSlot(char digit) {
   ReleaseSlot();
   std::string path;
-  if (!LockFilePosix(digit, true, path)) return false;
+  if (!LockFilePosix(digit, path)) return false;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int fd = LockFileAt(path);
+    if (fd < 0) continue;
+    // The file is left for the copy that still holds the removed one: it
+    // takes it over when it next looks (KeepSlotLock).
+    if (HeldAfterRemoval(path)) {
       close(fd);
       return false;
     }
-    if (StillTheSameFile(fd, path)) {
-      heldLock = fd;
-      heldLockPath = path;
-      return true;
-    }
-    close(fd);
+    heldLock = fd;
+    heldLockPath = path;
+    return true;
   }
   return false;
 }
 
-bool SlotHeld(char digit) {
-  std::string path;
-  if (!LockFilePosix(digit, false, path)) return false;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  close(fd);  // also drops the shared lock if we took it
-  return held;
+void KeepSlotLock() {
+  if (heldLock < 0 || StillTheSameFile(heldLock, heldLockPath)) return;
+  // The old lock is kept until the new one is taken, so that a copy
+  // starting meanwhile still sees the slot held. It may hold the new file
+  // for a moment while it finds that out.
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    int fd = LockFileAt(heldLockPath);
+    if (fd >= 0) {
+      close(heldLock);
+      heldLock = fd;
+      return;
+    }
+    usleep(1000);
+  }
 }
 
 void ReleaseSlot() {
   if (heldLock < 0) return;
-  // Removed while still locked, so no other copy can lock the old file after us.
-  unlink(heldLockPath.c_str());
+  // Removed while still locked, so no other copy can lock the old file
+  // after us; a file another copy made under the name is left alone.
+  if (StillTheSameFile(heldLock, heldLockPath)) unlink(heldLockPath.c_str());
   close(heldLock);
   heldLock = -1;
   heldLockPath.clear();
 }
 
 void WriteShellCompanion(const std::string& winFolder) {
-  std::string target;
-  if (!ResolveForCreate(TempPath("ZV105-0$.sh"), target)) return;
-  std::string text = "# left by zavro for the shell that started it\n";
+  std::string line;
   std::string posixFolder;
   if (!winFolder.empty() && ResolveExisting(winFolder, posixFolder)) {
-    text += "cd -- " + ShellQuote(posixFolder) + "\n";
+    line = "cd -- " + ShellQuote(posixFolder) + "\n";
   }
-  int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  WriteWhole(fd, text);
-  close(fd);
+  ReplaceFile(TempPath("ZV105-0$.sh"), "# left by zavro for the shell that started it\n" + line);
+  if (!line.empty()) WriteCdFile(line);
 }
 
 std::string UnreachableFolderProblem() {
-  std::string tempFolder = TempFolderPosix();
   std::string value;
-  if (!UserVariable("temp", value)) {
-    if (!OnSomeDrive(tempFolder)) {
-      return "zavro: de map voor tijdelijke bestanden (" + tempFolder +
-             ") ligt buiten alle stations; zet TMPDIR of ZAVRO_DRIVES anders.";
+  if (UserVariable("temp", value)) {
+    std::string posix = value;
+    if (value.empty() || (value[0] != '/' && !ResolveExisting(Utf8ToCp850(value), posix))) {
+      return "zavro: de map voor tijdelijke bestanden die temp noemt (" + value +
+             ") bestaat niet; zet temp anders of haal het weg.";
     }
-  } else {
-    tempFolder = GetEnv("temp");
-  }
-  // Without a temp folder it can write in, no slot can be claimed, and the
-  // copy would end as silently as when ten copies run.
-  std::string winTemp = GetEnv("temp");
-  std::string posixTemp;
-  struct stat info;
-  if (winTemp.empty() || !ResolveExisting(winTemp, posixTemp) || stat(posixTemp.c_str(), &info) != 0 ||
-      !S_ISDIR(info.st_mode) || access(posixTemp.c_str(), W_OK | X_OK) != 0) {
-    return "zavro: de map voor tijdelijke bestanden (" + tempFolder +
-           ") bestaat niet of is niet beschrijfbaar; zet TMPDIR anders.";
+    std::string problem = PrivateFolderProblem(posix);
+    if (!problem.empty()) {
+      return "zavro: de map voor tijdelijke bestanden die temp noemt (" + value + ") " + problem +
+             "; zet temp op een map van uzelf die alleen u kunt beschrijven, of haal het weg.";
+    }
+  } else if (TempFolderPosix().empty()) {
+    // Without a temp folder of its own no slot can be claimed, and the
+    // copy would end as silently as when ten copies run.
+    return "zavro: geen eigen map voor tijdelijke bestanden (geprobeerd: " + TempFoldersTried() +
+           "): elk ligt buiten alle stations, is niet van u of is ook voor anderen beschrijfbaar; zet "
+           "TMPDIR of ZAVRO_DRIVES anders.";
   }
   if (!UserVariable("appdata", value)) {
     std::string folder = ConfigFolderPosix();
@@ -133,6 +199,13 @@ std::string UnreachableFolderProblem() {
     }
   }
   return "";
+}
+
+bool ChangeToPosixFolder(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  std::string posix = Cp850ToUtf8(path);
+  std::string win;
+  return IsFolder(posix) && ToWindowsPath(posix, win) && ChangeFolder(win);
 }
 
 bool CurrentFolderOutsideDrives() {

@@ -2,34 +2,48 @@
 // the shell line it leaves behind for the folder last shown.
 //
 //     if (!LockSlot('3')) ...           // another running copy holds slot 3
-//     SlotHeld('0');                    // true while some copy holds slot 0
+//     KeepSlotLock();                   // whenever the copy relies on its slot
 //     WriteShellCompanion("D:\\Werk\\"); // after 'x'; "" after Escape
 //     ReleaseSlot();                    // at shutdown
 //
 // A slot is held by an exclusive lock on "Z<digit>105-0$.lck" in the temp
-// folder, beside the slot's raw listing file; the descriptor stays open (and
-// is not inherited by programs the copy starts) until ReleaseSlot or the
-// end of the process, so a copy that dies frees its slot by itself.
+// folder (private to the user), beside the slot's raw listing file; the
+// descriptor stays open (and is not inherited by programs the copy starts)
+// until ReleaseSlot or the end of the process, so a copy that dies frees its
+// slot by itself. A lock file a temp cleaner removed still counts: its
+// holder is found through the kernel's list of locks, and takes the name
+// back with a new file when it next relies on the slot.
 #pragma once
 
 #include <string>
 
 // Takes slot digit's lock without waiting; false when another copy (or
-// another open of the lock file) holds it. Releases any slot held before.
+// another open of the lock file) holds it, also through a lock file that
+// was removed meanwhile. Releases any slot held before.
 bool LockSlot(char digit);
-// True while any copy, this one included, holds slot digit's lock.
-bool SlotHeld(char digit);
+// Makes sure the lock held is still on the file the lock file's name
+// shows, and takes a new one under that name when a cleaner removed it.
+void KeepSlotLock();
 // Removes the lock file and gives up the lock.
 void ReleaseSlot();
 
 // Writes "ZV105-0$.sh" in the temp folder: a "cd" to the POSIX form of
 // winFolder, single-quoted so that nothing in the name is ever run; with
 // winFolder "" (or a folder that no longer exists) the file changes nothing.
+// The same cd line replaces the file ZAVRO_CD_FILE names, when that is a
+// regular file of the user's own (the shell function made it); after
+// Escape that file is left as it is. Each file is written whole or not at
+// all.
 void WriteShellCompanion(const std::string& winFolder);
 
 // Empty when the temp and appdata folders lie on a mapped drive and the temp
-// folder is a folder that can be written in; otherwise the message to print
-// before ending.
+// folder is private to the user (a temp the user set must be a folder of
+// theirs that only they can write in); otherwise the message to print before
+// ending.
 std::string UnreachableFolderProblem();
+// Enters a start folder given as an absolute POSIX path ("/srv/data") that
+// exists and lies under a mapped drive; false, with nothing changed, for
+// anything else (the caller then takes it as a Windows path).
+bool ChangeToPosixFolder(const std::string& path);
 // True when the process's current folder lies outside every drive.
 bool CurrentFolderOutsideDrives();

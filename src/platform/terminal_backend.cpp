@@ -270,10 +270,33 @@ void ReadKeyBytes() {
   std::exit(1);
 }
 
+[[noreturn]] void RefuseType(const char* type) {
+  std::fprintf(stderr, "zavro: the terminal type \"%s\" is not known\n", type == nullptr ? "" : type);
+  std::exit(1);
+}
+
+// A terminal type whose description cannot place the cursor (dumb) would
+// draw the grid as one unusable row. The description is read through a
+// screen that writes to /dev/null, so the terminal itself sees nothing.
+bool CanPlaceCursor(const char* type) {
+  if (type == nullptr || *type == '\0') return false;
+  FILE* nowhere = std::fopen("/dev/null", "r+");
+  if (nowhere == nullptr) return false;
+  bool can = false;
+  if (SCREEN* probe = newterm(type, nowhere, nowhere)) {
+    char* placement = tigetstr("cup");
+    can = placement != nullptr && placement != reinterpret_cast<char*>(-1);
+    endwin();
+    delscreen(probe);
+  }
+  std::fclose(nowhere);
+  return can;
+}
+
 }  // namespace
 
-int BackendOpen() {
-  if (measuring) return measuredRows;
+void BackendCheck() {
+  if (measuring) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("zavro: needs a terminal for its input and output\n", stderr);
     std::exit(1);
@@ -283,18 +306,23 @@ int BackendOpen() {
       (size.ws_col < SCREEN_COLUMNS || size.ws_row < MIN_TERMINAL_ROWS)) {
     RefuseSize(size.ws_col, size.ws_row);
   }
+  // Before curses first starts (the probe too), so that it leaves these
+  // signals to us.
+  InstallSignalHandlers();
+  const char* type = std::getenv("TERM");
+  if (!CanPlaceCursor(type)) RefuseType(type);
+}
+
+int BackendOpen() {
+  if (measuring) return measuredRows;
+  BackendCheck();
   UseUtf8Locale();
   if (tcgetattr(STDIN_FILENO, &savedTermios) != 0) {
     std::fputs("zavro: cannot read the terminal's settings\n", stderr);
     std::exit(1);
   }
-  // Before curses starts, so that it leaves these signals to us.
-  InstallSignalHandlers();
   const char* type = std::getenv("TERM");
-  if (type == nullptr || *type == '\0' || newterm(nullptr, stdout, stdin) == nullptr) {
-    std::fprintf(stderr, "zavro: the terminal type \"%s\" is not known\n", type == nullptr ? "" : type);
-    std::exit(1);
-  }
+  if (newterm(nullptr, stdout, stdin) == nullptr) RefuseType(type);
   cursesRunning = true;
   terminalTaken = 1;
   std::atexit(RestoreAtExit);

@@ -89,6 +89,8 @@ size_t Utf8Length(const std::string& text, size_t at, char32_t& codePoint) {
 
 }  // namespace
 
+void BackendCheck() {}
+
 int BackendOpen() { return 25; }
 
 void BackendPresent() {}

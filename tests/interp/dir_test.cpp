@@ -296,7 +296,8 @@ TEST(Dir, AnUnreadableFolderLeavesTheHeaderAndAnEmptyLastLine) {
     for (const char* open : {"", "/c", "/c/tmp"}) chmod((box.root + open).c_str(), 0777);
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
     ReloadEnvironment();
-    RunCommand("dir /a Locked>%temp%\\out.txt");
+    // Another user gets a temp folder of its own; the answer goes where the parent reads it.
+    RunCommand("dir /a Locked>C:\\tmp\\out.txt");
     _exit(0);
   }
   if (child > 0) {

@@ -38,7 +38,7 @@ struct CommandSandbox {
     char pattern[] = "/tmp/zavro-interp-XXXXXX";
     root = mkdtemp(pattern);
     for (const char* folder : {"c", "d", "appdata"}) mkdir((root + "/" + folder).c_str(), 0777);
-    mkdir((root + "/c/" + tempName).c_str(), 0777);
+    mkdir((root + "/c/" + tempName).c_str(), 0700);  // private, or the program makes its own inside
     setenv("ZAVRO_DRIVES", ("C=" + root + "/c;D=" + root + "/d").c_str(), 1);
     setenv("TMPDIR", (root + "/c/" + tempName).c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root + "/appdata").c_str(), 1);

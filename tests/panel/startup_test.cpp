@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -11,9 +12,14 @@
 #include <memory>
 
 #include "app/state.h"
+#include "app/tempfiles.h"
 #include "panel_screen.h"
+#include "platform/command.h"
+#include "platform/files.h"
+#include "platform/session.h"
 #include "platform/virtual_console.h"
 #include "support/harness.h"
+#include "support/isolation.h"
 
 namespace {
 
@@ -80,6 +86,29 @@ TEST(Slots, ClaimTheFirstFreeSlotAndReclaimOnlyStaleOnes) {
   }
 }
 
+// A temp cleaner took the lock file of a copy that still runs: its slot
+// stays its own, and the copy takes the name back when it next uses it.
+TEST(Slots, ALockFileRemovedUnderARunningCopyKeepsItsSlot) {
+  Sandbox box;
+  box.Folder("c/work");
+  {
+    HeldSlot running(box, 0);
+    unlink(box.Path("c/Temp/Z0105-0$.lck").c_str());
+    box.Run({"C:\\work"}, "");
+    EXPECT_EQ(state.slotDigit, "1");
+  }
+  ASSERT_TRUE(LockSlot('4'));
+  state.slotDigit = "4";
+  unlink(box.Path("c/Temp/Z4105-0$.lck").c_str());
+  SlotFilePath(LISTING_TAIL);
+  EXPECT_TRUE(box.Exists("c/Temp/Z4105-0$.lck"));
+  int other = open(box.Path("c/Temp/Z4105-0$.lck").c_str(), O_RDWR);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);  // the new file is locked by the copy
+  close(other);
+  ReleaseSlot();
+  EXPECT_FALSE(box.Exists("c/Temp/Z4105-0$.lck"));
+}
+
 TEST(Slots, TwoRunsInOneProcessNeverShareASlot) {
   Sandbox box;
   box.Folder("c/work");
@@ -135,12 +164,18 @@ TEST(StartUp, TheStartFolder) {
       {"a root", {}, "d", "D:\\"},
       {"a folder that cannot be entered", {"C:\\nergens"}, "d", "D:\\"},
       {"started outside every drive: the root of C:", {}, "", "C:\\"},
+      // "@" stands for the sandbox's POSIX path.
+      {"a POSIX path under a mapped drive", {"@/c/Program Files"}, "d", "C:\\Program Files\\"},
+      {"a POSIX path in two arguments", {"@/c/Program", "Files"}, "d", "C:\\Program Files\\"},
+      {"a POSIX path outside every drive: where it was started", {"/usr"}, "d", "D:\\"},
   };
   for (const Case& c : cases) {
     Sandbox box;
     box.Folder("c/Program Files");
     box.File("d/notes.txt");  // an empty root's dir says "Bestand niet gevonden" over the path
-    box.Run(c.args, "", 25, c.startedIn);
+    std::vector<std::string> args = c.args;
+    if (!args.empty() && args[0][0] == '@') args[0] = box.root + args[0].substr(1);
+    box.Run(args, "", 25, c.startedIn);
     EXPECT_EQ(state.currentPath, c.path) << c.what;
     EXPECT_EQ(ScreenRow(1).substr(9, state.currentPath.size()), c.path) << c.what;
   }
@@ -168,9 +203,57 @@ TEST(StartUp, AFolderOutsideEveryDriveOrAMissingTempFolderStopsBeforeTheScreen) 
   }
 }
 
+// Another user's files in a shared TMPDIR: a batch the listing would run,
+// an answer a probe would read back, links the redirections would follow.
+// The program works in a folder of its own inside it and touches none.
+TEST(StartUp, AnotherUsersFilesInASharedTempAreNeverUsedRunOrOverwritten) {
+  if (geteuid() != 0) GTEST_SKIP() << "planting another user's files needs root";
+  Sandbox box;
+  box.Folder("c/work/A");
+  box.File("c/work/notes.txt", "van mij\n");
+  box.Folder("c/gedeeld");
+  chmod(box.Path("c/gedeeld").c_str(), 01777);
+  const std::pair<const char*, const char*> files[] = {
+      {"Z0105-0$.bat", "@echo off\r\nmd C:\\geraakt\r\n"},
+      {"ZV1$T105.$0$", "Jaja\r\n"},
+      {"ZV105-0$.bat", "@echo off\r\nC:\r\ncd C:\\geraakt\\\r\n"},
+  };
+  const char* links[] = {"Z0105-1$.bin", "Z0105-2$.bin", "ZV105-0$.sh"};
+  for (const auto& [name, content] : files) box.File(std::string("c/gedeeld/") + name, content);
+  for (const char* name : links) {
+    ASSERT_EQ(symlink(box.Path("c/work/notes.txt").c_str(), box.Path(std::string("c/gedeeld/") + name).c_str()), 0);
+  }
+  for (const std::string& name : box.List("c/gedeeld")) {
+    ASSERT_EQ(lchown(box.Path("c/gedeeld/" + name).c_str(), OTHER_USER, OTHER_USER), 0);
+  }
+  setenv("TMPDIR", box.Path("c/gedeeld").c_str(), 1);
+
+  RunResult run = box.Run({"C:\\work\\A"}, "x");
+  EXPECT_TRUE(run.ended);
+  // A probe whose condition fails writes nothing, and must read nothing back.
+  RunCommand("if exist C:\\nergens echo Nee>%temp%\\ZV1$T105.$0$");
+  std::string answer;
+  TextFile* probe = OpenTextRead(TempPath("ZV1$T105.$0$"));
+  if (probe) ReadTextLine(probe, answer);
+  CloseText(probe);
+  EXPECT_EQ(answer, "");
+
+  for (const auto& [name, content] : files) EXPECT_EQ(box.Read(std::string("c/gedeeld/") + name), content) << name;
+  for (const char* name : links) {
+    struct stat info;
+    EXPECT_TRUE(lstat(box.Path(std::string("c/gedeeld/") + name).c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        << name;
+  }
+  EXPECT_EQ(box.Read("c/work/notes.txt"), "van mij\n");
+  EXPECT_FALSE(box.Exists("c/geraakt"));
+  const std::string own = "c/gedeeld/zavro-" + std::to_string(geteuid());
+  EXPECT_EQ(box.Read(own + "/ZV105-0$.bat"), "@echo off\r\nC:\r\ncd C:\\work\\A\\\r\n");
+}
+
 TEST(StartUp, ATempFolderWithABlankWorks) {
   Sandbox box;
   box.Folder("c/Mijn Temp");
+  chmod(box.Path("c/Mijn Temp").c_str(), 0700);
   box.File("c/work/a.txt", "x");
   setenv("TMPDIR", box.Path("c/Mijn Temp").c_str(), 1);
   RunResult run = box.Run({"C:\\work"}, "{Down}x");
@@ -222,6 +305,82 @@ TEST(Shutdown, TheShellCompanionFollowsTheUserSafely) {
   box.Run({"C:\\" + name}, "{Esc}");
   ASSERT_EQ(std::system(("sh -c \"" + command + "\"").c_str()), 0);
   EXPECT_EQ(box.Read("pwd.txt"), "/\n");
+}
+
+// The file a shell function made and named in ZAVRO_CD_FILE gets the cd
+// line after 'x'; nothing else is ever written through that variable.
+TEST(Shutdown, TheCdFileGetsTheLineOnlyWhenItIsTheUsersOwnFile) {
+  struct Case {
+    const char* what;
+    const char* key;
+    const char* made;      // what stands at c/Temp/cd: "file", "link" (to notes.txt), "none", "other's"
+    const char* expected;  // what c/Temp/cd holds afterwards; "@" is the sandbox's path
+  };
+  const Case cases[] = {
+      {"after x", "x", "file", "cd -- '@/c/work/it'\\''s'\n"},
+      {"after Escape: left as the function made it", "{Esc}", "file", ""},
+      {"a link: never written through", "x", "link", "van mij\n"},
+      {"no such file: none is made", "x", "none", ""},
+      {"another user's file", "x", "other's", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.made) == "other's" && geteuid() != 0) continue;
+    Sandbox box;
+    box.Folder("c/work/it's");
+    box.File("c/work/notes.txt", "van mij\n");
+    const std::string cd = box.Path("c/Temp/cd");
+    if (std::string(c.made) == "link") {
+      ASSERT_EQ(symlink(box.Path("c/work/notes.txt").c_str(), cd.c_str()), 0);
+    } else if (std::string(c.made) != "none") {
+      box.File("c/Temp/cd", "");
+      if (std::string(c.made) == "other's") {
+        ASSERT_EQ(chown(cd.c_str(), OTHER_USER, OTHER_USER), 0);
+      }
+    }
+    setenv("ZAVRO_CD_FILE", cd.c_str(), 1);
+    box.Run({"C:\\work\\it's"}, c.key);
+    unsetenv("ZAVRO_CD_FILE");
+    std::string expected = c.expected;
+    if (std::size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, box.root);
+    EXPECT_EQ(box.Read("c/Temp/cd"), expected);
+    EXPECT_EQ(box.Read("c/work/notes.txt"), "van mij\n");
+    EXPECT_EQ(box.Exists("c/Temp/cd"), std::string(c.made) != "none");
+  }
+}
+
+// A full temp folder: the exit files are written whole or not at all, and
+// the previous run's are not left to send the prompt somewhere else.
+TEST(Shutdown, AFullTempFolderLeavesNoPartOfTheExitFiles) {
+  Sandbox box;
+  box.Folder("c/work/A");
+  int faults = RunWithOwnMounts([&] {
+    if (!MountTmpfs(box.Path("c/Temp"), "64k")) return CHILD_SKIPPED;
+    // The previous run's files, kept alive by second names so that removing
+    // them frees no room for the new ones.
+    box.File("c/Temp/oud.bat", "@echo off\r\nC:\r\ncd C:\\oud\\\r\n");
+    box.File("c/Temp/oud.sh", "cd -- '/oud'\n");
+    link(box.Path("c/Temp/oud.bat").c_str(), box.Path("c/Temp/ZV105-0$.bat").c_str());
+    link(box.Path("c/Temp/oud.sh").c_str(), box.Path("c/Temp/ZV105-0$.sh").c_str());
+    box.File("c/Temp/cd", "");
+    setenv("ZAVRO_CD_FILE", box.Path("c/Temp/cd").c_str(), 1);
+    int filler = open(box.Path("c/Temp/vol").c_str(), O_WRONLY | O_CREAT, 0600);
+    const std::string block(4096, 'x');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    close(filler);
+    RunResult run = box.Run({"C:\\work\\A"}, "x");
+    int found = run.ended ? 0 : 1;
+    if (box.Exists("c/Temp/ZV105-0$.bat")) found |= 2;
+    if (box.Exists("c/Temp/ZV105-0$.sh")) found |= 4;
+    if (box.Read("c/Temp/cd") != "") found |= 8;
+    std::vector<std::string> left = box.List("c/Temp");
+    left.erase(std::remove(left.begin(), left.end(), "cd"), left.end());
+    if (left != std::vector<std::string>{"oud.bat", "oud.sh", "vol"}) found |= 16;  // nothing written beside
+    return found;
+  });
+  if (faults == CHILD_SKIPPED) GTEST_SKIP() << "mounting a small file system is refused here";
+  EXPECT_EQ(faults, 0) << "1: did not end, 2: exit batch, 4: shell file, 8: cd file, 16: other files left";
 }
 
 TEST(Shutdown, PercentSignsCannotExpandInTheExitBatch) {

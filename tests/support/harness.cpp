@@ -43,6 +43,9 @@ Sandbox::Sandbox(SandboxOptions options) {
   if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
   root = buffer.data();
   Folder("c/Temp");
+  // The program takes TMPDIR itself only when nobody else can write in it,
+  // whatever the umask.
+  chmod(Path("c/Temp").c_str(), 0700);
   Folder("c/AppData");
   Folder("d");
   setenv("ZAVRO_DRIVES", ("C=" + Path("c") + ";D=" + Path("d")).c_str(), 1);

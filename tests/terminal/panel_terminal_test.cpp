@@ -1,16 +1,12 @@
 // The browser in a real terminal (tmux), started from a shell in a fixture
 // folder: the first panel, walking into a folder and back, the help screen,
-// leaving with 'x' through the shell function that follows the user, and
+// leaving with 'x' through the shell functions that follow the user, and
 // Ctrl+C.
 #include <string>
 
 #include "terminal/zavro_in_tmux.h"
 
 namespace {
-
-// The "cd on quit" function the README gives.
-const std::string SHELL_FUNCTION = "zavro() { f=\"${TMPDIR:-/tmp}/ZV105-0\\$.sh\"; rm -f \"$f\"; command " +
-                                   PROGRAM + " \"$@\"; [ -f \"$f\" ] && . \"$f\"; }";
 
 class PanelTerminal : public ZavroInTmux {
  protected:
@@ -60,24 +56,74 @@ TEST_F(PanelTerminal, HelpScreenClosesOnAnyKey) {
   ExpectShellUsable();
 }
 
-TEST_F(PanelTerminal, TheShellFunctionFollowsTheUserAfterX) {
-  Run(SHELL_FUNCTION);
-  Run("zavro");
-  ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
-  Keys("Down Enter");
-  ASSERT_TRUE(WaitFor(" Map van C:\\work\\sub\\")) << Screen();
-  Keys("x");
-  ASSERT_TRUE(WaitFor("Map van", false)) << Screen();
-  Run("pwd");
-  std::string landed(1, '\n');
-  landed += box_.Path("c/work/sub") + "\n";
-  EXPECT_TRUE(WaitFor(landed)) << Screen();
-}
-
 TEST_F(PanelTerminal, CtrlCGivesTheTerminalBack) {
   StartPanel();
   Keys("C-c");
   ExpectShellUsable();
 }
+
+// The cd-on-quit functions of shell/, each in its own shell, running the
+// program from PATH: after Escape the shell stays, after 'x' it lands in the
+// folder last shown, whose name holds a quote and a backslash, and the
+// function's file is gone.
+struct ShellFunction {
+  const char* shell;   // the program, for the syntax check and to skip
+  const char* start;   // typed in sh to become that shell ("" stays in sh)
+  const char* file;    // in shell/
+  const char* source;  // the shell's command to read it
+};
+
+void PrintTo(const ShellFunction& shell, std::ostream* out) { *out << shell.shell; }
+
+// Text as a line of its own on the pane (built by appending: gcc 12 warns
+// wrongly about "\n" + a temporary string).
+std::string OnALine(const std::string& text) {
+  std::string line(1, '\n');
+  line += text;
+  line += '\n';
+  return line;
+}
+
+class ShellFunctionTerminal : public ZavroInTmux, public ::testing::WithParamInterface<ShellFunction> {};
+
+TEST_P(ShellFunctionTerminal, FollowsTheUserAfterXOnly) {
+  const ShellFunction& shell = GetParam();
+  if (ShellOutput(std::string("command -v ") + shell.shell).empty()) {
+    GTEST_SKIP() << shell.shell << " is not installed";
+  }
+  const std::string file = std::string(ZAVRO_SOURCE_DIR) + "/shell/" + shell.file;
+  EXPECT_EQ(ShellOutput(std::string(shell.shell) + " -n " + file + " 2>&1; echo $?"), "0\n");
+  const std::string folder = "c/work/it's \\ hier";
+  box_.Folder(folder);
+  Run("export PATH=" + std::string(ZAVRO_BUILD_DIR) + ":$PATH");
+  if (*shell.start != '\0') Run(shell.start);
+  Run("echo rea\"\"dy");  // answers once the shell reads its input
+  ASSERT_TRUE(WaitFor("\nready")) << Screen();
+  Run(std::string(shell.source) + " " + file);
+
+  Run("zavro");
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
+  Keys("Escape");
+  ASSERT_TRUE(WaitFor("Map van", false)) << Screen();
+  Run("pwd");
+  EXPECT_TRUE(WaitFor(OnALine(box_.Path("c/work")))) << Screen();
+
+  Run("zavro");
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
+  Keys("Down Enter");
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\it's ? hier\\")) << Screen();
+  Keys("x");
+  ASSERT_TRUE(WaitFor("Map van", false)) << Screen();
+  Run("pwd");
+  EXPECT_TRUE(WaitFor(OnALine(box_.Path(folder)))) << Screen();
+  for (const std::string& name : box_.List("c/Temp")) EXPECT_NE(name.rfind("zavro-cd", 0), 0u) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, ShellFunctionTerminal,
+                         ::testing::Values(ShellFunction{"sh", "", "zavro.bash", "."},
+                                           ShellFunction{"bash", "exec bash --norc", "zavro.bash", "."},
+                                           ShellFunction{"zsh", "exec zsh -f", "zavro.zsh", "source"},
+                                           ShellFunction{"fish", "exec fish --no-config", "zavro.fish", "source"}),
+                         [](const ::testing::TestParamInfo<ShellFunction>& info) { return std::string(info.param.shell); });
 
 }  // namespace
