@@ -1,9 +1,13 @@
 // The promises the file built-ins keep whatever they meet: names that look
 // like syntax, links, FIFOs, read-only and hidden entries, a second file
-// system and a full disk. Faults the machine cannot make are switched on
-// through the built-ins' seam.
+// system and a full disk (small file systems mounted in a child's own mount
+// namespace), and a copy killed halfway. What no file system here can be
+// made to lack (unnamed files) is switched off through the built-ins' seam.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "interp/builtin_check.h"
@@ -55,7 +59,8 @@ TEST(BuiltinSafety, AwkwardNamesActOnTheOneEntryMeant) {
     RunCommand("copy \"W\\" + typed + "\" \"D:\\\">nul");
     RunCommand("attrib +r +h \"W\\" + typed + "\"");
     RunCommand("move \"D:\\" + typed + "\" \"D:\\moved\">nul");
-    bool windowsName = posix == typed;
+    // Only a name Windows allows can be given to a new folder.
+    bool windowsName = posix == typed && typed.find('?') == std::string::npos;
     if (windowsName) {
       RunCommand("md \"D:\\" + typed + ".d\\x\">nul");
       RunCommand("xcopy \"D:\\" + typed + ".d\" \"D:\\" + typed + ".e\" /e /i /q /h /r /k /y>nul");
@@ -134,48 +139,67 @@ TEST(BuiltinSafety, CopiesNeverWriteThroughALinkInTheDestination) {
 TEST(BuiltinSafety, AFifoIsNeverOpenedOrCopied) {
   Guard guard;
   CommandSandbox box;
-  VirtualReset(25);
   MakeFixture(box, {"c/W/a=1"});
   ASSERT_EQ(mkfifo(box.Path("c/W/pipe").c_str(), 0644), 0);
-  RunCommand(R"(copy "W\pipe" "D:\">nul)");
-  RunCommand(R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>nul)");
-  builtinFaults.renameCrossDevice = true;
-  RunCommand(R"(move "W" "D:\M">nul)");
-  EXPECT_EQ(Snapshot(box, "d"), "W/\nW/a=1\n");
+  // D: on a file system of its own: the move must copy.
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
+    VirtualReset(25);
+    RunCommand(R"(copy "W\pipe" "D:\">nul)");
+    RunCommand(R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>nul)");
+    RunCommand(R"(move "W" "D:\M">nul)");
+    Report(ScreenText() + "D:\n" + Snapshot(box, "d"));
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report,
+            "C:\\W\\pipe - geen gewoon bestand, overgeslagen.\n"
+            "C:\\W\\pipe - geen gewoon bestand, overgeslagen.\n"
+            "C:\\W\\pipe - geen gewoon bestand, niet verplaatst.\n"
+            "D:\nW/\nW/a=1\n");
   EXPECT_EQ(Snapshot(box, "c"), "W/\nW/a=1\nW/pipe (special)\n");
-  EXPECT_EQ(ScreenText(),
-            "C:\\W\\pipe - geen gewoon bestand, overgeslagen.\n"
-            "C:\\W\\pipe - geen gewoon bestand, overgeslagen.\n"
-            "C:\\W\\pipe - geen gewoon bestand, niet verplaatst.\n");
-  builtinFaults.renameCrossDevice = false;
+  VirtualReset(25);
   RunCommand(R"(rd /s /q "W")");
   EXPECT_EQ(Snapshot(box, "c"), "");
+}
+
+// Whether the file system at folder keeps the flags of attrib (tmpfs does
+// from Linux 6.6 on).
+bool KeepsFlags(const std::string& folder) {
+  std::string probe = folder + "/.probe";
+  close(open(probe.c_str(), O_WRONLY | O_CREAT, 0600));
+  bool kept = setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+  unlink(probe.c_str());
+  return kept;
 }
 
 TEST(BuiltinSafety, MoveAcrossFileSystemsCopiesWholeBeforeTheSourceGoes) {
   Guard guard;
   CommandSandbox box;
-  VirtualReset(25);
-  MakeFixture(box, {"c/W/a=12345", "c/W/sub/b=123456789", "c/W/sub/up->..", "c/W/ro=r", "c/f=file"});
+  MakeFixture(box, {"c/W/a=12345", "c/W/sub/b=" + std::string(40000, 'b'), "c/W/sub/up->..", "c/W/ro=r", "c/f=file"});
   chmod(box.Path("c/W/ro").c_str(), 0444);
   RunCommand(R"(attrib +h "W\sub\b")");
-  builtinFaults.renameCrossDevice = true;
+  const std::string whole = "W/\nW/a=12345\nW/ro=r\nW/sub/\nW/sub/b=" + std::string(40000, 'b') + "\nW/sub/up->..\n";
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    // D: fills up during the second file: nothing of the copy stays, the
+    // source is whole.
+    if (!MountTmpfs(box.Path("d"), "16k")) return Report("no tmpfs\n");
+    VirtualReset(25);
+    RunCommand(R"(move "W" "D:\W">nul)");
+    Report(ScreenText() + "D:\n" + Snapshot(box, "d") + "C:\n" + Snapshot(box, "c"));
 
-  // The disk fills during the second file: nothing of the copy stays, the
-  // source is whole.
-  builtinFaults.spaceLeft = 8;
-  RunCommand(R"(move "W" "D:\W">nul)");
-  EXPECT_EQ(Snapshot(box, "d"), "");
-  EXPECT_EQ(Snapshot(box, "c"), "W/\nW/a=12345\nW/ro=r\nW/sub/\nW/sub/b=123456789\nW/sub/up->..\nf=file\n");
-  EXPECT_EQ(ScreenText(), "D:\\W\\sub\\b - Er is niet genoeg ruimte op de schijf.\n");
-
-  builtinFaults.spaceLeft = -1;
-  RunCommand(R"(move "W" "D:\W">nul)");
-  RunCommand(R"(move "f" "D:\">nul)");
-  EXPECT_EQ(Snapshot(box, "c"), "");
-  EXPECT_EQ(Snapshot(box, "d"), "W/\nW/a=12345\nW/ro=r\nW/sub/\nW/sub/b=123456789\nW/sub/up->..\nf=file\n");
-  EXPECT_EQ(Attributes(box, "d/W/ro") & READ_ONLY, READ_ONLY);
-  EXPECT_EQ(Attributes(box, "d/W/sub/b") & HIDDEN, HIDDEN);
+    umount2(box.Path("d").c_str(), MNT_DETACH);
+    if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
+    VirtualReset(25);
+    RunCommand(R"(move "W" "D:\W">nul)");
+    RunCommand(R"(move "f" "D:\">nul)");
+    bool hidden = !KeepsFlags(box.Path("d")) || (ReadAttributes(box.Path("d/W/sub/b")) & HIDDEN);
+    Report(ScreenText() + "D:\n" + Snapshot(box, "d") + "C:\n" + Snapshot(box, "c") +
+           (ReadAttributes(box.Path("d/W/ro")) & READ_ONLY ? "ro read-only\n" : "ro writable\n") +
+           (hidden ? "b hidden\n" : "b shown\n"));
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report, "D:\\W\\sub\\b - Er is niet genoeg ruimte op de schijf.\nD:\nC:\n" + whole + "f=file\n" +
+                        "D:\n" + whole + "f=file\nC:\nro read-only\nb hidden\n");
 }
 
 TEST(BuiltinSafety, XcopyCarriesReadOnlyAndHiddenWithItsSwitches) {
@@ -207,17 +231,25 @@ TEST(BuiltinSafety, XcopyCarriesReadOnlyAndHiddenWithItsSwitches) {
 TEST(BuiltinSafety, AFullDiskLeavesNoPartialCopyAndKeepsTheOldTarget) {
   Guard guard;
   CommandSandbox box("en");
-  VirtualReset(25);
-  MakeFixture(box, {"c/big=0123456789", "d/old/big=old"});
-  builtinFaults.spaceLeft = 4;
-  RunCommand(R"(copy "big" "D:\">%temp%\o)");
-  RunCommand(R"(copy /y "big" "D:\old">nul)");
-  EXPECT_EQ(box.Read("c/tmp/o"), "        0 file(s) copied.\r\n");
-  EXPECT_EQ(ScreenText(),
+  MakeFixture(box, {"c/big=" + std::string(40000, 'x'), "c/T/a=1", "c/T/b=" + std::string(40000, 'x'), "c/T/c=3"});
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    if (!MountTmpfs(box.Path("d"), "16k")) return Report("no tmpfs\n");
+    box.Write("d/old/big", "old");
+    VirtualReset(25);
+    RunCommand(R"(copy "big" "D:\">%temp%\o)");
+    RunCommand(R"(copy /y "big" "D:\old">nul)");
+    // Of a tree, what arrived whole stays.
+    RunCommand(R"(xcopy "T" "D:\T" /e /i /q /h /r /k /y>nul)");
+    Report(box.Read("c/tmp/o") + ScreenText() + "D:\n" + Snapshot(box, "d"));
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report,
+            "        0 file(s) copied.\r\n"
             "D:\\big - There is not enough space on the disk.\n"
-            "D:\\old\\big - There is not enough space on the disk.\n");
-  EXPECT_EQ(Snapshot(box, "d"), "old/\nold/big=old\n");
-  EXPECT_EQ(box.Read("c/big"), "0123456789");
+            "D:\\old\\big - There is not enough space on the disk.\n"
+            "D:\\T\\b - There is not enough space on the disk.\n"
+            "D:\nT/\nT/a=1\nold/\nold/big=old\n");
+  EXPECT_EQ(box.Read("c/big"), std::string(40000, 'x'));
 }
 
 }  // namespace
