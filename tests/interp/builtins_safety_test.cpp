@@ -6,7 +6,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -250,6 +253,118 @@ TEST(BuiltinSafety, AFullDiskLeavesNoPartialCopyAndKeepsTheOldTarget) {
             "D:\\T\\b - There is not enough space on the disk.\n"
             "D:\nT/\nT/a=1\nold/\nold/big=old\n");
   EXPECT_EQ(box.Read("c/big"), std::string(40000, 'x'));
+}
+
+// A copy killed while it writes: a child copies a file larger than it may
+// write (RLIMIT_FSIZE) and dies of SIGXFSZ halfway through. Returns the
+// child's process number, or 0 when it did not die that way.
+pid_t KillACopyHalfway() {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    prctl(PR_SET_DUMPABLE, 0);  // no core file of a death on purpose
+    struct rlimit limit = {1 << 16, 1 << 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    RunCommand(R"(copy "big" "D:\">nul)");
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ ? child : 0;
+}
+
+std::string HostTag() {
+  char name[256] = "";
+  gethostname(name, sizeof name - 1);
+  std::string tag = name;
+  for (char& c : tag) {
+    if (c == '/' || c == '~') c = '_';
+  }
+  return tag;
+}
+
+void AgeBy(const CommandSandbox& box, const std::string& relative, time_t seconds) {
+  struct timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+  utimensat(AT_FDCWD, box.Path(relative).c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+TEST(BuiltinSafety, ACopyKilledHalfwayLeavesNoNamedFile) {
+  Guard guard;
+  CommandSandbox box;
+  VirtualReset(25);
+  MakeFixture(box, {"c/big=" + std::string(1 << 18, 'x'), "c/klein=k"});
+  ASSERT_NE(KillACopyHalfway(), 0);
+  EXPECT_EQ(Snapshot(box, "d"), "");
+
+  // Where the file system has no unnamed files the killed copy's scratch
+  // file stays, named after host and process; a later copy into the folder
+  // removes it once it is an hour old, and no other.
+  builtinFaults.noUnnamedFiles = true;
+  pid_t killed = KillACopyHalfway();
+  ASSERT_NE(killed, 0);
+  std::string mine = "zv~" + HostTag() + "~";
+  std::string left = Snapshot(box, "d");
+  ASSERT_EQ(left.substr(0, mine.size() + std::to_string(killed).size() + 1), mine + std::to_string(killed) + "~")
+      << left;
+  std::string scratch = left.substr(0, left.find('='));
+  AgeBy(box, "d/" + scratch, 7200);
+  std::string dead = std::to_string(killed);
+  const std::string kept[] = {
+      mine + std::to_string(getpid()) + "~7",  // its process is alive
+      "zv~ander~" + dead + "~7",               // another host's
+      mine + dead + "~8",                      // not an hour old
+      mine + dead + "~x",                      // no scratch name
+  };
+  for (const std::string& name : kept) {
+    box.Write("d/" + name, "k");
+    if (name != mine + dead + "~8") AgeBy(box, "d/" + name, 7200);
+  }
+  RunCommand(R"(copy "klein" "D:\">nul)");
+  EXPECT_EQ(Snapshot(box, "d"), SortedLines({kept[0] + "=k", kept[1] + "=k", kept[2] + "=k", kept[3] + "=k", "klein=k"}));
+  EXPECT_EQ(ScreenText(), "");
+}
+
+// A target that cannot be written: the interpreter's message, the source
+// whole, nothing made.
+TEST(BuiltinSafety, AReadOnlyTargetIsRefusedWithItsMessage) {
+  Guard guard;
+  CommandSandbox box;
+  MakeFixture(box, {"c/a.txt=hi", "c/W/b=1", "d/ro/"});
+  const char* const lines[] = {
+      R"(copy "a.txt" "D:\">nul)",          R"(move "a.txt" "D:\">nul)",      R"(xcopy "W" "D:\W" /e /i /q /y>nul)",
+      R"(copy /y "a.txt" "D:\old.txt">nul)", R"(md "D:\x">nul)",
+  };
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
+    box.Write("d/old.txt", "old");
+    mount(nullptr, box.Path("d").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+    VirtualReset(25);
+    for (const char* line : lines) RunCommand(line);
+    Report(ScreenText() + "D:\n" + Snapshot(box, "d") + "C:\n" + Snapshot(box, "c"));
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report,
+            "D:\\a.txt - Het medium is tegen schrijven beveiligd.\n"
+            "D:\\a.txt - Het medium is tegen schrijven beveiligd.\n"
+            "Het medium is tegen schrijven beveiligd.\n"
+            "D:\\old.txt - Het medium is tegen schrijven beveiligd.\n"
+            "Het medium is tegen schrijven beveiligd.\n"
+            "D:\nold.txt=old\nC:\nW/\nW/b=1\na.txt=hi\n");
+
+  // A folder the user may not write in.
+  OpenToOtherUser(box, {"c/W", "c/a.txt"});
+  report = Reported(RunAsOtherUser, [&] {
+    VirtualReset(25);
+    for (const char* line : {R"(copy "a.txt" "D:\ro\">nul)", R"(move "a.txt" "D:\ro">nul)",
+                             R"(xcopy "W" "D:\ro\W" /e /i /q /y>nul)"}) {
+      RunCommand(line);
+    }
+    Report(ScreenText());
+  });
+  if (report == "skip") GTEST_SKIP() << "needs root to run as another user";
+  EXPECT_EQ(report, "D:\\ro\\a.txt - Toegang geweigerd.\nToegang geweigerd.\nToegang geweigerd.\n");
+  EXPECT_EQ(Snapshot(box, "d"), "ro/\n");
+  EXPECT_EQ(Snapshot(box, "c"), "W/\nW/b=1\na.txt=hi\n");
 }
 
 }  // namespace
