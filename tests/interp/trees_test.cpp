@@ -143,7 +143,7 @@ std::string SortedScreen() {
 // on its own file system (a bind mount) is such a mount too.
 TEST(Trees, OtherMountsAreCopiedAndCountedButNeverRemovedThrough) {
   CommandSandbox box;
-  MakeFixture(box, {"c/W/a=1", "c/W/mnt/", "c/W/bind/", "c/elders/e=keep", "c/V/a=1", "c/V/mnt/"});
+  MakeFixture(box, {"c/W/a=1", "c/W/mnt/", "c/W/bind/", "c/elders/e=keep", "c/V/a=1", "c/V/mnt/", "c/L/a=1", "c/L/terug/"});
   std::string report = Reported(RunWithOwnMounts, [&] {
     if (!MountTmpfs(box.Path("c/W/mnt"), "1m") || !MountTmpfs(box.Path("c/V/mnt"), "1m") ||
         mount(box.Path("c/elders").c_str(), box.Path("c/W/bind").c_str(), nullptr, MS_BIND, nullptr) != 0) {
@@ -160,6 +160,15 @@ TEST(Trees, OtherMountsAreCopiedAndCountedButNeverRemovedThrough) {
     RunCommand(R"(rd /s /q "W")");
     Report(SortedScreen() + "W:\n" + Snapshot(box, "c/W") + "elders:\n" + Snapshot(box, "c/elders"));
 
+    // A mount that leads back up the tree ends the copy instead of filling the disk.
+    if (mount(box.Path("c/L").c_str(), box.Path("c/L/terug").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      return Report("no bind mount\n");
+    }
+    VirtualReset(25);
+    RunCommand(R"(xcopy "L" "D:\L" /e /i /q /h /r /k /y>nul)");
+    RunCommand(R"(rd /s /q "L")");
+    Report(ScreenText() + "D:\n" + Snapshot(box, "d/L") + "L:\n" + Snapshot(box, "c/L"));
+
     if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
     VirtualReset(25);
     RunCommand(R"(move "V" "D:\V">%temp%\o)");
@@ -172,6 +181,9 @@ TEST(Trees, OtherMountsAreCopiedAndCountedButNeverRemovedThrough) {
             "C:\\W\\bind - Hier is een ander volume gekoppeld; de map blijft staan.\n"
             "C:\\W\\mnt - Hier is een ander volume gekoppeld; de map blijft staan.\n"
             "W:\nbind/\nbind/e=keep\nmnt/\nmnt/x=op mount\nelders:\ne=keep\n"
+            "Kan geen cyclische kopie uitvoeren\n"
+            "C:\\L\\terug - Hier is een ander volume gekoppeld; de map blijft staan.\n"
+            "D:\na=1\nL:\nterug/\nterug/terug/\n"
             "        0 map(pen) verplaatst.\r\n"
             "C:\\V\\mnt - Hier is een ander volume gekoppeld; de map blijft staan.\n"
             "D:\nV/\nV/a=1\nV/mnt/\nV/mnt/y=op mount\nV:\nmnt/\nmnt/y=op mount\n");
