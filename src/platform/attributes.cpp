@@ -30,6 +30,14 @@ int LettersToBits(const char* letters, ssize_t length) {
   return bits;
 }
 
+std::string BitsToLetters(int bits) {
+  std::string letters;
+  if (bits & ATTR_ARCHIVE) letters += 'A';
+  if (bits & ATTR_SYSTEM) letters += 'S';
+  if (bits & ATTR_HIDDEN) letters += 'H';
+  return letters;
+}
+
 std::string BaseName(const std::string& posix) {
   std::size_t slash = posix.find_last_of('/');
   return slash == std::string::npos ? posix : posix.substr(slash + 1);
@@ -67,6 +75,17 @@ int StoredAttributes(const std::string& posixPath, int def) {
   return length < 0 ? def : LettersToBits(letters, length);
 }
 
+int StoredAttributesOf(int fd, int def) {
+  char letters[16];
+  ssize_t length = fgetxattr(fd, ATTRIBUTE_KEY, letters, sizeof letters);
+  return length < 0 ? def : LettersToBits(letters, length);
+}
+
+bool StoreAttributesOn(int fd, int attributes) {
+  std::string letters = BitsToLetters(attributes);
+  return fsetxattr(fd, ATTRIBUTE_KEY, letters.data(), letters.size(), 0) == 0;
+}
+
 int ReadAttributes(const std::string& posixPath) {
   struct stat link;
   if (lstat(posixPath.c_str(), &link) != 0) return -1;
@@ -96,10 +115,7 @@ bool WriteAttributes(const std::string& posixPath, int attributes) {
   if (dotName) have = (have & ~ATTR_HIDDEN) | (wanted & ATTR_HIDDEN);
   mode_t mode = st.st_mode & 07777;
   if (wanted != have) {
-    std::string letters;
-    if (wanted & ATTR_ARCHIVE) letters += 'A';
-    if (wanted & ATTR_SYSTEM) letters += 'S';
-    if (wanted & ATTR_HIDDEN) letters += 'H';
+    std::string letters = BitsToLetters(wanted);
     // A read-only entry takes no extended attribute, not even from its
     // owner: it is opened up for the change, and the R wanted is set after.
     bool opened = !S_ISLNK(st.st_mode) && !(mode & S_IWUSR) && chmod(posixPath.c_str(), mode | S_IWUSR) == 0;

@@ -1,5 +1,9 @@
 // copy and xcopy. Names are never patterns: the program quotes every name,
-// and a "*" or "?" in it is part of the name on this file system.
+// and a "*" or "?" in it is part of the name on this file system. A file is
+// replaced only on an answer (or /y), and a new entry never takes a name
+// Windows forbids.
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "platform/builtin_support.h"
@@ -15,21 +19,20 @@ bool AskFolderOrFile(Answers& answers, std::string& out, const std::string& dest
   char folderLetter = EnglishOutput() ? 'd' : 'm';
   char fileLetter = EnglishOutput() ? 'f' : 'b';
   asFile = false;
-  for (;;) {
-    out += Say("Geeft ", "Does ") + destination +
-           Say(" een bestandsnaam\r\nof mapnaam op het doel op\r\n(B = bestand, M = map)? ",
-               " specify a file name\r\nor directory name on the target\r\n(F = file, D = directory)? ");
-    bool more = InputLeft(answers);
-    std::string answer = NextAnswer(answers);
-    out += "\r\n";
+  std::string question =
+      Say("Geeft ", "Does ") + destination +
+      Say(" een bestandsnaam\r\nof mapnaam op het doel op\r\n(B = bestand, M = map)? ",
+          " specify a file name\r\nor directory name on the target\r\n(F = file, D = directory)? ");
+  std::string answer;
+  while (Ask(answers, out, question, answer)) {
     char letter = answer.empty() ? 0 : static_cast<char>(answer[0] | 0x20);
     if (letter == folderLetter) return true;
     if (letter == fileLetter) {
       asFile = true;
       return false;
     }
-    if (!more) return false;
   }
+  return false;
 }
 
 // True when the destination, existing or still to be made, lies in the
@@ -63,7 +66,7 @@ int BuiltinCopy(const std::vector<Word>& args, const std::string& input, std::st
   }
   const std::string& source = parsed.names[0];
   std::string destination = parsed.names.size() == 2 ? parsed.names[1] : CurrentFolder();
-  Answers answers{input};
+  Answers answers = QuestionsFrom(input);
   TreeCopy job;
   job.askOverwrite = !HasSwitch(parsed, "y") || HasSwitch(parsed, "-y");
   job.answers = &answers;
@@ -81,11 +84,11 @@ int BuiltinCopy(const std::vector<Word>& args, const std::string& input, std::st
     } else {
       job.hidden = false;
       job.listNames = true;
-      CopyEntry(job, srcPath, destPath, "");
+      CopyEntry(job, srcPath, destPath);
     }
   } else {
     std::string landing;
-    if (LandingPath(destination, srcPath, landing)) CopyEntry(job, srcPath, landing, "");
+    if (LandingPath(destination, srcPath, landing)) CopyEntry(job, srcPath, landing);
   }
   out += CountLine(job.filesCopied, "bestand(en) gekopieerd.", "file(s) copied.");
   return job.filesCopied > 0 && !job.failed ? 0 : 1;
@@ -100,7 +103,7 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
   }
   const std::string& source = parsed.names[0];
   std::string destination = parsed.names.size() == 2 ? parsed.names[1] : CurrentFolder();
-  Answers answers{input};
+  Answers answers = QuestionsFrom(input);
   TreeCopy job;
   job.recurse = HasSwitch(parsed, "s") || HasSwitch(parsed, "e");
   job.emptyFolders = HasSwitch(parsed, "e");
@@ -128,9 +131,20 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
     out += CountLine(0, "bestand(en) gekopieerd.", "File(s) copied.");
     return 4;
   }
+  // A destination that is the source's shown name stands for its real one.
+  std::string destFolder, destName;
+  SplitLastName(destination, destFolder, destName);
+  std::string realName = RealNameFor(destName, srcPath);
   std::string destPath;
-  bool destExists = ResolveExisting(destination, destPath);
-  bool destFolder = destExists && IsFolder(destPath);
+  bool destExists = false;
+  if (realName.empty()) {
+    destExists = ResolveExisting(destination, destPath);
+  } else if (ResolveExisting(destFolder.empty() ? "." : destFolder, destPath)) {
+    destPath = JoinPath(destPath, realName);
+    struct stat entry;
+    destExists = lstat(destPath.c_str(), &entry) == 0;
+  }
+  bool destIsFolder = destExists && IsFolder(destPath);
   bool ready = true;
   if (!destExists) {
     bool asFile = false;
@@ -138,24 +152,23 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
                       AskFolderOrFile(answers, out, destination, asFile);
     bool existed = false;
     if (makeFolder) {
-      ready = destFolder = MakeFolders(destination, destPath, existed);
+      ready = destIsFolder = MakeFolders(destination, destPath, existed, realName);
     } else if (asFile && !IsFolder(srcPath)) {
-      ready = ResolveForCreate(destination, destPath);
-      if (!ready) InterpError(PathNotFoundText());
+      ready = ResolveDestination(destination, srcPath, destPath, existed);
     } else {
       ready = false;
     }
   }
 
   if (ready && IsFolder(srcPath)) {
-    if (!destFolder) {
+    if (!destIsFolder) {
       InterpError(ErrorText(EEXIST));
     } else {
-      CopyEntry(job, srcPath, destPath, "");
+      CopyEntry(job, srcPath, destPath);
     }
   } else if (ready) {
-    std::string landing = destFolder ? JoinPath(destPath, BaseName(srcPath)) : destPath;
-    CopyEntry(job, srcPath, landing, "");
+    std::string landing = destIsFolder ? JoinPath(destPath, BaseName(srcPath)) : destPath;
+    CopyEntry(job, srcPath, landing);
   }
   out += CountLine(job.filesCopied, "bestand(en) gekopieerd.", "File(s) copied.");
   return job.failed || !ready ? 4 : 0;

@@ -1,5 +1,8 @@
 // dir: the listing the panel reads back. One readdir pass and one fstatat
-// per entry; the output is built in one string. The columns are fixed:
+// per entry; the output is built in one string. dir /s goes from folder
+// handle to folder handle, into other mounts too, so that a count is whole
+// at any depth; an entry that cannot be examined is still listed, and a
+// folder that cannot be read is reported and passed. The columns are fixed:
 // date 1-10, time 13-17, "<DIR>" 22-26 or the size ending in column 35,
 // the name from 37; the totals lines keep their numbers right-aligned far
 // enough out that the footer always finds the word and the number apart.
@@ -9,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -17,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/builtin_support.h"
 #include "platform/interp.h"
 #include "platform/paths.h"
 
@@ -288,12 +293,13 @@ bool NeedsStoredAttributes(const Options& options) {
 // What goes before an entry's name to reach it: nothing in the folder the
 // process stands in, whose entries are then found without walking the whole
 // path again for each one (the listing of the folder shown reads every
-// entry's stored letters), else the folder's path.
-std::string EntryPrefix(const Options& options, const std::string& folderPosix, const struct stat& self) {
+// entry's stored letters), else a path through the folder's handle.
+std::string EntryPrefix(const Options& options, int folderFd, const std::string& folderPosix,
+                        const struct stat& self) {
   struct stat here;
   bool inCurrent = NeedsStoredAttributes(options) && stat(".", &here) == 0 && here.st_dev == self.st_dev &&
                    here.st_ino == self.st_ino;
-  return inCurrent ? "" : folderPosix + "/";
+  return inCurrent ? "" : HandlePath(folderFd, folderPosix, "");
 }
 
 bool Wanted(const Options& options, const std::string& prefix, const Entry& entry, mode_t mode) {
@@ -363,33 +369,51 @@ void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows,
   out += "\r\n";
 }
 
-// Lists one folder (only the entry exactName when it is given, else what
-// matches pattern) and, with /s, its subfolders. Without a sort order each
-// line is written as its entry is read. False when the folder cannot be
-// read.
-bool ListFolder(Listing& listing, const std::string& posix, const std::string& windows, bool driveRoot,
+// What an entry that cannot be examined (its folder may be read but not
+// searched) is listed as: a file of size 0, or a folder when its directory
+// entry says so, with the date and time of the folder holding it. Hiding it
+// would make a folder look empty that is not.
+struct stat UnexaminedEntry(const struct stat& folder, unsigned char type, ino_t inode) {
+  struct stat st = {};
+  st.st_mode = (type == DT_DIR ? S_IFDIR : S_IFREG) | S_IRUSR | S_IWUSR;
+  st.st_mtime = folder.st_mtime;
+  st.st_dev = folder.st_dev;
+  st.st_ino = inode;
+  return st;
+}
+
+// Lists one open folder (only the entry exactName when it is given, else
+// what matches pattern) and, with /s, its subfolders. Without a sort order
+// each line is written as its entry is read. Takes over fd. False when the
+// folder cannot be read.
+bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::string& windows, bool driveRoot,
                 const std::string& pattern, const std::string* exactName) {
   const Options& options = listing.options;
-  int fd = open(posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
   struct stat self;
-  fstat(fd, &self);
+  if (fstat(fd, &self) != 0) {
+    close(fd);
+    return false;
+  }
   if (!listing.visited.insert({self.st_dev, self.st_ino}).second) {
     close(fd);
     return true;  // a loop through a mount: this folder was listed already
   }
-  DIR* dir = fdopendir(fd);
+  // The stream takes a duplicate: the handle stays for the subfolders.
+  int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = own >= 0 ? fdopendir(own) : nullptr;
   if (!dir) {
+    if (own >= 0) close(own);
     close(fd);
     return false;
   }
+  Handle folder(fd);
   std::string& out = listing.out;
   // A folder's size grows with its entries; each takes about 60 bytes of
   // output, so one reservation spares the copies of a growing buffer.
   out.reserve(out.size() + static_cast<std::size_t>(self.st_size) * 3 + 4096);
   std::size_t blockStart = out.size();
   if (!options.bare) AppendFolderHeading(out, windows);
-  std::string prefix = EntryPrefix(options, posix, self);
+  std::string prefix = EntryPrefix(options, fd, posix, self);
   bool sorted = !options.sort.empty();
   std::vector<Entry> entries;     // sorted listings and the folders /s goes into
   Totals block;
@@ -409,14 +433,19 @@ bool ListFolder(Listing& listing, const std::string& posix, const std::string& w
   }
   std::int64_t order = 0;
   Entry current;
-  while (dirent* item = readdir(dir)) {
+  for (;;) {
+    errno = 0;
+    dirent* item = readdir(dir);
+    if (!item) break;
     const char* raw = item->d_name;
     if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
     if (exactName && *exactName != raw) continue;
     struct stat st;
-    if (fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     bool real = true;
-    if (S_ISLNK(st.st_mode)) {
+    if (fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;  // gone since the folder was read
+      st = UnexaminedEntry(self, item->d_type, item->d_ino);
+    } else if (S_ISLNK(st.st_mode)) {
       struct stat target;
       real = false;
       if (fstatat(fd, raw, &target, 0) == 0) st = target;
@@ -427,6 +456,7 @@ bool ListFolder(Listing& listing, const std::string& posix, const std::string& w
     if (!sorted && current.listed) EmitEntry(listing, current, windows, driveRoot, block);
     if ((sorted && current.listed) || (options.recurse && current.descend)) entries.push_back(current);
   }
+  if (errno != 0) InterpError(windows + " - " + ErrorText(errno));
   closedir(dir);
   if (sorted) {
     SortEntries(entries, options.sort);
@@ -447,8 +477,13 @@ bool ListFolder(Listing& listing, const std::string& posix, const std::string& w
   if (!options.recurse || exactName) return true;
   for (const Entry& entry : entries) {
     if (!entry.descend) continue;
+    int child = OpenFolderAt(fd, entry.name);
+    if (child < 0 && errno == ENOENT) continue;  // gone meanwhile
     std::string childWindows = windows + (driveRoot ? "" : "\\") + entry.shown;
-    ListFolder(listing, posix + (posix == "/" ? "" : "/") + entry.name, childWindows, false, pattern, nullptr);
+    // A folder that cannot be read is said, and the rest is still counted.
+    if (child < 0 || !ListFolder(listing, child, JoinPath(posix, entry.name), childWindows, false, pattern, nullptr)) {
+      InterpError(Say("Toegang geweigerd.", "Access is denied."));
+    }
   }
   return true;
 }
@@ -506,7 +541,9 @@ int ListArgument(Listing& listing, const std::string& argument, bool& headerDone
     return 1;
   }
   Totals before = listing.grand;
-  if (!ListFolder(listing, folder.posix, folder.windows, folder.names.empty(), pattern, haveExact ? &exactName : nullptr)) {
+  int fd = open(folder.posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 ||
+      !ListFolder(listing, fd, folder.posix, folder.windows, folder.names.empty(), pattern, haveExact ? &exactName : nullptr)) {
     if (!options.bare) AppendFolderHeading(out, folder.windows);
     InterpError(Say("Toegang geweigerd.", "Access is denied."));
     return 1;

@@ -1,6 +1,8 @@
 // move: a rename where it can be one. Across file systems the entry is
 // copied whole first and the source removed only after the copy is complete;
-// a copy that fails is removed again and the source stays as it was.
+// a copy that fails is removed again and the source stays as it was. The
+// removal leaves a folder that is another mount, with what it holds.
+// Replacing a file takes an answer (or /y).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,14 +17,6 @@ namespace {
 
 bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The last component as typed, in the file system's encoding.
-std::string TypedLastName(const std::string& winPath) {
-  std::string path = winPath;
-  while (EndsInSeparator(path)) path.pop_back();
-  std::size_t cut = path.find_last_of("\\/:");
-  return Cp850ToUtf8(cut == std::string::npos ? path : path.substr(cut + 1));
-}
-
 bool MoveAcrossFileSystems(const std::string& srcPath, const struct stat& source, const std::string& landing) {
   static const std::string noInput;
   Answers none{noInput};
@@ -33,22 +27,19 @@ bool MoveAcrossFileSystems(const std::string& srcPath, const struct stat& source
   job.syncData = true;
   job.followNamedLink = false;
   job.answers = &none;
-  CopyEntry(job, srcPath, landing, "");
+  CopyEntry(job, srcPath, landing);
   if (job.failed) {
-    // A file is built beside its target and never reaches it half done; a
-    // folder did not exist before, so all of it is the partial copy.
-    struct stat left;
-    if (S_ISDIR(source.st_mode) && lstat(landing.c_str(), &left) == 0 && S_ISDIR(left.st_mode)) RemoveTree(landing);
+    // A file never reaches its name half done; a folder this job made is
+    // all partial copy.
+    if (job.madeTop) RemoveTree(landing);
     return false;
   }
   // The entry is safe at its new place now; what cannot be removed of the
-  // source is reported and stays.
-  if (S_ISDIR(source.st_mode)) {
-    RemoveTree(srcPath);
-  } else if (unlink(srcPath.c_str()) != 0) {
-    InterpError(ErrorText(errno));
-  }
-  return true;
+  // source is reported and stays, and the move is not counted.
+  if (S_ISDIR(source.st_mode)) return RemoveTree(srcPath);
+  if (unlink(srcPath.c_str()) == 0 || errno == ENOENT) return true;
+  InterpError(ShownPath(srcPath) + " - " + ErrorText(errno));
+  return false;
 }
 
 }  // namespace
@@ -80,10 +71,15 @@ int BuiltinMove(const std::vector<Word>& args, const std::string& input, std::st
 
   std::string landing;
   std::string destPath;
+  bool destExists = false;
   struct stat dest;
-  if (ResolveExisting(destination, destPath) && lstat(destPath.c_str(), &dest) == 0 && SameEntry(dest, src)) {
-    // The entry itself, found case-blind: the move can only change the case of its name.
-    landing = JoinPath(ParentPath(destPath), TypedLastName(destination));
+  if (!ResolveDestination(destination, srcPath, destPath, destExists)) return 1;
+  if (destExists && lstat(destPath.c_str(), &dest) == 0 && SameEntry(dest, src)) {
+    // The entry itself, found case-blind or by its shown name: the move can
+    // only change the case of its name, and a '?' never goes into a name.
+    std::string destFolder, typedName;
+    SplitLastName(destination, destFolder, typedName);
+    landing = NameAllowed(typedName) ? JoinPath(ParentPath(destPath), Cp850ToUtf8(typedName)) : destPath;
     if (landing != srcPath && RenameEntry(srcPath, landing, true) != 0) {
       InterpError(ErrorText(errno));
       return 1;
@@ -91,7 +87,7 @@ int BuiltinMove(const std::vector<Word>& args, const std::string& input, std::st
     out += CountLine(1, dutchWords, englishWords);
     return 0;
   }
-  if (!LandingPath(destination, srcPath, landing)) return 1;
+  if (!LandingIn(destination, srcPath, destPath, destExists, landing)) return 1;
 
   bool replace = false;
   struct stat existing;
@@ -105,13 +101,13 @@ int BuiltinMove(const std::vector<Word>& args, const std::string& input, std::st
       out += CountLine(0, dutchWords, englishWords);
       return 1;
     }
-    Answers answers{input};
+    Answers answers = QuestionsFrom(input);
     bool all = false;
     if (askOverwrite && !AskOverwrite(answers, out, ShownPath(landing), all)) {
       out += CountLine(0, dutchWords, englishWords);
       return 1;
     }
-    if (!S_ISLNK(existing.st_mode) && (ReadAttributes(landing) & ATTR_READ_ONLY)) {
+    if (!S_ISLNK(existing.st_mode) && !(existing.st_mode & S_IWUSR)) {
       InterpError(ErrorText(EACCES));
       out += CountLine(0, dutchWords, englishWords);
       return 1;

@@ -1,17 +1,22 @@
-// What the file built-ins share: questions on standard input, the
-// interpreter's messages, and copying and removing trees without ever
-// following a link or opening anything but a regular file.
+// What the file built-ins share: questions on standard input or the
+// keyboard, the interpreter's messages, the names a destination stands for,
+// and walking, copying and removing trees from folder handle to folder
+// handle, without ever following a link or opening anything but a regular
+// file.
 #include "platform/builtin_support.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/interp.h"
@@ -25,101 +30,271 @@ void ReportFailure(const std::string& posixPath, int error) {
   InterpError(ShownPath(posixPath) + " - " + ErrorText(error));
 }
 
-std::vector<std::string> FolderNames(DIR* folder) {
-  std::vector<std::string> names;
-  while (dirent* entry = readdir(folder)) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    names.emplace_back(entry->d_name);
-  }
-  return names;
+bool Fail(TreeCopy& job, const std::string& posixPath, int error) {
+  ReportFailure(posixPath, error);
+  job.failed = true;
+  return false;
 }
 
-// Writes everything, counting against the simulated free space.
-bool WriteAll(int fd, const char* data, std::size_t size, int& error) {
-  while (size > 0) {
-    std::size_t chunk = size;
-    if (builtinFaults.spaceLeft >= 0) {
-      if (builtinFaults.spaceLeft == 0) {
-        error = ENOSPC;
-        return false;
-      }
-      chunk = std::min<std::size_t>(chunk, static_cast<std::size_t>(builtinFaults.spaceLeft));
-    }
-    ssize_t written = write(fd, data, chunk);
-    if (written < 0) {
-      if (errno == EINTR) continue;
+// Whether /proc names the process's descriptors: it lets a deep entry be
+// named in a short path and an unnamed file be given a name.
+bool ProcFds() {
+  static const bool available = access("/proc/self/fd", X_OK) == 0;
+  return available;
+}
+
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+}  // namespace
+
+int OpenFolderAt(int parentFd, const std::string& name) {
+  return openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool ReadFolder(int folderFd, std::vector<FolderItem>& items) {
+  items.clear();
+  // The stream takes a descriptor of its own; a duplicate shares the
+  // reading position, which rewinddir sets back to the start.
+  int own = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  DIR* folder = own >= 0 ? fdopendir(own) : nullptr;
+  if (!folder) {
+    int error = errno;
+    if (own >= 0) close(own);
+    errno = error;
+    return false;
+  }
+  rewinddir(folder);
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    dirent* entry = readdir(folder);
+    if (!entry) {
       error = errno;
-      return false;
+      break;
     }
-    if (builtinFaults.spaceLeft >= 0) builtinFaults.spaceLeft -= written;
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    items.push_back({name, entry->d_type});
+  }
+  closedir(folder);
+  errno = error;
+  return error == 0;
+}
+
+std::string HandlePath(int folderFd, const std::string& folderPath, const std::string& name) {
+  if (ProcFds()) return DescriptorPath(folderFd) + "/" + name;
+  return JoinPath(folderPath, name);
+}
+
+bool IsMountRoot(int parentFd, const std::string& name, const struct stat& entry) {
+  struct stat parent;
+  if (fstat(parentFd, &parent) == 0 && parent.st_dev != entry.st_dev) return true;
+  // A folder mounted again on its own file system (a bind mount) keeps the
+  // device; the kernel still marks it as the root of a mount.
+  struct statx extended;
+  if (statx(parentFd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &extended) == 0 &&
+      (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)) {
+    return (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  }
+  return false;
+}
+
+namespace {
+
+// Writes everything; a write that takes nothing means a full disk.
+int WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
     data += written;
     size -= static_cast<std::size_t>(written);
   }
-  return true;
+  return 0;
 }
 
-// A name beside the target that nobody else uses: the copy is built there and
-// renamed over the target only when it is complete. It is no dot name, so
-// that a hidden flag stored on it is kept as a flag.
-std::string ScratchName(const std::string& folder) {
-  static unsigned counter = 0;
-  return folder + (folder.back() == '/' ? "" : "/") + "zv~" + std::to_string(getpid()) + "-" +
-         std::to_string(++counter);
-}
-
-int CreateScratch(const std::string& folder, std::string& scratchPath) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    scratchPath = ScratchName(folder);
-    int fd = open(scratchPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
+int CopyData(int in, int out) {
+  static std::vector<char> buffer(1 << 18);  // one for every copy, not 256 KiB zeroed per file
+  for (;;) {
+    ssize_t got = read(in, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    if (int error = WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) return error;
   }
-  errno = EEXIST;
-  return -1;
+}
+
+int RenameAt(int fromFd, const std::string& from, int toFd, const std::string& to, bool noReplace) {
+  if (!noReplace) return renameat(fromFd, from.c_str(), toFd, to.c_str());
+  if (renameat2(fromFd, from.c_str(), toFd, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without the no-replace flag: test first.
+  struct stat existing;
+  if (fstatat(toFd, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return renameat(fromFd, from.c_str(), toFd, to.c_str());
+}
+
+// Scratch names: "zv~HOST~PID~N". A copy is built under such a name only
+// where the file system has no unnamed files, and a replacing copy carries
+// one for the moment before its rename. Host and process tell a later copy
+// which ones a killed copy left. No dot name, so that a hidden flag stored
+// on the file is kept as a flag.
+const char SCRATCH_PREFIX[] = "zv~";
+const time_t SCRATCH_STALE_SECONDS = 3600;
+
+const std::string& HostTag() {
+  static const std::string tag = [] {
+    char name[256] = "";
+    gethostname(name, sizeof name - 1);
+    std::string text = name;
+    for (char& c : text) {
+      if (c == '/' || c == '~') c = '_';
+    }
+    return text.empty() ? std::string("host") : text;
+  }();
+  return tag;
+}
+
+std::string ScratchName() {
+  static unsigned counter = 0;
+  return SCRATCH_PREFIX + HostTag() + "~" + std::to_string(getpid()) + "~" + std::to_string(++counter);
+}
+
+// The process a scratch name of this host carries; 0 for any other name.
+pid_t ScratchOwner(const std::string& name) {
+  std::string mine = SCRATCH_PREFIX + HostTag() + "~";
+  if (name.compare(0, mine.size(), mine) != 0) return 0;
+  std::string rest = name.substr(mine.size());
+  std::size_t tilde = rest.find('~');
+  if (tilde == 0 || tilde == std::string::npos || tilde + 1 == rest.size() ||
+      rest.find_first_not_of("0123456789~") != std::string::npos || rest.find('~', tilde + 1) != std::string::npos) {
+    return 0;
+  }
+  long pid = std::atol(rest.substr(0, tilde).c_str());
+  return pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+// Removes what a killed copy of this host left in the folder: scratch files
+// whose process is gone and that were last written over an hour ago (a
+// process number comes round again in time). Once per folder and job.
+void SweepScratch(TreeCopy& job, int folderFd) {
+  struct stat self;
+  if (fstat(folderFd, &self) != 0 || !job.swept.insert({self.st_dev, self.st_ino}).second) return;
+  std::vector<FolderItem> items;
+  if (!ReadFolder(folderFd, items)) return;
+  time_t now = time(nullptr);
+  for (const FolderItem& item : items) {
+    pid_t owner = ScratchOwner(item.name);
+    if (owner == 0 || kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat entry;
+    if (fstatat(folderFd, item.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) continue;
+    if (now - entry.st_mtime > SCRATCH_STALE_SECONDS) unlinkat(folderFd, item.name.c_str(), 0);
+  }
+}
+
+// The file a copy is written into before it has its name: unnamed where the
+// file system allows (a copy killed at any moment then leaves nothing),
+// else under a scratch name.
+struct Scratch {
+  Handle file;
+  std::string name;  // "" while the file has no name
+};
+
+int OpenScratch(TreeCopy& job, int folderFd, Scratch& scratch) {
+  if (!builtinFaults.noUnnamedFiles && ProcFds()) {
+    int fd = openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      scratch.file.fd = fd;
+      return 0;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+  }
+  SweepScratch(job, folderFd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = ScratchName();
+    int fd = openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      scratch.file.fd = fd;
+      scratch.name = name;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+// Gives the whole copy its name: a new name only while no entry has it (one
+// made meanwhile is not replaced unasked), or in place of the target in one
+// step.
+int PublishScratch(TreeCopy& job, int folderFd, Scratch& scratch, const std::string& name, bool replace) {
+  if (scratch.name.empty()) {
+    std::string self = DescriptorPath(scratch.file.fd);
+    if (!replace) {
+      return linkat(AT_FDCWD, self.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    }
+    // No call links a file in place of an existing name: the copy takes a
+    // scratch name for the moment of the rename.
+    SweepScratch(job, folderFd);
+    for (int attempt = 0; scratch.name.empty(); ++attempt) {
+      std::string scratchName = ScratchName();
+      if (linkat(AT_FDCWD, self.c_str(), folderFd, scratchName.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        scratch.name = scratchName;
+      } else if (errno != EEXIST || attempt == 100) {
+        return errno;
+      }
+    }
+  }
+  if (RenameAt(folderFd, scratch.name, folderFd, name, !replace) != 0) return errno;
+  scratch.name.clear();
+  return 0;
+}
+
+void DiscardScratch(int folderFd, Scratch& scratch) {
+  if (!scratch.name.empty()) unlinkat(folderFd, scratch.name.c_str(), 0);
+  scratch.name.clear();
 }
 
 // Decides whether an existing target may be replaced; false with job.failed
 // or job.declined set when it may not.
-bool MayReplace(TreeCopy& job, const struct stat& source, const std::string& dstPath,
-                const struct stat& target) {
+bool MayReplace(TreeCopy& job, const struct stat& source, const std::string& dstPath, const struct stat& target) {
   if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
     InterpError(Say("Het bestand kan niet op zichzelf worden gekopieerd.",
                     "The file cannot be copied onto itself."));
     job.failed = true;
     return false;
   }
-  if (S_ISDIR(target.st_mode)) {
-    ReportFailure(dstPath, EISDIR);
-    job.failed = true;
-    return false;
-  }
+  if (S_ISDIR(target.st_mode)) return Fail(job, dstPath, EISDIR);
   if (job.askOverwrite && !job.overwriteAll && job.answers && job.out &&
       !AskOverwrite(*job.answers, *job.out, ShownPath(dstPath), job.overwriteAll)) {
     job.declined = true;
     return false;
   }
-  bool readOnly = !S_ISLNK(target.st_mode) && (ReadAttributes(dstPath) & ATTR_READ_ONLY);
-  if (readOnly && !job.overwriteReadOnly) {
-    ReportFailure(dstPath, EACCES);
-    job.failed = true;
-    return false;
-  }
+  bool readOnly = !S_ISLNK(target.st_mode) && !(target.st_mode & S_IWUSR);
+  if (readOnly && !job.overwriteReadOnly) return Fail(job, dstPath, EACCES);
   return true;
 }
 
-// The attributes the copy carries beyond what its mode says; its mode is set
-// afterwards, so it stays writable here.
-void CarryAttributes(const TreeCopy& job, const std::string& srcPath, const std::string& dstPath) {
-  int attributes = ReadAttributes(srcPath);
-  if (attributes < 0) return;
-  bool special = (attributes & (ATTR_HIDDEN | ATTR_SYSTEM)) != 0;
-  bool archiveOff = job.wholeOrNothing && !(attributes & ATTR_ARCHIVE);
+// The stored flags the copy carries beyond what its mode says; its mode is
+// set afterwards, so it is still writable here. A copy is marked for the
+// archive, a moved entry keeps its flags as they were.
+void CarryAttributes(const TreeCopy& job, int from, int to) {
+  int stored = StoredAttributesOf(from, -1);
+  if (stored < 0) return;  // nothing stored: the copy has the same defaults
+  bool special = (stored & (ATTR_HIDDEN | ATTR_SYSTEM)) != 0;
+  bool archiveOff = job.wholeOrNothing && !(stored & ATTR_ARCHIVE);
   if (!special && !archiveOff) return;
-  int wanted = attributes & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
+  int wanted = stored & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
   if (!job.wholeOrNothing) wanted |= ATTR_ARCHIVE;
-  WriteAttributes(dstPath, wanted);
+  StoreAttributesOn(to, wanted);
 }
 
 void ListCopied(TreeCopy& job, const std::string& shownRelative) {
+  ++job.filesCopied;
   if (!job.listNames || !job.out) return;
   std::string shown = job.shownSource;
   if (!shownRelative.empty()) {
@@ -141,110 +316,286 @@ bool SkipSpecial(TreeCopy& job, const std::string& srcPath) {
   return true;
 }
 
-bool CopyLink(TreeCopy& job, const std::string& srcPath, const struct stat& source,
-              const std::string& dstPath, const std::string& shownRelative) {
-  std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(source.st_size, 255)) + 1);
-  ssize_t length = readlink(srcPath.c_str(), buffer.data(), buffer.size());
-  if (length < 0 || static_cast<std::size_t>(length) >= buffer.size()) {
-    ReportFailure(srcPath, length < 0 ? errno : ENAMETOOLONG);
-    job.failed = true;
-    return false;
+// One end of a copy step: the open folder, the entry's name in it, and its
+// POSIX path, which only messages use (it may be longer than any call
+// takes).
+struct Side {
+  int folder;
+  std::string name;
+  std::string path;
+};
+
+// The folders above the one being copied, to notice a mount that leads back
+// into the tree.
+using Ancestors = std::vector<std::pair<dev_t, ino_t>>;
+
+bool CopyFileAt(TreeCopy& job, const Side& from, const Side& to, const std::string& shownRelative) {
+  bool inTree = !shownRelative.empty();
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+  Handle in(openat(from.folder, from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (in.fd < 0) {
+    if (errno == ENOENT && inTree) return true;  // gone since its folder was read
+    return Fail(job, from.path, errno);
   }
-  std::string target(buffer.data(), static_cast<std::size_t>(length));
-  struct stat existing;
-  bool replace = lstat(dstPath.c_str(), &existing) == 0;
-  if (replace && !MayReplace(job, source, dstPath, existing)) return !job.failed;
-  // A replaced link is swapped in whole, as a copied file is.
-  std::string made = replace ? ScratchName(ParentPath(dstPath)) : dstPath;
-  int status = symlink(target.c_str(), made.c_str());
-  for (int attempt = 0; replace && status != 0 && errno == EEXIST && attempt < 100; ++attempt) {
-    made = ScratchName(ParentPath(dstPath));
-    status = symlink(target.c_str(), made.c_str());
+  struct stat source;
+  if (fstat(in.fd, &source) != 0) return Fail(job, from.path, errno);
+  if (!S_ISREG(source.st_mode)) return SkipSpecial(job, from.path);
+  fcntl(in.fd, F_SETFL, fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
+
+  struct stat target;
+  bool replace = fstatat(to.folder, to.name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!replace && errno != ENOENT) return Fail(job, to.path, errno);
+  if (replace && !MayReplace(job, source, to.path, target)) return !job.failed;
+
+  Scratch scratch;
+  if (int error = OpenScratch(job, to.folder, scratch)) return Fail(job, to.path, error);
+  int error = CopyData(in.fd, scratch.file.fd);
+  if (error == 0) {
+    // The flags go on while the copy is still writable: a read-only file
+    // takes no extended attribute from its owner.
+    CarryAttributes(job, in.fd, scratch.file.fd);
+    mode_t mode = source.st_mode & 0777;
+    if (!job.keepReadOnly) mode |= S_IWUSR;
+    fchmod(scratch.file.fd, mode);
+    struct timespec times[2] = {source.st_atim, source.st_mtim};
+    futimens(scratch.file.fd, times);
+    if (job.syncData && fsync(scratch.file.fd) != 0) error = errno;
   }
-  if (status != 0 || (replace && rename(made.c_str(), dstPath.c_str()) != 0)) {
-    int error = errno;
-    if (status == 0) unlink(made.c_str());
-    ReportFailure(dstPath, error);
-    job.failed = true;
-    return false;
+  // A named scratch file is closed first: a file system that reports a
+  // failed write only on close must not see it renamed.
+  if (error == 0 && !scratch.name.empty()) {
+    int fd = scratch.file.fd;
+    scratch.file.fd = -1;
+    if (close(fd) != 0) error = errno;
   }
-  ++job.filesCopied;
+  if (error == 0) error = PublishScratch(job, to.folder, scratch, to.name, replace);
+  if (error != 0) {
+    DiscardScratch(to.folder, scratch);
+    return Fail(job, to.path, error);
+  }
   ListCopied(job, shownRelative);
   return true;
 }
 
-bool CopyFolder(TreeCopy& job, const std::string& srcPath, const std::string& dstPath,
-                const std::string& shownRelative, bool topLevel) {
-  int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (topLevel ? 0 : O_NOFOLLOW);
-  int fd = open(srcPath.c_str(), flags);
-  if (fd < 0) {
-    ReportFailure(srcPath, errno);
-    job.failed = true;
-    return false;
+bool CopyLinkAt(TreeCopy& job, const Side& from, const struct stat& source, const Side& to,
+                const std::string& shownRelative) {
+  std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(source.st_size, 255)) + 1);
+  ssize_t length = readlinkat(from.folder, from.name.c_str(), buffer.data(), buffer.size());
+  if (length < 0 && errno == ENOENT && !shownRelative.empty()) return true;  // gone meanwhile
+  if (length < 0) return Fail(job, from.path, errno);
+  if (static_cast<std::size_t>(length) >= buffer.size()) return Fail(job, from.path, ENAMETOOLONG);
+  std::string target(buffer.data(), static_cast<std::size_t>(length));
+  struct stat existing;
+  bool replace = fstatat(to.folder, to.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!replace && errno != ENOENT) return Fail(job, to.path, errno);
+  if (replace && !MayReplace(job, source, to.path, existing)) return !job.failed;
+  // A replaced link is swapped in whole, as a copied file is.
+  std::string made = to.name;
+  int status = -1;
+  if (replace) SweepScratch(job, to.folder);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (replace) made = ScratchName();
+    status = symlinkat(target.c_str(), to.folder, made.c_str());
+    if (status == 0 || !replace || errno != EEXIST) break;
   }
-  struct stat source;
-  fstat(fd, &source);
-  DIR* folder = fdopendir(fd);
-  if (!folder) {
-    close(fd);
-    ReportFailure(srcPath, errno);
-    job.failed = true;
-    return false;
+  if (status != 0) return Fail(job, to.path, errno);
+  if (replace && renameat(to.folder, made.c_str(), to.folder, to.name.c_str()) != 0) {
+    int error = errno;
+    unlinkat(to.folder, made.c_str(), 0);
+    return Fail(job, to.path, error);
   }
-  std::vector<std::string> names = FolderNames(folder);
-  closedir(folder);
-  std::sort(names.begin(), names.end());
+  ListCopied(job, shownRelative);
+  return true;
+}
 
-  // Only the folder the user named may be reached through a link; inside the
-  // tree a link where a folder should be would lead the copy elsewhere.
-  struct stat target;
-  bool made = false;
-  if ((topLevel ? stat(dstPath.c_str(), &target) : lstat(dstPath.c_str(), &target)) == 0) {
-    if (!S_ISDIR(target.st_mode)) {
-      ReportFailure(dstPath, EEXIST);
+bool CopyAt(TreeCopy& job, const Side& from, const struct stat& entry, const Side& to,
+            const std::string& shownRelative, Ancestors& ancestors);
+
+// Copies the entries of the open folder sourceFd into the open folder
+// targetFd, in name order; the first failure ends the job.
+bool CopyChildren(TreeCopy& job, int sourceFd, const std::string& sourcePath, int targetFd,
+                  const std::string& targetPath, const std::string& shownRelative, Ancestors& ancestors) {
+  std::vector<FolderItem> items;
+  if (!ReadFolder(sourceFd, items)) return Fail(job, sourcePath, errno);
+  std::sort(items.begin(), items.end(), [](const FolderItem& a, const FolderItem& b) { return a.name < b.name; });
+  for (const FolderItem& item : items) {
+    Side from{sourceFd, item.name, JoinPath(sourcePath, item.name)};
+    struct stat entry;
+    if (fstatat(sourceFd, item.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;  // gone since the folder was read
+      return Fail(job, from.path, errno);
+    }
+    if (!job.hidden) {
+      int attributes = ReadAttributes(HandlePath(sourceFd, sourcePath, item.name));
+      if (attributes >= 0 && (attributes & (ATTR_HIDDEN | ATTR_SYSTEM))) continue;
+    }
+    if (S_ISDIR(entry.st_mode) && !job.recurse) continue;
+    Side to{targetFd, item.name, JoinPath(targetPath, item.name)};
+    std::string shown = (shownRelative.empty() ? "" : shownRelative + "\\") + ShownName(item.name);
+    if (!CopyAt(job, from, entry, to, shown, ancestors) && job.failed) return false;
+  }
+  return true;
+}
+
+// Copies the open folder sourceFd into the folder to names, made when
+// missing. Only the folder the user named may be reached through a link;
+// inside the tree a link where a folder should be would lead the copy
+// elsewhere.
+bool CopyFolderInto(TreeCopy& job, int sourceFd, const std::string& sourcePath, const Side& to, bool topLevel,
+                    const std::string& shownRelative, Ancestors& ancestors) {
+  struct stat self;
+  if (fstat(sourceFd, &self) != 0) return Fail(job, sourcePath, errno);
+  for (const auto& above : ancestors) {
+    if (above.first == self.st_dev && above.second == self.st_ino) {
+      InterpError(Say("Kan geen cyclische kopie uitvoeren", "Cannot perform a cyclic copy"));
       job.failed = true;
       return false;
     }
-  } else if (mkdir(dstPath.c_str(), 0700) == 0) {
-    made = true;
-  } else {
-    ReportFailure(dstPath, errno);
-    job.failed = true;
-    return false;
   }
+  struct stat target;
+  bool made = false;
+  if (fstatat(to.folder, to.name.c_str(), &target, topLevel ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISDIR(target.st_mode)) return Fail(job, to.path, EEXIST);
+  } else if (errno != ENOENT) {
+    return Fail(job, to.path, errno);
+  } else if (mkdirat(to.folder, to.name.c_str(), 0700) == 0) {
+    made = true;
+    job.madeTop = job.madeTop || topLevel;
+  } else {
+    return Fail(job, to.path, errno);
+  }
+  int follow = topLevel && !made ? 0 : O_NOFOLLOW;
+  Handle into(openat(to.folder, to.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | follow));
+  if (into.fd < 0) return Fail(job, to.path, errno);
 
   int before = job.filesCopied;
-  for (const std::string& name : names) {
-    std::string childSource = JoinPath(srcPath, name);
-    std::string childShown = shownRelative.empty() ? ShownName(name) : shownRelative + "\\" + ShownName(name);
-    struct stat child;
-    if (lstat(childSource.c_str(), &child) != 0) continue;  // gone meanwhile
-    if (!job.hidden && (ReadAttributes(childSource) & (ATTR_HIDDEN | ATTR_SYSTEM))) continue;
-    if (S_ISDIR(child.st_mode) && !job.recurse) continue;
-    CopyEntry(job, childSource, JoinPath(dstPath, name), childShown);
-    if (job.failed) break;
-  }
-
+  ancestors.push_back({self.st_dev, self.st_ino});
+  CopyChildren(job, sourceFd, sourcePath, into.fd, to.path, shownRelative, ancestors);
+  ancestors.pop_back();
   if (made) {
     if (!job.emptyFolders && job.filesCopied == before && !job.failed) {
-      rmdir(dstPath.c_str());
+      unlinkat(to.folder, to.name.c_str(), AT_REMOVEDIR);
       return true;
     }
-    mode_t mode = source.st_mode & 07777;
+    CarryAttributes(job, sourceFd, into.fd);
+    mode_t mode = self.st_mode & 07777;
     if (!job.keepReadOnly) mode |= S_IWUSR;
-    CarryAttributes(job, srcPath, dstPath);
-    chmod(dstPath.c_str(), mode);
+    fchmod(into.fd, mode);
   }
   return !job.failed;
 }
 
+bool CopyAt(TreeCopy& job, const Side& from, const struct stat& entry, const Side& to,
+            const std::string& shownRelative, Ancestors& ancestors) {
+  if (S_ISLNK(entry.st_mode)) return CopyLinkAt(job, from, entry, to, shownRelative);
+  if (S_ISDIR(entry.st_mode)) {
+    Handle folder(OpenFolderAt(from.folder, from.name));
+    if (folder.fd < 0 && errno == ENOENT) return true;  // gone meanwhile
+    if (folder.fd < 0) return Fail(job, from.path, errno);
+    return CopyFolderInto(job, folder.fd, from.path, to, false, shownRelative, ancestors);
+  }
+  if (!S_ISREG(entry.st_mode)) return SkipSpecial(job, from.path);
+  return CopyFileAt(job, from, to, shownRelative);
+}
+
 }  // namespace
+
+bool CopyEntry(TreeCopy& job, const std::string& srcPath, const std::string& dstPath) {
+  std::string source = srcPath;
+  struct stat entry;
+  if (lstat(source.c_str(), &entry) != 0) return Fail(job, source, errno);
+  if (S_ISLNK(entry.st_mode) && job.followNamedLink) {
+    // The entry the user named may be a link: what it points at is meant
+    // (a link that leads nowhere is copied as the link).
+    if (char* target = realpath(source.c_str(), nullptr)) {
+      source = target;
+      std::free(target);
+      if (lstat(source.c_str(), &entry) != 0) return Fail(job, source, errno);
+    }
+  }
+  Handle targetFolder(open(ParentPath(dstPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (targetFolder.fd < 0) return Fail(job, dstPath, errno);
+  std::string targetName = BaseName(dstPath);
+  Side to{targetFolder.fd, targetName.empty() || targetName == "/" ? "." : targetName, dstPath};
+  if (S_ISDIR(entry.st_mode)) {
+    Handle folder(open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0) return Fail(job, source, errno);
+    Ancestors ancestors;
+    return CopyFolderInto(job, folder.fd, source, to, true, "", ancestors);
+  }
+  Handle sourceFolder(open(ParentPath(source).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (sourceFolder.fd < 0) return Fail(job, source, errno);
+  Side from{sourceFolder.fd, BaseName(source), source};
+  if (S_ISLNK(entry.st_mode)) return CopyLinkAt(job, from, entry, to, "");
+  if (!S_ISREG(entry.st_mode)) return SkipSpecial(job, source);
+  return CopyFileAt(job, from, to, "");
+}
+
+namespace {
+
+bool RemoveAt(int parentFd, const std::string& name, const std::string& path) {
+  struct stat entry;
+  if (fstatat(parentFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return true;
+    ReportFailure(path, errno);
+    return false;
+  }
+  if (!S_ISDIR(entry.st_mode)) {
+    if (unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT) return true;
+    ReportFailure(path, errno);
+    return false;
+  }
+  if (IsMountRoot(parentFd, name, entry)) {
+    InterpError(ShownPath(path) + " - " +
+                Say("Hier is een ander volume gekoppeld; de map blijft staan.",
+                    "Another volume is mounted here; the folder stays."));
+    return false;
+  }
+  Handle folder(OpenFolderAt(parentFd, name));
+  if (folder.fd < 0 && errno == EACCES) {
+    // A folder without read or search permission is still the user's own.
+    fchmodat(parentFd, name.c_str(), (entry.st_mode & 07777) | S_IRWXU, 0);
+    folder.fd = OpenFolderAt(parentFd, name);
+  }
+  if (folder.fd < 0) {
+    if (errno == ENOENT) return true;
+    ReportFailure(path, errno);
+    return false;
+  }
+  struct stat opened;
+  if (fstat(folder.fd, &opened) == 0 && (opened.st_mode & S_IRWXU) != S_IRWXU)
+    fchmod(folder.fd, (opened.st_mode & 07777) | S_IRWXU);  // a read-only folder keeps its files otherwise
+  std::vector<FolderItem> items;
+  if (!ReadFolder(folder.fd, items)) {
+    ReportFailure(path, errno);
+    return false;
+  }
+  bool whole = true;
+  for (const FolderItem& item : items) whole = RemoveAt(folder.fd, item.name, JoinPath(path, item.name)) && whole;
+  if (!whole) return false;
+  if (unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
+  ReportFailure(path, errno);
+  return false;
+}
+
+}  // namespace
+
+bool RemoveTree(const std::string& posixPath) {
+  Handle parent(open(ParentPath(posixPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (parent.fd < 0) {
+    ReportFailure(posixPath, errno);
+    return false;
+  }
+  return RemoveAt(parent.fd, BaseName(posixPath), posixPath);
+}
 
 std::string ShownPath(const std::string& posixPath) {
   std::string winPath;
   if (ToWindowsPath(posixPath, winPath)) return winPath;
   return ShownName(posixPath);
 }
+
+Answers QuestionsFrom(const std::string& input) { return Answers{input, 0, !CommandInputGiven()}; }
 
 std::string NextAnswer(Answers& answers) {
   const std::string& text = answers.text;
@@ -270,20 +621,30 @@ char FirstLetter(const std::string& answer) {
 
 }  // namespace
 
+bool Ask(Answers& answers, std::string& out, const std::string& question, std::string& answer) {
+  if (answers.keyboard) return ConsoleAnswer(question, answer);
+  out += question;
+  bool more = InputLeft(answers);
+  answer = NextAnswer(answers);
+  out += "\r\n";
+  return more;
+}
+
 bool AskOverwrite(Answers& answers, std::string& out, const std::string& shownTarget, bool& all) {
-  char yes = EnglishOutput() ? 'y' : 'j';
-  for (;;) {
-    out += Say("Overschrijven ", "Overwrite ") + shownTarget + Say("? (Ja/Nee/Alle): ", "? (Yes/No/All): ");
-    bool more = InputLeft(answers);
-    char answer = FirstLetter(NextAnswer(answers));
-    out += "\r\n";
-    if (answer == yes) return true;
-    if (answer == 'a') {
+  std::string question =
+      Say("Overschrijven van ", "Overwrite ") + shownTarget + Say("? (Ja/Nee/Alle): ", "? (Yes/No/All): ");
+  std::string answer;
+  while (Ask(answers, out, question, answer)) {
+    // Both languages' yes: the program looks for "j" and "y" alike.
+    char letter = FirstLetter(answer);
+    if (letter == 'j' || letter == 'y') return true;
+    if (letter == 'a') {
       all = true;
       return true;
     }
-    if (answer == 'n' || !more || answer == 0) return false;
+    if (letter == 'n' || letter == 0) return false;
   }
+  return false;
 }
 
 bool AskYesNo(Answers& answers, std::string& out, const std::string& question) {
@@ -327,6 +688,11 @@ const char* PathNotFoundText() {
 
 const char* SyntaxErrorText() {
   return Say("De syntaxis van de opdracht is onjuist.", "The syntax of the command is incorrect.");
+}
+
+const char* BadNameText() {
+  return Say("De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.",
+             "The filename, directory name, or volume label syntax is incorrect.");
 }
 
 std::string ErrorText(int error) {
@@ -380,23 +746,102 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-bool LandingPath(const std::string& destination, const std::string& srcPath, std::string& landing) {
-  std::string destPath;
-  if (ResolveExisting(destination, destPath)) {
-    if (IsFolder(destPath)) {
-      landing = JoinPath(destPath, BaseName(srcPath));
-      return true;
+void SplitLastName(const std::string& winPath, std::string& folder, std::string& name) {
+  bool drive = winPath.size() >= 2 && winPath[1] == ':' &&
+               ((winPath[0] >= 'A' && winPath[0] <= 'Z') || (winPath[0] >= 'a' && winPath[0] <= 'z'));
+  std::size_t head = drive ? 2 : 0;
+  std::string path = winPath;
+  while (path.size() > head + 1 && EndsInSeparator(path)) path.pop_back();
+  std::size_t cut = path.find_last_of("\\/");
+  if (path.size() == head + 1 && EndsInSeparator(path)) cut = path.size() - 1;  // a root: no last name
+  if (cut == std::string::npos || cut < head) {
+    folder = path.substr(0, head);
+    name = path.substr(head);
+    return;
+  }
+  folder = path.substr(0, cut + 1);
+  name = path.substr(cut + 1);
+}
+
+bool NameAllowed(const std::string& typedName) {
+  for (char c : typedName) {
+    if (static_cast<unsigned char>(c) < 32 || std::strchr("*?\"<>|:", c)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The name with the copy mark where the program puts it: before the last
+// ".", or at the end of a name without one.
+std::string WithCopyMark(const std::string& name) {
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return name + "(Kopie)";
+  return name.substr(0, dot) + "(Kopie)" + name.substr(dot);
+}
+
+}  // namespace
+
+std::string RealNameFor(const std::string& typedName, const std::string& srcPath) {
+  // Without a '?' the typed name converts to the real one by itself.
+  if (srcPath.empty() || typedName.find('?') == std::string::npos) return "";
+  std::string real = BaseName(srcPath);
+  std::string shown = ShownName(real);
+  if (typedName == shown) return real;
+  if (typedName == WithCopyMark(shown)) return WithCopyMark(real);
+  return "";
+}
+
+bool ResolveDestination(const std::string& destination, const std::string& srcPath, std::string& posixPath,
+                        bool& exists) {
+  std::string folder, name;
+  SplitLastName(destination, folder, name);
+  std::string real = RealNameFor(name, srcPath);
+  if (!real.empty()) {
+    // Only that real name counts: an entry of another name that shows alike
+    // is no copy of this source.
+    std::string folderPath;
+    if (!ResolveExisting(folder.empty() ? "." : folder, folderPath) || !IsFolder(folderPath)) {
+      InterpError(PathNotFoundText());
+      return false;
     }
-    if (!EndsInSeparator(destination)) {
-      landing = destPath;
-      return true;
-    }
-  } else if (!EndsInSeparator(destination) && ResolveForCreate(destination, destPath)) {
-    landing = destPath;
+    posixPath = JoinPath(folderPath, real);
+    struct stat entry;
+    exists = lstat(posixPath.c_str(), &entry) == 0;
     return true;
   }
-  InterpError(PathNotFoundText());
-  return false;
+  exists = ResolveExisting(destination, posixPath);
+  if (exists) return true;
+  if (!ResolveForCreate(destination, posixPath)) {
+    InterpError(PathNotFoundText());
+    return false;
+  }
+  if (!NameAllowed(name)) {
+    InterpError(BadNameText());
+    return false;
+  }
+  return true;
+}
+
+bool LandingPath(const std::string& destination, const std::string& srcPath, std::string& landing) {
+  std::string destPath;
+  bool exists = false;
+  return ResolveDestination(destination, srcPath, destPath, exists) &&
+         LandingIn(destination, srcPath, destPath, exists, landing);
+}
+
+bool LandingIn(const std::string& destination, const std::string& srcPath, const std::string& destPath,
+               bool exists, std::string& landing) {
+  if (exists && IsFolder(destPath)) {
+    landing = JoinPath(destPath, BaseName(srcPath));
+    return true;
+  }
+  if (EndsInSeparator(destination)) {
+    InterpError(PathNotFoundText());
+    return false;
+  }
+  landing = destPath;
+  return true;
 }
 
 bool EndsInSeparator(const std::string& winPath) {
@@ -444,174 +889,10 @@ bool IsDriveRoot(const std::string& posixPath) {
 }
 
 int RenameEntry(const std::string& from, const std::string& to, bool noReplace) {
-  if (builtinFaults.renameCrossDevice) {
-    errno = EXDEV;
-    return -1;
-  }
-  if (!noReplace) return rename(from.c_str(), to.c_str());
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  // A file system without the no-replace flag: test first.
-  struct stat existing;
-  if (lstat(to.c_str(), &existing) == 0) {
-    errno = EEXIST;
-    return -1;
-  }
-  return rename(from.c_str(), to.c_str());
+  return RenameAt(AT_FDCWD, from, AT_FDCWD, to, noReplace);
 }
 
-bool CopyFileTo(TreeCopy& job, const std::string& srcPath, const std::string& dstPath) {
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
-  int in = open(srcPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (in < 0) {
-    ReportFailure(srcPath, errno);
-    job.failed = true;
-    return false;
-  }
-  struct stat source;
-  if (fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
-    close(in);
-    return SkipSpecial(job, srcPath);
-  }
-  fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK);
-
-  struct stat target;
-  if (lstat(dstPath.c_str(), &target) == 0 && !MayReplace(job, source, dstPath, target)) {
-    close(in);
-    return !job.failed;
-  }
-
-  std::string scratch;
-  int out = CreateScratch(ParentPath(dstPath), scratch);
-  if (out < 0) {
-    int error = errno;
-    close(in);
-    ReportFailure(dstPath, error);
-    job.failed = true;
-    return false;
-  }
-  int error = 0;
-  static std::vector<char> buffer(1 << 18);  // one for every copy, not 256 KiB zeroed per file
-  for (;;) {
-    ssize_t got = read(in, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = errno;
-      break;
-    }
-    if (got == 0 || !WriteAll(out, buffer.data(), static_cast<std::size_t>(got), error)) break;
-  }
-  close(in);
-  mode_t mode = source.st_mode & 0777;
-  if (!job.keepReadOnly) mode |= S_IWUSR;
-  if (error == 0) {
-    // The flags go on while the copy is still writable: a read-only file
-    // takes no extended attribute from its owner.
-    CarryAttributes(job, srcPath, scratch);
-    fchmod(out, mode);
-    struct timespec times[2] = {source.st_atim, source.st_mtim};
-    futimens(out, times);
-    if (job.syncData && fsync(out) != 0) error = errno;
-  }
-  if (close(out) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(scratch.c_str(), dstPath.c_str()) != 0) error = errno;
-  if (error != 0) {
-    unlink(scratch.c_str());
-    ReportFailure(dstPath, error);
-    job.failed = true;
-    return false;
-  }
-  ++job.filesCopied;
-  return true;
-}
-
-bool CopyEntry(TreeCopy& job, const std::string& srcPath, const std::string& dstPath,
-               const std::string& shownRelative) {
-  struct stat source;
-  if (lstat(srcPath.c_str(), &source) != 0) {
-    ReportFailure(srcPath, errno);
-    job.failed = true;
-    return false;
-  }
-  bool topLevel = shownRelative.empty();
-  if (S_ISLNK(source.st_mode) && topLevel && job.followNamedLink) {
-    // The entry the user named may be a link: what it points at is meant.
-    if (IsFolder(srcPath)) return CopyFolder(job, srcPath, dstPath, shownRelative, true);
-    char* target = realpath(srcPath.c_str(), nullptr);
-    if (target) {
-      std::string targetPath = target;
-      std::free(target);
-      return CopyEntry(job, targetPath, dstPath, shownRelative);
-    }
-  }
-  if (S_ISLNK(source.st_mode)) return CopyLink(job, srcPath, source, dstPath, shownRelative);
-  if (S_ISDIR(source.st_mode)) return CopyFolder(job, srcPath, dstPath, shownRelative, topLevel);
-  if (!S_ISREG(source.st_mode)) return SkipSpecial(job, srcPath);
-  int before = job.filesCopied;
-  bool copied = CopyFileTo(job, srcPath, dstPath);
-  if (job.filesCopied > before) ListCopied(job, shownRelative);
-  return copied;
-}
-
-namespace {
-
-bool RemoveAt(int parentFd, const std::string& name, const std::string& path) {
-  struct stat entry;
-  if (fstatat(parentFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return true;
-    ReportFailure(path, errno);
-    return false;
-  }
-  if (!S_ISDIR(entry.st_mode)) {
-    if (unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT) return true;
-    ReportFailure(path, errno);
-    return false;
-  }
-  int open_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  int fd = openat(parentFd, name.c_str(), open_flags);
-  if (fd < 0 && errno == EACCES) {
-    // A folder without read or search permission is still the user's own.
-    fchmodat(parentFd, name.c_str(), (entry.st_mode & 07777) | S_IRWXU, 0);
-    fd = openat(parentFd, name.c_str(), open_flags);
-  }
-  if (fd < 0) {
-    ReportFailure(path, errno);
-    return false;
-  }
-  struct stat opened;
-  if (fstat(fd, &opened) == 0 && (opened.st_mode & S_IRWXU) != S_IRWXU)
-    fchmod(fd, (opened.st_mode & 07777) | S_IRWXU);  // a read-only folder keeps its files otherwise
-  DIR* folder = fdopendir(fd);
-  if (!folder) {
-    close(fd);
-    ReportFailure(path, errno);
-    return false;
-  }
-  std::vector<std::string> names = FolderNames(folder);
-  bool whole = true;
-  for (const std::string& child : names) whole = RemoveAt(dirfd(folder), child, JoinPath(path, child)) && whole;
-  closedir(folder);
-  if (!whole) return false;
-  if (unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0) return true;
-  ReportFailure(path, errno);
-  return false;
-}
-
-}  // namespace
-
-bool RemoveTree(const std::string& posixPath) {
-  std::string parent = ParentPath(posixPath);
-  int parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (parentFd < 0) {
-    ReportFailure(posixPath, errno);
-    return false;
-  }
-  bool removed = RemoveAt(parentFd, BaseName(posixPath), posixPath);
-  close(parentFd);
-  return removed;
-}
-
-bool MakeFolders(const std::string& winPath, std::string& posixPath, bool& existed) {
+bool MakeFolders(const std::string& winPath, std::string& posixPath, bool& existed, const std::string& lastName) {
   existed = false;
   std::string path = winPath;
   std::size_t headLength = 0;
@@ -633,22 +914,55 @@ bool MakeFolders(const std::string& winPath, std::string& posixPath, bool& exist
     existed = true;
     return true;
   }
-  for (std::size_t i = 0; i < ends.size(); ++i) {
-    std::string prefix = path.substr(0, ends[i]);
-    bool last = i + 1 == ends.size();
-    if (ResolveExisting(prefix, posixPath)) {
-      if (IsFolder(posixPath)) {
-        if (last) existed = true;
-        continue;
-      }
-      if (last) {
-        existed = true;
-        return true;
-      }
+  auto prefixOf = [&](std::size_t i) { return path.substr(0, ends[i]); };
+  auto lastReal = [&](std::size_t i) { return i + 1 == ends.size() && !lastName.empty(); };
+  // Finds the entry a prefix names; false when there is none yet.
+  auto find = [&](std::size_t i, bool& lookedUp) {
+    lookedUp = true;
+    if (!lastReal(i)) return ResolveExisting(prefixOf(i), posixPath);
+    std::string before = i == 0 ? path.substr(0, headLength) : prefixOf(i - 1);
+    std::string folderPath;
+    lookedUp = ResolveExisting(before.empty() ? "." : before, folderPath);
+    posixPath = JoinPath(folderPath, lastName);
+    struct stat entry;
+    return lookedUp && lstat(posixPath.c_str(), &entry) == 0;
+  };
+  // The folders there already. A file on the way is an error; a file where
+  // the last folder should be counts as there.
+  std::size_t missing = 0;
+  for (; missing < ends.size(); ++missing) {
+    bool lookedUp = true;
+    if (!find(missing, lookedUp)) {
+      if (lookedUp) break;
       InterpError(PathNotFoundText());
       return false;
     }
-    if (!ResolveForCreate(prefix, posixPath)) {
+    if (IsFolder(posixPath)) continue;
+    if (missing + 1 < ends.size()) {
+      InterpError(PathNotFoundText());
+      return false;
+    }
+    existed = true;
+    return true;
+  }
+  if (missing == ends.size()) {
+    existed = true;
+    return true;
+  }
+  // Nothing is made when any new name is one Windows forbids.
+  for (std::size_t i = missing; i < ends.size(); ++i) {
+    std::string prefix = prefixOf(i);
+    std::size_t slash = prefix.find_last_of("\\/");
+    std::string name = prefix.substr(slash == std::string::npos || slash < headLength ? headLength : slash + 1);
+    if (!lastReal(i) && !NameAllowed(name)) {
+      InterpError(BadNameText());
+      return false;
+    }
+  }
+  for (std::size_t i = missing; i < ends.size(); ++i) {
+    if (lastReal(i)) {
+      if (i != missing) posixPath = JoinPath(posixPath, lastName);
+    } else if (!ResolveForCreate(prefixOf(i), posixPath)) {
       InterpError(PathNotFoundText());
       return false;
     }

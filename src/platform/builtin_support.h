@@ -1,52 +1,102 @@
-// Internal to the file built-ins (copy, xcopy, move, rd, md, attrib, label,
-// chkdsk, start and external programs): the pieces they share. No walk
-// follows a link below the entry the user named (removal goes through folder
-// descriptors opened without following), so that no link can lead a copy or
-// a removal outside the tree the user pointed at; only regular files are
-// ever opened for reading.
+// Internal to the file built-ins (dir, copy, xcopy, move, rd, md, attrib,
+// label, chkdsk, start and external programs): the pieces they share.
 //
-//     Answers answers{input};
+// Every walk through a tree (xcopy /e, a move across file systems, rd /s,
+// dir /s) goes from folder handle to folder handle (OpenFolderAt,
+// ReadFolder), so no depth of tree is too deep, and no link below the entry
+// the user named is ever followed. Only an entry that has really gone
+// (ENOENT) is passed over; any other failure stops the job with the
+// interpreter's message. Only regular files are ever opened for reading,
+// and a file copy gets its name only once it is whole.
+//
+//     Answers answers = QuestionsFrom(input);
 //     TreeCopy job;
 //     job.recurse = true;
 //     job.answers = &answers;
 //     job.out = &out;
-//     CopyEntry(job, "/data/Foto", "/mnt/d/Foto", "");
+//     CopyEntry(job, "/data/Foto", "/mnt/d/Foto");
 //     out += CountLine(job.filesCopied, "bestand(en) gekopieerd.", "File(s) copied.");
 //     if (!job.failed) RemoveTree("/data/Foto");
 #pragma once
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <initializer_list>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/interp.h"
 
-// Faults the test machine cannot produce on demand: a second file system and
-// a full disk. Tests switch them on; the program never does.
+// What the test machine cannot produce on demand: a file system without
+// unnamed files (O_TMPFILE). Tests switch it on; the program never does.
 struct BuiltinFaults {
-  bool renameCrossDevice = false;  // every rename of move reports EXDEV
-  std::int64_t spaceLeft = -1;     // bytes still writable by copies; -1: no limit
+  bool noUnnamedFiles = false;
 };
 extern BuiltinFaults builtinFaults;
 
-// The answers a command reads from its standard input, one line each; an
-// exhausted input answers "" (the program feeds no answers to copy and move,
-// so an empty answer must mean No).
+// A descriptor that is closed when it goes out of scope, so that a walk
+// left early (or a question unwound by a test's key script) leaves none open.
+struct Handle {
+  int fd = -1;
+  Handle() = default;
+  explicit Handle(int descriptor) : fd(descriptor) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// Opens the folder name inside the open folder parentFd without following a
+// link; -1 with errno set.
+int OpenFolderAt(int parentFd, const std::string& name);
+// An entry of a folder as its directory entry gives it: the name and the
+// kind (DT_DIR, DT_REG, DT_LNK, ... or DT_UNKNOWN).
+struct FolderItem {
+  std::string name;
+  unsigned char type;
+};
+// The entries of an open folder, "." and ".." left out; false with errno
+// set when the folder cannot be read to its end.
+bool ReadFolder(int folderFd, std::vector<FolderItem>& items);
+// A path for the calls that take only paths (extended attributes), naming
+// the entry of an open folder however deep that folder lies; folderPath is
+// used where the system offers no such names.
+std::string HandlePath(int folderFd, const std::string& folderPath, const std::string& name);
+// True when the folder name (entry its lstat) in the open folder parentFd is
+// the root of another mount than the folder holding it: a removal stops
+// there, since the files beyond belong to another file system.
+bool IsMountRoot(int parentFd, const std::string& name, const struct stat& entry);
+
+// The answers a command reads to its questions. When its standard input is
+// redirected or piped, they are the lines of that input (an exhausted input
+// answers "", and an empty answer means No); otherwise each question is
+// asked on the console at the cursor and answered on the keyboard.
 struct Answers {
   const std::string& text;
   std::size_t position = 0;
+  bool keyboard = false;
 };
+// The answers for the built-in now running, with the input it was given.
+Answers QuestionsFrom(const std::string& input);
 std::string NextAnswer(Answers& answers);
 // True while answers are left: a question asked once more must stop when
 // the input has ended.
 bool InputLeft(const Answers& answers);
-// Asks the overwrite question on out and reads the answer: true for yes, and
-// sets all for "Alle"/"All". An answer that is neither is asked again.
+// Asks one question: on the console with the answer from the keyboard, or
+// on standard output with the next line of the input. False when no answer
+// can come (Escape, or the input ended before the question).
+bool Ask(Answers& answers, std::string& out, const std::string& question, std::string& answer);
+// Asks whether the file shownTarget may be replaced: true for yes (J or Y),
+// and sets all for "Alle"/"All"; No (N), an empty answer or Escape is false.
+// Another answer is asked again.
 bool AskOverwrite(Answers& answers, std::string& out, const std::string& shownTarget, bool& all);
-// Asks a yes/no question (j/n in Dutch, y/n in English); false when the
-// input ends first.
+// Asks a yes/no question (j/n in Dutch, y/n in English) on standard output;
+// false when the input ends first.
 bool AskYesNo(Answers& answers, std::string& out, const std::string& question);
 
 // False, with the message given, when a switch is not one of known.
@@ -64,6 +114,7 @@ std::string ErrorText(int error);
 const char* FileNotFoundText();
 const char* PathNotFoundText();
 const char* SyntaxErrorText();
+const char* BadNameText();
 
 // How the user sees an entry in a message: its Windows path, or at least its
 // shown name when it lies outside every drive.
@@ -74,10 +125,31 @@ std::string ShownPath(const std::string& posixPath);
 std::string BaseName(const std::string& posixPath);
 std::string ParentPath(const std::string& posixPath);
 std::string JoinPath(const std::string& folder, const std::string& name);
+// A typed Windows path cut before its last name ("D:\X\", "D:", "" for a
+// bare name) and that name ("" for a root); separators at the end are
+// passed over.
+void SplitLastName(const std::string& winPath, std::string& folder, std::string& name);
+// The real name a typed last name stands for when it is the source's shown
+// form holding '?' ("??.txt" for "文件.txt"), or that form with the copy mark
+// ("??(Kopie).txt"); "" otherwise.
+std::string RealNameFor(const std::string& typedName, const std::string& srcPath);
+// True unless a typed name holds a character Windows forbids in names
+// (* ? " < > | : and the control characters): no new entry may be made with
+// one, so that none can show like a neighbour.
+bool NameAllowed(const std::string& typedName);
+// The entry a typed destination of copy, xcopy or move names. A last name
+// RealNameFor maps stands for that real name; otherwise an existing entry is found as every path is, and a new name is
+// taken as typed. exists tells which. False, with the message given, when
+// the folder before the last name is missing or a new name is forbidden.
+bool ResolveDestination(const std::string& destination, const std::string& srcPath, std::string& posixPath,
+                        bool& exists);
 // Where a copy or move of srcPath to the typed destination lands: inside an
 // existing folder under the source's own name, else the destination itself.
-// False, with the message given, when the destination's folder is missing.
+// False, with the message given, when it cannot.
 bool LandingPath(const std::string& destination, const std::string& srcPath, std::string& landing);
+// The same for a destination ResolveDestination has resolved already.
+bool LandingIn(const std::string& destination, const std::string& srcPath, const std::string& destPath,
+               bool exists, std::string& landing);
 // True when the Windows path names a folder by its form ("D:\", "x\").
 bool EndsInSeparator(const std::string& winPath);
 // True when inner is outer or lies inside it, comparing resolved folders.
@@ -86,12 +158,12 @@ bool IsInsideOrSame(const std::string& inner, const std::string& outer);
 // True for "/" and for the root of a mapped drive: never moved or removed.
 bool IsDriveRoot(const std::string& posixPath);
 
-// rename(2) with the cross-device fault seam; noReplace refuses to replace an
-// existing target (EEXIST).
+// rename(2); noReplace refuses to replace an existing target (EEXIST).
 int RenameEntry(const std::string& from, const std::string& to, bool noReplace);
 
 // A copy of one entry or a whole tree. Links are copied as links and never
-// entered; FIFOs, sockets and devices are never opened.
+// entered; FIFOs, sockets and devices are never opened. A walk goes into
+// folders that are other mounts: a copy must be whole.
 struct TreeCopy {
   bool recurse = false;            // into subfolders (/s, /e)
   bool emptyFolders = true;        // /e: make folders that get no file
@@ -107,25 +179,29 @@ struct TreeCopy {
   Answers* answers = nullptr;
   std::string* out = nullptr;
   bool overwriteAll = false;
+  // Folders whose stale scratch files were looked for in this job.
+  std::set<std::pair<dev_t, ino_t>> swept;
   // Results.
+  bool madeTop = false;   // the folder named as the destination was made by this job
   int filesCopied = 0;
   bool failed = false;    // a message was given and the job stopped
   bool declined = false;  // an overwrite was answered No
 };
-// Copies the regular file srcPath to dstPath (a new name, or an existing file
-// that is replaced whole only once the copy is complete). The partial copy is
-// removed on failure; the source is never changed.
-bool CopyFileTo(TreeCopy& job, const std::string& srcPath, const std::string& dstPath);
 // Copies the entry srcPath (file, link or folder) to dstPath. A folder's
-// content goes into dstPath, made when missing.
-bool CopyEntry(TreeCopy& job, const std::string& srcPath, const std::string& dstPath,
-               const std::string& shownRelative);
+// content goes into dstPath, made when missing. A file reaches its name
+// only when it is whole, and replaces an existing one in one step.
+bool CopyEntry(TreeCopy& job, const std::string& srcPath, const std::string& dstPath);
 
 // Removes an entry and, for a folder, everything in it, never following a
-// link; read-only files and folders go too. Reports what could not be
-// removed and returns false then.
+// link; read-only files and folders go too. A folder that is another mount
+// stays, with all it holds, and is named in a message. Reports what could
+// not be removed and returns false then.
 bool RemoveTree(const std::string& posixPath);
 
 // Makes the folder winPath and any missing folders before it. existed tells
 // that the last one was already there. posixPath is the folder's POSIX path.
-bool MakeFolders(const std::string& winPath, std::string& posixPath, bool& existed);
+// lastName, when given, is the real name of the last folder (RealNameFor).
+// A new folder whose name is forbidden is refused with
+// the message.
+bool MakeFolders(const std::string& winPath, std::string& posixPath, bool& existed,
+                 const std::string& lastName = "");

@@ -33,12 +33,14 @@ struct Command {
 struct Interpreter {
   bool standardStreams = false;  // zavro-cmd: console writes go to stdout and stderr
   int batchDepth = 0;
+  bool inputGiven = false;       // the running built-in's input is redirected or piped
 };
 
 Interpreter interpreter;
 CommandReport report;
 
 const int MAX_BATCH_DEPTH = 16;
+const std::size_t MAX_ANSWER_LENGTH = 64;  // an answer is a letter; the rest is not kept
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -212,7 +214,7 @@ void DropWords(Command& command, std::size_t count) {
 }
 
 int ExecuteLine(const std::string& line, std::string* capture, bool* echoOn);
-int Execute(Command command, const std::string& input, std::string* capture, bool* echoOn);
+int Execute(Command command, const std::string& input, bool inputGiven, std::string* capture, bool* echoOn);
 
 int RunEcho(const Command& command, std::string& out, bool* echoOn) {
   std::string text = command.text.size() > 5 ? command.text.substr(5) : "";
@@ -274,7 +276,7 @@ int RunBatch(const std::string& path, std::string* capture) {
 
 // "cmd /c REST": a batch file runs line by line; anything else runs as a
 // command of its own.
-int RunCmd(Command command, const std::string& input, std::string* capture) {
+int RunCmd(Command command, const std::string& input, bool inputGiven, std::string* capture) {
   std::size_t i = 1;
   while (i < command.words.size() && !command.words[i].quoted && command.words[i].text[0] == '/') {
     std::string option = command.words[i].text;
@@ -299,20 +301,24 @@ int RunCmd(Command command, const std::string& input, std::string* capture) {
     }
   }
   if (attributes >= 0 && !(attributes & ATTR_FOLDER) && IsBatchName(name)) return RunBatch(name, capture);
-  return Execute(command, input, capture, nullptr);
+  return Execute(command, input, inputGiven, capture, nullptr);
 }
 
-int Dispatch(Command& command, const std::string& input, std::string& out, bool captured, bool* echoOn) {
+int Dispatch(Command& command, const std::string& input, bool inputGiven, std::string& out, bool captured,
+             bool* echoOn) {
   const std::string& name = command.words[0].text;
   bool unquoted = !command.words[0].quoted;
   if (unquoted && name.size() >= 4 && SameWord(name.substr(0, 4), "echo") &&
       (name.size() == 4 || std::strchr(".:;,(+=[]", name[4]))) {
     return RunEcho(command, out, echoOn);
   }
-  if (unquoted && SameWord(name, "cmd")) return RunCmd(command, input, captured ? &out : nullptr);
+  if (unquoted && SameWord(name, "cmd")) return RunCmd(command, input, inputGiven, captured ? &out : nullptr);
   std::vector<Word> args(command.words.begin() + 1, command.words.end());
   if (unquoted) {
-    if (const Builtin* builtin = FindBuiltin(name)) return builtin->run(args, input, out);
+    if (const Builtin* builtin = FindBuiltin(name)) {
+      interpreter.inputGiven = inputGiven;
+      return builtin->run(args, input, out);
+    }
   }
   if (!captured && !interpreter.standardStreams) return RunExternal(command.words, input, nullptr);
   return RunExternal(command.words, input, &out);
@@ -320,7 +326,7 @@ int Dispatch(Command& command, const std::string& input, std::string& out, bool 
 
 // Runs one command: "if exist" first (a false condition opens no
 // redirection), then its input and output files, then the command itself.
-int Execute(Command command, const std::string& input, std::string* capture, bool* echoOn) {
+int Execute(Command command, const std::string& input, bool inputGiven, std::string* capture, bool* echoOn) {
   while (command.words.size() >= 3 && !command.words[0].quoted && SameWord(command.words[0].text, "if")) {
     bool negate = !command.words[1].quoted && SameWord(command.words[1].text, "not");
     std::size_t at = negate ? 2 : 1;
@@ -340,6 +346,7 @@ int Execute(Command command, const std::string& input, std::string* capture, boo
   for (const Redirection& redirection : command.redirections) {
     if (redirection.kind == '<') {
       commandInput.clear();
+      inputGiven = true;
       if (IsNulDevice(redirection.target)) continue;
       TextFile* file = OpenTextRead(redirection.target);
       if (!file) {
@@ -364,7 +371,7 @@ int Execute(Command command, const std::string& input, std::string* capture, boo
 
   std::string out;
   bool captured = outputFd >= 0;
-  int code = Dispatch(command, commandInput, out, captured || capture, echoOn);
+  int code = Dispatch(command, commandInput, inputGiven, out, captured || capture, echoOn);
   if (outputFd >= 0) {
     errno = 0;
     if (!WriteWhole(outputFd, out)) {
@@ -388,7 +395,7 @@ int ExecuteLine(const std::string& line, std::string* capture, bool* echoOn) {
     SyntaxError();
     return 1;
   }
-  if (commands.size() == 1) return Execute(commands[0], "", capture, echoOn);
+  if (commands.size() == 1) return Execute(commands[0], "", false, capture, echoOn);
   // A pipe: each command's output is the next one's input.
   std::string piped;
   int code = 0;
@@ -401,7 +408,7 @@ int ExecuteLine(const std::string& line, std::string* capture, bool* echoOn) {
   for (std::size_t i = 0; i < commands.size(); ++i) {
     bool last = i + 1 == commands.size();
     std::string next;
-    code = Execute(commands[i], piped, last ? capture : &next, echoOn);
+    code = Execute(commands[i], piped, i > 0, last ? capture : &next, echoOn);
     if (!last) piped.swap(next);
   }
   return code;
@@ -426,6 +433,44 @@ void InterpError(const std::string& message) {
     return;
   }
   PutText(message + "\r\n");
+}
+
+bool CommandInputGiven() { return interpreter.inputGiven; }
+
+bool ConsoleAnswer(const std::string& question, std::string& answer) {
+  answer.clear();
+  if (interpreter.standardStreams) {
+    WriteConsole(question);
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n') answer += static_cast<char>(c);
+    WriteConsole(c == EOF ? "\r\n" : "");
+    answer = Utf8ToCp850(answer);
+    return c != EOF;
+  }
+  PutText(question);
+  bool wasVisible = GetCursorVisible();
+  SetCursorVisible(true);
+  bool given = false;
+  for (;;) {
+    KeyCode key = WaitKey();
+    if (key == KEY_ENTER) {
+      given = true;
+      break;
+    }
+    if (key == KEY_ESC) break;
+    if (key == KEY_BACKSPACE) {
+      if (!answer.empty()) {
+        answer.pop_back();
+        PutText("\b \b");
+      }
+    } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && answer.size() < MAX_ANSWER_LENGTH) {
+      answer += key;
+      PutText(key);
+    }
+  }
+  SetCursorVisible(wasVisible);
+  PutText("\r\n");
+  return given;
 }
 
 Switches ParseSwitches(const std::vector<Word>& args) {

@@ -21,6 +21,15 @@ using Builtin = int (*)(const std::vector<Word>& args, const std::string& input,
 
 // Writes one message line to the console at the cursor (line break added).
 void InterpError(const std::string& message);
+// True while a built-in runs whose standard input is redirected ("<") or
+// piped: its questions then read their answers from that input; otherwise
+// they are asked on the console and answered on the keyboard.
+bool CommandInputGiven();
+// Writes question on the console at the cursor (whatever standard output
+// goes to) and reads the answer typed on the keyboard up to Enter, shown as
+// it is typed; false when Escape ends it. zavro-cmd asks on its standard
+// streams instead, and its end of input is an Escape.
+bool ConsoleAnswer(const std::string& question, std::string& answer);
 // For a front end without a screen (zavro-cmd): what would go to the
 // console goes to stdout, as UTF-8, and messages to stderr.
 void InterpUseStandardStreams(bool on);

@@ -95,6 +95,11 @@ std::int64_t TotalBytesAt(const std::string& posixPath);
 // The A, S and H bits stored for an entry, or def when nothing is stored
 // (dir has the entry's kind already and needs only these).
 int StoredAttributes(const std::string& posixPath, int def);
+// The same for an open file or folder, and setting exactly these bits on
+// one (a copy carries its source's flags this way, however deep it lies);
+// false when the file system keeps no extended attributes.
+int StoredAttributesOf(int fd, int def);
+bool StoreAttributesOn(int fd, int attributes);
 // The platform's own settings folder (labels), a POSIX path; "" when unknown.
 std::string PlatformSettingsFolder();
 

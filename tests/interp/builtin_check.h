@@ -1,6 +1,7 @@
 // What the built-in command tests share: a fixture tree written from a short
-// list, the tree read back with contents and link targets, and the messages
-// the interpreter wrote on the (virtual) console.
+// list, the tree read back with contents and link targets, the messages the
+// interpreter wrote on the (virtual) console, and reports from the children
+// that run a case as another user or with file systems of their own.
 //
 //     CommandSandbox box;
 //     MakeFixture(box, {"c/W/a.txt=hi", "c/W/sub/", "c/W/up->.."});
@@ -12,11 +13,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "interp/sandbox.h"
 #include "platform/virtual_console.h"
+#include "support/isolation.h"
 
 // "path=content" a file, "path/" a folder, "path->target" a link.
 inline void MakeFixture(const CommandSandbox& box, const std::vector<std::string>& entries) {
@@ -58,6 +62,56 @@ inline std::string Snapshot(const CommandSandbox& box, const std::string& relati
     }
   }
   return SortedLines(lines);
+}
+
+// Where a child reports what the parent checks: gtest assertions made in a
+// child process never reach the parent.
+inline int reportFd = -1;
+
+inline void Report(const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    ssize_t wrote = write(reportFd, text.data() + done, text.size() - done);
+    if (wrote <= 0) return;
+    done += static_cast<std::size_t>(wrote);
+  }
+}
+
+// Runs fn in a child made by runner (RunWithOwnMounts, RunAsOtherUser) and
+// returns all the child and its own children reported, or "skip" when the
+// child could not be set up.
+inline std::string Reported(int (*runner)(const std::function<int()>&), const std::function<void()>& fn) {
+  FILE* file = std::tmpfile();
+  if (!file) return "no report file";
+  reportFd = fileno(file);
+  int code = runner([&] {
+    fn();
+    return 0;
+  });
+  std::string text;
+  char buffer[4096];
+  ssize_t got;
+  lseek(reportFd, 0, SEEK_SET);
+  while ((got = read(reportFd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+  std::fclose(file);
+  if (code == CHILD_SKIPPED) return "skip";
+  return code == 0 ? text : text + "(child ended with " + std::to_string(code) + ")\n";
+}
+
+// Lets OTHER_USER work in the sandbox: the drives and the temp folder open
+// to all, and the entries named given to that user.
+inline void OpenToOtherUser(const CommandSandbox& box, const std::vector<std::string>& owned) {
+  chmod(box.root.c_str(), 0755);
+  for (const char* folder : {"c", "d", "c/tmp", "appdata"}) chmod(box.Path(folder).c_str(), 0777);
+  for (const std::string& relative : owned) {
+    std::vector<std::string> entries = {relative};
+    std::string tree = box.Tree(relative);
+    for (std::size_t start = 0, end; (end = tree.find('\n', start)) != std::string::npos; start = end + 1) {
+      std::string entry = tree.substr(start, end - start);
+      if (entry.ends_with("/")) entry.pop_back();
+      entries.push_back(relative + "/" + entry);
+    }
+    for (const std::string& entry : entries) lchown(box.Path(entry).c_str(), OTHER_USER, OTHER_USER);
+  }
 }
 
 // The console rows written so far, trailing blank rows left out.

@@ -26,12 +26,15 @@ const LineCase CASES[] = {
      "W/\nW/a.txt=hi\nW/b.txt=hi\n", ""},
     {"nl", {"c/W/a.txt=hi"}, R"(copy "W\a.txt" "W">%temp%\o)", "        0 bestand(en) gekopieerd.\r\n",
      "Het bestand kan niet op zichzelf worden gekopieerd.\n", "W/\nW/a.txt=hi\n", ""},
-    // An existing file is replaced only on an answer, and the program gives none.
-    {"en", {"c/W/a.txt=hi", "d/a.txt=old"}, R"(copy "W\a.txt" "D:\">%temp%\o)",
-     "Overwrite D:\\a.txt? (Yes/No/All): \r\n        0 file(s) copied.\r\n", "", "W/\nW/a.txt=hi\n", "a.txt=old\n"},
+    // An existing file is replaced only on an answer; with input redirected
+    // or piped the question goes to standard output and the answer comes
+    // from the input (see AnswersFromTheKeyboard for the rest).
     {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, R"(echo j|copy "W\a.txt" "D:\">%temp%\o)",
-     "Overschrijven D:\\a.txt? (Ja/Nee/Alle): \r\n        1 bestand(en) gekopieerd.\r\n", "", "W/\nW/a.txt=hi\n",
+     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle): \r\n        1 bestand(en) gekopieerd.\r\n", "", "W/\nW/a.txt=hi\n",
      "a.txt=hi\n"},
+    {"en", {"c/W/a.txt=hi", "c/nee=n", "d/a.txt=old"}, R"(copy "W\a.txt" "D:\"<nee>%temp%\o)",
+     "Overwrite D:\\a.txt? (Yes/No/All): \r\n        0 file(s) copied.\r\n", "", "W/\nW/a.txt=hi\nnee=n\n",
+     "a.txt=old\n"},
     {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, R"(copy /y "W\a.txt" "D:\a.txt">nul)", "", "", "W/\nW/a.txt=hi\n",
      "a.txt=hi\n"},
     {"nl", {"c/W/"}, R"(copy "W\nope.txt" "D:\">%temp%\o)", "        0 bestand(en) gekopieerd.\r\n",
@@ -64,9 +67,6 @@ const LineCase CASES[] = {
      "X/\nX/F/\nX/F/a=1\n"},
     {"nl", {"c/W/a=new", "d/W/a=old", "d/W/keep=k"}, R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>nul)", "", "",
      "W/\nW/a=new\n", "W/\nW/a=new\nW/keep=k\n"},
-    {"nl", {"c/W/a=new", "d/W/a=old"}, R"(xcopy "W" "D:\W" /e /i /q>%temp%\o)",
-     "Overschrijven D:\\W\\a? (Ja/Nee/Alle): \r\n        0 bestand(en) gekopieerd.\r\n", "", "W/\nW/a=new\n",
-     "W/\nW/a=old\n"},
     {"en", {"c/W/sub/"}, R"(xcopy "W" "W\sub\copy" /e /i /q>%temp%\o)", "        0 File(s) copied.\r\n",
      "Cannot perform a cyclic copy\n", "W/\nW/sub/\n", ""},
     // Without /i xcopy asks whether a new destination is a folder.
@@ -74,10 +74,6 @@ const LineCase CASES[] = {
      "Geeft D:\\N een bestandsnaam\r\nof mapnaam op het doel op\r\n(B = bestand, M = map)? \r\n"
      "        1 bestand(en) gekopieerd.\r\n",
      "", "W/\nW/a=1\n", "N/\nN/a=1\n"},
-    {"en", {"c/W/a=1"}, R"(xcopy "W" "D:\N" /e /q>%temp%\o)",
-     "Does D:\\N specify a file name\r\nor directory name on the target\r\n(F = file, D = directory)? \r\n"
-     "        0 File(s) copied.\r\n",
-     "", "W/\nW/a=1\n", ""},
     {"nl", {}, R"(xcopy "Nope" "D:\Nope" /e /i /q>%temp%\o)", "        0 bestand(en) gekopieerd.\r\n",
      "Bestand niet gevonden - Nope\n", "", ""},
 
@@ -91,9 +87,6 @@ const LineCase CASES[] = {
     {"nl", {"c/W/F/a=1", "d/X/"}, R"(move "C:\W\F" "D:\X\">nul)", "", "", "W/\n", "X/\nX/F/\nX/F/a=1\n"},
     {"en", {"c/W/a=1"}, R"(move "W" "Nieuw">%temp%\o)", "        1 dir(s) moved.\r\n", "", "Nieuw/\nNieuw/a=1\n",
      ""},
-    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, R"(move "W\a.txt" "D:\">%temp%\o)",
-     "Overschrijven D:\\a.txt? (Ja/Nee/Alle): \r\n        0 bestand(en) verplaatst.\r\n", "", "W/\nW/a.txt=hi\n",
-     "a.txt=old\n"},
     {"nl", {"c/W/a.txt=hi"}, R"(move "W\a.txt" "W\A.TXT">nul)", "", "", "W/\nW/A.TXT=hi\n", ""},
     {"en", {"c/W/sub/"}, R"(move "W" "W\sub">%temp%\o)", "        0 dir(s) moved.\r\n",
      "A folder cannot be moved into itself or one of its subfolders.\n", "W/\nW/sub/\n", ""},
@@ -128,6 +121,115 @@ TEST(FileBuiltins, LinesAsTheProgramRunsThem) {
     EXPECT_EQ(box.Read("c/tmp/o"), test.output);
     EXPECT_EQ(ScreenText(), test.screen);
     EXPECT_EQ(Snapshot(box, "c"), test.c);
+    EXPECT_EQ(Snapshot(box, "d"), test.d);
+  }
+}
+
+// Without input redirected or piped, copy, xcopy and move ask on the console
+// at the cursor (standard output goes to nul) and read the keyboard: J, Y or
+// A replace (A all that follow), N, an empty answer or Escape keep.
+struct AskCase {
+  const char* language;
+  std::vector<std::string> fixture;
+  const char* keys;
+  const char* line;
+  const char* screen;  // the questions with the answers as typed, and messages
+  const char* d;       // D:\ afterwards
+};
+
+const AskCase ASK_CASES[] = {
+    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "{Enter}", R"(copy "W\a.txt" "D:\">nul)",
+     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle):\n", "a.txt=old\n"},
+    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "j{Enter}", R"(copy "W\a.txt" "D:\">nul)",
+     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle): j\n", "a.txt=hi\n"},
+    {"en", {"c/W/a.txt=hi", "d/a.txt=old"}, "{Esc}", R"(copy "W\a.txt" "D:\a.txt">nul)",
+     "Overwrite D:\\a.txt? (Yes/No/All):\n", "a.txt=old\n"},
+    // An answer that is none of them is asked again; Backspace mends.
+    {"en", {"c/W/a.txt=hi", "d/a.txt=old"}, "q{Enter}y{Enter}", R"(copy "W\a.txt" "D:\">nul)",
+     "Overwrite D:\\a.txt? (Yes/No/All): q\nOverwrite D:\\a.txt? (Yes/No/All): y\n", "a.txt=hi\n"},
+    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "j{BS}n{Enter}", R"(copy "W\a.txt" "D:\">nul)",
+     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle): n\n", "a.txt=old\n"},
+    {"nl", {"c/W/a=1", "c/W/b=2", "d/a=old", "d/b=old"}, "a{Enter}", R"(copy "C:\W" "D:\">nul)",
+     "Overschrijven van D:\\a? (Ja/Nee/Alle): a\n", "a=1\nb=2\n"},
+    {"nl", {"c/W/a=1", "c/W/b=2", "d/a=old", "d/b=old"}, "n{Enter}j{Enter}", R"(copy "C:\W" "D:\">nul)",
+     "Overschrijven van D:\\a? (Ja/Nee/Alle): n\nOverschrijven van D:\\b? (Ja/Nee/Alle): j\n", "a=old\nb=2\n"},
+    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "n{Enter}", R"(move "W\a.txt" "D:\">nul)",
+     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle): n\n", "a.txt=old\n"},
+    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "J{Enter}", R"(move "W\a.txt" "D:\a.txt">nul)",
+     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle): J\n", "a.txt=hi\n"},
+    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "", R"(move /y "W\a.txt" "D:\">nul)", "", "a.txt=hi\n"},
+    {"nl", {"c/W/a=new", "d/W/a=old"}, "{Enter}", R"(xcopy "W" "D:\W" /e /i /q>nul)",
+     "Overschrijven van D:\\W\\a? (Ja/Nee/Alle):\n", "W/\nW/a=old\n"},
+    {"nl", {"c/W/a=new", "d/W/a=old"}, "", R"(xcopy "W" "D:\W" /e /i /q /y>nul)", "", "W/\nW/a=new\n"},
+    // xcopy's question for a destination that does not exist yet.
+    {"en", {"c/W/a=1"}, "{Esc}", R"(xcopy "W" "D:\N" /e /q>nul)",
+     "Does D:\\N specify a file name\nor directory name on the target\n(F = file, D = directory)?\n", ""},
+};
+
+TEST(FileBuiltins, AnswersFromTheKeyboard) {
+  for (const AskCase& test : ASK_CASES) {
+    SCOPED_TRACE(std::string(test.language) + ": " + test.keys + " " + test.line);
+    CommandSandbox box(test.language);
+    VirtualReset(25);
+    MakeFixture(box, test.fixture);
+    VirtualQueueKeys(test.keys);
+    RunCommand(test.line);
+    EXPECT_EQ(VirtualPendingKeys(), 0);
+    EXPECT_EQ(ScreenText(), test.screen);
+    EXPECT_EQ(Snapshot(box, "d"), test.d);
+  }
+}
+
+// Names code page 850 cannot show keep their real characters when the
+// destination is the source's shown name, plain or with the copy mark; a
+// new name Windows forbids is refused; a typed name that shows like an
+// existing entry is that entry.
+struct NameCase {
+  const char* line;
+  const char* screen;
+  const char* c;  // C:\src afterwards
+  const char* d;  // D:\ afterwards
+};
+
+const NameCase NAME_CASES[] = {
+    {R"(copy "C:\src\??.txt" "D:\??.txt">nul)", "", "文件.txt=x\n日本/\n日本/in=y\n", "x*y/\n文件.txt=x\n"},
+    {R"-(copy "C:\src\??.txt" "C:\src\??(Kopie).txt">nul)-", "",
+     "文件(Kopie).txt=x\n文件.txt=x\n日本/\n日本/in=y\n", "x*y/\n"},
+    {R"(xcopy "C:\src\??" "D:\??" /e /i /q /h /r /k /y>nul)", "", "文件.txt=x\n日本/\n日本/in=y\n",
+     "x*y/\n日本/\n日本/in=y\n"},
+    {R"-(xcopy "C:\src\??" "C:\src\??(Kopie)" /e /i /q /h /r /k /y>nul)-", "",
+     "文件.txt=x\n日本(Kopie)/\n日本(Kopie)/in=y\n日本/\n日本/in=y\n", "x*y/\n"},
+    {R"(move "C:\src\??.txt" "D:\??.txt">nul)", "", "日本/\n日本/in=y\n", "x*y/\n文件.txt=x\n"},
+    {R"(move "C:\src\??" "D:\??">nul)", "", "文件.txt=x\n", "x*y/\n日本/\n日本/in=y\n"},
+    {R"(move "C:\src\??.txt" "C:\src\??.txt">nul)", "", "文件.txt=x\n日本/\n日本/in=y\n", "x*y/\n"},
+    // Not the source's shown name: a '?' is then no character a new name takes.
+    {R"(copy "C:\src\??.txt" "D:\?x.txt">nul)", "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.\n",
+     "文件.txt=x\n日本/\n日本/in=y\n", "x*y/\n"},
+    {R"(copy "C:\src\??.txt" "D:\x?y">nul)", "", "文件.txt=x\n日本/\n日本/in=y\n", "x*y/\nx*y/文件.txt=x\n"},
+    {R"(copy "C:\src\??.txt" "D:\a|b">nul)", "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.\n",
+     "文件.txt=x\n日本/\n日本/in=y\n", "x*y/\n"},
+    {R"(move "C:\src\??.txt" "D:\a<b">nul)", "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.\n",
+     "文件.txt=x\n日本/\n日本/in=y\n", "x*y/\n"},
+    {R"(xcopy "C:\src\??" "D:\n\a>b" /e /i /q>nul)", "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.\n",
+     "文件.txt=x\n日本/\n日本/in=y\n", "x*y/\n"},
+    {R"(md "D:\a*b">nul)", "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.\n",
+     "文件.txt=x\n日本/\n日本/in=y\n", "x*y/\n"},
+    {R"(md "D:\nieuw\ab:c">nul)", "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.\n",
+     "文件.txt=x\n日本/\n日本/in=y\n", "x*y/\n"},
+    {R"(md "D:\x?y">nul)", "Er bestaat al een submap of bestand D:\\x?y.\n", "文件.txt=x\n日本/\n日本/in=y\n",
+     "x*y/\n"},
+    {R"(md "D:\x?y\sub">nul)", "", "文件.txt=x\n日本/\n日本/in=y\n", "x*y/\nx*y/sub/\n"},
+};
+
+TEST(FileBuiltins, NamesKeepTheirCharactersAndForbiddenOnesAreRefused) {
+  for (const NameCase& test : NAME_CASES) {
+    SCOPED_TRACE(test.line);
+    CommandSandbox box;
+    VirtualReset(25);
+    MakeFixture(box, {"c/src/文件.txt=x", "c/src/日本/in=y", "d/x*y/"});
+    RunCommand(test.line);
+    EXPECT_EQ(ScreenText(), test.screen);
+    EXPECT_EQ(Snapshot(box, "c/src"), test.c);
     EXPECT_EQ(Snapshot(box, "d"), test.d);
   }
 }

@@ -1,9 +1,16 @@
 // The promises the file built-ins keep whatever they meet: names that look
 // like syntax, links, FIFOs, read-only and hidden entries, a second file
-// system and a full disk. Faults the machine cannot make are switched on
-// through the built-ins' seam.
+// system and a full disk (small file systems mounted in a child's own mount
+// namespace), and a copy killed halfway. What no file system here can be
+// made to lack (unnamed files) is switched off through the built-ins' seam.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "interp/builtin_check.h"
@@ -55,7 +62,8 @@ TEST(BuiltinSafety, AwkwardNamesActOnTheOneEntryMeant) {
     RunCommand("copy \"W\\" + typed + "\" \"D:\\\">nul");
     RunCommand("attrib +r +h \"W\\" + typed + "\"");
     RunCommand("move \"D:\\" + typed + "\" \"D:\\moved\">nul");
-    bool windowsName = posix == typed;
+    // Only a name Windows allows can be given to a new folder.
+    bool windowsName = posix == typed && typed.find('?') == std::string::npos;
     if (windowsName) {
       RunCommand("md \"D:\\" + typed + ".d\\x\">nul");
       RunCommand("xcopy \"D:\\" + typed + ".d\" \"D:\\" + typed + ".e\" /e /i /q /h /r /k /y>nul");
@@ -134,48 +142,67 @@ TEST(BuiltinSafety, CopiesNeverWriteThroughALinkInTheDestination) {
 TEST(BuiltinSafety, AFifoIsNeverOpenedOrCopied) {
   Guard guard;
   CommandSandbox box;
-  VirtualReset(25);
   MakeFixture(box, {"c/W/a=1"});
   ASSERT_EQ(mkfifo(box.Path("c/W/pipe").c_str(), 0644), 0);
-  RunCommand(R"(copy "W\pipe" "D:\">nul)");
-  RunCommand(R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>nul)");
-  builtinFaults.renameCrossDevice = true;
-  RunCommand(R"(move "W" "D:\M">nul)");
-  EXPECT_EQ(Snapshot(box, "d"), "W/\nW/a=1\n");
+  // D: on a file system of its own: the move must copy.
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
+    VirtualReset(25);
+    RunCommand(R"(copy "W\pipe" "D:\">nul)");
+    RunCommand(R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>nul)");
+    RunCommand(R"(move "W" "D:\M">nul)");
+    Report(ScreenText() + "D:\n" + Snapshot(box, "d"));
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report,
+            "C:\\W\\pipe - geen gewoon bestand, overgeslagen.\n"
+            "C:\\W\\pipe - geen gewoon bestand, overgeslagen.\n"
+            "C:\\W\\pipe - geen gewoon bestand, niet verplaatst.\n"
+            "D:\nW/\nW/a=1\n");
   EXPECT_EQ(Snapshot(box, "c"), "W/\nW/a=1\nW/pipe (special)\n");
-  EXPECT_EQ(ScreenText(),
-            "C:\\W\\pipe - geen gewoon bestand, overgeslagen.\n"
-            "C:\\W\\pipe - geen gewoon bestand, overgeslagen.\n"
-            "C:\\W\\pipe - geen gewoon bestand, niet verplaatst.\n");
-  builtinFaults.renameCrossDevice = false;
+  VirtualReset(25);
   RunCommand(R"(rd /s /q "W")");
   EXPECT_EQ(Snapshot(box, "c"), "");
+}
+
+// Whether the file system at folder keeps the flags of attrib (tmpfs does
+// from Linux 6.6 on).
+bool KeepsFlags(const std::string& folder) {
+  std::string probe = folder + "/.probe";
+  close(open(probe.c_str(), O_WRONLY | O_CREAT, 0600));
+  bool kept = setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+  unlink(probe.c_str());
+  return kept;
 }
 
 TEST(BuiltinSafety, MoveAcrossFileSystemsCopiesWholeBeforeTheSourceGoes) {
   Guard guard;
   CommandSandbox box;
-  VirtualReset(25);
-  MakeFixture(box, {"c/W/a=12345", "c/W/sub/b=123456789", "c/W/sub/up->..", "c/W/ro=r", "c/f=file"});
+  MakeFixture(box, {"c/W/a=12345", "c/W/sub/b=" + std::string(40000, 'b'), "c/W/sub/up->..", "c/W/ro=r", "c/f=file"});
   chmod(box.Path("c/W/ro").c_str(), 0444);
   RunCommand(R"(attrib +h "W\sub\b")");
-  builtinFaults.renameCrossDevice = true;
+  const std::string whole = "W/\nW/a=12345\nW/ro=r\nW/sub/\nW/sub/b=" + std::string(40000, 'b') + "\nW/sub/up->..\n";
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    // D: fills up during the second file: nothing of the copy stays, the
+    // source is whole.
+    if (!MountTmpfs(box.Path("d"), "16k")) return Report("no tmpfs\n");
+    VirtualReset(25);
+    RunCommand(R"(move "W" "D:\W">nul)");
+    Report(ScreenText() + "D:\n" + Snapshot(box, "d") + "C:\n" + Snapshot(box, "c"));
 
-  // The disk fills during the second file: nothing of the copy stays, the
-  // source is whole.
-  builtinFaults.spaceLeft = 8;
-  RunCommand(R"(move "W" "D:\W">nul)");
-  EXPECT_EQ(Snapshot(box, "d"), "");
-  EXPECT_EQ(Snapshot(box, "c"), "W/\nW/a=12345\nW/ro=r\nW/sub/\nW/sub/b=123456789\nW/sub/up->..\nf=file\n");
-  EXPECT_EQ(ScreenText(), "D:\\W\\sub\\b - Er is niet genoeg ruimte op de schijf.\n");
-
-  builtinFaults.spaceLeft = -1;
-  RunCommand(R"(move "W" "D:\W">nul)");
-  RunCommand(R"(move "f" "D:\">nul)");
-  EXPECT_EQ(Snapshot(box, "c"), "");
-  EXPECT_EQ(Snapshot(box, "d"), "W/\nW/a=12345\nW/ro=r\nW/sub/\nW/sub/b=123456789\nW/sub/up->..\nf=file\n");
-  EXPECT_EQ(Attributes(box, "d/W/ro") & READ_ONLY, READ_ONLY);
-  EXPECT_EQ(Attributes(box, "d/W/sub/b") & HIDDEN, HIDDEN);
+    umount2(box.Path("d").c_str(), MNT_DETACH);
+    if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
+    VirtualReset(25);
+    RunCommand(R"(move "W" "D:\W">nul)");
+    RunCommand(R"(move "f" "D:\">nul)");
+    bool hidden = !KeepsFlags(box.Path("d")) || (ReadAttributes(box.Path("d/W/sub/b")) & HIDDEN);
+    Report(ScreenText() + "D:\n" + Snapshot(box, "d") + "C:\n" + Snapshot(box, "c") +
+           (ReadAttributes(box.Path("d/W/ro")) & READ_ONLY ? "ro read-only\n" : "ro writable\n") +
+           (hidden ? "b hidden\n" : "b shown\n"));
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report, "D:\\W\\sub\\b - Er is niet genoeg ruimte op de schijf.\nD:\nC:\n" + whole + "f=file\n" +
+                        "D:\n" + whole + "f=file\nC:\nro read-only\nb hidden\n");
 }
 
 TEST(BuiltinSafety, XcopyCarriesReadOnlyAndHiddenWithItsSwitches) {
@@ -207,17 +234,137 @@ TEST(BuiltinSafety, XcopyCarriesReadOnlyAndHiddenWithItsSwitches) {
 TEST(BuiltinSafety, AFullDiskLeavesNoPartialCopyAndKeepsTheOldTarget) {
   Guard guard;
   CommandSandbox box("en");
-  VirtualReset(25);
-  MakeFixture(box, {"c/big=0123456789", "d/old/big=old"});
-  builtinFaults.spaceLeft = 4;
-  RunCommand(R"(copy "big" "D:\">%temp%\o)");
-  RunCommand(R"(copy /y "big" "D:\old">nul)");
-  EXPECT_EQ(box.Read("c/tmp/o"), "        0 file(s) copied.\r\n");
-  EXPECT_EQ(ScreenText(),
+  MakeFixture(box, {"c/big=" + std::string(40000, 'x'), "c/T/a=1", "c/T/b=" + std::string(40000, 'x'), "c/T/c=3"});
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    if (!MountTmpfs(box.Path("d"), "16k")) return Report("no tmpfs\n");
+    box.Write("d/old/big", "old");
+    VirtualReset(25);
+    RunCommand(R"(copy "big" "D:\">%temp%\o)");
+    RunCommand(R"(copy /y "big" "D:\old">nul)");
+    // Of a tree, what arrived whole stays.
+    RunCommand(R"(xcopy "T" "D:\T" /e /i /q /h /r /k /y>nul)");
+    Report(box.Read("c/tmp/o") + ScreenText() + "D:\n" + Snapshot(box, "d"));
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report,
+            "        0 file(s) copied.\r\n"
             "D:\\big - There is not enough space on the disk.\n"
-            "D:\\old\\big - There is not enough space on the disk.\n");
-  EXPECT_EQ(Snapshot(box, "d"), "old/\nold/big=old\n");
-  EXPECT_EQ(box.Read("c/big"), "0123456789");
+            "D:\\old\\big - There is not enough space on the disk.\n"
+            "D:\\T\\b - There is not enough space on the disk.\n"
+            "D:\nT/\nT/a=1\nold/\nold/big=old\n");
+  EXPECT_EQ(box.Read("c/big"), std::string(40000, 'x'));
+}
+
+// A copy killed while it writes: a child copies a file larger than it may
+// write (RLIMIT_FSIZE) and dies of SIGXFSZ halfway through. Returns the
+// child's process number, or 0 when it did not die that way.
+pid_t KillACopyHalfway() {
+  std::fflush(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    prctl(PR_SET_DUMPABLE, 0);  // no core file of a death on purpose
+    struct rlimit limit = {1 << 16, 1 << 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    RunCommand(R"(copy "big" "D:\">nul)");
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ ? child : 0;
+}
+
+std::string HostTag() {
+  char name[256] = "";
+  gethostname(name, sizeof name - 1);
+  std::string tag = name;
+  for (char& c : tag) {
+    if (c == '/' || c == '~') c = '_';
+  }
+  return tag;
+}
+
+void AgeBy(const CommandSandbox& box, const std::string& relative, time_t seconds) {
+  struct timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+  utimensat(AT_FDCWD, box.Path(relative).c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+TEST(BuiltinSafety, ACopyKilledHalfwayLeavesNoNamedFile) {
+  Guard guard;
+  CommandSandbox box;
+  VirtualReset(25);
+  MakeFixture(box, {"c/big=" + std::string(1 << 18, 'x'), "c/klein=k"});
+  ASSERT_NE(KillACopyHalfway(), 0);
+  EXPECT_EQ(Snapshot(box, "d"), "");
+
+  // Where the file system has no unnamed files the killed copy's scratch
+  // file stays, named after host and process; a later copy into the folder
+  // removes it once it is an hour old, and no other.
+  builtinFaults.noUnnamedFiles = true;
+  pid_t killed = KillACopyHalfway();
+  ASSERT_NE(killed, 0);
+  std::string mine = "zv~" + HostTag() + "~";
+  std::string left = Snapshot(box, "d");
+  ASSERT_EQ(left.substr(0, mine.size() + std::to_string(killed).size() + 1), mine + std::to_string(killed) + "~")
+      << left;
+  std::string scratch = left.substr(0, left.find('='));
+  AgeBy(box, "d/" + scratch, 7200);
+  std::string dead = std::to_string(killed);
+  const std::string kept[] = {
+      mine + std::to_string(getpid()) + "~7",  // its process is alive
+      "zv~ander~" + dead + "~7",               // another host's
+      mine + dead + "~8",                      // not an hour old
+      mine + dead + "~x",                      // no scratch name
+  };
+  for (const std::string& name : kept) {
+    box.Write("d/" + name, "k");
+    if (name != mine + dead + "~8") AgeBy(box, "d/" + name, 7200);
+  }
+  RunCommand(R"(copy "klein" "D:\">nul)");
+  EXPECT_EQ(Snapshot(box, "d"), SortedLines({kept[0] + "=k", kept[1] + "=k", kept[2] + "=k", kept[3] + "=k", "klein=k"}));
+  EXPECT_EQ(ScreenText(), "");
+}
+
+// A target that cannot be written: the interpreter's message, the source
+// whole, nothing made.
+TEST(BuiltinSafety, AReadOnlyTargetIsRefusedWithItsMessage) {
+  Guard guard;
+  CommandSandbox box;
+  MakeFixture(box, {"c/a.txt=hi", "c/W/b=1", "d/ro/"});
+  const char* const lines[] = {
+      R"(copy "a.txt" "D:\">nul)",          R"(move "a.txt" "D:\">nul)",      R"(xcopy "W" "D:\W" /e /i /q /y>nul)",
+      R"(copy /y "a.txt" "D:\old.txt">nul)", R"(md "D:\x">nul)",
+  };
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
+    box.Write("d/old.txt", "old");
+    mount(nullptr, box.Path("d").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+    VirtualReset(25);
+    for (const char* line : lines) RunCommand(line);
+    Report(ScreenText() + "D:\n" + Snapshot(box, "d") + "C:\n" + Snapshot(box, "c"));
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report,
+            "D:\\a.txt - Het medium is tegen schrijven beveiligd.\n"
+            "D:\\a.txt - Het medium is tegen schrijven beveiligd.\n"
+            "Het medium is tegen schrijven beveiligd.\n"
+            "D:\\old.txt - Het medium is tegen schrijven beveiligd.\n"
+            "Het medium is tegen schrijven beveiligd.\n"
+            "D:\nold.txt=old\nC:\nW/\nW/b=1\na.txt=hi\n");
+
+  // A folder the user may not write in.
+  OpenToOtherUser(box, {"c/W", "c/a.txt"});
+  report = Reported(RunAsOtherUser, [&] {
+    VirtualReset(25);
+    for (const char* line : {R"(copy "a.txt" "D:\ro\">nul)", R"(move "a.txt" "D:\ro">nul)",
+                             R"(xcopy "W" "D:\ro\W" /e /i /q /y>nul)"}) {
+      RunCommand(line);
+    }
+    Report(ScreenText());
+  });
+  if (report == "skip") GTEST_SKIP() << "needs root to run as another user";
+  EXPECT_EQ(report, "D:\\ro\\a.txt - Toegang geweigerd.\nToegang geweigerd.\nToegang geweigerd.\n");
+  EXPECT_EQ(Snapshot(box, "d"), "ro/\n");
+  EXPECT_EQ(Snapshot(box, "c"), "W/\nW/b=1\na.txt=hi\n");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "interp/sandbox.h"
+#include "interp/builtin_check.h"
 #include "platform/command.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -311,4 +311,41 @@ TEST(Dir, AnUnreadableFolderLeavesTheHeaderAndAnEmptyLastLine) {
   ASSERT_EQ(locked.size(), 5u);
   EXPECT_EQ(locked[3], " Map van C:\\Locked");
   EXPECT_EQ(locked[4], "");
+}
+
+// A folder its user may read but not search lists every entry all the same:
+// with the folder's own date and time, "<DIR>" where the directory entry
+// says folder, else size 0; so no such folder ever looks empty. dir /s
+// reports a folder it cannot read and counts the rest.
+TEST_F(DirGolden, EntriesThatCannotBeExaminedAreStillListed) {
+  CommandSandbox box;
+  box.Write("c/L/f.txt", "12345");
+  box.Folder("c/L/sub");
+  box.Write("c/P/z", "333");
+  box.Write("c/P/dicht/y", "22");
+  box.Write("c/P/open/x", "1");
+  SetTime(box, "c/L", WEDNESDAY);
+  chmod(box.Path("c/L").c_str(), 0744);
+  chmod(box.Path("c/P/dicht").c_str(), 0700);
+  OpenToOtherUser(box, {});
+  std::string report = Reported(RunAsOtherUser, [&] {
+    VirtualReset(25);
+    Report(Listing(box, "dir /a /on L"));
+    Report(Listing(box, "dir /s /a /on P|find \"bestand(en)\""));
+    Report(ScreenText());
+  });
+  if (report == "skip") GTEST_SKIP() << "needs root to run as another user";
+  std::vector<std::string> lines = Lines(report);
+  ASSERT_GE(lines.size(), 10u) << report;
+  EXPECT_EQ(lines[3], " Map van C:\\L");
+  EXPECT_EQ(lines[5], "05-01-2011  14:23    <DIR>          .");
+  EXPECT_EQ(lines[6], "05-01-2011  14:23    <DIR>          ..");
+  EXPECT_EQ(lines[7], "05-01-2011  14:23                 0 f.txt");
+  EXPECT_EQ(lines[8], "05-01-2011  14:23    <DIR>          sub");
+  EXPECT_EQ(lines[9], "               1 bestand(en)                         0 bytes");
+  EXPECT_EQ(report.substr(report.find("bytes vrij\r\n") + 12),
+            "               1 bestand(en)                         3 bytes\r\n"
+            "               1 bestand(en)                         1 bytes\r\n"
+            "               2 bestand(en)                         4 bytes\r\n"
+            "Toegang geweigerd.\n");
 }

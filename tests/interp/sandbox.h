@@ -10,7 +10,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,14 +49,33 @@ struct CommandSandbox {
 
   ~CommandSandbox() {
     if (chdir("/") != 0) return;
-    nftw(root.c_str(), Remove, 16, FTW_DEPTH | FTW_PHYS);
+    int top = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    RemoveAt(top, root.substr(1));
+    close(top);
   }
 
-  static int Remove(const char* path, const struct stat*, int type, struct FTW*) {
-    // chmod follows a link: the sandbox's links point at /dev/null and the like.
-    if (type != FTW_SL && type != FTW_SLN) chmod(path, 0700);
-    remove(path);
-    return 0;
+  // Removes an entry and all below it through folder handles: a test's tree
+  // may lie deeper than any path can name, and may hold folders no one may
+  // read.
+  static void RemoveAt(int parentFd, const std::string& name) {
+    struct stat st;
+    if (fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+      fchmodat(parentFd, name.c_str(), 0700, 0);
+      int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr) {
+        std::vector<std::string> names;
+        while (dirent* entry = readdir(dir)) {
+          std::string child = entry->d_name;
+          if (child != "." && child != "..") names.push_back(child);
+        }
+        for (const std::string& child : names) RemoveAt(dirfd(dir), child);
+        closedir(dir);
+      }
+      unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+    } else {
+      unlinkat(parentFd, name.c_str(), 0);
+    }
   }
 
   std::string Path(const std::string& relative) const { return root + "/" + relative; }

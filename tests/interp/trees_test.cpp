@@ -1,0 +1,192 @@
+// Walks through whole trees (xcopy /e, move across file systems, rd /s,
+// dir /s) where a path alone cannot reach: deeper than any path may be, past
+// entries the user may not examine, and across other mounts. Cases that
+// need a second file system or a user without root's rights run in a child
+// (support/isolation.h) and report what the parent checks.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "interp/builtin_check.h"
+#include "platform/command.h"
+
+namespace {
+
+// A chain of levels folders, each with a name nameLength bytes long and a
+// file "f" holding its level: 20 levels of 250 bytes lie far deeper than
+// any path (PATH_MAX) can name.
+void MakeDeepTree(const CommandSandbox& box, const std::string& relative, int levels, std::size_t nameLength) {
+  box.Folder(relative);
+  int fd = open(box.Path(relative).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int level = 0; level < levels && fd >= 0; ++level) {
+    std::string name = std::string(nameLength - 3, 'd') + std::to_string(100 + level);
+    mkdirat(fd, name.c_str(), 0755);
+    int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    fd = next;
+    std::string content = std::to_string(level);
+    int file = openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (write(file, content.data(), content.size()) < 0) ADD_FAILURE() << "fixture not written";
+    close(file);
+  }
+  close(fd);
+}
+
+// Folders, files and the files' contents below an open folder, however deep.
+void Summarise(int fd, int& folders, int& files, std::vector<std::string>& contents) {
+  DIR* dir = fdopendir(fd);
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      ++folders;
+      Summarise(openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), folders, files, contents);
+    } else {
+      ++files;
+      int file = openat(dirfd(dir), name.c_str(), O_RDONLY | O_CLOEXEC);
+      char buffer[16];
+      ssize_t got = read(file, buffer, sizeof buffer);
+      close(file);
+      contents.emplace_back(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+  }
+  closedir(dir);
+}
+
+std::string DeepSummary(const CommandSandbox& box, const std::string& relative) {
+  int folders = 0, files = 0;
+  std::vector<std::string> contents;
+  Summarise(open(box.Path(relative).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), folders, files, contents);
+  std::sort(contents.begin(), contents.end(),
+            [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
+  std::string summary = std::to_string(folders) + " folders, " + std::to_string(files) + " files:";
+  for (const std::string& content : contents) summary += " " + content;
+  return summary;
+}
+
+const char* const DEEP = "20 folders, 20 files: 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19";
+
+TEST(Trees, ATreeDeeperThanAnyPathIsCopiedCountedAndRemovedWhole) {
+  CommandSandbox box;
+  VirtualReset(25);
+  MakeDeepTree(box, "c/T", 20, 250);
+  ASSERT_EQ(DeepSummary(box, "c/T"), DEEP);
+
+  RunCommand(R"(xcopy "T" "D:\T" /e /i /q /h /r /k /y>%temp%\o)");
+  EXPECT_EQ(box.Read("c/tmp/o"), "       20 bestand(en) gekopieerd.\r\n");
+  EXPECT_EQ(DeepSummary(box, "d/T"), DEEP);
+
+  RunCommand(R"-(dir /s "D:\T"|find "bestand(en)">%temp%\o)-");
+  std::string counts = box.Read("c/tmp/o");
+  EXPECT_EQ(counts.substr(counts.rfind("\r\n", counts.size() - 3) + 2),
+            "              20 bestand(en)                        30 bytes\r\n");
+
+  RunCommand(R"(rd /s /q "D:\T")");
+  EXPECT_EQ(Snapshot(box, "d"), "");
+  EXPECT_EQ(ScreenText(), "");
+
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
+    RunCommand(R"(move "T" "D:\T">%temp%\o)");
+    Report(box.Read("c/tmp/o") + ScreenText() + DeepSummary(box, "d/T") + "\nC:\n" + Snapshot(box, "c"));
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report, "        1 map(pen) verplaatst.\r\n" + std::string(DEEP) + "\nC:\n");
+}
+
+// A folder its user may read but not search: the names show, the entries
+// cannot be examined. Nothing of it may count as gone.
+TEST(Trees, AnEntryThatCannotBeExaminedStopsTheJobAndAMoveKeepsItsSource) {
+  CommandSandbox box;
+  MakeFixture(box, {"c/W/a=1", "c/W/geheim/b=2", "c/W/z=3"});
+  OpenToOtherUser(box, {"c/W"});
+  chmod(box.Path("c/W/geheim").c_str(), 0644);
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
+    chmod(box.Path("d").c_str(), 0777);
+    RunAsOtherUser([&] {
+      VirtualReset(25);
+      RunCommand(R"(move "W" "D:\W">%temp%\o)");
+      RunCommand(R"(xcopy "W" "D:\X" /e /i /q /h /r /k /y>nul)");
+      Report(box.Read("c/tmp/o") + ScreenText());
+      return 0;
+    });
+    Report("D:\n" + Snapshot(box, "d") + "C:\n" + Snapshot(box, "c"));
+  });
+  if (report == "skip") GTEST_SKIP() << "needs root for another user and a mount namespace";
+  EXPECT_EQ(report,
+            "        0 map(pen) verplaatst.\r\n"
+            "C:\\W\\geheim\\b - Toegang geweigerd.\n"
+            "C:\\W\\geheim\\b - Toegang geweigerd.\n"
+            "D:\nX/\nX/a=1\nX/geheim/\n"
+            "C:\nW/\nW/a=1\nW/geheim/\nW/geheim/b=2\nW/z=3\n");
+}
+
+std::string SortedScreen() {
+  std::vector<std::string> lines;
+  std::string text = ScreenText();
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return SortedLines(lines);
+}
+
+// A copy and a count take in what other mounts in the tree hold; a removal
+// stops at them, names them and leaves them whole. A folder mounted again
+// on its own file system (a bind mount) is such a mount too.
+TEST(Trees, OtherMountsAreCopiedAndCountedButNeverRemovedThrough) {
+  CommandSandbox box;
+  MakeFixture(box, {"c/W/a=1", "c/W/mnt/", "c/W/bind/", "c/elders/e=keep", "c/V/a=1", "c/V/mnt/", "c/L/a=1", "c/L/terug/"});
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    if (!MountTmpfs(box.Path("c/W/mnt"), "1m") || !MountTmpfs(box.Path("c/V/mnt"), "1m") ||
+        mount(box.Path("c/elders").c_str(), box.Path("c/W/bind").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      return Report("no mounts\n");
+    }
+    box.Write("c/W/mnt/x", "op mount");
+    box.Write("c/V/mnt/y", "op mount");
+    VirtualReset(25);
+    RunCommand(R"(xcopy "W" "D:\K" /e /i /q /h /r /k /y>nul)");
+    RunCommand(R"(dir /s /b /a-d /on "W">%temp%\o)");
+    Report(ScreenText() + box.Read("c/tmp/o") + "D:\n" + Snapshot(box, "d"));
+
+    VirtualReset(25);
+    RunCommand(R"(rd /s /q "W")");
+    Report(SortedScreen() + "W:\n" + Snapshot(box, "c/W") + "elders:\n" + Snapshot(box, "c/elders"));
+
+    // A mount that leads back up the tree ends the copy instead of filling the disk.
+    if (mount(box.Path("c/L").c_str(), box.Path("c/L/terug").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      return Report("no bind mount\n");
+    }
+    VirtualReset(25);
+    RunCommand(R"(xcopy "L" "D:\L" /e /i /q /h /r /k /y>nul)");
+    RunCommand(R"(rd /s /q "L")");
+    Report(ScreenText() + "D:\n" + Snapshot(box, "d/L") + "L:\n" + Snapshot(box, "c/L"));
+
+    if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
+    VirtualReset(25);
+    RunCommand(R"(move "V" "D:\V">%temp%\o)");
+    Report(box.Read("c/tmp/o") + ScreenText() + "D:\n" + Snapshot(box, "d") + "V:\n" + Snapshot(box, "c/V"));
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report,
+            "C:\\W\\a\r\nC:\\W\\bind\\e\r\nC:\\W\\mnt\\x\r\n"
+            "D:\nK/\nK/a=1\nK/bind/\nK/bind/e=keep\nK/mnt/\nK/mnt/x=op mount\n"
+            "C:\\W\\bind - Hier is een ander volume gekoppeld; de map blijft staan.\n"
+            "C:\\W\\mnt - Hier is een ander volume gekoppeld; de map blijft staan.\n"
+            "W:\nbind/\nbind/e=keep\nmnt/\nmnt/x=op mount\nelders:\ne=keep\n"
+            "Kan geen cyclische kopie uitvoeren\n"
+            "C:\\L\\terug - Hier is een ander volume gekoppeld; de map blijft staan.\n"
+            "D:\na=1\nL:\nterug/\nterug/terug/\n"
+            "        0 map(pen) verplaatst.\r\n"
+            "C:\\V\\mnt - Hier is een ander volume gekoppeld; de map blijft staan.\n"
+            "D:\nV/\nV/a=1\nV/mnt/\nV/mnt/y=op mount\nV:\nmnt/\nmnt/y=op mount\n");
+}
+
+}  // namespace
