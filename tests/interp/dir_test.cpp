@@ -41,7 +41,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 std::string Listing(const CommandSandbox& box, const std::string& line) {
   unlink(box.Path("c/tmp/out.txt").c_str());
-  RunCommand(line + ">%temp%\\out.txt");
+  RunCommand(line + ">C:\\tmp\\out.txt");  // not %temp%: a child run as another user has a temp folder of its own
   return box.Read("c/tmp/out.txt");
 }
 

@@ -113,7 +113,7 @@ TEST(Trees, AnEntryThatCannotBeExaminedStopsTheJobAndAMoveKeepsItsSource) {
     chmod(box.Path("d").c_str(), 0777);
     RunAsOtherUser([&] {
       VirtualReset(25);
-      RunCommand(R"(move "W" "D:\W">%temp%\o)");
+      RunCommand(R"(move "W" "D:\W">C:\tmp\o)");  // the other user has a temp folder of its own
       RunCommand(R"(xcopy "W" "D:\X" /e /i /q /h /r /k /y>nul)");
       Report(box.Read("c/tmp/o") + ScreenText());
       return 0;
