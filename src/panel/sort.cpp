@@ -98,17 +98,22 @@ void ProduceFoldersFirst() {
   TextFile* in = OpenTextRead(SlotFilePath(FOLDERS_FIRST_TAIL));
   TextFile* out = OpenTextWrite(SlotFilePath(RAW_LISTING_TAIL));
   // The folders' listing up to its folder-count line; its own file count
-  // (zero files) is kept aside for a file listing that brings none.
+  // (zero files) is kept aside for a file listing that brings none. In
+  // English that count is the line the folders' part ends at.
   std::string line, folderCount, zeroFiles;
   bool foldersEnded = false;
   while (Read(in, line)) {
     if (EndsFoldersPart(line)) {
       folderCount = line;
       foldersEnded = true;
+      if (IsFileCountLine(line)) zeroFiles = line;
       break;
     }
-    if (!IsFileCountLine(line)) Write(out, line);
-    zeroFiles = line;
+    if (IsFileCountLine(line)) {
+      zeroFiles = line;
+    } else {
+      Write(out, line);
+    }
   }
   if (foldersEnded) {
     std::string fileCount;

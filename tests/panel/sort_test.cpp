@@ -152,16 +152,28 @@ TEST(SortOrders, ARootWithFilesOnly) {
 
 // English dir has no word of its own for the folder count: the folders'
 // part ends at its "File(s)" line, which then stands last, so the footer
-// shows two file counts and no free space.
+// shows two file counts and no free space. Without files that line is the
+// file count too, and no entry comes twice.
 TEST(SortOrders, EnglishFoldersFirstEndsAtTheFoldersFileCount) {
   Sandbox box({.english = true});
   box.Folder("c/work/sub");
   box.File("c/work/a.txt", "hallo");
-  box.Run({"C:\\work"}, "ss");
-  SCOPED_TRACE(VirtualScreenDump());
-  EXPECT_EQ(ShownNames(), (std::vector<std::string>{"..", "sub", "a.txt"}));
-  EXPECT_TRUE(std::regex_match(ScreenRow(25), std::regex("   1 File\\(s\\) +5 bytes +0 File\\(s\\) +0 vrij *")))
-      << ScreenRow(25);
+  box.Folder("c/leeg/A");
+  box.Folder("c/leeg/B");
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\work\\", "   1 File\\(s\\) +5 bytes +0 File\\(s\\) +0 vrij *"},
+      {"C:\\leeg\\", "   0 File\\(s\\) +0 bytes +0 File\\(s\\) +0 vrij *"},
+  };
+  for (const auto& [folder, footer] : cases) {
+    box.Run({folder}, "");
+    std::vector<std::string> unsorted = ShownNames();
+    box.Run({folder}, "ss");
+    SCOPED_TRACE(VirtualScreenDump());
+    std::string quoted = std::string(" \"") + folder + "\"";
+    EXPECT_EQ(ShownNames(), Joined(DirNames(box, "dir /ad" + quoted), DirNames(box, "dir /a-d" + quoted)));
+    EXPECT_EQ(ShownNames().size(), unsorted.size());
+    EXPECT_TRUE(std::regex_match(ScreenRow(25), std::regex(footer))) << ScreenRow(25);
+  }
 }
 
 // A folder that vanished lists nothing; the merges stop at the end of what
