@@ -80,7 +80,7 @@ TEST(SplitScreen, EachHalfKeepsItsFolderAndCursor) {
 TEST(SplitScreen, TheSelectionGoesByLineNumber) {
   Sandbox box;
   SplitFixture(box);
-  box.Run({"C:\\work"}, "/" + Down(2) + "{Space}{Down}{Space}{Tab}");
+  box.Run({"C:\\work"}, std::string("/") + Down(2) + "{Space}{Down}{Space}{Tab}");
   SCOPED_TRACE(VirtualScreenDump());
   EXPECT_EQ(state.halfColumnOffset, 41);
   for (int row = 2; row <= 6; ++row) {
