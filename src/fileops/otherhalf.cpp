@@ -1,3 +1,57 @@
-#include "fileops/fileops.h"
+#include <string>
 
-void CopyToOtherHalf() {}
+#include "app/state.h"
+#include "console/boxes.h"
+#include "fileops/fileops.h"
+#include "panel/listing.h"
+#include "panel/split.h"
+#include "platform/command.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr int BOX_COLUMN = 28;
+
+// The red box over the panel; true when the answer is "j" or "J". The
+// answer is a key of its own: Escape here only closes the box.
+bool ConfirmOverwrite() {
+  SetColors(15, 4);
+  const char* rows[] = {"                          ", "   Overschrijven? (j/n)   ",
+                        "                          "};
+  int row = 5;
+  for (const char* text : rows) {
+    MoveCursor(row++, BOX_COLUMN);
+    PutText(text);
+  }
+  DrawShadow(29, 54, 6, 8, 8, 0);
+  KeyCode answer = WaitKey();
+  SetColors(7, 1);
+  return answer == "j" || answer == "J";
+}
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+}  // namespace
+
+void CopyToOtherHalf() {
+  std::string name = EntryName(state.currentLine);
+  if (name.empty()) return;
+  state.currentName = name;
+  std::string source = state.currentPath + name;
+  std::string destination = state.otherPath + name;
+  // Any entry of that name is asked about, a folder or an unreadable file
+  // too: the copy would replace or fill it. After the user's "J" the copy
+  // says /y, or the interpreter would ask a second time.
+  bool exists = FileExists(destination);
+  if (!exists || ConfirmOverwrite()) {
+    if (IsFolderLine(state.currentLine)) {
+      // The folder with its whole tree, under its own name; copy would
+      // spill its files loose into the other folder.
+      RunCommand("xcopy " + Quoted(source) + " " + Quoted(destination) + " /e /i /q /h /r /k /y>nul");
+    } else {
+      RunCommand("copy " + Quoted(source) + " " + Quoted(state.otherPath) + (exists ? " /y" : "") + ">nul");
+    }
+  }
+  QueueBothHalves();
+}

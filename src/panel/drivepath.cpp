@@ -1,3 +1,139 @@
 #include "panel/drivepath.h"
 
-void ChangeDrivePath() {}
+#include <cstring>
+#include <string>
+
+#include "app/state.h"
+#include "app/tempfiles.h"
+#include "console/input.h"
+#include "panel/listing.h"
+#include "platform/command.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr const char* PROMPT = " Voer drive en/of pad in: ";
+constexpr const char* PROBE_MARKER = "zavro";
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = Upper(c);
+  return text;
+}
+
+// Quotes around the entry go, as cd drops them; nothing else in it is
+// special, since it never stands in a command line.
+std::string Unquoted(std::string entry) {
+  if (!entry.empty() && entry.front() == '"') entry.erase(0, 1);
+  if (!entry.empty() && entry.back() == '"') entry.pop_back();
+  return entry;
+}
+
+std::string ReadEntry() {
+  SetColors(11, 5);
+  MoveCursor(1, 1);
+  PutText(std::string(SCREEN_COLUMNS, ' '));
+  MoveCursor(1, 1);
+  PutText(PROMPT);
+  std::string entry = Unquoted(InputLine());
+  bool driveAlone = entry.size() == 2 && entry[1] == ':';
+  if (!driveAlone && (entry.empty() || entry.back() != '\\') && entry != "." && entry != "..") entry += '\\';
+  return entry;
+}
+
+void ListCurrentFolderIntoProbe() { RunCommand("dir>" + SharedFileInCommand(PATH_PROBE_NAME)); }
+
+// The first line of the probe that begins with neither a blank nor nothing:
+// the folder's first entry, or the marker when it lists none.
+std::string FirstProbeEntry() {
+  std::string line;
+  TextFile* probe = OpenTextRead(SharedFilePath(PATH_PROBE_NAME));
+  bool found = false;
+  while (probe && ReadTextLine(probe, line)) {
+    if (!line.empty() && line[0] != ' ') {
+      found = true;
+      break;
+    }
+  }
+  if (probe) CloseText(probe);
+  return found ? line : "";
+}
+
+// The folder named part as the probe's listing spells it. Where two folders
+// differ only in case the one spelled as the full folder gives it wins; a
+// folder the listing leaves out (a hidden one) keeps the full folder's spelling.
+std::string StoredSpelling(const std::string& part) {
+  std::string wanted = UpperCase(part);
+  std::string spelling = part;
+  bool matched = false;
+  std::string line;
+  TextFile* probe = OpenTextRead(SharedFilePath(PATH_PROBE_NAME));
+  while (probe && ReadTextLine(probe, line)) {
+    if (line.empty() || line[0] == ' ' || !IsFolderLine(line)) continue;
+    std::string name = EntryName(line);
+    if (name == part) {
+      spelling = name;
+      break;
+    }
+    if (!matched && UpperCase(name) == wanted) {
+      spelling = name;
+      matched = true;
+    }
+  }
+  if (probe) CloseText(probe);
+  return spelling;
+}
+
+// Walks from the drive's root to fullFolder, one folder at a time, and
+// spells each name as its parent's listing does.
+std::string RebuildPath(const std::string& fullFolder) {
+  ChangeFolder("\\");
+  std::string result = UpperCase(fullFolder.substr(0, 3));
+  std::size_t start = 3;
+  while (start < fullFolder.size()) {
+    std::size_t end = fullFolder.find('\\', start);
+    std::string part = fullFolder.substr(start, end - start);
+    start = end + 1;
+    ListCurrentFolderIntoProbe();
+    ChangeFolder(part);
+    result += StoredSpelling(part) + "\\";
+  }
+  return result;
+}
+
+}  // namespace
+
+int PathDepth(const std::string& path) {
+  int depth = 0;
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) depth += path[i] == '\\';
+  return depth;
+}
+
+void ChangeDrivePath() {
+  std::memset(state.selectionFlags, 0, sizeof state.selectionFlags);
+  std::string entry = ReadEntry();
+  // A relative entry starts from the folder shown.
+  ChangeFolder(state.currentPath);
+  ChangeFolder(entry);
+  std::string fullFolder = CurrentFolder();
+  if (fullFolder.empty() || fullFolder.back() != '\\') fullFolder += '\\';
+
+  ListCurrentFolderIntoProbe();
+  RunCommand(std::string("echo ") + PROBE_MARKER + ">>" + SharedFileInCommand(PATH_PROBE_NAME));
+  // Only a folder that is not a drive's root lists "." first.
+  if (EntryName(FirstProbeEntry()) == ".") {
+    state.currentPath = RebuildPath(fullFolder);
+    RemoveFile(SharedFilePath(PATH_PROBE_NAME));
+  } else if (fullFolder.size() == 3 && fullFolder.compare(1, 2, ":\\") == 0) {
+    state.currentPath = fullFolder;
+    state.currentPath[0] = Upper(state.currentPath[0]);
+  }
+  // A folder that lists nothing keeps the panel where it was; the current
+  // folder goes back there too, or a bare name typed to 'd' or 'r' would
+  // act on a folder that is not on the screen.
+  ChangeFolder(state.currentPath);
+  state.folderDepth = PathDepth(state.currentPath);
+  state.currentLine = "";
+}

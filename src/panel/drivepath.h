@@ -1,6 +1,19 @@
-// Changing drive and path from a typed entry ('\' in the panel).
+// Changing drive and path from a typed entry ('\' in the panel). The folder
+// reached is spelled as it is stored, whatever case was typed: the path is
+// rebuilt from dir listings of each folder on the way, through the shared
+// probe file in the temp folder.
 //
-//     ChangeDrivePath();   // prompts, then sets state.currentPath
+//     ChangeDrivePath();   // prompts on row 1, then sets state.currentPath
+//     int depth = PathDepth("D:\\Werk\\2011\\");   // 2
+//
+// Afterwards the process's current folder is always state.currentPath, so
+// that the commands naming entries by their bare names act in the folder
+// shown. Nothing typed ever reaches a command line.
 #pragma once
 
+#include <string>
+
 void ChangeDrivePath();
+
+// The number of "\" in path, not counting its last character.
+int PathDepth(const std::string& path);

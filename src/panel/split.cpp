@@ -1,5 +1,58 @@
 #include "panel/split.h"
 
-void ToggleSplit() {}
+#include <string>
+#include <utility>
 
-void SwitchHalves() {}
+#include "app/state.h"
+#include "panel/drivepath.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr int HALF_WIDTH = 39;
+
+// The half being left keeps showing where its cursor stands: the cursor
+// row's characters in brightened colours on green.
+void MarkInactiveCursorRow() {
+  int row = state.cursorRow + 1;
+  for (int column = state.halfColumnOffset + 1; column <= state.halfColumnOffset + HALF_WIDTH; ++column) {
+    int character = ReadCellChar(row, column);
+    int foreground = ReadCellColors(row, column) & 15;
+    SetColors((foreground + 8) % 16, 2);
+    MoveCursor(row, column);
+    PutText(std::string(1, static_cast<char>(character)));
+  }
+  SetColors(7, 1);
+}
+
+}  // namespace
+
+void QueueBothHalves() {
+  if (state.splitScreen != 1) return;
+  state.keyQueue[0] = KEY_TAB;
+  state.keyQueue[1] = KEY_TAB;
+  state.queuedKeyCount = 2;
+}
+
+void ToggleSplit() {
+  state.splitScreen = 1 - state.splitScreen;
+  state.otherCursorRow = state.cursorRow;
+  state.otherScrollOffset = state.scrollOffset;
+  state.otherPath = state.currentPath;
+  // Both halves start on the same folder, drawn in the split layout, and
+  // the half that was active is active again.
+  QueueBothHalves();
+}
+
+void SwitchHalves() {
+  MarkInactiveCursorRow();
+  state.halfColumnOffset = 41 - state.halfColumnOffset;
+  std::swap(state.cursorRow, state.otherCursorRow);
+  std::swap(state.scrollOffset, state.otherScrollOffset);
+  std::swap(state.currentPath, state.otherPath);
+  ChangeFolder(state.currentPath);
+  state.folderDepth = PathDepth(state.currentPath);
+  // The entry last under the cursor belongs to the other half's folder.
+  state.currentLine = "";
+}

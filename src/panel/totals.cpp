@@ -1,3 +1,44 @@
 #include "panel/totals.h"
 
-void FolderTotals() {}
+#include <string>
+
+#include "app/state.h"
+#include "app/tempfiles.h"
+#include "panel/listing.h"
+#include "platform/command.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+bool IsTotalsLine(const std::string& line) {
+  std::size_t first = line.find_first_not_of(' ');
+  return first != 0 && first != std::string::npos && line[first] >= '0' && line[first] <= '9';
+}
+
+void FolderTotals() {
+  std::string name = EntryName(state.currentLine);
+  if (name.empty()) return;
+  // Messages of the interpreter land on the header row, which the next pass redraws.
+  MoveCursor(1, 1);
+  SetColors(11, 5);
+  // One of the two words is the system's; the last count line of dir /s is
+  // the total of the whole tree. An entry line that find kept because its
+  // name holds the word is no count line and is passed over.
+  std::string listing = "dir /s/a \"" + name + "\"|find ";
+  RunCommand(listing + "\"bestand(en)\">" + SlotFileInCommand(TOTALS_TAIL));
+  RunCommand(listing + "\"File(s)\">>" + SlotFileInCommand(TOTALS_TAIL));
+
+  std::string line, total;
+  TextFile* totals = OpenTextRead(SlotFilePath(TOTALS_TAIL));
+  while (totals && ReadTextLine(totals, line)) {
+    if (IsTotalsLine(line)) total = line;
+  }
+  if (totals) CloseText(totals);
+  if (!total.empty()) {
+    MoveCursor(1, 1);
+    SetColors(11, 5);
+    PutLine(total);
+  }
+  // The key stays for the main loop: it removes the line and acts as a command.
+  WaitKeyAvailable();
+  SetColors(7, 1);
+}

@@ -1,0 +1,126 @@
+// The split screen as a user drives it: '/' and Tab, a folder entered in one
+// half while the other keeps its own, the inactive half's green cursor row,
+// and the selection shared by line number.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/state.h"
+#include "panel_screen.h"
+#include "platform/files.h"
+#include "platform/virtual_console.h"
+#include "support/harness.h"
+
+namespace {
+
+// The name a half shows on a screen row (split rows: 13 characters of date
+// and time, the size field, a blank, the name from the half's column 26 on).
+std::string HalfName(int row, int c0) {
+  std::string text = ScreenRow(row).substr(c0 + 25, 14);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// C:\work: "..", a folder "sub" holding one file, and three files.
+void SplitFixture(const Sandbox& box) {
+  box.File("c/work/sub/binnen.txt", "b");
+  for (const char* name : {"een.txt", "twee.txt", "drie.txt"}) box.File(std::string("c/work/") + name, name);
+}
+
+std::string Down(int rows) { return Repeat("{Down}", rows); }
+
+TEST(SplitScreen, SlashShowsTheFolderInBothHalvesWithTheLeftActive) {
+  Sandbox box;
+  SplitFixture(box);
+  box.Run({"C:\\work"}, "{Down}/");
+  SCOPED_TRACE(VirtualScreenDump());
+  EXPECT_EQ(state.splitScreen, 1);
+  EXPECT_EQ(state.halfColumnOffset, 0);
+  EXPECT_EQ(ScreenRow(1).substr(0, 17), " Map van C:\\work\\");
+  for (int row = 2; row <= 6; ++row) EXPECT_EQ(HalfName(row, 0), HalfName(row, 41)) << row;
+  EXPECT_EQ(HalfName(2, 0), "..");
+  // Both cursors on row 3: the left one light grey, the right one green,
+  // its colours brightened (cyan 3 on the cursor row becomes 11).
+  EXPECT_EQ(Background(3, 1), 7);
+  EXPECT_EQ(Background(3, 42), 2);
+  EXPECT_EQ(Background(3, 80), 2);
+  EXPECT_EQ(Foreground(3, 42), 11);
+  EXPECT_EQ(Background(4, 42), 1);
+  EXPECT_EQ(ScreenRow(5).substr(39, 2), "\xB3\xB3");
+}
+
+TEST(SplitScreen, EachHalfKeepsItsFolderAndCursor) {
+  Sandbox box;
+  SplitFixture(box);
+  box.Run({"C:\\work"}, "");
+  int sub = RowOfName("sub");
+  ASSERT_NE(sub, 0);
+  // Into sub in the right half, back to the left one.
+  std::string keys = Down(sub - 2) + "/{Tab}{Enter}{Tab}";
+  box.Run({"C:\\work"}, keys);
+  SCOPED_TRACE(VirtualScreenDump());
+  EXPECT_EQ(ScreenRow(1).substr(0, 18), " Map van C:\\work\\ ");
+  EXPECT_EQ(CurrentFolder(), "C:\\work");
+  EXPECT_EQ(state.otherPath, "C:\\work\\sub\\");
+  EXPECT_EQ(Background(sub, 1), 7);  // the left cursor where it was
+  EXPECT_EQ(HalfName(sub, 0), "sub");
+  EXPECT_EQ(HalfName(2, 41), "..");
+  EXPECT_EQ(HalfName(3, 41), "binnen.txt");
+  EXPECT_EQ(state.folderDepth, 1);
+
+  // Tab again: the right half is active with its own folder and depth.
+  box.Run({"C:\\work"}, keys + "{Tab}");
+  EXPECT_EQ(ScreenRow(1).substr(0, 22), " Map van C:\\work\\sub\\ ");
+  EXPECT_EQ(CurrentFolder(), "C:\\work\\sub");
+  EXPECT_EQ(state.folderDepth, 2);
+  EXPECT_EQ(Background(sub, 1), 2);  // the left cursor row, now green
+}
+
+// Flags go by line number: lines 3 and 4 selected on the left show as
+// selected on the right after Tab, whatever entries those lines are there.
+TEST(SplitScreen, TheSelectionGoesByLineNumber) {
+  Sandbox box;
+  SplitFixture(box);
+  box.Run({"C:\\work"}, std::string("/") + Down(2) + "{Space}{Down}{Space}{Tab}");
+  SCOPED_TRACE(VirtualScreenDump());
+  EXPECT_EQ(state.halfColumnOffset, 41);
+  for (int row = 2; row <= 6; ++row) {
+    bool selected = row == 4 || row == 5;
+    EXPECT_EQ(Background(row, 45) == 8, selected) << row;
+  }
+}
+
+TEST(SplitScreen, SlashFromTheRightHalfShowsItsFolderFullWidth) {
+  Sandbox box;
+  SplitFixture(box);
+  box.Run({"C:\\work"}, "");
+  int sub = RowOfName("sub");
+  box.Run({"C:\\work"}, Down(sub - 2) + "/{Tab}{Enter}/");
+  SCOPED_TRACE(VirtualScreenDump());
+  EXPECT_EQ(state.splitScreen, 0);
+  EXPECT_EQ(ScreenRow(1).substr(0, 22), " Map van C:\\work\\sub\\ ");
+  EXPECT_EQ(NameOf(3), "binnen.txt");
+  EXPECT_EQ(ScreenRow(3).substr(78), " 2");  // line numbers again
+}
+
+// After Tab the entry last under the cursor belongs to the other half's
+// folder: on a blank row of the new half no command may act on it.
+TEST(SplitScreen, NoEntryUnderACursorBelowTheOtherHalfsListing) {
+  Sandbox box;
+  SplitFixture(box);
+  box.Run({"C:\\work"}, "");
+  // A file of C:\work shown below the three lines sub will have, and a
+  // file of the same name in sub.
+  int row = RowOfName("sub") == 6 ? 5 : 6;
+  std::string name = NameOf(row);
+  box.File("c/work/sub/" + name, "uit sub");
+  // Both cursors on that file; the right half changes to sub, where its
+  // cursor row is blank; the left half is drawn once more (the file under
+  // its cursor), and Tab goes back to the right half.
+  box.Run({"C:\\work"}, Down(row - 2) + "/{Tab}\\sub{Enter}{Tab}{Tab}=j");
+  SCOPED_TRACE(VirtualScreenDump());
+  EXPECT_EQ(state.currentPath, "C:\\work\\sub\\");
+  EXPECT_EQ(state.currentLine, "");
+  EXPECT_EQ(box.Read("c/work/" + name), name);
+}
+
+}  // namespace
