@@ -7,6 +7,7 @@
 #include "app/tempfiles.h"
 #include "console/input.h"
 #include "panel/listing.h"
+#include "panel/mainloop.h"
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -135,5 +136,5 @@ void ChangeDrivePath() {
   // act on a folder that is not on the screen.
   ChangeFolder(state.currentPath);
   state.folderDepth = PathDepth(state.currentPath);
-  state.currentLine = "";
+  ForgetEntryUnderCursor();
 }

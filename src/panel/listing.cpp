@@ -179,18 +179,14 @@ std::string ProduceListing() {
   // window covers; the panel shows the first message on the header row.
   MoveCursor(2, 1);
   bool listed = true;
-  if (state.sortOption == "/og" || state.sortOption == "/o-g") {
+  bool twoRuns = state.sortOption == "/og" || state.sortOption == "/o-g";
+  if (twoRuns) {
     WriteFoldersFirstListing();
   } else {
     listed = RunListingDir();
   }
-  // A message is news once: the passes after it, listing the same folder
-  // with the same complaint, show the path again.
-  std::string error = listed ? LastCommandReport().firstError : "";
-  state.listing.errorIsNew = !error.empty() && (error != state.listing.error || state.listing.path != state.currentPath);
-  state.listing.error = error;
-  state.listing.path = state.currentPath;
-  state.listing.incomplete = !listed || LastCommandReport().outputIncomplete;
+  CommandReport report = LastCommandReport();
+  state.listing.incomplete = !listed || report.outputIncomplete;
 
   std::string prevLine, lastLine, line;
   bool wroteEntry = false;
@@ -207,9 +203,20 @@ std::string ProduceListing() {
   CloseText(raw);
   if (!CloseText(listing)) state.listing.incomplete = true;
 
+  bool haveTotals = !lastLine.empty() && lastLine.find("bytes") != std::string::npos;
+  // Folders first and last run dir twice; in a folder without files or
+  // without subfolders one run finds nothing and says so, which is no fault
+  // of the listing as long as it ends in its totals. A message is news once:
+  // the passes after it, listing the same folder with the same complaint,
+  // show the path again.
+  std::string error = listed && !(twoRuns && haveTotals) ? report.firstError : "";
+  state.listing.errorIsNew = !error.empty() && (error != state.listing.error || state.listing.path != state.currentPath);
+  state.listing.error = error;
+  state.listing.path = state.currentPath;
+
   // No totals (an unreadable folder ends in an empty line, a vanished one in
   // its volume lines): the footer shows what chkdsk says instead.
-  if (lastLine.empty() || lastLine.find("bytes") == std::string::npos) return FooterFromChkdsk();
+  if (!haveTotals) return FooterFromChkdsk();
   state.footerLine = FooterFromTotals(prevLine, lastLine);
   return state.footerLine;
 }

@@ -5,6 +5,7 @@
 
 #include "app/state.h"
 #include "panel/drivepath.h"
+#include "panel/mainloop.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -54,5 +55,5 @@ void SwitchHalves() {
   ChangeFolder(state.currentPath);
   state.folderDepth = PathDepth(state.currentPath);
   // The entry last under the cursor belongs to the other half's folder.
-  state.currentLine = "";
+  ForgetEntryUnderCursor();
 }

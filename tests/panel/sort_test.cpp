@@ -187,7 +187,7 @@ TEST(SortOrders, AFolderThatVanishedEndsTheMerges) {
     VirtualReset(25);
     EXPECT_FALSE(RunRoutine(MainLoop)) << keys;  // drawn, and waiting for a key
     EXPECT_TRUE(std::regex_match(ScreenRow(25), std::regex(" +[0-9.]+ bytes vrij    "))) << ScreenRow(25);
-    EXPECT_EQ(ShownNames(), std::vector<std::string>{""}) << keys;  // the one blank line
+    EXPECT_EQ(ShownNames(), std::vector<std::string>{".."}) << keys;  // the way up the panel adds
   }
 }
 
