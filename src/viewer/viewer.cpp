@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int FOLDER_ATTRIBUTE = 16;
-
 // " " + the path, blanks to 80 columns; a long path keeps its end.
 std::string ComposeTitle(const std::string& path) {
   std::string title = " " + path + " ";
@@ -65,10 +63,12 @@ void LeaveViewer() {
   if (state.viewedFile) CloseBinary(state.viewedFile);
   state.viewedFile = nullptr;
   state.currentKey = "";
-  // The archive listing lives only while it is viewed. A folder of that name
-  // is not the listing and stays.
-  int attributes = FindEntryAttributes(ARCHIVE_LISTING_FILE);
-  if (attributes >= 0 && !(attributes & FOLDER_ATTRIBUTE)) RemoveFile(ARCHIVE_LISTING_FILE);
+  // The archive listing lives only while it is viewed. Only the file the
+  // archive command made for this visit goes; a user's entry that has (or
+  // came to have) its name is never touched.
+  if (!state.archiveListingPath.empty()) RemoveFileIfSame(state.archiveListingPath, state.archiveListingIdentity);
+  state.archiveListingPath = "";
+  state.archiveListingIdentity = FileIdentity{};
 }
 
 }  // namespace

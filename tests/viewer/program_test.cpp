@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/state.h"
+#include "panel/mainloop.h"
 #include "panel/panel_screen.h"
+#include "platform/files.h"
 #include "platform/virtual_console.h"
 #include "support/harness.h"
 #include "viewer/viewer_rig.h"
@@ -87,18 +89,23 @@ TEST(Program, ADigitInTheViewerOpensTheOtherFileWithoutThePanelBetween) {
   box.Run({"C:\\work"}, "");
   auto at = [](const std::string& name) { return "{Home}" + Repeat("{Down}", RowOfName(name) - 2); };
   std::string inSub = at("a.txt") + "{Enter}{Esc}" + at("b.txt") + "{Enter}{Esc}" + at("sub") + "{Enter}";
-  // Leaving a viewer removes this file from the folder shown; only a panel
-  // drawn after that could count one file less in its footer.
-  auto run = [&](const std::string& script) {
+  // Leaving a viewer removes the archive listing the program made; only a
+  // panel drawn after that could count one file less in its footer. The
+  // record is set as the archive command sets it, on the panel in sub.
+  auto run = [&](const std::string& keys) {
+    box.Run({"C:\\work"}, inSub);
     box.File("c/work/sub/ZV1$T105.$0$");
-    box.Run({"C:\\work"}, script);
+    state.archiveListingPath = "C:\\work\\sub\\ZV1$T105.$0$";
+    EXPECT_TRUE(ReadFileIdentity(state.archiveListingPath, state.archiveListingIdentity));
+    VirtualQueueKeys(keys);
+    RunRoutine(MainLoop);
     std::string footer = ScreenRow(25);
     return footer.substr(0, footer.find("bestand"));
   };
 
-  std::string before = run(inSub);
-  ASSERT_NE(run(inSub + "1{Esc}"), before);  // the footer tells a panel drawn in between
-  EXPECT_EQ(run(inSub + "12"), before);
+  std::string before = run("");
+  ASSERT_NE(run("1{Esc}"), before);  // the footer tells a panel drawn in between
+  EXPECT_EQ(run("12"), before);
   EXPECT_EQ(ScreenRow(1), " C:\\work\\b.txt" + std::string(56, ' ') + "F1 = help ");
 }
 
