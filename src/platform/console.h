@@ -47,6 +47,10 @@ KeyCode PollKey();
 KeyCode WaitKey();
 void WaitKeyAvailable();
 bool IsShiftDown();
+// Looks at the keyboard once, without waiting, for a routine that works long
+// and stops on Escape: true when the key typed next was Escape (taken);
+// any other key is kept for PollKey, so that nothing typed ahead is lost.
+bool TakeTypedEscape();
 
 // Sleeps; the virtual console does not.
 void PauseMilliseconds(int milliseconds);

@@ -77,8 +77,23 @@ TEST(LineIndex, TheLineLimitStopsAtExactlyTheLimit) {
   EXPECT_EQ(state.lineStarts[state.lineCount], 2 * MAX_INDEXED_LINES);
   EXPECT_EQ(ScreenRow(1), std::string(31, ' ') + "*** Te groot! ***" + std::string(32, ' '));
 
-  // That key is the text view's first: Esc leaves at once.
-  EXPECT_TRUE(rig.View("limit.txt", "{Esc}"));
+  // That key is the text view's first: Esc leaves at once. (The reading
+  // looks at the keyboard between its three reads; two idle keys pass there.)
+  EXPECT_TRUE(rig.View("limit.txt", "{F12}{F12}{Esc}"));
+}
+
+TEST(LineIndex, EscapeStopsTheReadingAndTheViewShowsWhatWasRead) {
+  ViewerRig rig;
+  const std::int64_t size = std::int64_t{8} << 30;  // a disk image: zeros, no line feed
+  rig.WriteSparse("disk.img", size);
+  EXPECT_FALSE(rig.View("disk.img", "{Esc}"));  // taken by the reading, not by the view
+  EXPECT_EQ(state.lineCount, 1);
+  EXPECT_LT(state.lineStarts[1], size / 100);
+  EXPECT_EQ(ScreenRow(1).substr(0, 18), " C:\\work\\disk.img ");
+  EXPECT_EQ(ViewerRig::Row(0), std::string(80, '.'));
+  // Keys typed while it read are kept for the view, in order.
+  EXPECT_FALSE(rig.View("disk.img", "{Right}{Right}{Esc}"));
+  EXPECT_EQ(state.firstShownColumn, 3);
 }
 
 TEST(LineIndex, ALineLongerThanThePieceStoreGetsThePiecesThatFit) {
