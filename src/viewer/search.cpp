@@ -16,6 +16,7 @@
 #include "console/input.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "viewer/columns.h"
 #include "viewer/common.h"
 #include "viewer/hexview.h"
 #include "viewer/lineindex.h"
@@ -322,9 +323,10 @@ void ShowTextFind() {
   state.firstShownLine = std::max<std::int64_t>(entry - 11, 0);
   std::int64_t start = EntryStart(entry);
   std::int64_t textEnd = LineTextEnd(state.wrapLines ? LineHolding(start) : entry);
-  std::int64_t column = ShownWidth(start, textEnd, found);
+  ForgetReadBytes();
+  std::int64_t column = ColumnAt(start, textEnd, found);
   std::int64_t width =
-      ShownWidth(found, textEnd, found + static_cast<std::int64_t>(state.searchText.size()), column) - column;
+      ColumnAfter(TextSpot{found, column}, textEnd, found + static_cast<std::int64_t>(state.searchText.size())) - column;
   // The match ends in screen column 79 when it would not fit otherwise.
   if (!state.wrapLines) state.firstShownColumn = column + width + 1 > 80 ? column + width - 78 : 1;
   DrawTextRows(entry - state.firstShownLine, column, width);

@@ -7,6 +7,7 @@
 #include "panel/mainloop.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "viewer/columns.h"
 #include "viewer/common.h"
 #include "viewer/hexview.h"
 #include "viewer/lineindex.h"
@@ -43,6 +44,7 @@ void EnterViewer() {
   if (state.viewedFile) CloseBinary(state.viewedFile);
   state.viewedFile = OpenBinaryRead(state.viewedPath);
   state.viewedSize = state.viewedFile ? BinaryFileSize(state.viewedFile) : 0;
+  ForgetColumnMarks();
   DrawViewerTitle();
 }
 

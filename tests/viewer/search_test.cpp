@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 
 #include "app/state.h"
 #include "platform/virtual_console.h"
 #include "viewer/common.h"
 #include "viewer/hexview.h"
+#include "viewer/lineindex.h"
 #include "viewer/search.h"
 #include "panel/mainloop.h"
 #include "panel/panel_screen.h"
@@ -265,6 +271,56 @@ TEST(Search, HexViewGreysWhatLiesPastTheEnd) {
   EXPECT_EQ(Foreground(32, 62 + 8), 8);
   EXPECT_EQ(Foreground(33, 13), 8);
   EXPECT_EQ(ScreenRow(33).substr(0, 10), "00000003F0");
+}
+
+long AddressSpaceKib() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  long kib = -1;
+  while (status >> word && word != "VmSize:") {
+  }
+  status >> kib;
+  return kib;
+}
+
+TEST(Search, AFindFarIntoAVeryLongLineIsShownWithoutHoldingTheLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
+#else
+  ViewerRig rig;
+  const std::int64_t size = std::int64_t{300} << 20;  // one line of 300 MB, the needle near its end
+  const std::int64_t at = size - 1000;
+  rig.WriteSparse("one.bin", size);
+  {
+    std::fstream file(rig.box.Path("c/work/one.bin"), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(at);
+    file << "needle";
+  }
+  EnsureLineStore();
+  // Far less than the line: the view and the find must work from the column shown.
+  const long limitKib = AddressSpaceKib() + (100 << 10);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {static_cast<rlim_t>(limitKib) << 10, static_cast<rlim_t>(limitKib) << 10};
+    setrlimit(RLIMIT_AS, &limit);
+    // The scan looks at the keyboard after each of its 6,144 windows; the
+    // idle keys left over end the search and redraw the view, as the
+    // arrows do.
+    try {
+      rig.View("one.bin", "Zneedle{Enter}" + Repeat(IDLE, 6400) + "{Left}{Right}{Right}");
+    } catch (...) {
+      _exit(2);  // out of memory
+    }
+    bool placed = state.firstShownColumn == at + 6 - 78 + 1 &&
+                  ScreenRow(2) == std::string(72, '.') + "needle" + std::string(2, '.');
+    _exit(placed ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 TEST(Search, F4SearchesTheNextEntry) {
