@@ -229,6 +229,15 @@ void ShowHexFind() {
   SetColors(7, 1);
 }
 
+// The text view shows only what was indexed: a file stopped at a limit (or
+// by Escape) ends at its last indexed line, and a line too long for the
+// piece store ends, wrapped, in one last piece longer than a row.
+bool TextViewReaches(std::int64_t offset) {
+  if (state.needIndex || offset >= state.lineStarts[state.lineCount]) return false;
+  bool piecesCut = state.wrapLines && state.pieceCount == MAX_PIECES;
+  return !piecesCut || offset < state.pieceStarts[state.pieceCount - 1] + PIECE_BYTES;
+}
+
 void ShowNotFound() {
   SetColors(11, 5);
   MoveCursor(1, 1);
@@ -347,6 +356,7 @@ void SearchInFile() {
     Scan();
     bool escaped = scanKey == KEY_ESC;
     if (scanFound && !escaped) {
+      if (!state.hexView && !TextViewReaches(state.foundOffset)) state.hexView = 1;
       if (state.hexView) {
         ShowHexFind();
       } else {

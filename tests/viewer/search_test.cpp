@@ -273,6 +273,38 @@ TEST(Search, HexViewGreysWhatLiesPastTheEnd) {
   EXPECT_EQ(ScreenRow(33).substr(0, 10), "00000003F0");
 }
 
+TEST(Search, AFindPastTheIndexedLinesIsShownInTheHexView) {
+  ViewerRig rig;
+  const std::int64_t found = 2 * std::int64_t{MAX_INDEXED_LINES};  // the line after the last one indexed
+  rig.Write("big.txt", Repeat("x\n", MAX_INDEXED_LINES) + "needle\n");
+  for (int wrap : {0, 1}) {
+    SCOPED_TRACE(wrap ? "wrapped" : "not wrapped");
+    state.hexView = 0;
+    state.wrapLines = wrap;
+    rig.View("big.txt", "Zneedle{Enter}");  // Z is also the key that "*** Te groot! ***" waits for
+    EXPECT_EQ(state.foundOffset, found);
+    EXPECT_EQ(state.hexView, 1);
+    EXPECT_EQ(state.scanStart, found - 256);
+    EXPECT_EQ(ScreenRow(18).substr(0, 10), OffsetText(found));
+    EXPECT_EQ(Foreground(18, 13), 12);
+    EXPECT_EQ(ScreenRow(18).substr(61, 6), "needle");
+  }
+  // A line too long for the piece store ends, wrapped, in one long last
+  // piece: a find further into it than a row shows goes to the hex view too.
+  const std::int64_t size = std::int64_t{MAX_PIECES} * 80 + 1000;
+  rig.WriteSparse("huge.bin", size);
+  {
+    std::fstream file(rig.box.Path("c/work/huge.bin"), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(size - 100);
+    file << "needle";
+  }
+  state.hexView = 0;
+  state.wrapLines = 1;
+  rig.View("huge.bin", "Zneedle{Enter}" + Repeat(IDLE, 3700) + "{Esc}");
+  EXPECT_EQ(state.foundOffset, size - 100);
+  EXPECT_EQ(state.hexView, 1);
+}
+
 long AddressSpaceKib() {
   std::ifstream status("/proc/self/status");
   std::string word;
