@@ -212,10 +212,14 @@ void ShowHexFind() {
   } else if (i < 128 && block > 0) {
     block -= 256;
   }
+  // That places a find within 32 rows; a smaller body moves the block on by
+  // whole rows until the find's first row stands in the body's middle.
+  std::int64_t rows = BodyRows();
+  std::int64_t findRow = (found - block) / 16;
+  if (rows > 0 && findRow >= rows) block += 16 * (findRow - rows / 2);
   state.scanStart = block;
   ShowSearchBlock(block);
   i = found - block;
-  std::int64_t rows = BodyRows();
   for (std::size_t n = 0; n < state.searchText.size(); ++n) {
     std::int64_t position = i + static_cast<std::int64_t>(n);
     if (position / 16 >= rows) break;

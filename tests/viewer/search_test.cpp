@@ -137,7 +137,10 @@ TEST(Search, HexViewPlacesTheFindInItsBlock) {
     int row;     // screen row of the find
     int k;       // its byte in the row
   };
-  for (BlockCase c : {BlockCase{100, 0, 8, 4}, BlockCase{600, 256, 23, 8}, BlockCase{1000, 768, 16, 8}}) {
+  // On 25 rows a find 368 to 384 bytes into its block would stand below the
+  // body; the block moves on by whole rows, putting it in the middle.
+  for (BlockCase c : {BlockCase{100, 0, 8, 4}, BlockCase{600, 256, 23, 8}, BlockCase{1000, 768, 16, 8},
+                      BlockCase{1394, 1216, 13, 2}}) {
     SCOPED_TRACE(c.found);
     ViewerRig rig;
     state.hexView = 1;
