@@ -224,6 +224,11 @@ void SetConsoleSize(int columns, int rows) {
   ++grid.generation;
 }
 
+int GetTerminalRows() {
+  EnsureOpen();
+  return BackendTerminalRows();
+}
+
 KeyCode PollKey() {
   EnsureOpen();
   BackendPresent();

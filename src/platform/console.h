@@ -41,7 +41,14 @@ int GetCursorColumn();
 bool GetCursorVisible();
 // N, the window's row count.
 int GetConsoleRows();
+// Asks for another size; the grid takes the rows asked for, even where the
+// terminal cannot follow (most terminals ignore the request).
 void SetConsoleSize(int columns, int rows);
+// The most rows the terminal can show: a grid set taller than that by
+// SetConsoleSize would reach past its bottom. A terminal's own height (it
+// takes no size from the program); the virtual console is a console window
+// of any height unless a test fixes it.
+int GetTerminalRows();
 
 KeyCode PollKey();
 KeyCode WaitKey();
