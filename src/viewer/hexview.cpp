@@ -128,8 +128,10 @@ void HexViewKey() {
     state.continueSearch = true;
     SearchInFile();
   } else if (KeyIs(key, KEY_F4)) {
-    // The next entry opens in the hex view too and goes on searching there.
+    // The next entry opens in the hex view too, and its F3 searches it from
+    // its first byte: an offset carried over would pass its first finds.
     QueueKeys({KEY_DOWN, KEY_ENTER, KEY_F3});
+    state.searchOffset = 0;
     state.currentKey = KEY_ESC;
   } else if (KeyIs(key, KEY_F1)) {
     ShowHelp();

@@ -115,7 +115,7 @@ TEST(Program, F4SearchesTheNextEntry) {
   box.File("c/work/b.txt");
   std::vector<std::string> names = ListedNames(box);
   box.File("c/work/" + names[1], std::string(100, '.') + "needle" + std::string(100, '.'));
-  box.File("c/work/" + names[2], "xxNEEDLE" + std::string(700, '.') + "needle");
+  box.File("c/work/" + names[2], "xxNEEDLE..needle" + std::string(700, '.') + "needle");
 
   // From the text view: the next entry opens and is searched from its start, in either case.
   box.Run({"C:\\work"}, "{Down}{Enter}Zneedle{Enter}" + IDLE + "x{F4}");
@@ -124,11 +124,11 @@ TEST(Program, F4SearchesTheNextEntry) {
   EXPECT_EQ(Foreground(2, 3), 11);
 
   // From the hex view, after the first F4 ended the search: the next entry
-  // goes on from where the search in the first one stopped.
+  // is searched from its start too, as exactly as the search went.
   box.Run({"C:\\work"}, "h{Down}{Enter}Zneedle{Enter}" + IDLE + "{F4}{F4}");
   EXPECT_EQ(ScreenRow(1).substr(0, 15), Title(names[2]).substr(0, 15));
   EXPECT_EQ(state.hexView, 1);
-  EXPECT_EQ(state.foundOffset, 708);
+  EXPECT_EQ(state.foundOffset, 10);
 }
 
 }  // namespace

@@ -361,7 +361,7 @@ TEST(Search, AFindFarIntoAVeryLongLineIsShownWithoutHoldingTheLine) {
 TEST(Search, F4SearchesTheNextEntry) {
   ViewerRig rig;
   rig.Write("a.txt", std::string(100, '.') + "needle" + std::string(100, '.'));
-  rig.Write("b.txt", "..NEEDLE" + std::string(600, '.') + "needle");
+  rig.Write("b.txt", "..NEEDLE" + std::string(20, '.') + "needle" + std::string(600, '.') + "needle");
   state.lastSearchText = "needle";
 
   // From the text view: the next visit takes the queued z and searches from
@@ -375,13 +375,12 @@ TEST(Search, F4SearchesTheNextEntry) {
   EXPECT_FALSE(state.repeatLastSearch);
 
   // From the hex view ("2 x F4": the first only ends the search): the next
-  // visit goes on from where the last search left off.
+  // visit's F3 searches it from its start too, as the search went (exact).
   state.hexView = 1;
   EXPECT_TRUE(rig.View("a.txt", "Zneedle{Enter}" + IDLE + "{F4}{F4}"));
-  EXPECT_EQ(state.searchOffset, 101);
   QueueKeys({KEY_F3});
   rig.View("b.txt", "");
-  EXPECT_EQ(state.foundOffset, 608);
+  EXPECT_EQ(state.foundOffset, 28);
   EXPECT_EQ(state.hexView, 1);
 }
 
