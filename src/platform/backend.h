@@ -58,6 +58,8 @@ void BackendPause(int milliseconds);
 void BackendBell();
 // Asks the terminal for a new size; returns the row count now in force.
 int BackendSetSize(int columns, int rows);
+// The rows the terminal shows, whatever the grid's height.
+int BackendTerminalRows();
 void BackendBeginExternal();
 void BackendEndExternal();
 [[noreturn]] void BackendEnd(int exitCode);

@@ -3,6 +3,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "platform/backend.h"
 
@@ -16,6 +17,14 @@ int backgroundColor = 0;
 // for the next write, so a full-width footer never scrolls the screen.
 bool scrollPending = false;
 bool lastKeyShifted = false;
+
+// Keys taken from the backend while a routine looked for an Escape only;
+// PollKey hands them out first, in the order they were typed.
+struct HeldKey {
+  KeyCode key;
+  bool shift;
+};
+std::deque<HeldKey> heldKeys;
 
 void ResizeGrid(int rows) {
   grid.rows = rows;
@@ -119,6 +128,7 @@ void ConsoleResetGrid(int rows) {
   backgroundColor = 0;
   scrollPending = false;
   lastKeyShifted = false;
+  heldKeys.clear();
   grid.cursorRow = 1;
   grid.cursorColumn = 1;
   grid.cursorVisible = false;
@@ -214,13 +224,35 @@ void SetConsoleSize(int columns, int rows) {
   ++grid.generation;
 }
 
+int GetTerminalRows() {
+  EnsureOpen();
+  return BackendTerminalRows();
+}
+
 KeyCode PollKey() {
   EnsureOpen();
   BackendPresent();
   bool shift = false;
-  KeyCode key = BackendPollKey(shift);
+  KeyCode key;
+  if (!heldKeys.empty()) {
+    key = heldKeys.front().key;
+    shift = heldKeys.front().shift;
+    heldKeys.pop_front();
+  } else {
+    key = BackendPollKey(shift);
+  }
   if (!key.empty()) lastKeyShifted = shift;
   return key;
+}
+
+bool TakeTypedEscape() {
+  EnsureOpen();
+  BackendPresent();
+  bool shift = false;
+  KeyCode key = BackendPollKey(shift);
+  if (key == KEY_ESC) return true;
+  if (!key.empty()) heldKeys.push_back({key, shift});
+  return false;
 }
 
 KeyCode WaitKey() {
@@ -234,7 +266,7 @@ KeyCode WaitKey() {
 void WaitKeyAvailable() {
   EnsureOpen();
   BackendPresent();
-  while (!BackendKeyWaiting()) PauseMilliseconds(3);
+  while (heldKeys.empty() && !BackendKeyWaiting()) PauseMilliseconds(3);
 }
 
 bool IsShiftDown() { return lastKeyShifted; }

@@ -47,12 +47,23 @@ int GetCursorColumn();
 bool GetCursorVisible();
 // N, the window's row count.
 int GetConsoleRows();
+// Asks for another size; the grid takes the rows asked for, even where the
+// terminal cannot follow (most terminals ignore the request).
 void SetConsoleSize(int columns, int rows);
+// The most rows the terminal can show: a grid set taller than that by
+// SetConsoleSize would reach past its bottom. A terminal's own height (it
+// takes no size from the program); the virtual console is a console window
+// of any height unless a test fixes it.
+int GetTerminalRows();
 
 KeyCode PollKey();
 KeyCode WaitKey();
 void WaitKeyAvailable();
 bool IsShiftDown();
+// Looks at the keyboard once, without waiting, for a routine that works long
+// and stops on Escape: true when the key typed next was Escape (taken);
+// any other key is kept for PollKey, so that nothing typed ahead is lost.
+bool TakeTypedEscape();
 
 // Sleeps; the virtual console does not.
 void PauseMilliseconds(int milliseconds);

@@ -220,11 +220,21 @@ bool CloseText(TextFile* file) {
 BinaryFile* OpenBinaryRead(const std::string& path) {
   std::string posix;
   if (IsNulDevice(path) || !ResolveExisting(path, posix)) return nullptr;
-  int fd = OpenRegular(posix, O_RDONLY, 0, false);
+  // The type is known before anything is opened: opening a device can arm a
+  // watchdog or toggle a serial line, and opening a FIFO releases a writer
+  // waiting on it. After the open it must still be that same regular file.
+  struct stat before, after;
+  if (stat(posix.c_str(), &before) != 0 || !S_ISREG(before.st_mode)) return nullptr;
+  int fd = open(posix.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  struct stat st;
-  fstat(fd, &st);
-  return new BinaryFile{fd, static_cast<std::int64_t>(st.st_size)};
+  if (fstat(fd, &after) != 0 || !S_ISREG(after.st_mode) || after.st_dev != before.st_dev ||
+      after.st_ino != before.st_ino) {
+    close(fd);
+    return nullptr;
+  }
+  // O_NONBLOCK stays: a file that only looks regular (/proc/kmsg) would
+  // otherwise wait in a read for ever; a read that would wait ends the file.
+  return new BinaryFile{fd, static_cast<std::int64_t>(after.st_size)};
 }
 
 std::int64_t BinaryFileSize(BinaryFile* file) { return file ? file->size : 0; }
@@ -235,7 +245,7 @@ std::size_t ReadBytesAt(BinaryFile* file, std::int64_t offset, void* buffer, std
   while (done < count) {
     ssize_t got = pread(file->fd, static_cast<char*>(buffer) + done, count - done, offset + done);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got <= 0) break;  // the end, an error, or EAGAIN on a read that would wait
     done += static_cast<std::size_t>(got);
   }
   return done;

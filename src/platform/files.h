@@ -31,7 +31,8 @@ void WriteTextLine(TextFile* file, const std::string& line);
 // disk): a caller that must know its file is whole asks here.
 bool CloseText(TextFile* file);
 
-// Raw bytes at 64-bit offsets (the viewer).
+// Raw bytes at 64-bit offsets (the viewer). Only a regular file is opened,
+// and a read that would wait counts as the end of the file.
 BinaryFile* OpenBinaryRead(const std::string& path);
 std::int64_t BinaryFileSize(BinaryFile* file);
 // Reads up to count bytes at offset; returns how many were read (0 past the end).

@@ -401,6 +401,15 @@ int BackendSetSize(int columns, int rows) {
   return rows;
 }
 
+int BackendTerminalRows() {
+  if (measuring) return measuredRows;
+  struct winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) {
+    return std::min<int>(size.ws_row, MAX_TERMINAL_ROWS);
+  }
+  return cursesRunning ? std::min(LINES, MAX_TERMINAL_ROWS) : MAX_TERMINAL_ROWS;
+}
+
 void BackendBeginExternal() {
   if (!cursesRunning || handedOver || measuring) return;
   Present();

@@ -21,6 +21,9 @@ std::deque<ScriptedKey> scriptedKeys;
 constexpr int MAX_EMPTY_POLLS = 10000;
 int emptyPolls = 0;
 int bellCount = 0;
+// The height of a terminal that cannot resize; 0 for a console window,
+// which takes whatever height is asked for.
+int fixedTerminalRows = 0;
 
 struct NamedKey {
   const char* name;
@@ -121,6 +124,8 @@ void BackendBell() { ++bellCount; }
 
 int BackendSetSize(int, int rows) { return rows; }
 
+int BackendTerminalRows() { return fixedTerminalRows > 0 ? fixedTerminalRows : MAX_GRID_ROWS; }
+
 void BackendBeginExternal() {}
 
 void BackendEndExternal() {}
@@ -131,6 +136,7 @@ void VirtualReset(int rows) {
   scriptedKeys.clear();
   emptyPolls = 0;
   bellCount = 0;
+  fixedTerminalRows = 0;
   ConsoleResetGrid(rows);
 }
 
@@ -166,6 +172,8 @@ void VirtualQueueKeys(const std::string& script) {
 int VirtualPendingKeys() { return static_cast<int>(scriptedKeys.size()); }
 
 int VirtualRows() { return GetConsoleRows(); }
+
+void VirtualFixTerminalRows(int rows) { fixedTerminalRows = rows; }
 
 std::string VirtualRowText(int row) {
   std::string text;

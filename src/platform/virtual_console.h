@@ -34,6 +34,9 @@ void VirtualQueueKey(const KeyCode& key, bool shift = false);
 void VirtualQueueKeys(const std::string& script);
 int VirtualPendingKeys();
 int VirtualRows();
+// Makes the window a terminal that stays rows high whatever size the
+// program asks for (GetTerminalRows); VirtualReset makes it follow again.
+void VirtualFixTerminalRows(int rows);
 
 // Row text as the 80 code page 850 bytes of its cells.
 std::string VirtualRowText(int row);

@@ -11,10 +11,6 @@
 
 #include "platform/keys.h"
 
-// The file the archive command lists into, in the folder shown; every visit
-// removes it on leaving so that the listing never shows in the panel.
-inline constexpr const char* ARCHIVE_LISTING_FILE = "ZV1$T105.$0$";
-
 // Row 1 in light cyan on magenta: the title, and "F1 = help" at column 71
 // when the title's last 12 characters are blanks.
 void DrawViewerTitle();

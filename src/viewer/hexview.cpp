@@ -28,8 +28,15 @@ int BytesInRow(std::size_t got, int row) {
 }
 
 // Switches the console between its own height and the one that shows 512
-// bytes; the panel keeps the new height too.
+// bytes; the panel keeps the new height too. A terminal that cannot show
+// the taller height keeps its own (most ignore the request): the body and
+// the footer would lie below the screen, PgDn passing bytes never shown.
 void BlockSizeKey() {
+  int wanted = state.alternateLastBodyRow + 1;
+  if (wanted > state.lastBodyRow + 1 && wanted > GetTerminalRows()) {
+    PutText("\a");
+    return;
+  }
   std::swap(state.lastBodyRow, state.alternateLastBodyRow);
   SetConsoleSize(SCREEN_COLUMNS, state.lastBodyRow + 1);
   DrawViewerTitle();
@@ -121,8 +128,10 @@ void HexViewKey() {
     state.continueSearch = true;
     SearchInFile();
   } else if (KeyIs(key, KEY_F4)) {
-    // The next entry opens in the hex view too and goes on searching there.
+    // The next entry opens in the hex view too, and its F3 searches it from
+    // its first byte: an offset carried over would pass its first finds.
     QueueKeys({KEY_DOWN, KEY_ENTER, KEY_F3});
+    state.searchOffset = 0;
     state.currentKey = KEY_ESC;
   } else if (KeyIs(key, KEY_F1)) {
     ShowHelp();

@@ -1,6 +1,7 @@
 #include "viewer/lineindex.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -38,6 +39,30 @@ void PutRowOne(const std::string& text) {
   PutText(text);
 }
 
+const std::string BUSY_MESSAGE = "*** Bezig met inlezen ***";
+
+// When the reading began and when its progress was last shown.
+using Clock = std::chrono::steady_clock;
+Clock::time_point indexStarted;
+Clock::time_point progressShown;
+constexpr std::chrono::milliseconds SHOW_PROGRESS_AFTER{300};
+constexpr std::chrono::milliseconds SHOW_PROGRESS_EVERY{100};
+
+// The busy row, with how far the reading is once it has taken a moment: the
+// share of the file, or the megabytes read of a file that reports no size.
+void ShowProgress(std::int64_t position) {
+  Clock::time_point now = Clock::now();
+  if (now - indexStarted < SHOW_PROGRESS_AFTER || now - progressShown < SHOW_PROGRESS_EVERY) return;
+  progressShown = now;
+  std::string figure = state.viewedSize > 0
+                           ? std::to_string(std::min<std::int64_t>(99, position * 100 / state.viewedSize)) + "%"
+                           : std::to_string(position >> 20) + " MB";
+  std::string row = std::string(27, ' ') + BUSY_MESSAGE + " " + figure;
+  row.resize(SCREEN_COLUMNS, ' ');
+  PutRowOne(row);
+  FlushScreen();
+}
+
 const std::int64_t* Starts() { return state.wrapLines ? state.pieceStarts : state.lineStarts; }
 
 }  // namespace
@@ -57,8 +82,9 @@ void EnsureLineIndex() {
 
 void BuildLineIndex() {
   EnsureLineStore();
-  PutRowOne(std::string(27, ' ') + "*** Bezig met inlezen ***" + std::string(28, ' '));
+  PutRowOne(std::string(27, ' ') + BUSY_MESSAGE + std::string(28, ' '));
   FlushScreen();
+  indexStarted = Clock::now();
 
   state.lineCount = 0;
   state.pieceCount = 0;
@@ -70,6 +96,13 @@ void BuildLineIndex() {
   std::int64_t position = 0;
   bool chunkEndedInCr = false;
   while (room && state.viewedFile) {
+    // A file of many gigabytes, or one that never ends (/proc/self/pagemap),
+    // can take long: Escape between two reads stops here, and the view shows
+    // what was read so far.
+    if (position > 0) {
+      if (TakeTypedEscape()) break;
+      ShowProgress(position);
+    }
     std::size_t got = ReadBytesAt(state.viewedFile, position, indexBuffer, INDEX_READ_BYTES);
     if (got == 0) break;
     const unsigned char* buffer = indexBuffer;
@@ -102,6 +135,7 @@ void BuildLineIndex() {
     }
     chunkEndedInCr = buffer[got - 1] == '\r';
     position += static_cast<std::int64_t>(got);
+    if (got < INDEX_READ_BYTES) break;  // the end: a short file never looks at the keyboard
   }
   // A last line without a terminator ends at the end of the file.
   if (room && lineStart < position) room = AddLine(lineStart, position - lineStart, position);

@@ -16,6 +16,7 @@
 #include "console/input.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "viewer/columns.h"
 #include "viewer/common.h"
 #include "viewer/hexview.h"
 #include "viewer/lineindex.h"
@@ -211,10 +212,14 @@ void ShowHexFind() {
   } else if (i < 128 && block > 0) {
     block -= 256;
   }
+  // That places a find within 32 rows; a smaller body moves the block on by
+  // whole rows until the find's first row stands in the body's middle.
+  std::int64_t rows = BodyRows();
+  std::int64_t findRow = (found - block) / 16;
+  if (rows > 0 && findRow >= rows) block += 16 * (findRow - rows / 2);
   state.scanStart = block;
   ShowSearchBlock(block);
   i = found - block;
-  std::int64_t rows = BodyRows();
   for (std::size_t n = 0; n < state.searchText.size(); ++n) {
     std::int64_t position = i + static_cast<std::int64_t>(n);
     if (position / 16 >= rows) break;
@@ -226,6 +231,15 @@ void ShowHexFind() {
     for (int column = HEX_COLUMN + 3 * k; column < HEX_COLUMN + 3 + 3 * k; ++column) RecolourCell(row, column);
   }
   SetColors(7, 1);
+}
+
+// The text view shows only what was indexed: a file stopped at a limit (or
+// by Escape) ends at its last indexed line, and a line too long for the
+// piece store ends, wrapped, in one last piece longer than a row.
+bool TextViewReaches(std::int64_t offset) {
+  if (state.needIndex || offset >= state.lineStarts[state.lineCount]) return false;
+  bool piecesCut = state.wrapLines && state.pieceCount == MAX_PIECES;
+  return !piecesCut || offset < state.pieceStarts[state.pieceCount - 1] + PIECE_BYTES;
 }
 
 void ShowNotFound() {
@@ -322,9 +336,10 @@ void ShowTextFind() {
   state.firstShownLine = std::max<std::int64_t>(entry - 11, 0);
   std::int64_t start = EntryStart(entry);
   std::int64_t textEnd = LineTextEnd(state.wrapLines ? LineHolding(start) : entry);
-  std::int64_t column = ShownWidth(start, textEnd, found);
+  ForgetReadBytes();
+  std::int64_t column = ColumnAt(start, textEnd, found);
   std::int64_t width =
-      ShownWidth(found, textEnd, found + static_cast<std::int64_t>(state.searchText.size()), column) - column;
+      ColumnAfter(TextSpot{found, column}, textEnd, found + static_cast<std::int64_t>(state.searchText.size())) - column;
   // The match ends in screen column 79 when it would not fit otherwise.
   if (!state.wrapLines) state.firstShownColumn = column + width + 1 > 80 ? column + width - 78 : 1;
   DrawTextRows(entry - state.firstShownLine, column, width);
@@ -345,6 +360,7 @@ void SearchInFile() {
     Scan();
     bool escaped = scanKey == KEY_ESC;
     if (scanFound && !escaped) {
+      if (!state.hexView && !TextViewReaches(state.foundOffset)) state.hexView = 1;
       if (state.hexView) {
         ShowHexFind();
       } else {

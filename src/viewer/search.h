@@ -1,7 +1,9 @@
 // Searching the viewed file for a byte string, from hexPosition (or, when
 // continuing, from searchOffset) towards the end, in overlapping windows read
 // straight from the file. A find is shown in the active view; F3 or Enter
-// goes on to the next one, any other key ends the search.
+// goes on to the next one, any other key ends the search. A find the text
+// view cannot reach (past the indexed part of the file) is shown in the hex
+// view, which stays on.
 //
 //     state.caseMask = 0xDF;        // z: letters in either case; Z: 0xFF
 //     SearchInFile();               // prompt, scan, show, wait

@@ -5,7 +5,7 @@
 #include "app/state.h"
 #include "console/boxes.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "viewer/columns.h"
 #include "viewer/common.h"
 #include "viewer/lineindex.h"
 #include "viewer/search.h"
@@ -13,36 +13,22 @@
 
 namespace {
 
-constexpr std::size_t TEXT_READ_BYTES = 1 << 16;
-unsigned char textBuffer[TEXT_READ_BYTES];
-
-// While the body is drawn, one read holds the text of its first rows, so that
-// a screen of short lines costs one read; nothing is kept from one drawing
-// to the next.
-constexpr std::size_t BODY_READ_BYTES = 1 << 14;
-unsigned char bodyBuffer[BODY_READ_BYTES];
-std::int64_t bodyStart;   // file offset of bodyBuffer[0]
-std::size_t bodyBytes;    // bytes held; 0 outside a drawing
-
-// Runs visit(byte) over the file bytes [from, to) in chunks, until it returns false.
-template <typename Visit>
-void ForEachByte(std::int64_t from, std::int64_t to, Visit visit) {
-  while (from < to) {
-    const unsigned char* bytes = textBuffer;
-    std::size_t got = 0;
-    std::int64_t bodyEnd = bodyStart + static_cast<std::int64_t>(bodyBytes);
-    if (from >= bodyStart && from < bodyEnd) {
-      bytes = bodyBuffer + (from - bodyStart);
-      got = static_cast<std::size_t>(std::min(to, bodyEnd) - from);
-    } else if (state.viewedFile) {
-      std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(to - from, TEXT_READ_BYTES));
-      got = ReadBytesAt(state.viewedFile, from, textBuffer, want);
-    }
-    if (got == 0) return;
-    for (std::size_t i = 0; i < got; ++i)
-      if (!visit(bytes[i])) return;
-    from += static_cast<std::int64_t>(got);
+// The 80 columns of a row from column skip (0-based), filled up with blanks:
+// the text from rowStart to textEnd, tabs expanded from column 0 at rowStart.
+std::string RowText(std::int64_t rowStart, std::int64_t textEnd, std::int64_t skip) {
+  std::string shown;
+  TextSpot at = SpotAtColumn(rowStart, textEnd, skip);
+  while (at.offset < textEnd && shown.size() < SCREEN_COLUMNS) {
+    Glyph glyph = GlyphAt(at.offset, textEnd, at.column);
+    if (glyph.bytes == 0) break;
+    // A tab that reaches over the left edge shows only its columns from there.
+    std::int64_t shownColumns = at.column + glyph.columns - std::max(at.column, skip);
+    shown.append(static_cast<std::size_t>(shownColumns), static_cast<char>(glyph.byte));
+    at.offset += glyph.bytes;
+    at.column += glyph.columns;
   }
+  shown.resize(SCREEN_COLUMNS, ' ');
+  return shown;
 }
 
 void ScrollTo(std::int64_t line) { state.firstShownLine = std::max<std::int64_t>(line, 0); }
@@ -59,70 +45,20 @@ void ToggleWrap() {
 
 }  // namespace
 
-std::string ShownText(std::int64_t from, std::int64_t textEnd, std::int64_t columns) {
-  std::string out;
-  // Every byte takes at least one column, so no more bytes than columns are needed.
-  std::int64_t to = std::min(textEnd, from + std::max<std::int64_t>(columns, 0));
-  out.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(to - from, 0, 1 << 16)) + 8);
-  ForEachByte(from, to, [&](unsigned char byte) {
-    if (byte == '\t') {
-      out.append(8 - out.size() % 8, ' ');
-    } else if (byte == 0 || byte == 7 || byte == 8 || byte == 10 || byte == 13) {
-      out += '.';
-    } else {
-      out += static_cast<char>(byte);
-    }
-    return static_cast<std::int64_t>(out.size()) < columns;
-  });
-  return out;
-}
-
-std::int64_t LineTextEnd(std::int64_t line) {
-  if (line < 0 || line >= state.lineCount) return state.lineStarts[state.lineCount];
-  std::int64_t start = state.lineStarts[line];
-  std::int64_t end = state.lineStarts[line + 1];
-  unsigned char tail[2] = {0, 0};
-  std::size_t got = 0;
-  ForEachByte(std::max(start, end - 2), end, [&](unsigned char byte) {
-    tail[got++] = byte;
-    return true;
-  });
-  if (got == 0 || tail[got - 1] != '\n') return end;  // the last line has no terminator
-  if (got == 2 && tail[0] == '\r') return end - 2;
-  return end - 1;
-}
-
-std::int64_t ShownWidth(std::int64_t from, std::int64_t textEnd, std::int64_t upTo, std::int64_t column) {
-  std::int64_t width = column;
-  ForEachByte(from, std::min(textEnd, upTo), [&](unsigned char byte) {
-    width += byte == '\t' ? 8 - width % 8 : 1;
-    return true;
-  });
-  if (upTo > textEnd) width += upTo - std::max(textEnd, from);
-  return width;
-}
-
 void DrawTextRows(std::int64_t markRow, std::int64_t markColumn, std::int64_t markWidth) {
   int rows = BodyRows();
   if (state.wrapLines) state.firstShownColumn = 1;
   std::int64_t skip = state.firstShownColumn - 1;
   std::int64_t count = EntryCount();
-  bodyBytes = 0;
-  if (state.viewedFile && state.firstShownLine < count) {
-    bodyStart = EntryStart(state.firstShownLine);
-    bodyBytes = ReadBytesAt(state.viewedFile, bodyStart, bodyBuffer, BODY_READ_BYTES);
-  }
+  ForgetReadBytes();
   for (int k = 0; k < rows; ++k) {
     std::int64_t entry = state.firstShownLine + k;
-    std::string shown;
+    std::string shown(SCREEN_COLUMNS, ' ');
     if (entry < count) {
       std::int64_t start = EntryStart(entry);
       std::int64_t line = state.wrapLines ? LineHolding(start) : entry;
-      std::string text = ShownText(start, LineTextEnd(line), skip + SCREEN_COLUMNS);
-      if (static_cast<std::int64_t>(text.size()) > skip)
-        shown = text.substr(static_cast<std::size_t>(skip), SCREEN_COLUMNS);
+      shown = RowText(start, LineTextEnd(line), skip);
     }
-    shown.resize(SCREEN_COLUMNS, ' ');
     SetColors(7, 1);
     MoveCursor(2 + k, 1);
     PutText(shown);
@@ -136,7 +72,6 @@ void DrawTextRows(std::int64_t markRow, std::int64_t markColumn, std::int64_t ma
       }
     }
   }
-  bodyBytes = 0;
   SetColors(7, 1);
 }
 

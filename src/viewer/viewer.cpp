@@ -7,14 +7,13 @@
 #include "panel/mainloop.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "viewer/columns.h"
 #include "viewer/common.h"
 #include "viewer/hexview.h"
 #include "viewer/lineindex.h"
 #include "viewer/textview.h"
 
 namespace {
-
-constexpr int FOLDER_ATTRIBUTE = 16;
 
 // " " + the path, blanks to 80 columns; a long path keeps its end.
 std::string ComposeTitle(const std::string& path) {
@@ -45,6 +44,7 @@ void EnterViewer() {
   if (state.viewedFile) CloseBinary(state.viewedFile);
   state.viewedFile = OpenBinaryRead(state.viewedPath);
   state.viewedSize = state.viewedFile ? BinaryFileSize(state.viewedFile) : 0;
+  ForgetColumnMarks();
   DrawViewerTitle();
 }
 
@@ -65,10 +65,12 @@ void LeaveViewer() {
   if (state.viewedFile) CloseBinary(state.viewedFile);
   state.viewedFile = nullptr;
   state.currentKey = "";
-  // The archive listing lives only while it is viewed. A folder of that name
-  // is not the listing and stays.
-  int attributes = FindEntryAttributes(ARCHIVE_LISTING_FILE);
-  if (attributes >= 0 && !(attributes & FOLDER_ATTRIBUTE)) RemoveFile(ARCHIVE_LISTING_FILE);
+  // The archive listing lives only while it is viewed. Only the file the
+  // archive command made for this visit goes; a user's entry that has (or
+  // came to have) its name is never touched.
+  if (!state.archiveListingPath.empty()) RemoveFileIfSame(state.archiveListingPath, state.archiveListingIdentity);
+  state.archiveListingPath = "";
+  state.archiveListingIdentity = FileIdentity{};
 }
 
 }  // namespace

@@ -129,6 +129,19 @@ TEST(HexView, BlockSizeKeySwitchesTheConsoleTo512Bytes) {
   rig.View("h.bin", "b");
   EXPECT_EQ(VirtualRows(), 25);
   EXPECT_EQ(state.lastBodyRow, 24);
+
+  // A terminal of 25 rows that does not resize: the bell, and nothing swapped.
+  VirtualFixTerminalRows(25);
+  rig.View("h.bin", "b{PgDn}");
+  EXPECT_EQ(VirtualBellCount(), 1);
+  EXPECT_EQ(VirtualRows(), 25);
+  EXPECT_EQ(state.lastBodyRow, 24);
+  EXPECT_EQ(state.alternateLastBodyRow, 33);
+  EXPECT_EQ(state.hexPosition, 23 * 16);
+  // One of 40 rows shows 34.
+  VirtualFixTerminalRows(40);
+  rig.View("h.bin", "b");
+  EXPECT_EQ(VirtualRows(), 34);
 }
 
 }  // namespace

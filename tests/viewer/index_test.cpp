@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,8 +77,23 @@ TEST(LineIndex, TheLineLimitStopsAtExactlyTheLimit) {
   EXPECT_EQ(state.lineStarts[state.lineCount], 2 * MAX_INDEXED_LINES);
   EXPECT_EQ(ScreenRow(1), std::string(31, ' ') + "*** Te groot! ***" + std::string(32, ' '));
 
-  // That key is the text view's first: Esc leaves at once.
-  EXPECT_TRUE(rig.View("limit.txt", "{Esc}"));
+  // That key is the text view's first: Esc leaves at once. (The reading
+  // looks at the keyboard between its three reads; two idle keys pass there.)
+  EXPECT_TRUE(rig.View("limit.txt", "{F12}{F12}{Esc}"));
+}
+
+TEST(LineIndex, EscapeStopsTheReadingAndTheViewShowsWhatWasRead) {
+  ViewerRig rig;
+  const std::int64_t size = std::int64_t{8} << 30;  // a disk image: zeros, no line feed
+  rig.WriteSparse("disk.img", size);
+  EXPECT_FALSE(rig.View("disk.img", "{Esc}"));  // taken by the reading, not by the view
+  EXPECT_EQ(state.lineCount, 1);
+  EXPECT_LT(state.lineStarts[1], size / 100);
+  EXPECT_EQ(ScreenRow(1).substr(0, 18), " C:\\work\\disk.img ");
+  EXPECT_EQ(ViewerRig::Row(0), std::string(80, '.'));
+  // Keys typed while it read are kept for the view, in order.
+  EXPECT_FALSE(rig.View("disk.img", "{Right}{Right}{Esc}"));
+  EXPECT_EQ(state.firstShownColumn, 3);
 }
 
 TEST(LineIndex, ALineLongerThanThePieceStoreGetsThePiecesThatFit) {
@@ -87,16 +108,48 @@ TEST(LineIndex, ALineLongerThanThePieceStoreGetsThePiecesThatFit) {
   EXPECT_NE(ScreenRow(1).find("*** Te groot! ***"), std::string::npos);
 }
 
-TEST(LineIndex, WhatCannotBeOpenedShowsAsAnEmptyFile) {
+// The one-letter state of a process in /proc/PID/stat ('S' while it sleeps).
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
+}
+
+TEST(LineIndex, WhatIsNoRegularFileIsNeverOpenedAndShowsEmpty) {
   ViewerRig rig;
   rig.box.Folder("c/work/folder");
-  ASSERT_EQ(mkfifo(rig.box.Path("c/work/pipe").c_str(), 0600), 0);  // nobody writes it: must not block
-  for (const char* name : {"missing.txt", "folder", "pipe"}) {
+  ASSERT_EQ(mkfifo(rig.box.Path("c/work/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(rig.box.Path("c/work/waited").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/null", rig.box.Path("c/work/null").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", rig.box.Path("c/work/zero").c_str()), 0);
+  // A writer waits on this FIFO until a reader opens it; viewing it must
+  // leave the writer waiting.
+  pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    int fd = open(rig.box.Path("c/work/waited").c_str(), O_WRONLY);
+    _exit(fd >= 0 ? 0 : 1);
+  }
+  for (int i = 0; i < 400 && ProcessState(writer) != 'S'; ++i) usleep(5000);
+  ASSERT_EQ(ProcessState(writer), 'S');
+
+  for (const char* name : {"missing.txt", "folder", "pipe", "waited", "null", "zero"}) {
     SCOPED_TRACE(name);
     rig.View(name, "");
+    EXPECT_EQ(state.viewedFile, nullptr);
     EXPECT_EQ(state.lineCount, 0);
     EXPECT_EQ(ViewerRig::Row(0), "");
   }
+  // A released writer ends at once; give it the time to.
+  pid_t ended = 0;
+  for (int i = 0; i < 40 && ended == 0; ++i) {
+    usleep(5000);
+    ended = waitpid(writer, nullptr, WNOHANG);
+  }
+  EXPECT_EQ(ended, 0);  // still waiting
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/state.h"
+#include "panel/mainloop.h"
 #include "panel/panel_screen.h"
+#include "platform/files.h"
 #include "platform/virtual_console.h"
 #include "support/harness.h"
 #include "viewer/viewer_rig.h"
@@ -87,18 +89,23 @@ TEST(Program, ADigitInTheViewerOpensTheOtherFileWithoutThePanelBetween) {
   box.Run({"C:\\work"}, "");
   auto at = [](const std::string& name) { return "{Home}" + Repeat("{Down}", RowOfName(name) - 2); };
   std::string inSub = at("a.txt") + "{Enter}{Esc}" + at("b.txt") + "{Enter}{Esc}" + at("sub") + "{Enter}";
-  // Leaving a viewer removes this file from the folder shown; only a panel
-  // drawn after that could count one file less in its footer.
-  auto run = [&](const std::string& script) {
+  // Leaving a viewer removes the archive listing the program made; only a
+  // panel drawn after that could count one file less in its footer. The
+  // record is set as the archive command sets it, on the panel in sub.
+  auto run = [&](const std::string& keys) {
+    box.Run({"C:\\work"}, inSub);
     box.File("c/work/sub/ZV1$T105.$0$");
-    box.Run({"C:\\work"}, script);
+    state.archiveListingPath = "C:\\work\\sub\\ZV1$T105.$0$";
+    EXPECT_TRUE(ReadFileIdentity(state.archiveListingPath, state.archiveListingIdentity));
+    VirtualQueueKeys(keys);
+    RunRoutine(MainLoop);
     std::string footer = ScreenRow(25);
     return footer.substr(0, footer.find("bestand"));
   };
 
-  std::string before = run(inSub);
-  ASSERT_NE(run(inSub + "1{Esc}"), before);  // the footer tells a panel drawn in between
-  EXPECT_EQ(run(inSub + "12"), before);
+  std::string before = run("");
+  ASSERT_NE(run("1{Esc}"), before);  // the footer tells a panel drawn in between
+  EXPECT_EQ(run("12"), before);
   EXPECT_EQ(ScreenRow(1), " C:\\work\\b.txt" + std::string(56, ' ') + "F1 = help ");
 }
 
@@ -108,7 +115,7 @@ TEST(Program, F4SearchesTheNextEntry) {
   box.File("c/work/b.txt");
   std::vector<std::string> names = ListedNames(box);
   box.File("c/work/" + names[1], std::string(100, '.') + "needle" + std::string(100, '.'));
-  box.File("c/work/" + names[2], "xxNEEDLE" + std::string(700, '.') + "needle");
+  box.File("c/work/" + names[2], "xxNEEDLE..needle" + std::string(700, '.') + "needle");
 
   // From the text view: the next entry opens and is searched from its start, in either case.
   box.Run({"C:\\work"}, "{Down}{Enter}Zneedle{Enter}" + IDLE + "x{F4}");
@@ -117,11 +124,11 @@ TEST(Program, F4SearchesTheNextEntry) {
   EXPECT_EQ(Foreground(2, 3), 11);
 
   // From the hex view, after the first F4 ended the search: the next entry
-  // goes on from where the search in the first one stopped.
+  // is searched from its start too, as exactly as the search went.
   box.Run({"C:\\work"}, "h{Down}{Enter}Zneedle{Enter}" + IDLE + "{F4}{F4}");
   EXPECT_EQ(ScreenRow(1).substr(0, 15), Title(names[2]).substr(0, 15));
   EXPECT_EQ(state.hexView, 1);
-  EXPECT_EQ(state.foundOffset, 708);
+  EXPECT_EQ(state.foundOffset, 10);
 }
 
 }  // namespace

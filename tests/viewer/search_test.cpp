@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 
 #include "app/state.h"
 #include "platform/virtual_console.h"
 #include "viewer/common.h"
 #include "viewer/hexview.h"
+#include "viewer/lineindex.h"
 #include "viewer/search.h"
 #include "panel/mainloop.h"
 #include "panel/panel_screen.h"
@@ -131,7 +137,10 @@ TEST(Search, HexViewPlacesTheFindInItsBlock) {
     int row;     // screen row of the find
     int k;       // its byte in the row
   };
-  for (BlockCase c : {BlockCase{100, 0, 8, 4}, BlockCase{600, 256, 23, 8}, BlockCase{1000, 768, 16, 8}}) {
+  // On 25 rows a find 368 to 384 bytes into its block would stand below the
+  // body; the block moves on by whole rows, putting it in the middle.
+  for (BlockCase c : {BlockCase{100, 0, 8, 4}, BlockCase{600, 256, 23, 8}, BlockCase{1000, 768, 16, 8},
+                      BlockCase{1394, 1216, 13, 2}}) {
     SCOPED_TRACE(c.found);
     ViewerRig rig;
     state.hexView = 1;
@@ -267,10 +276,92 @@ TEST(Search, HexViewGreysWhatLiesPastTheEnd) {
   EXPECT_EQ(ScreenRow(33).substr(0, 10), "00000003F0");
 }
 
+TEST(Search, AFindPastTheIndexedLinesIsShownInTheHexView) {
+  ViewerRig rig;
+  const std::int64_t found = 2 * std::int64_t{MAX_INDEXED_LINES};  // the line after the last one indexed
+  rig.Write("big.txt", Repeat("x\n", MAX_INDEXED_LINES) + "needle\n");
+  for (int wrap : {0, 1}) {
+    SCOPED_TRACE(wrap ? "wrapped" : "not wrapped");
+    state.hexView = 0;
+    state.wrapLines = wrap;
+    rig.View("big.txt", "Zneedle{Enter}");  // Z is also the key that "*** Te groot! ***" waits for
+    EXPECT_EQ(state.foundOffset, found);
+    EXPECT_EQ(state.hexView, 1);
+    EXPECT_EQ(state.scanStart, found - 256);
+    EXPECT_EQ(ScreenRow(18).substr(0, 10), OffsetText(found));
+    EXPECT_EQ(Foreground(18, 13), 12);
+    EXPECT_EQ(ScreenRow(18).substr(61, 6), "needle");
+  }
+  // A line too long for the piece store ends, wrapped, in one long last
+  // piece: a find further into it than a row shows goes to the hex view too.
+  const std::int64_t size = std::int64_t{MAX_PIECES} * 80 + 1000;
+  rig.WriteSparse("huge.bin", size);
+  {
+    std::fstream file(rig.box.Path("c/work/huge.bin"), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(size - 100);
+    file << "needle";
+  }
+  state.hexView = 0;
+  state.wrapLines = 1;
+  rig.View("huge.bin", "Zneedle{Enter}" + Repeat(IDLE, 3700) + "{Esc}");
+  EXPECT_EQ(state.foundOffset, size - 100);
+  EXPECT_EQ(state.hexView, 1);
+}
+
+long AddressSpaceKib() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  long kib = -1;
+  while (status >> word && word != "VmSize:") {
+  }
+  status >> kib;
+  return kib;
+}
+
+TEST(Search, AFindFarIntoAVeryLongLineIsShownWithoutHoldingTheLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
+#else
+  ViewerRig rig;
+  const std::int64_t size = std::int64_t{300} << 20;  // one line of 300 MB, the needle near its end
+  const std::int64_t at = size - 1000;
+  rig.WriteSparse("one.bin", size);
+  {
+    std::fstream file(rig.box.Path("c/work/one.bin"), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(at);
+    file << "needle";
+  }
+  EnsureLineStore();
+  // Far less than the line: the view and the find must work from the column shown.
+  const long limitKib = AddressSpaceKib() + (100 << 10);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {static_cast<rlim_t>(limitKib) << 10, static_cast<rlim_t>(limitKib) << 10};
+    setrlimit(RLIMIT_AS, &limit);
+    // The scan looks at the keyboard after each of its 6,144 windows; the
+    // idle keys left over end the search and redraw the view, as the
+    // arrows do.
+    try {
+      rig.View("one.bin", "Zneedle{Enter}" + Repeat(IDLE, 6400) + "{Left}{Right}{Right}");
+    } catch (...) {
+      _exit(2);  // out of memory
+    }
+    bool placed = state.firstShownColumn == at + 6 - 78 + 1 &&
+                  ScreenRow(2) == std::string(72, '.') + "needle" + std::string(2, '.');
+    _exit(placed ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+}
+
 TEST(Search, F4SearchesTheNextEntry) {
   ViewerRig rig;
   rig.Write("a.txt", std::string(100, '.') + "needle" + std::string(100, '.'));
-  rig.Write("b.txt", "..NEEDLE" + std::string(600, '.') + "needle");
+  rig.Write("b.txt", "..NEEDLE" + std::string(20, '.') + "needle" + std::string(600, '.') + "needle");
   state.lastSearchText = "needle";
 
   // From the text view: the next visit takes the queued z and searches from
@@ -284,13 +375,12 @@ TEST(Search, F4SearchesTheNextEntry) {
   EXPECT_FALSE(state.repeatLastSearch);
 
   // From the hex view ("2 x F4": the first only ends the search): the next
-  // visit goes on from where the last search left off.
+  // visit's F3 searches it from its start too, as the search went (exact).
   state.hexView = 1;
   EXPECT_TRUE(rig.View("a.txt", "Zneedle{Enter}" + IDLE + "{F4}{F4}"));
-  EXPECT_EQ(state.searchOffset, 101);
   QueueKeys({KEY_F3});
   rig.View("b.txt", "");
-  EXPECT_EQ(state.foundOffset, 608);
+  EXPECT_EQ(state.foundOffset, 28);
   EXPECT_EQ(state.hexView, 1);
 }
 

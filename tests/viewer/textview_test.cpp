@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -148,16 +149,39 @@ TEST(Leaving, KeysLeftForThePanel) {
   }
 }
 
-TEST(Leaving, TheArchiveListingGoesWhateverFileWasShown) {
-  ViewerRig rig;
-  rig.Write("a.txt", "abc\n");
-  rig.Write("ZV1$T105.$0$", "listing\n");
-  EXPECT_TRUE(rig.View("a.txt", "{Esc}"));
-  EXPECT_FALSE(rig.box.Exists("c/work/ZV1$T105.$0$"));
-  // A folder of that name is not a listing.
-  rig.box.Folder("c/work/ZV1$T105.$0$");
-  EXPECT_TRUE(rig.View("a.txt", "{Esc}"));
-  EXPECT_TRUE(rig.box.Exists("c/work/ZV1$T105.$0$"));
+TEST(Leaving, OnlyTheArchiveListingTheProgramMadeGoes) {
+  const std::string listing = "c/work/ZV1$T105.$0$";
+  struct ListingCase {
+    const char* name;
+    const char* entry;  // made in C:\work before the visit
+    bool recorded;      // the archive command's record names it
+    bool replaced;      // another file took its name after the record was made
+    bool removed;
+  };
+  const ListingCase cases[] = {
+      {"the listing made, whatever file was shown", "ZV1$T105.$0$", true, false, true},
+      {"a user's entry of that name", "ZV1$T105.$0$", false, false, false},
+      {"in another case", "zv1$t105.$0$", false, false, false},
+      {"a file put in the listing's place", "ZV1$T105.$0$", true, true, false},
+  };
+  for (const ListingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewerRig rig;
+    rig.Write("a.txt", "abc\n");
+    rig.Write(c.entry, "listing\n");
+    if (c.recorded) {
+      state.archiveListingPath = "C:\\work\\ZV1$T105.$0$";
+      ASSERT_TRUE(ReadFileIdentity(state.archiveListingPath, state.archiveListingIdentity));
+    }
+    if (c.replaced) {
+      // Made beside it and renamed over it: surely another inode.
+      rig.Write("other", "mine\n");
+      std::rename(rig.box.Path("c/work/other").c_str(), rig.box.Path(listing).c_str());
+    }
+    EXPECT_TRUE(rig.View("a.txt", "{Esc}"));
+    EXPECT_EQ(rig.box.Exists(std::string("c/work/") + c.entry), !c.removed);
+    EXPECT_EQ(state.archiveListingPath, "");  // the record serves one visit
+  }
 }
 
 TEST(Leaving, HelpInASplitScreenQueuesTabsThatTheViewerIgnores) {

@@ -1,0 +1,55 @@
+// Where the bytes of a line stand on screen in the text view. A row shows a
+// line (or a piece of one) from its first byte: tabs expand to stops every 8
+// columns and every other byte takes one column. Nothing here holds the
+// text: the bytes are read from the file as they are walked.
+//
+// A line can be longer than memory allows to keep (a one-line file of
+// several gigabytes), so a column far into it is found by walking the bytes
+// before it once; marks left on the way every MARK_SPACING bytes let every
+// later look-up near that column start from the nearest mark.
+//
+//     ForgetColumnMarks();                                  // a new file
+//     TextSpot spot = SpotAtColumn(rowStart, textEnd, 300000000);
+//     std::int64_t column = ColumnAt(rowStart, textEnd, foundOffset);
+//     ForgetReadBytes();                                    // before each drawing
+#pragma once
+
+#include <cstdint>
+
+inline constexpr std::int64_t MARK_SPACING = 1 << 16;
+
+// A place in a row: a file offset where a shown character begins, and the
+// column (0-based, from the row's first byte) where it stands.
+struct TextSpot {
+  std::int64_t offset;
+  std::int64_t column;
+};
+
+// One shown character of a row: what the cell shows, how many file bytes it
+// takes and how many columns (a tab up to eight blanks).
+struct Glyph {
+  unsigned char byte;  // the code page 850 byte drawn
+  int bytes;
+  int columns;
+};
+
+// The character at offset, standing in column; "." for the bytes 0, 7, 8,
+// 10 and 13, blanks for a tab. Reads the file.
+Glyph GlyphAt(std::int64_t offset, std::int64_t textEnd, std::int64_t column);
+// The character that holds column (0-based) of the row that starts at
+// rowStart: drawing from column starts there (spot.column < column when a
+// tab reaches over it). When the text ends before column: its end.
+TextSpot SpotAtColumn(std::int64_t rowStart, std::int64_t textEnd, std::int64_t column);
+// The column of the character that holds the byte at offset.
+std::int64_t ColumnAt(std::int64_t rowStart, std::int64_t textEnd, std::int64_t offset);
+// The column after the characters that hold the bytes [from, upTo), from
+// starting in column; bytes past textEnd (a terminator) take one column each.
+std::int64_t ColumnAfter(TextSpot from, std::int64_t textEnd, std::int64_t upTo);
+
+// The offset just after the text of the line, its terminator (LF or CR LF) left out.
+std::int64_t LineTextEnd(std::int64_t line);
+
+// Forgets the bytes read, so that a drawing reads the file afresh.
+void ForgetReadBytes();
+// Forgets the marks of the last file.
+void ForgetColumnMarks();
