@@ -55,6 +55,9 @@ void BackendPause(int milliseconds);
 void BackendBell();
 // Asks the terminal for a new size; returns the row count now in force.
 int BackendSetSize(int columns, int rows);
+// The terminal's row count when it changed size since the last call (a
+// resize, or an external program that left another size behind), else 0.
+int BackendTakeResize();
 void BackendBeginExternal();
 void BackendEndExternal();
 [[noreturn]] void BackendEnd(int exitCode);

@@ -42,6 +42,11 @@ bool GetCursorVisible();
 // N, the window's row count.
 int GetConsoleRows();
 void SetConsoleSize(int columns, int rows);
+// True when the terminal changed its size since the last call (a resize,
+// or an external program that left another size behind): the grid then has
+// the terminal's row count (at most 121), its rows kept from the top. The
+// panel and the viewer ask at the start of each pass.
+bool TakeTerminalResize();
 
 KeyCode PollKey();
 KeyCode WaitKey();

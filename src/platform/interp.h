@@ -21,6 +21,10 @@ using Builtin = int (*)(const std::vector<Word>& args, const std::string& input,
 
 // Writes one message line to the console at the cursor (line break added).
 void InterpError(const std::string& message);
+// A built-in with much output (dir of a big folder) hands what it has so
+// far to its redirection now and then, and out is empty again; output bound
+// for a pipe or the console stays in out.
+void FlushRedirectedOutput(std::string& out);
 // For a front end without a screen (zavro-cmd): what would go to the
 // console goes to stdout, as UTF-8, and messages to stderr.
 void InterpUseStandardStreams(bool on);

@@ -48,6 +48,7 @@ FILE* measureFile = nullptr;
 struct termios savedTermios;
 volatile sig_atomic_t terminalTaken = 0;
 volatile sig_atomic_t terminalResized = 0;
+int resizedRows = 0;         // the new row count, until the console takes it
 
 int colorMode = 0;  // 16, 8 or 0 colours in use
 
@@ -192,6 +193,7 @@ void TakeResize() {
   struct winsize size;
   if (!measuring && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
+    resizedRows = std::clamp(static_cast<int>(size.ws_row), MIN_TERMINAL_ROWS, MAX_TERMINAL_ROWS);
   }
   clearok(curscr, TRUE);
   shownValid = false;
@@ -370,6 +372,13 @@ int BackendSetSize(int columns, int rows) {
     ssize_t ignored = write(STDOUT_FILENO, request, static_cast<size_t>(length));
     (void)ignored;
   }
+  return rows;
+}
+
+int BackendTakeResize() {
+  if (terminalResized && cursesRunning && !handedOver) TakeResize();
+  int rows = resizedRows;
+  resizedRows = 0;
   return rows;
 }
 

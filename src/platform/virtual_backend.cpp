@@ -13,6 +13,7 @@ namespace {
 struct ScriptedKey {
   KeyCode key;
   bool shift;
+  int resizeRows = 0;  // not a key: the terminal takes this many rows here
 };
 
 std::deque<ScriptedKey> scriptedKeys;
@@ -21,6 +22,7 @@ std::deque<ScriptedKey> scriptedKeys;
 constexpr int MAX_EMPTY_POLLS = 10000;
 int emptyPolls = 0;
 int bellCount = 0;
+int resizedRows = 0;  // rows of a resize the script reached, until the console takes them
 
 struct NamedKey {
   const char* name;
@@ -104,11 +106,19 @@ KeyCode BackendPollKey(bool& shift) {
   emptyPolls = 0;
   ScriptedKey next = scriptedKeys.front();
   scriptedKeys.pop_front();
+  if (next.resizeRows > 0) {
+    resizedRows = next.resizeRows;
+    return "";
+  }
   shift = next.shift;
   return next.key;
 }
 
 bool BackendKeyWaiting() {
+  while (!scriptedKeys.empty() && scriptedKeys.front().resizeRows > 0) {
+    resizedRows = scriptedKeys.front().resizeRows;
+    scriptedKeys.pop_front();
+  }
   if (scriptedKeys.empty()) throw ScriptExhausted{};
   return true;
 }
@@ -118,6 +128,12 @@ void BackendPause(int) {}
 void BackendBell() { ++bellCount; }
 
 int BackendSetSize(int, int rows) { return rows; }
+
+int BackendTakeResize() {
+  int rows = resizedRows;
+  resizedRows = 0;
+  return rows;
+}
 
 void BackendBeginExternal() {}
 
@@ -129,8 +145,11 @@ void VirtualReset(int rows) {
   scriptedKeys.clear();
   emptyPolls = 0;
   bellCount = 0;
+  resizedRows = 0;
   ConsoleResetGrid(rows);
 }
+
+void VirtualQueueResize(int rows) { scriptedKeys.push_back({"", false, rows}); }
 
 void VirtualQueueKey(const KeyCode& key, bool shift) { scriptedKeys.push_back({key, shift}); }
 

@@ -34,6 +34,9 @@ void VirtualQueueKey(const KeyCode& key, bool shift = false);
 void VirtualQueueKeys(const std::string& script);
 int VirtualPendingKeys();
 int VirtualRows();
+// After the keys queued so far, the terminal takes rows rows, as a user's
+// resize would; the program follows at its next pass.
+void VirtualQueueResize(int rows);
 
 // Row text as the 80 code page 850 bytes of its cells.
 std::string VirtualRowText(int row);
