@@ -1,29 +1,31 @@
-// The panel's cost per folder size: one pass of the main loop (list the
-// folder through dir, filter it, draw the window) on the virtual console,
-// next to the floor (a bare walk that stats every entry) and `ls -la` of the
-// same folder; the time from start to the first drawn panel; and the peak
-// memory with the largest folder.
+// The panel's cost per folder size, on the virtual console: a key that
+// changes nothing in the folder (Down and Up, the listing kept), a pass
+// after the folder changed (listed again through dir, filtered, drawn) next
+// to the floor (a bare walk that stats every entry) and `ls -la`; the time
+// from start to the first drawn panel in such passes; and, in a fresh
+// process each, the resident high-water mark after the first frame and 20
+// Down keys in the largest folder, unsorted and sorted by name.
 //
 //     build/bench-panel            # folders of 1,000, 10,000 and 100,000 entries
 //     build/bench-panel 5000       # one folder of that size
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "app/state.h"
-#include "app/tempfiles.h"
 #include "app/zavro.h"
 #include "panel/draw.h"
-#include "platform/command.h"
+#include "panel/mainloop.h"
 #include "platform/files.h"
 #include "platform/session.h"
 #include "platform/virtual_console.h"
@@ -32,6 +34,11 @@
 namespace {
 
 void MakeFolder(const std::string& path) { mkdir(path.c_str(), 0755); }
+
+std::string FolderName(int entries) {
+  std::string name = "f";
+  return name + std::to_string(entries);
+}
 
 // entries files and folders (one in ten), names of a realistic length.
 void Fill(const std::string& folder, int entries) {
@@ -63,51 +70,119 @@ void BareWalk(const std::string& folder) {
   closedir(dir);
 }
 
+// Runs the main loop over script until it wants another key.
+void RunKeys(const std::string& script) {
+  VirtualQueueKeys(script);
+  try {
+    MainLoop();
+  } catch (const ScriptExhausted&) {
+  }
+}
+
+// Start to the first drawn panel: the run stops when it wants the first key.
+bool StartToFirstPanel() {
+  VirtualReset(25);
+  try {
+    RunZavro({});
+  } catch (const ScriptExhausted&) {
+    return true;
+  } catch (const ProgramEnded&) {
+    return false;
+  }
+  return true;
+}
+
 void Measure(const std::string& root, int entries) {
-  std::string folder = root + "/c/f" + std::to_string(entries);
+  std::string folder = root + "/c/" + FolderName(entries);
   Fill(folder, entries);
   if (chdir(folder.c_str()) != 0) return;
   ReloadEnvironment();
 
-  // Start to the first drawn panel: the run stops when it wants the first key.
-  bool ended = false;
+  bool started = true;
   double firstPanel = Best(3, [&] {
-    VirtualReset(25);
-    try {
-      RunZavro({});
-    } catch (const ScriptExhausted&) {
-    } catch (const ProgramEnded&) {
-      ended = true;
-    }
+    started = StartToFirstPanel() && started;
     ReleaseSlot();
   });
-  if (ended) {
+  if (!started) {
     std::printf("  the program ended at start\n");
     return;
   }
-
+  // The last start's state goes on: its listing made, its folder watched.
   int runs = entries >= 100000 ? 3 : 5;
-  double pass = Best(runs, [] { DrawPanel(); });
-  // The interpreter's dir alone, as the pass runs it: the part of the pass
-  // that is not the panel's own filtering and drawing.
-  double dirOnly = Best(runs, [] { RunCommand("cmd /c " + SlotFileInCommand(LISTING_BATCH_TAIL)); });
+  const int KEYS = 20;
+  std::string downUp;
+  for (int i = 0; i < KEYS / 2; ++i) downUp += "{Down}{Up}";
+  double keyPass = Best(runs, [&] { RunKeys(downUp); }) / (KEYS + 1);
+
+  // Each change is a new modification time of one entry, which the listing
+  // shows; the pass lists the folder again.
+  std::string touched = folder + "/verslag-000001.txt";
+  long stamp = 1000000000;
+  double changePass = Best(runs, [&] {
+    struct timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    ++stamp;
+    utimensat(AT_FDCWD, touched.c_str(), times, 0);
+    DrawPanel();
+  });
   double floor = Best(runs, [&] { BareWalk(folder); });
   std::string ls = "ls -la '" + folder + "' >/dev/null";
   double lsTime = Best(runs, [&] { if (std::system(ls.c_str()) != 0) {} });
+  ReleaseSlot();
 
-  std::printf("%7d entries: pass %8.2f ms   floor %7.2f ms   ls -la %7.2f ms   "
-              "pass/floor %5.2f (target 1.5)   pass/ls %5.2f\n"
-              "                 of the pass, dir %8.2f ms and the panel's own work %7.2f ms;   "
-              "first panel %8.2f ms = %4.2f passes (target 2)\n",
-              entries, pass * 1e3, floor * 1e3, lsTime * 1e3, pass / floor, pass / lsTime,
-              dirOnly * 1e3, (pass - dirOnly) * 1e3, firstPanel * 1e3, firstPanel / pass);
+  std::printf("%7d entries: key %7.3f ms (target under 1 ms at 100,000)   pass after a change %8.2f ms   "
+              "floor %7.2f ms = %4.2f (target 1.5)   ls -la %7.2f ms\n"
+              "                 first panel %8.2f ms = %4.2f passes after a change (target 1.2)\n",
+              entries, keyPass * 1e3, changePass * 1e3, floor * 1e3, changePass / floor, lsTime * 1e3,
+              firstPanel * 1e3, firstPanel / changePass);
+}
+
+// In a fresh process: start in folder (sorted by name when sortByName),
+// 20 Down keys, then the resident high-water mark in kB.
+int MemoryRun(const std::string& folder, bool sortByName) {
+  if (chdir(folder.c_str()) != 0) return 1;
+  ReloadEnvironment();
+  VirtualReset(25);
+  std::string downs;
+  for (int i = 0; i < 20; ++i) downs += "{Down}";
+  try {
+    StartUp({});
+    if (sortByName) state.sortOption = "/on";
+    RunKeys(downs);
+  } catch (const ProgramEnded&) {
+    return 1;
+  }
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "VmHWM:") == 0) std::printf("%ld\n", std::atol(line.c_str() + 6));
+  }
+  ReleaseSlot();
+  return 0;
+}
+
+void MeasureMemory(const char* self, const std::string& root, int entries) {
+  std::string folder = root + "/c/" + FolderName(entries);
+  for (const char* order : {"unsorted", "by-name"}) {
+    std::string command = std::string("'") + self + "' --memory '" + folder + "' " + order;
+    FILE* pipe = popen(command.c_str(), "r");
+    long kilobytes = 0;
+    if (pipe) {
+      if (std::fscanf(pipe, "%ld", &kilobytes) != 1) kilobytes = 0;
+      pclose(pipe);
+    }
+    std::printf("memory after the first frame and 20 Down in %d entries, %-8s: %5.1f MB (target 8)\n", entries,
+                order, kilobytes / 1024.0);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--memory") return MemoryRun(argv[2], std::string(argv[3]) == "by-name");
   std::vector<int> sizes = {1000, 10000, 100000};
   if (argc > 1) sizes = {std::atoi(argv[1])};
+  char self[4096];
+  if (!realpath(argv[0], self)) return 1;
 
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zavro-bench-XXXXXX";
@@ -124,10 +199,7 @@ int main(int argc, char** argv) {
   unsetenv("ZAVRO_LANG");
 
   for (int entries : sizes) Measure(root, entries);
-
-  struct rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("peak memory (largest folder last): %.1f MB\n", usage.ru_maxrss / 1024.0);
+  MeasureMemory(self, root, sizes.back());
 
   if (chdir("/") == 0) {}
   std::string clean = "rm -rf '" + root + "'";

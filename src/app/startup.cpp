@@ -98,7 +98,7 @@ void EnterStartFolder(const std::vector<std::string>& args) {
 
 // The full path from dir's header line (" Map van D:\Werk").
 void FindCurrentPath() {
-  RunCommand("dir |find \"\\\">" + SlotFileInCommand(RAW_LISTING_TAIL));
+  RunCommand("dir \"<*\"|find \"\\\">" + SlotFileInCommand(RAW_LISTING_TAIL));  // no name shows a '<': the header only
   std::string line;
   TextFile* file = OpenTextRead(SlotFilePath(RAW_LISTING_TAIL));
   bool haveLine = file && ReadTextLine(file, line);

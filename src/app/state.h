@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/keys.h"
@@ -37,12 +38,22 @@ struct ViewedFile {
   std::int64_t savedFirstLine;       // firstShownLine when the file was left
 };
 
-// The listing the listing files hold, and what came of making it.
+// The listing the listing files hold, and what came of making it. A pass
+// whose folder, order and half are those listed, with no command run and
+// nothing changed in the folder since, draws from these files again.
 struct ListingRecord {
-  std::string path;      // the folder listed
-  std::string error;     // first line of the listing command's message, "" when none
-  bool errorIsNew;       // the previous listing was of another folder or said something else
-  bool incomplete;       // the temp folder could not take the listing whole
+  bool made;                         // the listing files hold the listing described here
+  std::string path;                  // the folder listed
+  std::string sortOption;            // the order it was listed in
+  int half;                          // halfColumnOffset of the half it was listed for
+  std::uint64_t commandNumber;       // LastCommandReport().commandNumber once it was made
+  FileIdentity rawFile;              // the raw listing file as the listing wrote it
+  FileIdentity listingFile;          // the listing file as the listing wrote it
+  std::string footer;                // the footer text it gave
+  std::string error;                 // first line of the listing command's message, "" when none
+  bool errorIsNew;                   // the listing before was of another folder or said something else
+  bool incomplete;                   // the temp folder could not take the listing whole
+  std::vector<std::int64_t> lineStarts;  // where each line of the listing file starts, then its size
 };
 
 struct ProgramState {

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/state.h"
-#include "app/tempfiles.h"
 #include "panel/listing.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -52,19 +52,17 @@ void TakeCurrentLine(const std::string& display) {
   }
 }
 
-void DrawFullWidthWindow(TextFile* listing) {
+void DrawFullWidthWindow(const std::vector<std::string>& lines) {
   int windowRows = state.lastBodyRow - 1;
-  std::string line;
   for (int r = 1; r <= windowRows; ++r) {
     bool cursorHere = r == state.cursorRow;
-    bool haveLine = listing && ReadTextLine(listing, line);
     MoveCursor(r + 1, 1);
-    if (!haveLine) {
+    if (static_cast<std::size_t>(r) > lines.size()) {
       DrawBlankRow(SCREEN_COLUMNS, cursorHere);
       continue;
     }
     std::int64_t lineNumber = static_cast<std::int64_t>(r) + state.scrollOffset;
-    std::string display = BuildDisplayLine(line);
+    std::string display = BuildDisplayLine(lines[static_cast<std::size_t>(r - 1)]);
     SetColors(7, 1);
     if (cursorHere) {
       SetColors(1, 7);
@@ -134,24 +132,22 @@ void Redraw(const std::string& text, std::size_t first, std::size_t last, int c0
 
 // The active half of a split screen, from column halfColumnOffset + 1; the
 // other half keeps what was last drawn there.
-void DrawSplitWindow(TextFile* listing) {
+void DrawSplitWindow(const std::vector<std::string>& lines) {
   SetColors(12, 1);
   for (int row = 2; row <= state.lastBodyRow; ++row) {
     MoveCursor(row, 40);
     PutText("\xB3\xB3");
   }
   int c0 = state.halfColumnOffset;
-  std::string line;
   for (int r = 1; r <= state.lastBodyRow - 1; ++r) {
     bool cursorHere = r == state.cursorRow;
-    bool haveLine = listing && ReadTextLine(listing, line);
     MoveCursor(r + 1, c0 + 1);
-    if (!haveLine) {
+    if (static_cast<std::size_t>(r) > lines.size()) {
       DrawBlankRow(HALF_WIDTH, cursorHere);
       continue;
     }
     std::string display;
-    std::string text = BuildSplitText(line, display);
+    std::string text = BuildSplitText(lines[static_cast<std::size_t>(r - 1)], display);
     int background = IsSelected(static_cast<std::int64_t>(r) + state.scrollOffset) ? 8 : 1;
     if (cursorHere) {
       background = 7;
@@ -224,17 +220,13 @@ void DrawPanel() {
   PutText(footer);
   DrawListingReport();
 
-  TextFile* listing = OpenTextRead(SlotFilePath(LISTING_TAIL));
-  std::string skipped;
-  for (std::int64_t i = 0; listing && i < state.scrollOffset; ++i) {
-    if (!ReadTextLine(listing, skipped)) break;
-  }
+  std::vector<std::string> lines =
+      ReadListingLines(static_cast<std::int64_t>(state.scrollOffset) + 1, state.lastBodyRow - 1);
   if (state.splitScreen == 1) {
-    DrawSplitWindow(listing);
+    DrawSplitWindow(lines);
   } else {
-    DrawFullWidthWindow(listing);
+    DrawFullWidthWindow(lines);
   }
-  if (listing) CloseText(listing);
   SetColors(7, 1);
   MoveCursor(2, 1);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/state.h"
 #include "app/tempfiles.h"
@@ -11,6 +12,7 @@
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/folderwatch.h"
 
 namespace {
 
@@ -127,6 +129,100 @@ std::string ListingLineWithoutEntries() {
   return line + "..";
 }
 
+std::string MakeListing() {
+  // What the interpreter writes on the console lands in the body, which the
+  // window covers; the panel shows the first message on the header row.
+  MoveCursor(2, 1);
+  bool listed = true;
+  bool twoRuns = state.sortOption == "/og" || state.sortOption == "/o-g";
+  if (twoRuns) {
+    WriteFoldersFirstListing();
+  } else {
+    listed = RunListingDir();
+  }
+  CommandReport report = LastCommandReport();
+  state.listing.incomplete = !listed || report.outputIncomplete;
+
+  std::string prevLine, lastLine, line;
+  bool wroteEntry = false;
+  TextFile* raw = listed ? OpenTextRead(SlotFilePath(RAW_LISTING_TAIL)) : nullptr;
+  TextFile* listing = OpenTextWrite(SlotFilePath(LISTING_TAIL));
+  while (raw && ReadTextLine(raw, line)) {
+    prevLine.swap(lastLine);
+    lastLine.swap(line);
+    if (lastLine.empty() || lastLine[0] == ' ' || IsDotEntry(lastLine)) continue;
+    WriteTextLine(listing, lastLine);
+    wroteEntry = true;
+  }
+  if (!wroteEntry) WriteTextLine(listing, ListingLineWithoutEntries());
+  CloseText(raw);
+  if (!CloseText(listing)) state.listing.incomplete = true;
+
+  bool haveTotals = !lastLine.empty() && lastLine.find("bytes") != std::string::npos;
+  // Folders first and last run dir twice; in a folder without files or
+  // without subfolders one run finds nothing and says so, which is no fault
+  // of the listing as long as it ends in its totals. A message is news once:
+  // the passes after it, listing the same folder with the same complaint,
+  // show the path again.
+  std::string error = listed && !(twoRuns && haveTotals) ? report.firstError : "";
+  state.listing.errorIsNew = !error.empty() && (error != state.listing.error || state.listing.path != state.currentPath);
+  state.listing.error = error;
+  state.listing.path = state.currentPath;
+
+  // No totals (an unreadable folder ends in an empty line, a vanished one in
+  // its volume lines): the footer shows what chkdsk says instead.
+  if (!haveTotals) return FooterFromChkdsk();
+  state.footerLine = FooterFromTotals(prevLine, lastLine);
+  return state.footerLine;
+}
+
+// Where each line of the listing file starts, read from the file as it
+// stands (a listing the temp folder could not take whole holds less than was
+// written to it).
+void IndexListingFile() {
+  std::vector<std::int64_t>& starts = state.listing.lineStarts;
+  BinaryFile* file = OpenBinaryRead(SlotFilePath(LISTING_TAIL));
+  // Room for lines of 40 bytes (a dir line is longer) in one piece: a
+  // growing index would hold its old copies too.
+  starts.clear();
+  starts.shrink_to_fit();
+  starts.reserve(static_cast<std::size_t>(BinaryFileSize(file) / 40 + 2));
+  starts.push_back(0);
+  std::vector<char> buffer(1 << 16);
+  std::int64_t offset = 0;
+  while (std::size_t got = ReadBytesAt(file, offset, buffer.data(), buffer.size())) {
+    for (std::size_t i = 0; i < got; ++i) {
+      if (buffer[i] == '\n') starts.push_back(offset + static_cast<std::int64_t>(i) + 1);
+    }
+    offset += static_cast<std::int64_t>(got);
+  }
+  CloseBinary(file);
+  if (offset > starts.back()) starts.push_back(offset);  // a last line without its line end
+}
+
+bool SameFile(const std::string& path, const FileIdentity& kept) {
+  FileIdentity now;
+  return ReadFileIdentity(path, now) && now.device == kept.device && now.inode == kept.inode;
+}
+
+// The watch slot of the active half.
+int WatchSlot() { return state.halfColumnOffset == 0 ? 0 : 1; }
+
+// Whether the listing files still show what listing the folder again would.
+bool ListingStillHolds() {
+  const ListingRecord& kept = state.listing;
+  if (!kept.made || kept.incomplete || kept.lineStarts.empty() || kept.path != state.currentPath ||
+      kept.sortOption != state.sortOption || kept.half != state.halfColumnOffset ||
+      kept.commandNumber != LastCommandReport().commandNumber) {
+    return false;
+  }
+  BinaryFile* listing = OpenBinaryRead(SlotFilePath(LISTING_TAIL));
+  bool whole = listing && BinaryFileSize(listing) == kept.lineStarts.back();
+  CloseBinary(listing);
+  return whole && SameFile(SlotFilePath(LISTING_TAIL), kept.listingFile) &&
+         SameFile(SlotFilePath(RAW_LISTING_TAIL), kept.rawFile) && FolderUnchanged(WatchSlot());
+}
+
 }  // namespace
 
 std::string EntryName(const std::string& line) {
@@ -175,67 +271,48 @@ std::string FreeSpaceFromChkdsk(const std::string& reportLine) {
 }
 
 std::string ProduceListing() {
-  // What the interpreter writes on the console lands in the body, which the
-  // window covers; the panel shows the first message on the header row.
-  MoveCursor(2, 1);
-  bool listed = true;
-  bool twoRuns = state.sortOption == "/og" || state.sortOption == "/o-g";
-  if (twoRuns) {
-    WriteFoldersFirstListing();
-  } else {
-    listed = RunListingDir();
+  if (state.splitScreen == 0) StopWatching(1 - WatchSlot());
+  if (ListingStillHolds()) {
+    state.listing.errorIsNew = false;
+    return state.listing.footer;
   }
-  CommandReport report = LastCommandReport();
-  state.listing.incomplete = !listed || report.outputIncomplete;
-
-  std::string prevLine, lastLine, line;
-  bool wroteEntry = false;
-  TextFile* raw = listed ? OpenTextRead(SlotFilePath(RAW_LISTING_TAIL)) : nullptr;
-  TextFile* listing = OpenTextWrite(SlotFilePath(LISTING_TAIL));
-  while (raw && ReadTextLine(raw, line)) {
-    prevLine.swap(lastLine);
-    lastLine.swap(line);
-    if (lastLine.empty() || lastLine[0] == ' ' || IsDotEntry(lastLine)) continue;
-    WriteTextLine(listing, lastLine);
-    wroteEntry = true;
-  }
-  if (!wroteEntry) WriteTextLine(listing, ListingLineWithoutEntries());
-  CloseText(raw);
-  if (!CloseText(listing)) state.listing.incomplete = true;
-
-  bool haveTotals = !lastLine.empty() && lastLine.find("bytes") != std::string::npos;
-  // Folders first and last run dir twice; in a folder without files or
-  // without subfolders one run finds nothing and says so, which is no fault
-  // of the listing as long as it ends in its totals. A message is news once:
-  // the passes after it, listing the same folder with the same complaint,
-  // show the path again.
-  std::string error = listed && !(twoRuns && haveTotals) ? report.firstError : "";
-  state.listing.errorIsNew = !error.empty() && (error != state.listing.error || state.listing.path != state.currentPath);
-  state.listing.error = error;
-  state.listing.path = state.currentPath;
-
-  // No totals (an unreadable folder ends in an empty line, a vanished one in
-  // its volume lines): the footer shows what chkdsk says instead.
-  if (!haveTotals) return FooterFromChkdsk();
-  state.footerLine = FooterFromTotals(prevLine, lastLine);
-  return state.footerLine;
+  // Watched before it is listed: a change while dir runs shows at the next pass.
+  WatchFolder(WatchSlot(), state.currentPath);
+  ListingRecord& kept = state.listing;
+  kept.footer = MakeListing();
+  kept.made = true;
+  kept.sortOption = state.sortOption;
+  kept.half = state.halfColumnOffset;
+  kept.commandNumber = LastCommandReport().commandNumber;
+  ReadFileIdentity(SlotFilePath(RAW_LISTING_TAIL), kept.rawFile);
+  ReadFileIdentity(SlotFilePath(LISTING_TAIL), kept.listingFile);
+  IndexListingFile();
+  return kept.footer;
 }
 
 std::int64_t CountListingLines() {
-  std::int64_t count = 0;
-  TextFile* file = OpenTextRead(SlotFilePath(LISTING_TAIL));
-  std::string line;
-  while (file && ReadTextLine(file, line)) ++count;
-  if (file) CloseText(file);
-  return count;
+  if (state.listing.lineStarts.empty()) IndexListingFile();
+  return static_cast<std::int64_t>(state.listing.lineStarts.size()) - 1;
 }
 
-bool ListingHasLine(std::int64_t n) {
-  if (n < 1) return false;
-  std::int64_t count = 0;
-  TextFile* file = OpenTextRead(SlotFilePath(LISTING_TAIL));
-  std::string line;
-  while (file && count < n && ReadTextLine(file, line)) ++count;
-  if (file) CloseText(file);
-  return count >= n;
+bool ListingHasLine(std::int64_t n) { return n >= 1 && n <= CountListingLines(); }
+
+std::vector<std::string> ReadListingLines(std::int64_t first, int count) {
+  std::vector<std::string> lines;
+  std::int64_t last = std::min(first + count - 1, CountListingLines());
+  if (first < 1 || last < first) return lines;
+  const std::vector<std::int64_t>& starts = state.listing.lineStarts;
+  std::int64_t from = starts[static_cast<std::size_t>(first - 1)];
+  std::string text(static_cast<std::size_t>(starts[static_cast<std::size_t>(last)] - from), '\0');
+  BinaryFile* file = OpenBinaryRead(SlotFilePath(LISTING_TAIL));
+  text.resize(ReadBytesAt(file, from, text.data(), text.size()));
+  CloseBinary(file);
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::size_t kept = end > at && text[end - 1] == '\r' ? end - 1 : end;
+    lines.push_back(text.substr(at, kept - at));
+    at = end + 1;
+  }
+  return lines;
 }

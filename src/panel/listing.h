@@ -1,8 +1,11 @@
 // The folder listing: ProduceListing runs dir for state.currentPath into the
 // slot's raw listing file, filters it into the listing file (line n is entry
-// n of the panel, never an empty file) and builds the footer text.
+// n of the panel, never an empty file) and builds the footer text. While the
+// folder, the order and the half stay, no command runs and nothing changes
+// in the folder, it keeps the listing it made instead of listing again.
 //
 //     std::string footer = ProduceListing();     // 80 characters
+//     std::vector<std::string> rows = ReadListingLines(state.scrollOffset + 1, 23);
 //     std::string name = EntryName(state.currentLine);
 //     if (IsFolderLine(state.currentLine)) ...
 //
@@ -13,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Lists state.currentPath with state.sortOption. Returns the footer text to
 // draw on the last row: state.footerLine when dir printed its totals, else
@@ -31,5 +35,10 @@ std::string FooterFromTotals(const std::string& countLine, std::string freeLine)
 std::string FreeSpaceFromChkdsk(const std::string& reportLine);
 
 // Lines of the listing file; and whether it has a line number n (1-based).
+// Both, and ReadListingLines, go by an index of the listing file made once
+// per listing, so that a key costs the window and not the folder.
 std::int64_t CountListingLines();
 bool ListingHasLine(std::int64_t n);
+// Lines first to first + count - 1 (1-based) of the listing file, fewer
+// where it ends.
+std::vector<std::string> ReadListingLines(std::int64_t first, int count);

@@ -63,11 +63,23 @@ void RestorePosition() {
   }
 }
 
-// A lower console (the viewer's block-size key) can leave the cursor below
-// the window; it comes back to the last window row.
+// A lower console (a smaller terminal, the viewer's block-size key) can
+// leave a kept cursor row below the window; it comes back to the last
+// window row: the active half's, the other half's and the depth memory's.
 void KeepCursorInWindow() {
-  if (state.cursorRow > state.lastBodyRow - 1) state.cursorRow = state.lastBodyRow - 1;
-  if (state.cursorRow < 1) state.cursorRow = 1;
+  int lastRow = std::max(state.lastBodyRow - 1, 1);
+  state.cursorRow = std::clamp(state.cursorRow, 1, lastRow);
+  state.otherCursorRow = std::clamp(state.otherCursorRow, 1, lastRow);
+  for (int& row : state.savedCursorRows) row = std::clamp(row, 1, lastRow);
+}
+
+// The other half keeps what it showed, cut or lengthened with blank rows;
+// two Tabs draw both halves at the new height, unless keys are waiting.
+void RedrawBothHalves() {
+  if (state.splitScreen != 1 || state.queuedKeyCount != 0) return;
+  state.keyQueue[0] = KEY_TAB;
+  state.keyQueue[1] = KEY_TAB;
+  state.queuedKeyCount = 2;
 }
 
 void HandleShiftSelection() {
@@ -205,6 +217,12 @@ bool EndsTheLoop() { return state.currentKey == KEY_ESC || KeyIsLetter('x'); }
 
 void ForgetEntryUnderCursor() { state.currentLine = ""; }
 
+bool FollowConsoleSize() {
+  if (!TakeTerminalResize()) return false;
+  state.lastBodyRow = GetConsoleRows() - 1;
+  return true;
+}
+
 void ReadKey() {
   if (state.queuedKeyCount == 0) state.currentKey = WaitKey();
   state.shiftHeld = IsShiftDown();
@@ -224,6 +242,7 @@ void ReadKey() {
 
 void MainLoop() {
   for (;;) {
+    if (FollowConsoleSize()) RedrawBothHalves();
     KeepCursorInWindow();
     // The viewer queues a single digit to switch files; the panel would only flash.
     bool skipRedraw = state.queuedKeyCount == 1 && IsSlotDigit(state.keyQueue[0]);

@@ -20,3 +20,8 @@ void MainLoop();
 // to another folder. So after a change of folder no entry stands under the
 // cursor (state.currentLine is "") until a drawing puts the cursor on one.
 void ForgetEntryUnderCursor();
+
+// At the start of a pass of the main loop or the viewer: when the terminal
+// changed its height, the body follows it (state.lastBodyRow) and true comes
+// back, so that the caller draws what the old height left out.
+bool FollowConsoleSize();

@@ -60,6 +60,9 @@ void BackendBell();
 int BackendSetSize(int columns, int rows);
 // The rows the terminal shows, whatever the grid's height.
 int BackendTerminalRows();
+// The terminal's row count when it changed size since the last call (a
+// resize, or an external program that left another size behind), else 0.
+int BackendTakeResize();
 void BackendBeginExternal();
 void BackendEndExternal();
 [[noreturn]] void BackendEnd(int exitCode);

@@ -1,5 +1,7 @@
 // dir: the listing the panel reads back. One readdir pass and one fstatat
-// per entry; the output is built in one string. dir /s goes from folder
+// per entry; the output goes to its redirection in pieces, so that a big
+// folder's listing is never held whole. Without a sort switch a folder is
+// listed in name order, as an NTFS volume lists it. dir /s goes from folder
 // handle to folder handle, into other mounts too, so that a count is whole
 // at any depth; an entry that cannot be examined is still listed, and a
 // folder that cannot be read is reported and passed. The columns are fixed:
@@ -31,12 +33,15 @@ namespace {
 // figure with its separators, one blank after the longest word.
 const int TOTALS_END_COLUMN = 54;
 
+// How much output gathers before it goes to its redirection.
+const std::size_t OUTPUT_PIECE = 1 << 16;
+
 struct Entry {
   std::string name;   // as stored
   std::string shown;  // code page 850
   std::int64_t size;
   std::int64_t mtime;
-  std::int64_t order;  // readdir position, for a stable unsorted order
+  std::int64_t order;  // position in the order the entries were examined
   bool folder;         // a link to a folder counts
   bool descend;        // a real folder: dir /s goes in
   bool listed;
@@ -219,6 +224,61 @@ int CompareNames(const std::string& a, const std::string& b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// The names of a folder, read before any entry is examined, in one block of
+// text: per name a flags byte, the shown name and the name as stored when it
+// differs, each ending in a zero byte. The unsorted order and the order by
+// name come from sorting these alone, so that a folder of 100,000 entries is
+// listed without a record per entry in memory.
+struct NameList {
+  std::string text;
+  std::vector<std::uint32_t> starts;
+};
+
+constexpr unsigned char NAME_MATCHES = 1;    // the name matches the pattern (dir /s keeps the others to go into)
+constexpr unsigned char NAME_SAYS_DIR = 2;   // readdir says it is a folder
+
+unsigned char NameFlags(const NameList& names, std::size_t i) {
+  return static_cast<unsigned char>(names.text[names.starts[i]]);
+}
+const char* ShownAt(const std::string& text, std::uint32_t start) { return text.data() + start + 1; }
+const char* StoredAt(const std::string& text, std::uint32_t start) {
+  const char* shown = ShownAt(text, start);
+  const char* stored = shown + std::strlen(shown) + 1;
+  return *stored ? stored : shown;
+}
+
+void AddName(NameList& names, const char* stored, const std::string& shown, unsigned char flags) {
+  names.starts.push_back(static_cast<std::uint32_t>(names.text.size()));
+  names.text += static_cast<char>(flags);
+  names.text.append(shown).push_back('\0');
+  if (shown != stored) names.text += stored;
+  names.text.push_back('\0');
+}
+
+// Case-blind as CompareNames, on zero-ended text.
+int CompareFolded(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    unsigned char x = FoldCp850(static_cast<unsigned char>(*a));
+    unsigned char y = FoldCp850(static_cast<unsigned char>(*b));
+    if (x != y) return x < y ? -1 : 1;
+    if (*a == '\0') return 0;
+  }
+}
+
+// Names equal but for case (or shown alike) follow each other by their
+// bytes, so the order never depends on how the folder happens to be stored.
+void SortNames(NameList& names) {
+  const std::string& text = names.text;
+  std::sort(names.starts.begin(), names.starts.end(), [&text](std::uint32_t a, std::uint32_t b) {
+    const char* shownA = ShownAt(text, a);
+    const char* shownB = ShownAt(text, b);
+    int order = CompareFolded(shownA, shownB);
+    if (order == 0) order = std::strcmp(shownA, shownB);
+    if (order == 0) order = std::strcmp(StoredAt(text, a), StoredAt(text, b));
+    return order < 0;
+  });
+}
+
 std::string Extension(const Entry& entry) {
   if (entry.shown == "." || entry.shown == "..") return "";
   std::size_t dot = entry.shown.find_last_of('.');
@@ -316,14 +376,9 @@ bool Wanted(const Options& options, const std::string& prefix, const Entry& entr
 
 // Fills entry in place: the listing loop keeps one entry for all it reads,
 // so its strings are not made afresh for every name.
-void FillEntry(Entry& entry, const char* name, const struct stat& st, bool real) {
+void FillEntry(Entry& entry, const char* name, const char* shown, const struct stat& st, bool real) {
   entry.name.assign(name);
-  bool dots = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-  if (dots) {
-    entry.shown.assign(name);
-  } else {
-    entry.shown = ShownName(entry.name);
-  }
+  entry.shown.assign(shown);
   entry.folder = S_ISDIR(st.st_mode);
   entry.descend = entry.folder && real;
   entry.size = entry.folder ? 0 : static_cast<std::int64_t>(st.st_size);
@@ -336,13 +391,14 @@ void FillEntry(Entry& entry, const char* name, const struct stat& st, bool real)
 
 Entry MakeEntry(const char* name, const struct stat& st, bool real) {
   Entry entry;
-  FillEntry(entry, name, st, real);
+  FillEntry(entry, name, name, st, real);
   return entry;
 }
 
 void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows, bool driveRoot, Totals& block) {
   const Options& options = listing.options;
   std::string& out = listing.out;
+  if (out.size() >= OUTPUT_PIECE) FlushRedirectedOutput(out);
   if (entry.folder) {
     ++block.folders;
   } else {
@@ -373,19 +429,18 @@ void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows,
 // searched) is listed as: a file of size 0, or a folder when its directory
 // entry says so, with the date and time of the folder holding it. Hiding it
 // would make a folder look empty that is not.
-struct stat UnexaminedEntry(const struct stat& folder, unsigned char type, ino_t inode) {
+struct stat UnexaminedEntry(const struct stat& folder, unsigned char type) {
   struct stat st = {};
   st.st_mode = (type == DT_DIR ? S_IFDIR : S_IFREG) | S_IRUSR | S_IWUSR;
   st.st_mtime = folder.st_mtime;
   st.st_dev = folder.st_dev;
-  st.st_ino = inode;
   return st;
 }
 
 // Lists one open folder (only the entry exactName when it is given, else
-// what matches pattern) and, with /s, its subfolders. Without a sort order
-// each line is written as its entry is read. Takes over fd. False when the
-// folder cannot be read.
+// what matches pattern) and, with /s, its subfolders. Unsorted and by name
+// each line is written as its entry is examined. Takes over fd. False when
+// the folder cannot be read.
 bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::string& windows, bool driveRoot,
                 const std::string& pattern, const std::string* exactName) {
   const Options& options = listing.options;
@@ -409,12 +464,17 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   Handle folder(fd);
   std::string& out = listing.out;
   // A folder's size grows with its entries; each takes about 60 bytes of
-  // output, so one reservation spares the copies of a growing buffer.
-  out.reserve(out.size() + static_cast<std::size_t>(self.st_size) * 3 + 4096);
+  // output, so one reservation spares the copies of a growing buffer. Output
+  // to a file leaves in pieces and never needs more than two.
+  out.reserve(out.size() + std::min(static_cast<std::size_t>(self.st_size) * 3 + 4096, 2 * OUTPUT_PIECE));
   std::size_t blockStart = out.size();
   if (!options.bare) AppendFolderHeading(out, windows);
   std::string prefix = EntryPrefix(options, fd, posix, self);
-  bool sorted = !options.sort.empty();
+  // Unsorted and by name the names alone are put in order before any entry
+  // is examined, with "." and ".." first; other orders sort whole entries.
+  bool byName = options.sort.empty() ||
+                (options.sort.size() == 1 && options.sort[0].key == 'n' && !options.sort[0].descending);
+  bool sorted = !byName;
   std::vector<Entry> entries;     // sorted listings and the folders /s goes into
   Totals block;
   bool everything = !exactName && (pattern == "*" || pattern == "*.*");
@@ -431,8 +491,11 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
       }
     }
   }
-  std::int64_t order = 0;
-  Entry current;
+  NameList names;
+  // The folder's size is about what its names take, and a reservation the
+  // names do not fill costs no memory.
+  names.text.reserve(static_cast<std::size_t>(self.st_size) + 4096);
+  names.starts.reserve(static_cast<std::size_t>(self.st_size) / 16 + 64);
   for (;;) {
     errno = 0;
     dirent* item = readdir(dir);
@@ -440,23 +503,34 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     const char* raw = item->d_name;
     if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
     if (exactName && *exactName != raw) continue;
+    std::string shown = ShownName(raw);
+    bool matches = exactName || MatchName(pattern, shown);
+    // A name the pattern leaves out is examined only to go into it with /s.
+    if (!matches && !options.recurse) continue;
+    AddName(names, raw, shown, (matches ? NAME_MATCHES : 0) | (item->d_type == DT_DIR ? NAME_SAYS_DIR : 0));
+  }
+  if (errno != 0) InterpError(windows + " - " + ErrorText(errno));
+  if (byName) SortNames(names);
+  std::int64_t order = 0;
+  Entry current;
+  for (std::size_t i = 0; i < names.starts.size(); ++i) {
+    const char* raw = StoredAt(names.text, names.starts[i]);
     struct stat st;
     bool real = true;
     if (fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;  // gone since the folder was read
-      st = UnexaminedEntry(self, item->d_type, item->d_ino);
+      st = UnexaminedEntry(self, (NameFlags(names, i) & NAME_SAYS_DIR) ? DT_DIR : DT_UNKNOWN);
     } else if (S_ISLNK(st.st_mode)) {
       struct stat target;
       real = false;
       if (fstatat(fd, raw, &target, 0) == 0) st = target;
     }
-    FillEntry(current, raw, st, real);
+    FillEntry(current, raw, ShownAt(names.text, names.starts[i]), st, real);
     current.order = order++;
-    current.listed = (exactName || MatchName(pattern, current.shown)) && Wanted(options, prefix, current, st.st_mode);
+    current.listed = (NameFlags(names, i) & NAME_MATCHES) && Wanted(options, prefix, current, st.st_mode);
     if (!sorted && current.listed) EmitEntry(listing, current, windows, driveRoot, block);
     if ((sorted && current.listed) || (options.recurse && current.descend)) entries.push_back(current);
   }
-  if (errno != 0) InterpError(windows + " - " + ErrorText(errno));
   closedir(dir);
   if (sorted) {
     SortEntries(entries, options.sort);

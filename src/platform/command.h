@@ -11,6 +11,7 @@
 // a quoted name is ever interpreted.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Returns the exit code (0 for success); the program never looks at it.
@@ -23,5 +24,8 @@ int RunCommand(const std::string& line);
 struct CommandReport {
   std::string firstError;         // the first line of the first message, "" when none
   bool outputIncomplete = false;  // a redirection target could not be written whole
+  // Goes up with every RunCommand: the panel keeps a listing only while no
+  // command ran since it was made.
+  std::uint64_t commandNumber = 0;
 };
 const CommandReport& LastCommandReport();

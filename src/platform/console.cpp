@@ -213,15 +213,31 @@ int GetConsoleRows() {
   return grid.rows;
 }
 
-void SetConsoleSize(int columns, int rows) {
-  EnsureOpen();
-  int newRows = std::clamp(BackendSetSize(columns, std::max(rows, 1)), 1, MAX_GRID_ROWS);
-  if (newRows == grid.rows) return;
+namespace {
+
+// A new row count; the rows that stay keep what they show.
+bool SetGridRows(int rows) {
+  int newRows = std::clamp(rows, 1, MAX_GRID_ROWS);
+  if (newRows == grid.rows) return false;
   grid.cells.resize(static_cast<size_t>(newRows) * SCREEN_COLUMNS, ConsoleCell{' ', CurrentColors()});
   grid.rows = newRows;
   grid.cursorRow = std::min(grid.cursorRow, newRows);
   scrollPending = false;
   ++grid.generation;
+  return true;
+}
+
+}  // namespace
+
+void SetConsoleSize(int columns, int rows) {
+  EnsureOpen();
+  SetGridRows(BackendSetSize(columns, std::max(rows, 1)));
+}
+
+bool TakeTerminalResize() {
+  EnsureOpen();
+  int rows = BackendTakeResize();
+  return rows > 0 && SetGridRows(std::min(rows, MAX_TERMINAL_ROWS));
 }
 
 int GetTerminalRows() {

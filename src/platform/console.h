@@ -55,6 +55,11 @@ void SetConsoleSize(int columns, int rows);
 // takes no size from the program); the virtual console is a console window
 // of any height unless a test fixes it.
 int GetTerminalRows();
+// True when the terminal changed its size since the last call (a resize,
+// or an external program that left another size behind): the grid then has
+// the terminal's row count (at most 121), its rows kept from the top. The
+// panel and the viewer ask at the start of each pass.
+bool TakeTerminalResize();
 
 KeyCode PollKey();
 KeyCode WaitKey();

@@ -39,6 +39,15 @@ struct Interpreter {
 Interpreter interpreter;
 CommandReport report;
 
+// The redirection of the command running now, where FlushRedirectedOutput
+// writes: -1 while its output goes to a pipe, a batch's caller or the
+// console. A write that failed stops the rest and is reported once.
+struct OutputTarget {
+  int fd = -1;
+  int failure = 0;  // errno of the failed write, 0 while all went well
+};
+OutputTarget target;
+
 const int MAX_BATCH_DEPTH = 16;
 const std::size_t MAX_ANSWER_LENGTH = 64;  // an answer is a letter; the rest is not kept
 
@@ -371,13 +380,16 @@ int Execute(Command command, const std::string& input, bool inputGiven, std::str
 
   std::string out;
   bool captured = outputFd >= 0;
+  OutputTarget outer = target;
+  target = OutputTarget{outputFd, 0};
   int code = Dispatch(command, commandInput, inputGiven, out, captured || capture, echoOn);
+  FlushRedirectedOutput(out);  // what is left, when it goes to a file
+  int failure = target.failure;
+  target = outer;
   if (outputFd >= 0) {
-    errno = 0;
-    if (!WriteWhole(outputFd, out)) {
+    if (failure != 0) {
       report.outputIncomplete = true;
-      // A write that took nothing sets no error: the disk is full.
-      InterpError(ErrorText(errno != 0 ? errno : ENOSPC));
+      InterpError(ErrorText(failure));
       code = 1;
     }
     close(outputFd);
@@ -417,13 +429,25 @@ int ExecuteLine(const std::string& line, std::string* capture, bool* echoOn) {
 }  // namespace
 
 int RunCommand(const std::string& line) {
+  std::uint64_t number = report.commandNumber + 1;
   report = CommandReport{};
+  report.commandNumber = number;
   return ExecuteLine(line, nullptr, nullptr);
 }
 
 const CommandReport& LastCommandReport() { return report; }
 
 void InterpUseStandardStreams(bool on) { interpreter.standardStreams = on; }
+
+void FlushRedirectedOutput(std::string& out) {
+  if (target.fd < 0) return;
+  if (target.failure == 0) {
+    errno = 0;
+    // A write that took nothing sets no error: the disk is full.
+    if (!WriteWhole(target.fd, out)) target.failure = errno != 0 ? errno : ENOSPC;
+  }
+  out.clear();
+}
 
 void InterpError(const std::string& message) {
   if (report.firstError.empty()) report.firstError = message.substr(0, message.find_first_of("\r\n"));

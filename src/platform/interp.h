@@ -30,6 +30,10 @@ bool CommandInputGiven();
 // it is typed; false when Escape ends it. zavro-cmd asks on its standard
 // streams instead, and its end of input is an Escape.
 bool ConsoleAnswer(const std::string& question, std::string& answer);
+// A built-in with much output (dir of a big folder) hands what it has so
+// far to its redirection now and then, and out is empty again; output bound
+// for a pipe or the console stays in out.
+void FlushRedirectedOutput(std::string& out);
 // For a front end without a screen (zavro-cmd): what would go to the
 // console goes to stdout, as UTF-8, and messages to stderr.
 void InterpUseStandardStreams(bool on);

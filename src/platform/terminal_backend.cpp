@@ -48,6 +48,7 @@ FILE* measureFile = nullptr;
 struct termios savedTermios;
 volatile sig_atomic_t terminalTaken = 0;
 volatile sig_atomic_t terminalResized = 0;
+int resizedRows = 0;         // the new row count, until the console takes it
 
 int colorMode = 0;  // 16, 8 or 0 colours in use
 
@@ -192,6 +193,7 @@ void TakeResize() {
   struct winsize size;
   if (!measuring && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
+    resizedRows = std::clamp(static_cast<int>(size.ws_row), MIN_TERMINAL_ROWS, MAX_TERMINAL_ROWS);
   }
   clearok(curscr, TRUE);
   shownValid = false;
@@ -408,6 +410,13 @@ int BackendTerminalRows() {
     return std::min<int>(size.ws_row, MAX_TERMINAL_ROWS);
   }
   return cursesRunning ? std::min(LINES, MAX_TERMINAL_ROWS) : MAX_TERMINAL_ROWS;
+}
+
+int BackendTakeResize() {
+  if (terminalResized && cursesRunning && !handedOver) TakeResize();
+  int rows = resizedRows;
+  resizedRows = 0;
+  return rows;
 }
 
 void BackendBeginExternal() {

@@ -13,6 +13,7 @@ namespace {
 struct ScriptedKey {
   KeyCode key;
   bool shift;
+  int resizeRows = 0;  // not a key: the terminal takes this many rows here
 };
 
 std::deque<ScriptedKey> scriptedKeys;
@@ -24,6 +25,7 @@ int bellCount = 0;
 // The height of a terminal that cannot resize; 0 for a console window,
 // which takes whatever height is asked for.
 int fixedTerminalRows = 0;
+int resizedRows = 0;  // rows of a resize the script reached, until the console takes them
 
 struct NamedKey {
   const char* name;
@@ -109,11 +111,19 @@ KeyCode BackendPollKey(bool& shift) {
   emptyPolls = 0;
   ScriptedKey next = scriptedKeys.front();
   scriptedKeys.pop_front();
+  if (next.resizeRows > 0) {
+    resizedRows = next.resizeRows;
+    return "";
+  }
   shift = next.shift;
   return next.key;
 }
 
 bool BackendKeyWaiting() {
+  while (!scriptedKeys.empty() && scriptedKeys.front().resizeRows > 0) {
+    resizedRows = scriptedKeys.front().resizeRows;
+    scriptedKeys.pop_front();
+  }
   if (scriptedKeys.empty()) throw ScriptExhausted{};
   return true;
 }
@@ -126,6 +136,12 @@ int BackendSetSize(int, int rows) { return rows; }
 
 int BackendTerminalRows() { return fixedTerminalRows > 0 ? fixedTerminalRows : MAX_GRID_ROWS; }
 
+int BackendTakeResize() {
+  int rows = resizedRows;
+  resizedRows = 0;
+  return rows;
+}
+
 void BackendBeginExternal() {}
 
 void BackendEndExternal() {}
@@ -137,8 +153,11 @@ void VirtualReset(int rows) {
   emptyPolls = 0;
   bellCount = 0;
   fixedTerminalRows = 0;
+  resizedRows = 0;
   ConsoleResetGrid(rows);
 }
+
+void VirtualQueueResize(int rows) { scriptedKeys.push_back({"", false, rows}); }
 
 void VirtualQueueKey(const KeyCode& key, bool shift) { scriptedKeys.push_back({key, shift}); }
 

@@ -37,6 +37,9 @@ int VirtualRows();
 // Makes the window a terminal that stays rows high whatever size the
 // program asks for (GetTerminalRows); VirtualReset makes it follow again.
 void VirtualFixTerminalRows(int rows);
+// After the keys queued so far, the terminal takes rows rows, as a user's
+// resize would; the program follows at its next pass.
+void VirtualQueueResize(int rows);
 
 // Row text as the 80 code page 850 bytes of its cells.
 std::string VirtualRowText(int row);

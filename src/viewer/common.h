@@ -14,6 +14,9 @@
 // Row 1 in light cyan on magenta: the title, and "F1 = help" at column 71
 // when the title's last 12 characters are blanks.
 void DrawViewerTitle();
+// The title and, on the row below the body, the panel's footer: what a new
+// console height leaves for the viewer to draw again.
+void DrawViewerFrame();
 // Text rows of the body: lastBodyRow - 1, never below 0.
 int BodyRows();
 // Replaces the key queue; the keys are taken in the order given.

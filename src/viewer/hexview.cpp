@@ -39,12 +39,7 @@ void BlockSizeKey() {
   }
   std::swap(state.lastBodyRow, state.alternateLastBodyRow);
   SetConsoleSize(SCREEN_COLUMNS, state.lastBodyRow + 1);
-  DrawViewerTitle();
-  std::string footer = state.footerLine;
-  footer.resize(SCREEN_COLUMNS, ' ');
-  SetColors(11, 5);
-  MoveCursor(state.lastBodyRow + 1, 1);
-  PutText(footer);
+  DrawViewerFrame();
 }
 
 void ToTextView() {

@@ -86,6 +86,15 @@ void DrawViewerTitle() {
   }
 }
 
+void DrawViewerFrame() {
+  DrawViewerTitle();
+  std::string footer = state.footerLine;
+  footer.resize(SCREEN_COLUMNS, ' ');
+  SetColors(11, 5);
+  MoveCursor(state.lastBodyRow + 1, 1);
+  PutText(footer);
+}
+
 int BodyRows() { return std::max(state.lastBodyRow - 1, 0); }
 
 void QueueKeys(std::initializer_list<KeyCode> keys) {
@@ -101,6 +110,7 @@ void QueueKeys(std::initializer_list<KeyCode> keys) {
 void ViewFile() {
   EnterViewer();
   for (;;) {
+    if (FollowConsoleSize()) DrawViewerFrame();
     SetColors(7, 1);
     MoveCursor(2, 1);
     if (state.hexView) {

@@ -349,3 +349,24 @@ TEST_F(DirGolden, EntriesThatCannotBeExaminedAreStillListed) {
             "               2 bestand(en)                         4 bytes\r\n"
             "Toegang geweigerd.\n");
 }
+
+// Without a sort switch dir lists as an NTFS volume does, whatever order the
+// file system keeps: "." and ".." first, then the names case-blind, names
+// equal but for case by their bytes; /on gives the same order.
+TEST(Dir, UnsortedListsInNameOrder) {
+  CommandSandbox box;
+  for (const char* name : {"beta", "alpha", "_x", "Gamma.txt", "ALPHA", "9", "(oud)", "gamma", "Alpha", "10"}) {
+    box.Write(std::string("c/U/") + name, "x");
+  }
+  const char* expected = "(oud) 10 9 ALPHA Alpha alpha beta gamma Gamma.txt _x";
+  for (const char* line : {"dir /b U", "dir /b /on U"}) {
+    std::string names;
+    for (const std::string& name : Lines(Listing(box, line))) names += (names.empty() ? "" : " ") + name;
+    EXPECT_EQ(names, expected) << line;
+  }
+  std::vector<std::string> lines = Lines(Listing(box, "dir U"));
+  ASSERT_GT(lines.size(), 8u);
+  EXPECT_EQ(lines[5].substr(36), ".");
+  EXPECT_EQ(lines[6].substr(36), "..");
+  EXPECT_EQ(lines[7].substr(36), "(oud)");
+}

@@ -1,8 +1,11 @@
 // The browser in a real terminal (tmux), started from a shell in a fixture
 // folder: the first panel, walking into a folder and back, the help screen,
-// leaving with 'x' through the shell functions that follow the user, and
-// Ctrl+C.
+// leaving with 'x' through the shell functions that follow the user,
+// Ctrl+C, and a window made taller.
+#include <chrono>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "terminal/zavro_in_tmux.h"
 
@@ -125,5 +128,29 @@ INSTANTIATE_TEST_SUITE_P(Shells, ShellFunctionTerminal,
                                            ShellFunction{"zsh", "exec zsh -f", "zavro.zsh", "source"},
                                            ShellFunction{"fish", "exec fish --no-config", "zavro.fish", "source"}),
                          [](const ::testing::TestParamInfo<ShellFunction>& info) { return std::string(info.param.shell); });
+// Row row (1-based) of the pane, polled for at most ten seconds until it
+// holds text.
+bool RowShows(const std::string& tmux, int row, const std::string& text) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::istringstream lines(ShellOutput(tmux + "capture-pane -p"));
+    std::string line;
+    for (int i = 1; i <= row && std::getline(lines, line); ++i) {
+    }
+    if (line.find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+TEST_F(PanelTerminal, FollowsTheWindowToItsNewHeight) {
+  StartPanel();
+  ASSERT_TRUE(RowShows(tmux_, 25, "bestand(en)")) << Screen();
+  ShellOutput(tmux_ + "resize-window -x 80 -y 40");
+  Keys("Down");
+  EXPECT_TRUE(RowShows(tmux_, 40, "bestand(en)")) << Screen();
+  Keys("Escape");
+  ExpectShellUsable();
+}
 
 }  // namespace

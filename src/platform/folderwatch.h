@@ -1,0 +1,32 @@
+// Watches on the folders the panel shows, so that a pass of the main loop
+// may keep the listing it made while nothing in the folder changed. One
+// slot per half of the screen; a slot watches one folder for entries made,
+// removed, renamed, written or changed in their attributes, and the files
+// its symbolic links lead to.
+//
+//     WatchFolder(0, "C:\\work\\");   // just before listing the folder
+//     ...list it...
+//     if (FolderUnchanged(0)) ...     // a later pass: the listing still holds
+//     StopWatching(1);                // the other half is gone
+//
+// A folder whose changes cannot all be seen is never unchanged, so the
+// panel lists it on every pass: a network or FUSE file system, /proc and the
+// like (told by the file system's type), or a watch the system's limits
+// refuse.
+#pragma once
+
+#include <string>
+
+inline constexpr int WATCH_SLOTS = 2;
+
+// Starts watching the folder at path in slot (0 or 1), dropping what the
+// slot watched before; changes from now on count.
+void WatchFolder(int slot, const std::string& path);
+// True when the slot's folder is watched in full and nothing changed in it
+// since WatchFolder.
+bool FolderUnchanged(int slot);
+void StopWatching(int slot);
+
+// With watching off (tests and benchmarks of the other path) no folder is
+// ever unchanged.
+void SetFolderWatching(bool on);

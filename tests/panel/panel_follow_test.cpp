@@ -1,0 +1,150 @@
+// The panel follows what changes under it: a folder changed between two
+// keys (by another process or by a command), with the folder watched and
+// without, and a terminal that changes its height, in the panel, in the
+// viewer and in split screen.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "app/state.h"
+#include "app/tempfiles.h"
+#include "panel/mainloop.h"
+#include "panel_screen.h"
+#include "platform/command.h"
+#include "platform/files.h"
+#include "platform/folderwatch.h"
+#include "platform/virtual_console.h"
+#include "support/harness.h"
+
+namespace {
+
+// Runs the main loop on keys, going on from the state the run before left.
+void Keys(const std::string& script) {
+  VirtualReset(25);
+  VirtualQueueKeys(script);
+  RunRoutine(MainLoop);
+}
+
+struct Change {
+  const char* what;
+  std::function<void(const Sandbox&)> make;
+  std::function<bool()> shows;  // on the screen after the next key
+};
+
+TEST(FolderChanges, ShowAtTheNextKeyWatchedOrNot) {
+  const Change changes[] = {
+      {"nothing", [](const Sandbox&) {}, [] { return RowOfName("a.txt") != 0; }},
+      {"a file added", [](const Sandbox& box) { box.File("c/work/nieuw.txt", "x"); },
+       [] { return RowOfName("nieuw.txt") != 0; }},
+      {"a file removed", [](const Sandbox& box) { unlink(box.Path("c/work/b.txt").c_str()); },
+       [] { return RowOfName("b.txt") == 0 && RowOfName("a.txt") != 0; }},
+      {"a file renamed",
+       [](const Sandbox& box) { rename(box.Path("c/work/a.txt").c_str(), box.Path("c/work/z.txt").c_str()); },
+       [] { return RowOfName("a.txt") == 0 && RowOfName("z.txt") != 0; }},
+      {"a file grown",
+       [](const Sandbox& box) {
+         int fd = open(box.Path("c/work/a.txt").c_str(), O_WRONLY | O_APPEND);
+         ASSERT_EQ(write(fd, std::string(5000, 'x').data(), 5000), 5000);
+         close(fd);
+       },
+       [] { return ScreenRow(RowOfName("a.txt")).substr(28, 8) == "  5.001 "; }},
+      // The watch sees only the folder itself: a subfolder's date changes
+      // unseen, and only the command that changed it makes the pass list again.
+      {"a command run from the program", [](const Sandbox&) { RunCommand("md \"C:\\work\\sub\\binnen\""); },
+       [] { return ScreenRow(RowOfName("sub")).substr(0, 10) != "05-01-2011"; }},
+      {"the listing file removed", [](const Sandbox&) { RemoveFile(SlotFilePath(LISTING_TAIL)); },
+       [] { return RowOfName("a.txt") != 0; }},
+  };
+  for (bool watched : {true, false}) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(change.what) + (watched ? ", watched" : ", not watched"));
+      SetFolderWatching(watched);
+      Sandbox box;
+      box.File("c/work/a.txt", "x");
+      box.File("c/work/b.txt", "xx");
+      box.Folder("c/work/sub");
+      box.SetTime("c/work/sub", 2011, 1, 5, 14, 23);
+      box.Run({"C:\\work"}, "");
+      ASSERT_NE(RowOfName("a.txt"), 0);
+      change.make(box);
+      std::uint64_t commandsBefore = LastCommandReport().commandNumber;
+      Keys("{Down}");
+      EXPECT_TRUE(change.shows()) << VirtualScreenDump();
+      // Listed again only when it had to be.
+      bool listedAgain = LastCommandReport().commandNumber != commandsBefore;
+      EXPECT_EQ(listedAgain, !watched || std::string(change.what) != "nothing");
+    }
+  }
+  SetFolderWatching(true);
+}
+
+// Keys, then a resize of the terminal to rows, then more keys.
+void KeysAroundResize(const std::string& before, int rows, const std::string& after) {
+  VirtualQueueKeys(before);
+  VirtualQueueResize(rows);
+  VirtualQueueKeys(after);
+  RunRoutine(MainLoop);
+}
+
+TEST(TerminalSize, ThePanelFollowsTheNewHeight) {
+  Sandbox box;
+  for (int i = 1; i <= 40; ++i) box.File("c/work/f" + std::to_string(100 + i) + ".txt", "x");
+  box.Run({"C:\\work"}, Repeat("{Down}", 20));
+  ASSERT_EQ(state.cursorRow, 21);
+
+  VirtualReset(25);
+  KeysAroundResize("", 40, "{Down}");
+  EXPECT_EQ(VirtualRows(), 40);
+  EXPECT_EQ(state.lastBodyRow, 39);
+  EXPECT_EQ(LineNumberOf(39), 38);
+  EXPECT_EQ(Background(40, 1), 5);  // the footer
+  EXPECT_EQ(CursorRow(39), 23);
+
+  state.savedCursorRows[3] = 30;
+  KeysAroundResize("{Down}", 12, "{Up}");
+  EXPECT_EQ(VirtualRows(), 12);
+  EXPECT_EQ(state.lastBodyRow, 11);
+  EXPECT_EQ(state.cursorRow, 10);  // row 22 comes back to the last window row
+  EXPECT_EQ(state.savedCursorRows[3], 10);
+  EXPECT_EQ(Background(12, 1), 5);
+}
+
+TEST(TerminalSize, TheViewerFollowsTheNewHeight) {
+  Sandbox box;
+  std::string text;
+  for (int i = 1; i <= 60; ++i) text += "regel " + std::to_string(i) + "\r\n";
+  box.File("c/work/lang.txt", text);
+  box.Run({"C:\\work"}, "");
+  int row = RowOfName("lang.txt");
+  ASSERT_NE(row, 0);
+  VirtualReset(25);
+  KeysAroundResize(Repeat("{Down}", row - 2) + "{Enter}", 40, "{Down}");
+  SCOPED_TRACE(VirtualScreenDump());
+  EXPECT_EQ(ScreenRow(1).substr(0, 18), " C:\\work\\lang.txt ");
+  EXPECT_EQ(ScreenRow(39).substr(0, 9), "regel 39 ");  // one line down, 38 body rows
+  EXPECT_EQ(Background(40, 1), 5);
+
+  // The hex view reads as many rows as it shows.
+  VirtualReset(40);
+  KeysAroundResize(Repeat("{Down}", row - 2) + "{Enter}h", 30, "{Home}");
+  EXPECT_EQ(ScreenRow(29).substr(0, 10), "00000001B0");
+  EXPECT_NE(ScreenRow(29).substr(12, 2), "  ");
+  EXPECT_EQ(Background(30, 1), 5);
+}
+
+TEST(TerminalSize, SplitScreenDrawsItsHalvesAtTheNewHeight) {
+  Sandbox box;
+  box.File("c/work/a.txt", "x");
+  box.Run({"C:\\work"}, "");
+  state.splitScreen = 1;
+  VirtualReset(25);
+  KeysAroundResize("{Down}", 30, "{Up}");
+  for (int row = 2; row <= 29; ++row) EXPECT_EQ(ScreenRow(row).substr(39, 2), "\xB3\xB3") << row;
+  EXPECT_EQ(Background(30, 1), 5);
+}
+
+}  // namespace
