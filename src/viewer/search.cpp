@@ -226,9 +226,9 @@ void ShowHexFind() {
     int row = 2 + static_cast<int>(position / 16);
     int k = static_cast<int>(position % 16);
     SetColors(11, 1);
-    RecolourCell(row, CHAR_COLUMN + k);
+    RecolourCells(row, CHAR_COLUMN + k, 1);
     SetColors(12, 1);
-    for (int column = HEX_COLUMN + 3 * k; column < HEX_COLUMN + 3 + 3 * k; ++column) RecolourCell(row, column);
+    RecolourCells(row, HEX_COLUMN + 3 * k, 3);
   }
   SetColors(7, 1);
 }
