@@ -63,23 +63,27 @@ void WriteLines(const std::string& path) {
   }
 }
 
+// At least 1 MiB of lines of 4 to 15 words drawn from the 14 words given,
+// each line ending in lineEnd.
+std::string WordLines(const char* const (&words)[14], std::uint32_t seed, const char* lineEnd) {
+  std::string block;
+  while (block.size() < (1u << 20)) {
+    int count = 4 + static_cast<int>((seed >> 8) % 12);
+    for (int w = 0; w < count; ++w) {
+      seed = seed * 1103515245u + 12345u;
+      block += words[(seed >> 16) % 14];
+      block += ' ';
+    }
+    block += lineEnd;
+  }
+  return block;
+}
+
 // 1 GiB of Dutch-looking text lines, the needle on the last line.
 void WriteBig(const std::string& path) {
-  static const char* const WORDS[] = {"de", "het", "een", "map", "bestand", "regel", "zoeken",
-                                      "naar", "van", "kopie", "venster", "tekst", "Zavro", "Naald"};
-  std::string block;
-  std::uint32_t seed = 12345;
-  while (block.size() < (1u << 20)) {
-    std::string line;
-    int words = 4 + static_cast<int>((seed >> 8) % 12);
-    for (int w = 0; w < words; ++w) {
-      seed = seed * 1103515245u + 12345u;
-      line += WORDS[(seed >> 16) % 14];
-      line += ' ';
-    }
-    line += "\r\n";
-    block += line;
-  }
+  static const char* const WORDS[14] = {"de", "het", "een", "map", "bestand", "regel", "zoeken",
+                                        "naar", "van", "kopie", "venster", "tekst", "Zavro", "Naald"};
+  std::string block = WordLines(WORDS, 12345, "\r\n");
   block.resize(1u << 20);
   block.back() = '\n';
   std::ofstream out(path, std::ios::binary);
@@ -89,27 +93,13 @@ void WriteBig(const std::string& path) {
 
 // 1 GiB of UTF-8 lines in several scripts; "JÖRG" only on the last line.
 void WriteUtf8Big(const std::string& path) {
-  static const char* const WORDS[] = {"één", "Grüße", "łódź", "文件", "Köln", "niño", "straße", "çà",
-                                      "zoeken", "bestand", "ëlla", "Œuvre", "日本語", "jour"};
-  std::string block;
-  std::uint32_t seed = 54321;
-  while (block.size() < (1u << 20)) {
-    std::string line;
-    int words = 4 + static_cast<int>((seed >> 8) % 12);
-    for (int w = 0; w < words; ++w) {
-      seed = seed * 1103515245u + 12345u;
-      line += WORDS[(seed >> 16) % 14];
-      line += ' ';
-    }
-    line += "\n";
-    block += line;
-  }
+  static const char* const WORDS[14] = {"één", "Grüße", "łódź", "文件", "Köln", "niño", "straße",
+                                        "çà", "zoeken", "bestand", "ëlla", "Œuvre", "日本語", "jour"};
+  std::string block = WordLines(WORDS, 54321, "\n");
   block.resize(block.rfind('\n', 1u << 20) + 1);
   std::ofstream out(path, std::ios::binary);
-  std::int64_t written = 0;
-  for (; written + static_cast<std::int64_t>(block.size()) < BIG_BYTES; written += static_cast<std::int64_t>(block.size())) {
-    out << block;
-  }
+  auto blockBytes = static_cast<std::int64_t>(block.size());
+  for (std::int64_t written = 0; written + blockBytes < BIG_BYTES; written += blockBytes) out << block;
   out << "met JÖRG aan het eind\n";
 }
 

@@ -17,8 +17,8 @@ namespace {
 // so that a run of combining marks cannot hold the drawing up.
 constexpr std::int64_t ROW_BYTES = 4096;
 
-// Draws the 80 columns of screen row `row` from column skip (0-based) of the
-// text that row.start begins, filled up with blanks. A tab or a wide
+// Draws screen row screenRow: the 80 columns from column skip (0-based) of
+// the text that row.start begins, filled up with blanks. A tab or a wide
 // character cut by either edge shows as blanks.
 void DrawRow(int screenRow, const TextRow& row, std::int64_t skip) {
   MoveCursor(screenRow, 1);
