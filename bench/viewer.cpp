@@ -2,7 +2,9 @@
 // indexing a file of exactly 1,179,648 lines against `wc -l`, searching a
 // 1 GiB file for a needle at its end against `grep -c -F` and `grep -c -i -F`,
 // one hex PgDn and one text End at the start and the end of that file, and
-// the resident memory after viewing a small file and the large ones.
+// the resident memory after viewing a small file and the large ones. Then
+// the same for a 1 GiB UTF-8 file: End and PgDn in the text view, and a
+// search for "jörg" in either case against `grep -c -i -F` under UTF-8.
 // The data is generated in a temporary folder and removed at the end.
 #include <stdlib.h>
 
@@ -17,6 +19,7 @@
 #include "app/state.h"
 #include "platform/files.h"
 #include "platform/virtual_console.h"
+#include "viewer/columns.h"
 #include "viewer/hexview.h"
 #include "viewer/lineindex.h"
 #include "viewer/search.h"
@@ -60,28 +63,44 @@ void WriteLines(const std::string& path) {
   }
 }
 
+// At least 1 MiB of lines of 4 to 15 words drawn from the 14 words given,
+// each line ending in lineEnd.
+std::string WordLines(const char* const (&words)[14], std::uint32_t seed, const char* lineEnd) {
+  std::string block;
+  while (block.size() < (1u << 20)) {
+    int count = 4 + static_cast<int>((seed >> 8) % 12);
+    for (int w = 0; w < count; ++w) {
+      seed = seed * 1103515245u + 12345u;
+      block += words[(seed >> 16) % 14];
+      block += ' ';
+    }
+    block += lineEnd;
+  }
+  return block;
+}
+
 // 1 GiB of Dutch-looking text lines, the needle on the last line.
 void WriteBig(const std::string& path) {
-  static const char* const WORDS[] = {"de", "het", "een", "map", "bestand", "regel", "zoeken",
-                                      "naar", "van", "kopie", "venster", "tekst", "Zavro", "Naald"};
-  std::string block;
-  std::uint32_t seed = 12345;
-  while (block.size() < (1u << 20)) {
-    std::string line;
-    int words = 4 + static_cast<int>((seed >> 8) % 12);
-    for (int w = 0; w < words; ++w) {
-      seed = seed * 1103515245u + 12345u;
-      line += WORDS[(seed >> 16) % 14];
-      line += ' ';
-    }
-    line += "\r\n";
-    block += line;
-  }
+  static const char* const WORDS[14] = {"de", "het", "een", "map", "bestand", "regel", "zoeken",
+                                        "naar", "van", "kopie", "venster", "tekst", "Zavro", "Naald"};
+  std::string block = WordLines(WORDS, 12345, "\r\n");
   block.resize(1u << 20);
   block.back() = '\n';
   std::ofstream out(path, std::ios::binary);
   for (std::int64_t written = 0; written < BIG_BYTES - (1 << 20); written += 1 << 20) out << block;
   out << block.substr(0, block.size() - NEEDLE.size() - 2) << NEEDLE << "\r\n";
+}
+
+// 1 GiB of UTF-8 lines in several scripts; "JÖRG" only on the last line.
+void WriteUtf8Big(const std::string& path) {
+  static const char* const WORDS[14] = {"één", "Grüße", "łódź", "文件", "Köln", "niño", "straße",
+                                        "çà", "zoeken", "bestand", "ëlla", "Œuvre", "日本語", "jour"};
+  std::string block = WordLines(WORDS, 54321, "\n");
+  block.resize(block.rfind('\n', 1u << 20) + 1);
+  std::ofstream out(path, std::ios::binary);
+  auto blockBytes = static_cast<std::int64_t>(block.size());
+  for (std::int64_t written = 0; written + blockBytes < BIG_BYTES; written += blockBytes) out << block;
+  out << "met JÖRG aan het eind\n";
 }
 
 void Open(const std::string& posix) {
@@ -91,6 +110,10 @@ void Open(const std::string& posix) {
   state.hexPosition = 0;
   state.firstShownLine = 0;
   state.firstShownColumn = 1;
+  unsigned char sample[1 << 16];
+  std::size_t got = state.viewedFile ? ReadBytesAt(state.viewedFile, 0, sample, sizeof sample) : 0;
+  state.viewUtf8 = LooksLikeUtf8(sample, got, state.viewedSize > static_cast<std::int64_t>(got));
+  ForgetColumnMarks();
 }
 
 void Report(const char* what, double ours, const char* reference, double theirs) {
@@ -228,6 +251,35 @@ int main() {
   std::printf("text End: %.1f us on 1 GiB (%.1f us wrapped; Home %.1f us), %.1f us on %d lines, "
               "%.1f us in a small file\n",
               endBig, endBigWrapped, homeBig, endLines, MAX_INDEXED_LINES, endSmall);
+
+  // A UTF-8 file of the same size: the rows decode what they show, and
+  // nothing else of the file.
+  const std::string utf8 = folder + "/utf8.txt";
+  std::filesystem::remove(big);
+  WriteUtf8Big(utf8);
+  Shell("cat '" + utf8 + "' > /dev/null");
+  Open(utf8);
+  std::int64_t utf8Found = 0;
+  double searchUtf8 = 1e9, grepUtf8 = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    searchUtf8 = std::min(searchUtf8, Seconds([&] { utf8Found = Search(0xDF, "j\xC3\xB6rg"); }));
+    grepUtf8 = std::min(grepUtf8, Seconds([&] { Shell("LC_ALL=C.UTF-8 grep -c -i -F 'jörg' '" + utf8 + "' > /dev/null"); }));
+  }
+  std::printf("UTF-8: %s, JÖRG at %lld, found at %lld\n", state.viewUtf8 ? "read as UTF-8" : "NOT read as UTF-8",
+              static_cast<long long>(state.viewedSize - 19), static_cast<long long>(utf8Found));
+  Report("search 1 GiB UTF-8, either case", searchUtf8, "grep -c -i -F (UTF-8)", grepUtf8);
+  VirtualReset(25);
+  VirtualQueueKey(KEY_F12);
+  BuildLineIndex();
+  double endUtf8 = KeyMicroseconds(KEY_END, false, 500);
+  state.firstShownLine = state.lineCount / 2;
+  double pgdnUtf8 = KeyMicroseconds(KEY_PGDN, false, 500);
+  state.firstShownLine = 0;
+  state.wrapLines = 1;
+  double endUtf8Wrapped = KeyMicroseconds(KEY_END, false, 500);
+  state.wrapLines = 0;
+  std::printf("UTF-8 text End: %.1f us on 1 GiB (%.1f us wrapped; ASCII %.1f us), PgDn %.1f us mid-file\n", endUtf8,
+              endUtf8Wrapped, endBig, pgdnUtf8);
 
   long capacity = static_cast<long>((MAX_INDEXED_LINES + 1 + MAX_PIECES + 1) * sizeof(std::int64_t) / 1024);
   std::printf("resident: %ld KiB at start, %ld KiB after a small file, %ld KiB after 1,179,648 lines, "

@@ -127,6 +127,7 @@ struct ProgramState {
   bool needIndex;                 // the line index must be built before the next text display
   BinaryFile* viewedFile;         // open for the length of a visit; null when it could not be opened
   std::int64_t viewedSize;        // size of viewedFile when it was opened
+  bool viewUtf8;                  // the file reads as UTF-8 text: rows decode it, the search prompt keeps UTF-8
 
   // Line store, allocated once for the life of the program
   std::int64_t* lineStarts;       // byte offset of each line; lineStarts[lineCount] is the end
@@ -137,6 +138,7 @@ struct ProgramState {
   // Search, kept for the whole run
   std::string searchText;         // the bytes searched for, at most MAX_SEARCH_TEXT
   std::string lastSearchText;     // the text last entered; offered at the prompt
+  bool lastSearchTextUtf8;        // lastSearchText was typed at a UTF-8 view's prompt, not as code page 850
   int caseMask;                   // 0xDF: letters match in either case; 0xFF: exact
   std::int64_t searchOffset;      // where the next scan window begins
   std::int64_t scanStart;         // where the current scan began

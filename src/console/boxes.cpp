@@ -5,14 +5,6 @@
 #include "app/state.h"
 #include "platform/console.h"
 
-// A cell outside the window is left alone: the console ignores the move, and
-// the write would otherwise land wherever the cursor happened to be.
-void RecolourCell(int row, int column) {
-  MoveCursor(row, column);
-  if (GetCursorRow() != row || GetCursorColumn() != column) return;
-  PutText(std::string(1, static_cast<char>(ReadCellChar(row, column))));
-}
-
 namespace {
 
 // The help screen's text, one entry per row from row 3; each is padded to
@@ -48,9 +40,11 @@ constexpr int HELP_WIDTH = 76;
 
 void DrawShadow(int firstColumn, int lastColumn, int firstRow, int lastRow, int foreground,
                 int background) {
+  // Colours only: whatever the cells show (a wide character, a combining
+  // mark) stays as it is.
   SetColors(foreground, background);
-  for (int column = firstColumn; column <= lastColumn; ++column) RecolourCell(lastRow, column);
-  for (int row = firstRow; row <= lastRow; ++row) RecolourCell(row, lastColumn);
+  RecolourCells(lastRow, firstColumn, lastColumn - firstColumn + 1);
+  for (int row = firstRow; row <= lastRow; ++row) RecolourCells(row, lastColumn, 1);
 }
 
 void ShowHelp() {

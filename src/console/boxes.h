@@ -5,8 +5,6 @@
 //     DrawShadow(8, 75, 7, 19, 8, 0);
 #pragma once
 
-// Re-writes one cell in the current colours, keeping the character shown.
-void RecolourCell(int row, int column);
 // Re-colours row lastRow from firstColumn to lastColumn, then column
 // lastColumn from firstRow to lastRow, keeping the characters shown.
 void DrawShadow(int firstColumn, int lastColumn, int firstRow, int lastRow, int foreground,

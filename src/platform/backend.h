@@ -21,10 +21,24 @@ inline constexpr int MAX_TERMINAL_ROWS = 121;
 // The virtual console allows taller grids (a 200-row window in tests).
 inline constexpr int MAX_GRID_ROWS = 1000;
 
+// Most cells hold one character; an East Asian wide character fills two,
+// the right one of which shows nothing of its own.
+inline constexpr unsigned char CELL_SINGLE = 0;
+inline constexpr unsigned char CELL_WIDE = 1;        // the left cell of a wide character
+inline constexpr unsigned char CELL_WIDE_RIGHT = 2;  // its right cell
+
 struct ConsoleCell {
-  unsigned char character;  // code page 850 byte
-  unsigned char colors;     // background * 16 + foreground
+  char32_t character;     // what the cell shows: a code page 850 byte's glyph, or any character
+  char32_t marks[2];      // combining marks drawn over it; 0 when none
+  unsigned char byte;     // what ReadCellChar answers: the code page 850 byte, '?' when it has none
+  unsigned char colors;   // background * 16 + foreground
+  unsigned char shape;    // CELL_SINGLE, CELL_WIDE or CELL_WIDE_RIGHT
+  unsigned char spare;    // always 0, so that cells compare as bytes
 };
+static_assert(sizeof(ConsoleCell) == 16, "cells are compared with memcmp");
+
+// A blank in the given colours, as ClearScreen and scrolling leave them.
+inline ConsoleCell BlankCell(unsigned char colors) { return ConsoleCell{U' ', {0, 0}, ' ', colors, CELL_SINGLE, 0}; }
 
 struct ConsoleGrid {
   int rows = 0;                    // N; 0 until the backend is opened

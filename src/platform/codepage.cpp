@@ -1,5 +1,8 @@
 #include "platform/codepage.h"
 
+#include <locale.h>
+#include <wchar.h>
+
 namespace {
 
 // Bytes 0 to 31 and 127 as the console draws them, then 128 to 255.
@@ -60,4 +63,95 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+int DecodeUtf8(const unsigned char* bytes, std::size_t count, char32_t& character) {
+  if (count == 0) return 0;
+  unsigned char lead = bytes[0];
+  if (lead < 0x80) {
+    character = lead;
+    return 1;
+  }
+  int length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+  if (length == 0 || count < static_cast<std::size_t>(length)) return 0;
+  char32_t value = lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    if ((bytes[i] & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (bytes[i] & 0x3F);
+  }
+  static const char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < SMALLEST[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  character = value;
+  return length;
+}
+
+namespace {
+
+struct ColumnRange {
+  char32_t first;
+  char32_t last;
+  signed char columns;
+};
+
+// For a C library without a UTF-8 locale: the wide scripts and the common
+// combining marks; everything else takes one column.
+const ColumnRange FALLBACK_COLUMNS[] = {
+    {0x0300, 0x036F, 0},   {0x0483, 0x0489, 0},   {0x0591, 0x05BD, 0},   {0x0610, 0x061A, 0},
+    {0x064B, 0x065F, 0},   {0x0E31, 0x0E31, 0},   {0x0E34, 0x0E3A, 0},   {0x1100, 0x115F, 2},
+    {0x1AB0, 0x1AFF, 0},   {0x1DC0, 0x1DFF, 0},   {0x200B, 0x200F, 0},   {0x20D0, 0x20FF, 0},
+    {0x2E80, 0x303E, 2},   {0x3041, 0x33FF, 2},   {0x3400, 0x4DBF, 2},   {0x4E00, 0x9FFF, 2},
+    {0xA000, 0xA4CF, 2},   {0xAC00, 0xD7A3, 2},   {0xF900, 0xFAFF, 2},   {0xFE00, 0xFE0F, 0},
+    {0xFE20, 0xFE2F, 0},   {0xFE30, 0xFE4F, 2},   {0xFF00, 0xFF60, 2},   {0xFFE0, 0xFFE6, 2},
+    {0x1F300, 0x1F64F, 2}, {0x1F900, 0x1F9FF, 2}, {0x20000, 0x3FFFD, 2},
+};
+
+int FallbackColumns(char32_t character) {
+  if (character < 0x20 || (character >= 0x7F && character < 0xA0)) return -1;
+  for (const ColumnRange& range : FALLBACK_COLUMNS) {
+    if (character >= range.first && character <= range.last) return range.columns;
+  }
+  return 1;
+}
+
+locale_t Utf8Locale() {
+  static locale_t utf8 = [] {
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+      locale_t found = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+      if (found) return found;
+    }
+    return static_cast<locale_t>(0);
+  }();
+  return utf8;
+}
+
+// The columns of every character of the basic plane, counted once: a long
+// line of text asks for one character after the other.
+signed char basicPlaneColumns[0x10000];
+bool basicPlaneCounted = false;
+
+void CountBasicPlane() {
+  basicPlaneCounted = true;
+  locale_t utf8 = Utf8Locale();
+  locale_t previous = utf8 ? uselocale(utf8) : static_cast<locale_t>(0);
+  for (char32_t character = 0; character < 0x10000; ++character) {
+    int columns = utf8 ? wcwidth(static_cast<wchar_t>(character)) : FallbackColumns(character);
+    basicPlaneColumns[character] = static_cast<signed char>(columns < 0 ? -1 : columns > 2 ? 2 : columns);
+  }
+  if (utf8) uselocale(previous);
+}
+
+}  // namespace
+
+int CharacterColumns(char32_t character) {
+  if (character >= 0x20 && character < 0x7F) return 1;
+  if (character < 0x10000) {
+    if (!basicPlaneCounted) CountBasicPlane();
+    return basicPlaneColumns[character];
+  }
+  locale_t utf8 = Utf8Locale();
+  if (!utf8 || character > 0x10FFFF) return character > 0x10FFFF ? -1 : FallbackColumns(character);
+  locale_t previous = uselocale(utf8);
+  int columns = wcwidth(static_cast<wchar_t>(character));
+  uselocale(previous);
+  return columns;
 }

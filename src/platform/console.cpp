@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -17,6 +18,10 @@ int backgroundColor = 0;
 // for the next write, so a full-width footer never scrolls the screen.
 bool scrollPending = false;
 bool lastKeyShifted = false;
+// The cell written last, which a combining mark joins; row 0 when the
+// cursor has moved since.
+int markRow = 0;
+int markColumn = 0;
 
 // Keys taken from the backend while a routine looked for an Escape only;
 // PollKey hands them out first, in the order they were typed.
@@ -28,7 +33,7 @@ std::deque<HeldKey> heldKeys;
 
 void ResizeGrid(int rows) {
   grid.rows = rows;
-  grid.cells.assign(static_cast<size_t>(rows) * SCREEN_COLUMNS, ConsoleCell{' ', 7});
+  grid.cells.assign(static_cast<size_t>(rows) * SCREEN_COLUMNS, BlankCell(7));
 }
 
 void EnsureOpen() {
@@ -54,7 +59,8 @@ ConsoleCell& CellAt(int row, int column) {
 void ScrollUp() {
   auto rowLength = static_cast<std::ptrdiff_t>(SCREEN_COLUMNS);
   std::move(grid.cells.begin() + rowLength, grid.cells.end(), grid.cells.begin());
-  std::fill(grid.cells.end() - rowLength, grid.cells.end(), ConsoleCell{' ', CurrentColors()});
+  std::fill(grid.cells.end() - rowLength, grid.cells.end(), BlankCell(CurrentColors()));
+  markRow = 0;
 }
 
 void ScrollIfPending() {
@@ -74,9 +80,21 @@ void LineFeed() {
   }
 }
 
-void WriteCharacter(unsigned char byte) {
-  ScrollIfPending();
-  CellAt(grid.cursorRow, grid.cursorColumn) = ConsoleCell{byte, CurrentColors()};
+// A cell about to be written over: the wide character it is half of loses
+// its other half too, as on a terminal.
+void BreakWide(int row, int column) {
+  unsigned char shape = CellAt(row, column).shape;
+  if (shape == CELL_WIDE && column < SCREEN_COLUMNS) {
+    ConsoleCell& right = CellAt(row, column + 1);
+    right = BlankCell(right.colors);
+  } else if (shape == CELL_WIDE_RIGHT && column > 1) {
+    ConsoleCell& left = CellAt(row, column - 1);
+    left = BlankCell(left.colors);
+  }
+}
+
+// The cursor after a cell was written at it (see console.h).
+void AdvanceCursor() {
   if (grid.cursorColumn < SCREEN_COLUMNS) {
     ++grid.cursorColumn;
   } else if (grid.cursorRow < grid.rows) {
@@ -87,7 +105,34 @@ void WriteCharacter(unsigned char byte) {
   }
 }
 
+void PlaceCell(const ConsoleCell& cell) {
+  ScrollIfPending();
+  BreakWide(grid.cursorRow, grid.cursorColumn);
+  CellAt(grid.cursorRow, grid.cursorColumn) = cell;
+  markRow = grid.cursorRow;
+  markColumn = grid.cursorColumn;
+  AdvanceCursor();
+}
+
+void WriteCharacter(unsigned char byte) {
+  PlaceCell(ConsoleCell{Cp850ToUnicode(byte), {0, 0}, byte, CurrentColors(), CELL_SINGLE, 0});
+}
+
+// A combining mark joins the cell written last; a third mark, or one with
+// nothing written before it, is dropped.
+void JoinMark(char32_t mark) {
+  if (markRow == 0) return;
+  ConsoleCell& cell = CellAt(markRow, markColumn);
+  for (char32_t& slot : cell.marks) {
+    if (slot == 0) {
+      slot = mark;
+      return;
+    }
+  }
+}
+
 void WriteByte(unsigned char byte) {
+  if (byte == 7 || byte == 8 || byte == 10 || byte == 13) markRow = 0;
   switch (byte) {
     case 7:
       ScrollIfPending();
@@ -129,6 +174,7 @@ void ConsoleResetGrid(int rows) {
   scrollPending = false;
   lastKeyShifted = false;
   heldKeys.clear();
+  markRow = 0;
   grid.cursorRow = 1;
   grid.cursorColumn = 1;
   grid.cursorVisible = false;
@@ -137,7 +183,8 @@ void ConsoleResetGrid(int rows) {
 
 void ClearScreen() {
   EnsureOpen();
-  std::fill(grid.cells.begin(), grid.cells.end(), ConsoleCell{' ', CurrentColors()});
+  std::fill(grid.cells.begin(), grid.cells.end(), BlankCell(CurrentColors()));
+  markRow = 0;
   grid.cursorRow = 1;
   grid.cursorColumn = 1;
   scrollPending = false;
@@ -161,6 +208,7 @@ void MoveCursor(int row, int column) {
   grid.cursorRow = newRow;
   grid.cursorColumn = newColumn;
   scrollPending = false;
+  markRow = 0;
   ++grid.generation;
 }
 
@@ -177,6 +225,54 @@ void PutText(const std::string& text) {
   ++grid.generation;
 }
 
+void PutCharacter(char32_t character) {
+  EnsureOpen();
+  int columns = CharacterColumns(character);
+  if (columns < 0) {
+    character = U'\uFFFD';
+    columns = 1;
+  }
+  if (columns == 0) {
+    JoinMark(character);
+  } else if (columns == 1) {
+    int byte = UnicodeToCp850(character);
+    PlaceCell(ConsoleCell{character, {0, 0}, static_cast<unsigned char>(byte >= 32 ? byte : '?'), CurrentColors(),
+                          CELL_SINGLE, 0});
+  } else {
+    ScrollIfPending();
+    if (grid.cursorColumn == SCREEN_COLUMNS) {
+      // The row's last cell cannot hold a wide character.
+      PlaceCell(BlankCell(CurrentColors()));
+    } else {
+      int row = grid.cursorRow;
+      int column = grid.cursorColumn;
+      BreakWide(row, column);
+      BreakWide(row, column + 1);
+      CellAt(row, column) = ConsoleCell{character, {0, 0}, '?', CurrentColors(), CELL_WIDE, 0};
+      CellAt(row, column + 1) = ConsoleCell{U' ', {0, 0}, ' ', CurrentColors(), CELL_WIDE_RIGHT, 0};
+      markRow = row;
+      markColumn = column;
+      AdvanceCursor();
+      AdvanceCursor();
+    }
+  }
+  ++grid.generation;
+}
+
+void RecolourCells(int row, int column, int count) {
+  EnsureOpen();
+  if (row < 1 || row > grid.rows || column < 1 || column > SCREEN_COLUMNS) return;
+  grid.cursorRow = row;
+  grid.cursorColumn = column;
+  scrollPending = false;
+  markRow = 0;
+  for (int i = 0; i < std::min(count, SCREEN_COLUMNS - column + 1); ++i) {
+    CellAt(grid.cursorRow, grid.cursorColumn).colors = CurrentColors();
+    AdvanceCursor();
+  }
+  ++grid.generation;
+}
+
 void PutLine(const std::string& text) { PutText(text + "\r\n"); }
 
 void NewLine() { PutText("\r\n"); }
@@ -184,7 +280,7 @@ void NewLine() { PutText("\r\n"); }
 int ReadCellChar(int row, int column) {
   EnsureOpen();
   if (row < 1 || row > grid.rows || column < 1 || column > SCREEN_COLUMNS) return ' ';
-  return CellAt(row, column).character;
+  return CellAt(row, column).byte;
 }
 
 int ReadCellColors(int row, int column) {
@@ -219,7 +315,8 @@ namespace {
 bool SetGridRows(int rows) {
   int newRows = std::clamp(rows, 1, MAX_GRID_ROWS);
   if (newRows == grid.rows) return false;
-  grid.cells.resize(static_cast<size_t>(newRows) * SCREEN_COLUMNS, ConsoleCell{' ', CurrentColors()});
+  grid.cells.resize(static_cast<size_t>(newRows) * SCREEN_COLUMNS, BlankCell(CurrentColors()));
+  markRow = 0;
   grid.rows = newRows;
   grid.cursorRow = std::min(grid.cursorRow, newRows);
   scrollPending = false;

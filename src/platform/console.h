@@ -1,7 +1,10 @@
-// The console: an 80-column grid of cells (a code page 850 character byte and
-// a colour byte, background * 16 + foreground), one cursor, and a keyboard
-// read by polling. What is on the screen is read back from the grid itself
-// (ReadCellChar, ReadCellColors); box shadows and highlights rely on that.
+// The console: an 80-column grid of cells (a character and a colour byte,
+// background * 16 + foreground), one cursor, and a keyboard read by polling.
+// The program writes code page 850 bytes; a cell can also hold any Unicode
+// character (PutCharacter), which ReadCellChar answers as its code page 850
+// byte or '?'. What is on the screen is read back from the grid itself
+// (ReadCellChar, ReadCellColors); box shadows and highlights re-colour it
+// in place (RecolourCells).
 //
 // Every write starts at the cursor and follows the console's rules: column 80
 // wraps at once to the next row; a character that fills the bottom row's
@@ -38,6 +41,18 @@ void SetBackground(int background);
 void MoveCursor(int row, int column);
 void SetCursorVisible(bool visible);
 void PutText(const std::string& text);
+// Writes one character of any script at the cursor, in the current colours,
+// as PutText writes a byte: an East Asian wide character fills two cells (a
+// blank instead when only the row's last cell is left) and a combining mark
+// joins the cell written last. ReadCellChar answers its code page 850 byte,
+// or '?' for a character the code page lacks.
+void PutCharacter(char32_t character);
+// Gives count cells from row, column (on that row) the current colours and
+// keeps what they show, whatever it is; the cursor ends after the last, as
+// after writing them. Whatever re-colours cells already on the screen (a
+// shadow, a highlight, a cursor drawn as a coloured cell) uses this. A row
+// or column outside the window does nothing.
+void RecolourCells(int row, int column, int count);
 void PutLine(const std::string& text);
 void NewLine();
 int ReadCellChar(int row, int column);

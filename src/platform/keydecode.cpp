@@ -217,8 +217,9 @@ size_t DecodeUtf8(const std::string& bytes, size_t at, bool noMore, std::vector<
     if ((next & 0xC0) != 0x80) return i;  // broken sequence: dropped
     codePoint = (codePoint << 6) | (next & 0x3F);
   }
-  int byte = UnicodeToCp850(codePoint);
-  if (byte >= 128) keys.push_back({KeyCode(1, static_cast<char>(byte)), false});
+  if (codePoint >= 128 && (codePoint < 0xD800 || codePoint > 0xDFFF) && codePoint <= 0x10FFFF) {
+    keys.push_back({CharacterKey(codePoint), false});
+  }
   return length;
 }
 
@@ -251,6 +252,14 @@ void DecodeHeld(KeyDecoder& decoder, bool noMore, std::vector<DecodedKey>& keys)
 }  // namespace
 
 KeyCode ScanCodeKey(int scanCode) { return KeyCode{'\xff', static_cast<char>(scanCode)}; }
+
+KeyCode CharacterKey(char32_t character) {
+  int byte = UnicodeToCp850(character);
+  if (byte >= 0) return KeyCode(1, static_cast<char>(byte));
+  KeyCode key(1, '\0');
+  AppendUtf8(key, character);
+  return key;
+}
 
 int LetterScanCode(char letter) {
   static const char* const ROWS[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};

@@ -6,7 +6,7 @@
 // cursor and function keys with xterm modifiers ("ESC [1;2B" is Down with
 // Shift), "ESC [n~" keys, the Linux console's "ESC [[A" function keys, Alt
 // as an Escape prefix, and UTF-8 characters, which become code page 850
-// bytes (a character the code page lacks is dropped).
+// bytes (a character the code page lacks becomes a character key, keys.h).
 //
 //     KeyDecoder decoder;
 //     std::vector<DecodedKey> keys;
@@ -37,6 +37,9 @@ struct KeyDecoder {
 // case; -1 for anything else), as Alt with the letter sends it. The virtual
 // console's script names the same keys.
 KeyCode ScanCodeKey(int scanCode);
+// The key of a typed character: its code page 850 byte, or, for one the
+// code page lacks, the character key of keys.h.
+KeyCode CharacterKey(char32_t character);
 int LetterScanCode(char letter);
 
 // Appends the keys that bytes complete; an incomplete tail stays held.

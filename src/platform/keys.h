@@ -2,7 +2,8 @@
 //
 // A key is a string of zero, one or two bytes: "" when no key was waiting,
 // one byte for a key that types a character (in code page 850), and byte 255
-// followed by the key's scan-code character for a key that types nothing.
+// followed by the key's scan-code character for a key that types nothing
+// (and, longer, a character the code page lacks: IsCharacterKey).
 // A two-byte key is recognised by its second byte only, so keys the program
 // queues for itself may carry another first byte (" P" acts as Down):
 //
@@ -45,6 +46,12 @@ inline const KeyCode KEY_CTRL_DOWN = "\xff" "\x91";
 inline const KeyCode KEY_F11 = "\xff" "\x85";
 inline const KeyCode KEY_F12 = "\xff" "\x86";
 inline const KeyCode KEY_SHIFT_TAB = "\xff" "\x0f";
+
+// A typed character that code page 850 lacks ("ł", "文") comes as byte 0
+// followed by the character's UTF-8 bytes, three to five bytes in all. Only
+// the search prompt of a UTF-8 view takes it; every other key test passes
+// it over, as a key of that length matches none.
+inline bool IsCharacterKey(const KeyCode& key) { return key.size() >= 3 && key[0] == '\0'; }
 
 // True when key is want: two-byte keys compare by their second byte only.
 inline bool KeyIs(const KeyCode& key, const KeyCode& want) {

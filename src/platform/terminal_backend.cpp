@@ -182,7 +182,10 @@ cchar_t CursesCell(ConsoleCell cell) {
   } else if (background == 7 || background >= 9) {
     attributes |= A_REVERSE;
   }
-  wchar_t text[2] = {static_cast<wchar_t>(Cp850ToUnicode(cell.character)), L'\0'};
+  // The right half of a wide character reaches here only when its left half
+  // was written over; it shows as a blank.
+  wchar_t text[4] = {static_cast<wchar_t>(cell.shape == CELL_WIDE_RIGHT ? U' ' : cell.character),
+                     static_cast<wchar_t>(cell.marks[0]), static_cast<wchar_t>(cell.marks[1]), L'\0'};
   cchar_t shown;
   setcchar(&shown, text, attributes, pair, nullptr);
   return shown;
@@ -206,7 +209,7 @@ void Present() {
   if (shownValid && grid.generation == shownGeneration) return;
   if (!shownValid || shownRows != grid.rows) {
     werase(stdscr);  // the rows and columns outside the grid stay black
-    shownCells.assign(grid.cells.size(), ConsoleCell{0, 0});
+    shownCells.assign(grid.cells.size(), ConsoleCell{});
     shownRows = grid.rows;
     shownValid = false;
   }
@@ -223,11 +226,18 @@ void Present() {
       if (first == columns) continue;
       while (std::memcmp(&wanted[last], &shown[last], sizeof(ConsoleCell)) == 0) --last;
     }
+    // A wide character goes out whole, as one entry that curses spreads
+    // over both its cells.
+    if (first > 0 && wanted[first].shape == CELL_WIDE_RIGHT) --first;
+    if (last + 1 < columns && wanted[last].shape == CELL_WIDE) ++last;
+    int count = 0;
     for (int column = first; column <= last; ++column) {
-      line[column - first] = CursesCell(wanted[column]);
+      bool coveredByLeft = wanted[column].shape == CELL_WIDE_RIGHT && column > first &&
+                           wanted[column - 1].shape == CELL_WIDE;
+      if (!coveredByLeft) line[count++] = CursesCell(wanted[column]);
       shown[column] = wanted[column];
     }
-    mvwadd_wchnstr(stdscr, row - 1, first, line, last - first + 1);
+    mvwadd_wchnstr(stdscr, row - 1, first, line, count);
   }
   shownValid = true;
   bool cursorShows = grid.cursorVisible && grid.cursorRow <= LINES && grid.cursorColumn <= COLS;

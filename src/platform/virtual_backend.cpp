@@ -77,21 +77,6 @@ ScriptedKey NamedScriptKey(const std::string& name) {
   throw std::invalid_argument("unknown key name in script: {" + name + "}");
 }
 
-// Length of the UTF-8 sequence that starts at text[at], or 0 when the bytes
-// there are not one (the byte is then taken as code page 850 as it is).
-size_t Utf8Length(const std::string& text, size_t at, char32_t& codePoint) {
-  auto byte = static_cast<unsigned char>(text[at]);
-  size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  codePoint = byte & (0x3F >> (length - 1));
-  for (size_t i = 1; i < length; ++i) {
-    auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    codePoint = (codePoint << 6) | (next & 0x3F);
-  }
-  return length;
-}
-
 }  // namespace
 
 void BackendCheck() {}
@@ -176,11 +161,13 @@ void VirtualQueueKeys(const std::string& script) {
       at = close + 1;
       continue;
     }
-    char32_t codePoint = 0;
-    size_t length = Utf8Length(script, at, codePoint);
-    if (length > 0 && UnicodeToCp850(codePoint) > 0) {
-      VirtualQueueKey(KeyCode(1, static_cast<char>(UnicodeToCp850(codePoint))));
-      at += length;
+    // A UTF-8 character is typed as the keyboard types it; any other byte
+    // is a code page 850 key as it stands.
+    char32_t character = 0;
+    int length = DecodeUtf8(reinterpret_cast<const unsigned char*>(script.data()) + at, script.size() - at, character);
+    if (length > 1) {
+      VirtualQueueKey(CharacterKey(character));
+      at += static_cast<size_t>(length);
     } else {
       VirtualQueueKey(KeyCode(1, script[at]));
       ++at;
@@ -202,10 +189,19 @@ std::string VirtualRowText(int row) {
 
 std::string VirtualRowUtf8(int row) {
   std::string text;
-  std::string line = VirtualRowText(row);
-  size_t end = line.find_last_not_of(' ');
-  line.resize(end == std::string::npos ? 0 : end + 1);
-  for (char c : line) AppendUtf8(text, Cp850ToUnicode(static_cast<unsigned char>(c)));
+  if (row < 1 || row > consoleGrid.rows) return text;
+  const ConsoleCell* cells = &consoleGrid.cells[static_cast<size_t>(row - 1) * SCREEN_COLUMNS];
+  int end = SCREEN_COLUMNS;
+  while (end > 0 && cells[end - 1].byte == ' ' && cells[end - 1].shape == CELL_SINGLE && cells[end - 1].marks[0] == 0) {
+    --end;
+  }
+  for (int column = 0; column < end; ++column) {
+    if (cells[column].shape == CELL_WIDE_RIGHT && column > 0 && cells[column - 1].shape == CELL_WIDE) continue;
+    AppendUtf8(text, cells[column].shape == CELL_WIDE_RIGHT ? U' ' : cells[column].character);
+    for (char32_t mark : cells[column].marks) {
+      if (mark != 0) AppendUtf8(text, mark);
+    }
+  }
   return text;
 }
 

@@ -12,8 +12,9 @@
 // C-Left C-Right C-Home C-End C-PgUp C-PgDn C-Up C-Down S-Tab A-x (Alt+letter),
 // and S-Up S-Down S-Left S-Right S-Home S-End S-PgUp S-PgDn (the plain key with
 // Shift held, also S-Ins S-Del), C-a..C-z (Ctrl with a letter, bytes 1-26);
-// {{ is a literal brace. UTF-8 characters are queued as their code page 850
-// byte. An unknown name throws std::invalid_argument.
+// {{ is a literal brace. UTF-8 characters are typed as a keyboard types them:
+// their code page 850 byte, or a character key (keys.h) for one the code
+// page lacks. An unknown name throws std::invalid_argument.
 #pragma once
 
 #include <string>
@@ -43,7 +44,8 @@ void VirtualQueueResize(int rows);
 
 // Row text as the 80 code page 850 bytes of its cells.
 std::string VirtualRowText(int row);
-// Row text as UTF-8, trailing blanks removed (for readable assertions).
+// Row text as UTF-8, the characters the cells show (a wide one once, with
+// any combining marks), trailing blanks removed (for readable assertions).
 std::string VirtualRowUtf8(int row);
 // The whole screen, one UTF-8 line per row (for failure messages).
 std::string VirtualScreenDump();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 
 namespace {
@@ -41,17 +42,36 @@ const unsigned char* BytesAt(std::int64_t offset, std::int64_t limit, std::size_
   return readBuffer + (offset - readStart);
 }
 
-Glyph Decode(const unsigned char* bytes, std::int64_t column) {
+Glyph Decode(const unsigned char* bytes, std::size_t avail, std::int64_t column) {
   unsigned char byte = bytes[0];
-  if (byte == '\t') return {' ', 1, static_cast<int>(8 - column % 8)};
-  if (byte == 0 || byte == 7 || byte == 8 || byte == 10 || byte == 13) return {'.', 1, 1};
-  return {byte, 1, 1};
+  if (byte == '\t') return {0, ' ', 1, static_cast<int>(8 - column % 8)};
+  if (byte == 0 || byte == 7 || byte == 8 || byte == 10 || byte == 13) return {0, '.', 1, 1};
+  char32_t character = 0;
+  int length = byte >= 0x80 && state.viewUtf8 ? DecodeUtf8(bytes, avail, character) : 0;
+  if (length == 0) return {0, byte, 1, 1};
+  int columns = CharacterColumns(character);
+  if (columns < 0) return {U'\uFFFD', '?', length, 1};
+  return {character, '?', length, columns};
 }
 
-// How many bytes from the start of bytes take one column each.
+// How many bytes from the start of bytes take one column each: all but a
+// tab, and in a UTF-8 view only those below 128.
 std::size_t PlainRun(const unsigned char* bytes, std::size_t count) {
-  const void* tab = std::memchr(bytes, '\t', count);
-  return tab ? static_cast<std::size_t>(static_cast<const unsigned char*>(tab) - bytes) : count;
+  if (!state.viewUtf8) {
+    const void* tab = std::memchr(bytes, '\t', count);
+    return tab ? static_cast<std::size_t>(static_cast<const unsigned char*>(tab) - bytes) : count;
+  }
+  constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ULL;
+  constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+  std::size_t run = 0;
+  for (; run + 8 <= count; run += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + run, 8);
+    std::uint64_t tabs = word ^ (ONES * '\t');
+    if ((word & HIGH_BITS) || ((tabs - ONES) & ~tabs & HIGH_BITS)) break;
+  }
+  while (run < count && bytes[run] < 0x80 && bytes[run] != '\t') ++run;
+  return run;
 }
 
 // Walks the characters from `at` towards textEnd. It stops before the first
@@ -78,7 +98,7 @@ TextSpot Walk(TextSpot at, std::int64_t textEnd, std::int64_t stopOffset, std::i
       at.column += run;
       continue;
     }
-    Glyph glyph = Decode(bytes, at.column);
+    Glyph glyph = Decode(bytes, avail, at.column);
     if (at.offset + glyph.bytes > stopOffset) break;
     if (glyph.columns > 0 && at.column + glyph.columns > stopColumn) break;
     at.offset += glyph.bytes;
@@ -133,8 +153,8 @@ TextSpot WalkFromMark(std::int64_t rowStart, std::int64_t textEnd, std::int64_t 
 Glyph GlyphAt(std::int64_t offset, std::int64_t textEnd, std::int64_t column) {
   std::size_t avail = 0;
   const unsigned char* bytes = BytesAt(offset, textEnd, avail);
-  if (avail == 0) return Glyph{' ', 0, 0};
-  return Decode(bytes, column);
+  if (avail == 0) return Glyph{0, ' ', 0, 0};
+  return Decode(bytes, avail, column);
 }
 
 TextSpot SpotAtColumn(std::int64_t rowStart, std::int64_t textEnd, std::int64_t column) {
@@ -174,4 +194,45 @@ void ForgetReadBytes() { readCount = 0; }
 void ForgetColumnMarks() {
   for (RowMarks& marks : rowMarks) marks = RowMarks{};
   marksUsed = 0;
+}
+
+std::int64_t PieceTextStart(std::int64_t pieceStart, std::int64_t lineStart, std::int64_t textEnd) {
+  if (!state.viewUtf8 || pieceStart <= lineStart || pieceStart >= textEnd) return pieceStart;
+  // The character that holds the piece's first byte begins at most three
+  // bytes before it.
+  std::int64_t from = std::max(lineStart, pieceStart - 3);
+  std::size_t avail = 0;
+  const unsigned char* bytes = BytesAt(from, textEnd, avail);
+  for (std::int64_t at = from; at < pieceStart && static_cast<std::size_t>(at - from) < avail; ++at) {
+    char32_t character = 0;
+    int length = DecodeUtf8(bytes + (at - from), avail - static_cast<std::size_t>(at - from), character);
+    if (length > 1 && at + length > pieceStart) return at + length;
+  }
+  return pieceStart;
+}
+
+bool LooksLikeUtf8(const unsigned char* bytes, std::size_t count, bool more) {
+  bool multiByte = false;
+  std::size_t at = 0;
+  while (at < count) {
+    if (bytes[at] < 0x80) {
+      ++at;
+      continue;
+    }
+    char32_t character = 0;
+    int length = DecodeUtf8(bytes + at, count - at, character);
+    if (length == 0) {
+      // Only the start of a sequence that the sample cuts off may fail.
+      std::size_t left = count - at;
+      unsigned char lead = bytes[at];
+      std::size_t need = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+      bool cut = more && need > left;
+      for (std::size_t i = 1; cut && i < left; ++i) cut = (bytes[at + i] & 0xC0) == 0x80;
+      return cut && multiByte;
+    }
+    multiByte = true;
+    at += static_cast<std::size_t>(length);
+  }
+  return multiByte;
 }

@@ -1,7 +1,11 @@
 // Where the bytes of a line stand on screen in the text view. A row shows a
 // line (or a piece of one) from its first byte: tabs expand to stops every 8
-// columns and every other byte takes one column. Nothing here holds the
-// text: the bytes are read from the file as they are walked.
+// columns and every other byte takes one column, except in a UTF-8 view
+// (state.viewUtf8), where a character takes the columns it shows in (two
+// for an East Asian wide one, none for a combining mark) and a byte that
+// starts no valid sequence is a code page 850 character of its own.
+// Nothing here holds the text: the bytes are read from the file as they are
+// walked, and no more of them are decoded than are asked for.
 //
 // A line can be longer than memory allows to keep (a one-line file of
 // several gigabytes), so a column far into it is found by walking the bytes
@@ -14,6 +18,7 @@
 //     ForgetReadBytes();                                    // before each drawing
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr std::int64_t MARK_SPACING = 1 << 16;
@@ -28,13 +33,15 @@ struct TextSpot {
 // One shown character of a row: what the cell shows, how many file bytes it
 // takes and how many columns (a tab up to eight blanks).
 struct Glyph {
+  char32_t character;  // a decoded character, drawn as it is; 0 when byte is drawn
   unsigned char byte;  // the code page 850 byte drawn
   int bytes;
   int columns;
 };
 
 // The character at offset, standing in column; "." for the bytes 0, 7, 8,
-// 10 and 13, blanks for a tab. Reads the file.
+// 10 and 13, blanks for a tab, U+FFFD for a character that shows nothing.
+// Reads the file.
 Glyph GlyphAt(std::int64_t offset, std::int64_t textEnd, std::int64_t column);
 // The character that holds column (0-based) of the row that starts at
 // rowStart: drawing from column starts there (spot.column < column when a
@@ -48,6 +55,14 @@ std::int64_t ColumnAfter(TextSpot from, std::int64_t textEnd, std::int64_t upTo)
 
 // The offset just after the text of the line, its terminator (LF or CR LF) left out.
 std::int64_t LineTextEnd(std::int64_t line);
+// Where the row of a piece starts showing: the piece's start, or in a UTF-8
+// view after the rest of a character that the piece before it began.
+std::int64_t PieceTextStart(std::int64_t pieceStart, std::int64_t lineStart, std::int64_t textEnd);
+
+// Whether the first bytes of a file make it a UTF-8 view: valid UTF-8 with at
+// least one sequence of more than one byte. A sequence that the sample cuts
+// off counts when the file goes on after it (more).
+bool LooksLikeUtf8(const unsigned char* bytes, std::size_t count, bool more);
 
 // Forgets the bytes read, so that a drawing reads the file afresh.
 void ForgetReadBytes();

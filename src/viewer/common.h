@@ -11,8 +11,9 @@
 
 #include "platform/keys.h"
 
-// Row 1 in light cyan on magenta: the title, and "F1 = help" at column 71
-// when the title's last 12 characters are blanks.
+// Row 1 in light cyan on magenta: the title, "F1 = help" at column 71 when
+// the title's last 12 characters are blanks, and "UTF-8" at column 64 for a
+// UTF-8 view when the title leaves columns 64 to 68 blank.
 void DrawViewerTitle();
 // The title and, on the row below the body, the panel's footer: what a new
 // console height leaves for the viewer to draw again.

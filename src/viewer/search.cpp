@@ -21,6 +21,7 @@
 #include "viewer/hexview.h"
 #include "viewer/lineindex.h"
 #include "viewer/textview.h"
+#include "viewer/utf8input.h"
 
 namespace {
 
@@ -40,32 +41,62 @@ std::int64_t lastWindowStart;   // where the last window scanned began
 
 constexpr std::size_t MAX_HEX_DIGITS = 2 * MAX_SEARCH_TEXT;
 
-bool MatchesAt(const unsigned char* bytes, const unsigned char* pattern, std::size_t length,
-               unsigned char caseMask) {
-  if (caseMask == 0xFF) return std::memcmp(bytes, pattern, length) == 0;
-  for (std::size_t i = 0; i < length; ++i)
-    if ((bytes[i] ^ pattern[i]) & caseMask) return false;
+// The pattern's bytes with the mask each is compared under; exact when
+// every mask is 0xFF.
+struct Pattern {
+  const unsigned char* bytes;
+  const unsigned char* masks;
+  std::size_t length;
+  bool exact;
+};
+
+bool MatchesAt(const unsigned char* bytes, const Pattern& pattern) {
+  if (pattern.exact) return std::memcmp(bytes, pattern.bytes, pattern.length) == 0;
+  for (std::size_t i = 0; i < pattern.length; ++i)
+    if ((bytes[i] ^ pattern.bytes[i]) & pattern.masks[i]) return false;
   return true;
+}
+
+// The mask of each pattern byte. z in a code page 850 view folds bit 5 of
+// every byte; in a UTF-8 view only that of the ASCII letters, and that of
+// the second byte of the Latin-1 letters À to Þ and à to þ (× and ÷
+// excepted), whose UTF-8 forms C3 80 to C3 9E and C3 A0 to C3 BE differ in
+// that bit alone. Z folds nothing.
+void FoldMasks(const unsigned char* pattern, std::size_t length, unsigned char* masks) {
+  for (std::size_t i = 0; i < length; ++i) {
+    unsigned char byte = pattern[i];
+    unsigned char mask = 0xFF;
+    if (state.caseMask != 0xFF && !state.viewUtf8) {
+      mask = static_cast<unsigned char>(state.caseMask);
+    } else if (state.caseMask != 0xFF) {
+      bool asciiLetter = (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z';
+      bool latinLetter = i > 0 && pattern[i - 1] == 0xC3 && byte >= 0x80 && byte <= 0xBF &&
+                         (byte & 0x1F) != 0x1F && (byte & 0xDF) != 0x97;
+      if (asciiLetter || latinLetter) mask = 0xDF;
+    }
+    masks[i] = mask;
+  }
 }
 
 #if defined(__x86_64__)
 // The candidate test of FindInWindow 32 positions at a time, on processors
 // that have it; q ends at the first position not tested.
 __attribute__((target("avx2"))) std::int64_t FindWide(const unsigned char* bytes, std::size_t& q,
-                                                     std::size_t lastStart, const unsigned char* pattern,
-                                                     std::size_t length, unsigned char caseMask) {
-  const __m256i mask = _mm256_set1_epi8(static_cast<char>(caseMask));
-  const __m256i firstBytes = _mm256_set1_epi8(static_cast<char>(pattern[0] & caseMask));
-  const __m256i lastBytes = _mm256_set1_epi8(static_cast<char>(pattern[length - 1] & caseMask));
+                                                     std::size_t lastStart, const Pattern& pattern) {
+  const std::size_t last = pattern.length - 1;
+  const __m256i headMask = _mm256_set1_epi8(static_cast<char>(pattern.masks[0]));
+  const __m256i tailMask = _mm256_set1_epi8(static_cast<char>(pattern.masks[last]));
+  const __m256i firstBytes = _mm256_set1_epi8(static_cast<char>(pattern.bytes[0] & pattern.masks[0]));
+  const __m256i lastBytes = _mm256_set1_epi8(static_cast<char>(pattern.bytes[last] & pattern.masks[last]));
   for (; q + 32 <= lastStart + 1; q += 32) {
-    __m256i head = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + q)), mask);
+    __m256i head = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + q)), headMask);
     __m256i tail =
-        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + q + length - 1)), mask);
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + q + last)), tailMask);
     auto bits = static_cast<unsigned>(_mm256_movemask_epi8(
         _mm256_and_si256(_mm256_cmpeq_epi8(head, firstBytes), _mm256_cmpeq_epi8(tail, lastBytes))));
     while (bits) {
       std::size_t at = q + static_cast<std::size_t>(__builtin_ctz(bits));
-      if (MatchesAt(bytes + at, pattern, length, caseMask)) return static_cast<std::int64_t>(at);
+      if (MatchesAt(bytes + at, pattern)) return static_cast<std::int64_t>(at);
       bits &= bits - 1;
     }
   }
@@ -126,7 +157,9 @@ int HexValue(char digit) {
 
 // Row 1 becomes the prompt; the text typed, or the last one again, goes
 // into searchText. Keys that type nothing cannot start a text, so they are
-// passed over; there is no way to cancel.
+// passed over; there is no way to cancel. In a UTF-8 view the text is typed
+// and kept in UTF-8; a text typed in the other kind of view, or entered as
+// hexadecimal bytes, shows byte by byte as code page 850 characters.
 void Prompt() {
   SetColors(11, 5);
   MoveCursor(1, 1);
@@ -135,21 +168,32 @@ void Prompt() {
   MoveCursor(1, 1);
   PutText(" Zoeken: ");
   SetColors(7, 5);
-  PutText(state.lastSearchText);
+  bool lastInUtf8 = state.viewUtf8 && state.lastSearchTextUtf8;
+  if (lastInUtf8) {
+    PutUtf8Text(state.lastSearchText);
+  } else {
+    PutText(state.lastSearchText);
+  }
   SetColors(11, 5);
   MoveCursor(1, 10);
   KeyCode first = WaitKey();
-  while (first.size() != 1 && !KeyIs(first, KEY_F2)) first = WaitKey();
+  while (first.size() != 1 && !KeyIs(first, KEY_F2) && !(state.viewUtf8 && IsCharacterKey(first))) first = WaitKey();
   if (KeyIs(first, KEY_F2)) {
     EnterHexSearchText();
     state.searchText = state.lastSearchText;
   } else if (first == KEY_ENTER) {
     state.searchText = state.lastSearchText;
+  } else if (state.viewUtf8) {
+    int shown = lastInUtf8 ? Utf8TextColumns(state.lastSearchText) : static_cast<int>(state.lastSearchText.size());
+    state.searchText = InputUtf8Text(first, shown);
+    state.lastSearchText = state.searchText;
+    state.lastSearchTextUtf8 = true;
   } else {
     PutText(first);
     MoveCursor(1, 11);
     state.searchText = first + InputLine();
     state.lastSearchText = state.searchText;
+    state.lastSearchTextUtf8 = false;
   }
   SetColors(7, 1);
   SetCursorVisible(false);
@@ -178,14 +222,15 @@ void Scan() {
   bufferBytes = 0;
   bufferHoldsEnd = false;
   const auto* pattern = reinterpret_cast<const unsigned char*>(state.searchText.data());
-  std::size_t length = state.searchText.size();
-  auto caseMask = static_cast<unsigned char>(state.caseMask);
+  std::size_t length = std::min<std::size_t>(state.searchText.size(), MAX_SEARCH_TEXT);
+  unsigned char masks[MAX_SEARCH_TEXT];
+  FoldMasks(pattern, length, masks);
   for (;;) {
     std::int64_t start = state.searchOffset;
     std::size_t got = 0;
     const unsigned char* window = Window(start, got);
     state.continueSearch = false;
-    std::int64_t q = FindInWindow(window, got, pattern, length, caseMask);
+    std::int64_t q = FindInWindow(window, got, pattern, masks, length);
     // Once per window, so that Esc stops a long scan quickly; only the key
     // read after the last window counts.
     scanKey = PollKey();
@@ -226,9 +271,9 @@ void ShowHexFind() {
     int row = 2 + static_cast<int>(position / 16);
     int k = static_cast<int>(position % 16);
     SetColors(11, 1);
-    RecolourCell(row, CHAR_COLUMN + k);
+    RecolourCells(row, CHAR_COLUMN + k, 1);
     SetColors(12, 1);
-    for (int column = HEX_COLUMN + 3 * k; column < HEX_COLUMN + 3 + 3 * k; ++column) RecolourCell(row, column);
+    RecolourCells(row, HEX_COLUMN + 3 * k, 3);
   }
   SetColors(7, 1);
 }
@@ -256,45 +301,47 @@ void ShowNotFound() {
 
 }  // namespace
 
-std::int64_t FindInWindow(const unsigned char* bytes, std::size_t count, const unsigned char* pattern,
-                          std::size_t length, unsigned char caseMask) {
+std::int64_t FindInWindow(const unsigned char* bytes, std::size_t count, const unsigned char* patternBytes,
+                          const unsigned char* masks, std::size_t length) {
   if (length == 0) return count > 0 ? 0 : -1;
   if (length > count) return -1;
-  const unsigned char first = pattern[0] & caseMask;
-  const unsigned char last = pattern[length - 1] & caseMask;
+  Pattern pattern{patternBytes, masks, length, std::all_of(masks, masks + length, [](unsigned char m) { return m == 0xFF; })};
+  const std::size_t tail = length - 1;
+  const unsigned char first = patternBytes[0] & masks[0];
+  const unsigned char last = patternBytes[tail] & masks[tail];
   const std::size_t lastStart = count - length;
   std::size_t q = 0;
-  if (caseMask == 0xFF) {
+  if (pattern.exact) {
     bool gaveUp = false;
-    std::int64_t at = FindByRareByte(bytes, q, lastStart, pattern, length, gaveUp);
+    std::int64_t at = FindByRareByte(bytes, q, lastStart, patternBytes, length, gaveUp);
     if (at >= 0 || !gaveUp) return at;
   }
 #if defined(__x86_64__)
   if (HAS_WIDE_COMPARE) {
-    std::int64_t at = FindWide(bytes, q, lastStart, pattern, length, caseMask);
+    std::int64_t at = FindWide(bytes, q, lastStart, pattern);
     if (at >= 0) return at;
   }
 #endif
 #if defined(__SSE2__)
   // Candidates are the positions whose first and last byte agree; 16 at a time.
-  const __m128i mask = _mm_set1_epi8(static_cast<char>(caseMask));
+  const __m128i headMask = _mm_set1_epi8(static_cast<char>(masks[0]));
+  const __m128i tailMask = _mm_set1_epi8(static_cast<char>(masks[tail]));
   const __m128i firstBytes = _mm_set1_epi8(static_cast<char>(first));
   const __m128i lastBytes = _mm_set1_epi8(static_cast<char>(last));
   for (; q + 16 <= lastStart + 1; q += 16) {
-    __m128i head = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + q)), mask);
-    __m128i tail = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + q + length - 1)), mask);
+    __m128i head = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + q)), headMask);
+    __m128i end = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + q + tail)), tailMask);
     unsigned bits = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, firstBytes), _mm_cmpeq_epi8(tail, lastBytes))));
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, firstBytes), _mm_cmpeq_epi8(end, lastBytes))));
     while (bits) {
       std::size_t at = q + static_cast<std::size_t>(__builtin_ctz(bits));
-      if (MatchesAt(bytes + at, pattern, length, caseMask)) return static_cast<std::int64_t>(at);
+      if (MatchesAt(bytes + at, pattern)) return static_cast<std::int64_t>(at);
       bits &= bits - 1;
     }
   }
 #endif
   for (; q <= lastStart; ++q) {
-    if ((bytes[q] & caseMask) == first && (bytes[q + length - 1] & caseMask) == last &&
-        MatchesAt(bytes + q, pattern, length, caseMask))
+    if ((bytes[q] & masks[0]) == first && (bytes[q + tail] & masks[tail]) == last && MatchesAt(bytes + q, pattern))
       return static_cast<std::int64_t>(q);
   }
   return -1;
@@ -328,18 +375,22 @@ void EnterHexSearchText() {
     bytes += static_cast<char>(value);
   }
   state.lastSearchText = bytes;
+  state.lastSearchTextUtf8 = false;
 }
 
 void ShowTextFind() {
   std::int64_t found = state.foundOffset;
-  std::int64_t entry = EntryHolding(found);
-  state.firstShownLine = std::max<std::int64_t>(entry - 11, 0);
-  std::int64_t start = EntryStart(entry);
-  std::int64_t textEnd = LineTextEnd(state.wrapLines ? LineHolding(start) : entry);
   ForgetReadBytes();
-  std::int64_t column = ColumnAt(start, textEnd, found);
+  std::int64_t entry = EntryHolding(found);
+  TextRow row = EntryRow(entry);
+  // A find inside a character that a piece boundary cuts is on the row of
+  // the piece where the character begins.
+  if (found < row.start && entry > 0) row = EntryRow(--entry);
+  state.firstShownLine = std::max<std::int64_t>(entry - 11, 0);
+  std::int64_t column = ColumnAt(row.start, row.textEnd, found);
   std::int64_t width =
-      ColumnAfter(TextSpot{found, column}, textEnd, found + static_cast<std::int64_t>(state.searchText.size())) - column;
+      ColumnAfter(TextSpot{found, column}, row.textEnd, found + static_cast<std::int64_t>(state.searchText.size())) -
+      column;
   // The match ends in screen column 79 when it would not fit otherwise.
   if (!state.wrapLines) state.firstShownColumn = column + width + 1 > 80 ? column + width - 78 : 1;
   DrawTextRows(entry - state.firstShownLine, column, width);

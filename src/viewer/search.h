@@ -24,7 +24,7 @@ void EnterHexSearchText();
 void ShowTextFind();
 
 // The first q in [0, count - length] where bytes[q + i] and pattern[i] agree
-// under caseMask for every i; -1 when there is none. An empty pattern
+// under masks[i] for every i; -1 when there is none. An empty pattern
 // matches at 0 when count > 0.
 std::int64_t FindInWindow(const unsigned char* bytes, std::size_t count, const unsigned char* pattern,
-                          std::size_t length, unsigned char caseMask);
+                          const unsigned char* masks, std::size_t length);

@@ -13,22 +13,49 @@
 
 namespace {
 
-// The 80 columns of a row from column skip (0-based), filled up with blanks:
-// the text from rowStart to textEnd, tabs expanded from column 0 at rowStart.
-std::string RowText(std::int64_t rowStart, std::int64_t textEnd, std::int64_t skip) {
-  std::string shown;
-  TextSpot at = SpotAtColumn(rowStart, textEnd, skip);
-  while (at.offset < textEnd && shown.size() < SCREEN_COLUMNS) {
-    Glyph glyph = GlyphAt(at.offset, textEnd, at.column);
+// A row decodes no more bytes than this after its first shown character,
+// so that a run of combining marks cannot hold the drawing up.
+constexpr std::int64_t ROW_BYTES = 4096;
+
+// Draws screen row screenRow: the 80 columns from column skip (0-based) of
+// the text that row.start begins, filled up with blanks. A tab or a wide
+// character cut by either edge shows as blanks.
+void DrawRow(int screenRow, const TextRow& row, std::int64_t skip) {
+  MoveCursor(screenRow, 1);
+  std::string bytes;  // code page 850 cells not yet written
+  int used = 0;       // columns written or waiting in bytes
+  auto flush = [&] {
+    PutText(bytes);
+    bytes.clear();
+  };
+  TextSpot at = SpotAtColumn(row.start, row.textEnd, skip);
+  std::int64_t stop = std::min(row.end, at.offset + ROW_BYTES);
+  while (at.offset < stop) {
+    Glyph glyph = GlyphAt(at.offset, row.textEnd, at.column);
     if (glyph.bytes == 0) break;
-    // A tab that reaches over the left edge shows only its columns from there.
-    std::int64_t shownColumns = at.column + glyph.columns - std::max(at.column, skip);
-    shown.append(static_cast<std::size_t>(shownColumns), static_cast<char>(glyph.byte));
+    if (glyph.columns == 0) {
+      // A combining mark joins the character before it, when that is shown.
+      if (used > 0 && at.column > skip) {
+        flush();
+        PutCharacter(glyph.character);
+      }
+    } else {
+      if (used == SCREEN_COLUMNS) break;
+      std::int64_t from = std::max(at.column, skip);
+      int shown = static_cast<int>(std::min<std::int64_t>(at.column + glyph.columns - from, SCREEN_COLUMNS - used));
+      if (glyph.character == 0 || shown < glyph.columns) {
+        bytes.append(static_cast<std::size_t>(shown), shown < glyph.columns ? ' ' : static_cast<char>(glyph.byte));
+      } else {
+        flush();
+        PutCharacter(glyph.character);
+      }
+      used += shown;
+    }
     at.offset += glyph.bytes;
     at.column += glyph.columns;
   }
-  shown.resize(SCREEN_COLUMNS, ' ');
-  return shown;
+  bytes.append(static_cast<std::size_t>(SCREEN_COLUMNS - used), ' ');
+  flush();
 }
 
 void ScrollTo(std::int64_t line) { state.firstShownLine = std::max<std::int64_t>(line, 0); }
@@ -53,29 +80,37 @@ void DrawTextRows(std::int64_t markRow, std::int64_t markColumn, std::int64_t ma
   ForgetReadBytes();
   for (int k = 0; k < rows; ++k) {
     std::int64_t entry = state.firstShownLine + k;
-    std::string shown(SCREEN_COLUMNS, ' ');
-    if (entry < count) {
-      std::int64_t start = EntryStart(entry);
-      std::int64_t line = state.wrapLines ? LineHolding(start) : entry;
-      shown = RowText(start, LineTextEnd(line), skip);
-    }
     SetColors(7, 1);
-    MoveCursor(2 + k, 1);
-    PutText(shown);
+    if (entry < count) {
+      DrawRow(2 + k, EntryRow(entry), skip);
+    } else {
+      MoveCursor(2 + k, 1);
+      PutText(std::string(SCREEN_COLUMNS, ' '));
+    }
     if (k == markRow) {
       std::int64_t first = std::max(markColumn, skip);
       std::int64_t last = std::min(markColumn + markWidth, skip + SCREEN_COLUMNS);
-      if (first < last) {
-        SetColors(11, 1);
-        MoveCursor(2 + k, static_cast<int>(first - skip) + 1);
-        PutText(shown.substr(static_cast<std::size_t>(first - skip), static_cast<std::size_t>(last - first)));
-      }
+      SetColors(11, 1);
+      if (first < last) RecolourCells(2 + k, static_cast<int>(first - skip) + 1, static_cast<int>(last - first));
     }
   }
   SetColors(7, 1);
 }
 
 void DrawTextView() { DrawTextRows(-1, 0, 0); }
+
+TextRow EntryRow(std::int64_t entry) {
+  std::int64_t start = EntryStart(entry);
+  std::int64_t line = state.wrapLines ? LineHolding(start) : entry;
+  std::int64_t textEnd = LineTextEnd(line);
+  if (!state.wrapLines) return TextRow{start, textEnd, textEnd};
+  // A piece shows to the end of its line (what passes column 80 is not
+  // shown), but in a UTF-8 view, where 80 bytes can be fewer columns, only
+  // the characters that begin in it.
+  if (!state.viewUtf8) return TextRow{start, textEnd, textEnd};
+  std::int64_t end = std::min(EntryStart(entry + 1), textEnd);
+  return TextRow{PieceTextStart(start, state.lineStarts[line], textEnd), end, textEnd};
+}
 
 void TextViewKey() {
   const KeyCode& key = state.currentKey;

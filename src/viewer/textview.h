@@ -15,3 +15,13 @@ void DrawTextView();
 // the tab-expanded text of body row markRow (0 for screen row 2) in light cyan.
 void DrawTextRows(std::int64_t markRow, std::int64_t markColumn, std::int64_t markWidth);
 void TextViewKey();
+
+// What the row of an entry (a line, or a piece while wrapping) shows: the
+// characters that begin from start (column 0) up to end, read no further
+// than the line's text reaches.
+struct TextRow {
+  std::int64_t start;
+  std::int64_t end;
+  std::int64_t textEnd;
+};
+TextRow EntryRow(std::int64_t entry);

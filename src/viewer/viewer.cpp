@@ -15,6 +15,16 @@
 
 namespace {
 
+// A file reads as UTF-8 when its first 64 KiB (or all of it, when smaller) do.
+constexpr std::size_t UTF8_SAMPLE_BYTES = 1 << 16;
+unsigned char utf8Sample[UTF8_SAMPLE_BYTES + 1];
+
+bool ReadsAsUtf8() {
+  if (!state.viewedFile) return false;
+  std::size_t got = ReadBytesAt(state.viewedFile, 0, utf8Sample, UTF8_SAMPLE_BYTES + 1);
+  return LooksLikeUtf8(utf8Sample, std::min(got, UTF8_SAMPLE_BYTES), got > UTF8_SAMPLE_BYTES);
+}
+
 // " " + the path, blanks to 80 columns; a long path keeps its end.
 std::string ComposeTitle(const std::string& path) {
   std::string title = " " + path + " ";
@@ -44,6 +54,7 @@ void EnterViewer() {
   if (state.viewedFile) CloseBinary(state.viewedFile);
   state.viewedFile = OpenBinaryRead(state.viewedPath);
   state.viewedSize = state.viewedFile ? BinaryFileSize(state.viewedFile) : 0;
+  state.viewUtf8 = ReadsAsUtf8();
   ForgetColumnMarks();
   DrawViewerTitle();
 }
@@ -83,6 +94,10 @@ void DrawViewerTitle() {
   if (title.size() >= 12 && title.find_first_not_of(' ', title.size() - 12) == std::string::npos) {
     MoveCursor(1, 71);
     PutText("F1 = help");
+  }
+  if (state.viewUtf8 && title.size() >= 68 && title.compare(63, 5, "     ") == 0) {
+    MoveCursor(1, 64);
+    PutText("UTF-8");
   }
 }
 

@@ -69,6 +69,37 @@ const WritingCase WRITING_CASES[] = {
     {"other control bytes are characters", 25,
      [] { PutText(std::string("\x01\x0c\x1b", 3)); }, 1, 4,
      [] { EXPECT_EQ(ReadCellChar(1, 1), 1); EXPECT_EQ(ReadCellChar(1, 3), 27); }},
+    // Characters of any script: a cell reads back as its code page 850 byte or '?'.
+    {"a character the code page has reads back as its byte", 25,
+     [] { PutCharacter(U'\u00EB'); PutCharacter(U'\u0142'); }, 1, 3,
+     [] { EXPECT_EQ(ReadCellChar(1, 1), 137); EXPECT_EQ(ReadCellChar(1, 2), '?');
+          EXPECT_EQ(VirtualRowUtf8(1), "\u00EB\u0142"); }},
+    {"a wide character fills two cells", 25,
+     [] { PutText("a"); PutCharacter(U'\u6587'); PutText("b"); }, 1, 5,
+     [] { EXPECT_EQ(VirtualRowUtf8(1), "a\u6587b"); EXPECT_EQ(VirtualRowText(1).substr(0, 4), "a? b"); }},
+    {"a wide character in the last column is a blank", 25,
+     [] { MoveCursor(2, 79); PutText("x"); PutCharacter(U'\u6587'); }, 3, 1,
+     [] { EXPECT_EQ(VirtualRowUtf8(2), std::string(78, ' ') + "x"); }},
+    {"a wide character ending in the last column wraps the cursor", 25,
+     [] { MoveCursor(2, 79); PutCharacter(U'\u6587'); }, 3, 1,
+     [] { EXPECT_EQ(VirtualRowUtf8(2), std::string(78, ' ') + "\u6587"); }},
+    {"writing over half of a wide character blanks the other half", 25,
+     [] { PutCharacter(U'\u6587'); PutCharacter(U'\u4EF6'); MoveCursor(1, 2); PutText("x");
+          MoveCursor(1, 3); PutCharacter(U'\u00E9'); }, 1, 4,
+     [] { EXPECT_EQ(VirtualRowUtf8(1), " x\u00E9"); }},
+    {"a combining mark joins the character written before it", 25,
+     [] { PutText("e"); PutCharacter(U'\u0301'); PutText("z"); }, 1, 3,
+     [] { EXPECT_EQ(VirtualRowUtf8(1), "e\u0301z"); EXPECT_EQ(ReadCellChar(1, 1), 'e'); }},
+    {"a combining mark after a cursor move has nothing to join", 25,
+     [] { PutText("e"); MoveCursor(1, 5); PutCharacter(U'\u0301'); }, 1, 5,
+     [] { EXPECT_EQ(VirtualRowUtf8(1), "e"); }},
+    {"re-colouring keeps every character and moves the cursor past the cells", 25,
+     [] { PutText("ab"); PutCharacter(U'\u6587'); PutCharacter(U'\u0142'); SetColors(8, 0);
+          RecolourCells(1, 2, 4); }, 1, 6,
+     [] { EXPECT_EQ(VirtualRowUtf8(1), "ab\u6587\u0142"); EXPECT_EQ(ReadCellColors(1, 1), 7);
+          for (int column = 2; column <= 5; ++column) EXPECT_EQ(ReadCellColors(1, column), 8) << column; }},
+    {"re-colouring outside the window does nothing", 25,
+     [] { MoveCursor(3, 3); RecolourCells(26, 1, 5); RecolourCells(1, 81, 1); }, 3, 3, Nothing},
 };
 
 TEST(ConsoleWriting, Rules) {

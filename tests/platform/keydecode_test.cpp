@@ -65,7 +65,9 @@ const KeyCase KEY_CASES[] = {
     // characters
     {"UTF-8 e acute", {{"\xc3\xa9", 0}}, {{"\x82", false}}},
     {"UTF-8 split over two reads", {{"\xc3", 5}, {"\xab", 0}}, {{"\x89", false}}},
-    {"a character the code page lacks is dropped", {{"\xe2\x82\xac" "b", 0}}, {{"b", false}}},
+    // Only the search prompt of a UTF-8 view takes it; all else passes it over.
+    {"a character the code page lacks is a character key", {{"\xe2\x82\xac" "b", 0}},
+     {{std::string("\0\xe2\x82\xac", 4), false}, {"b", false}}},
     {"a stray byte is dropped", {{"\xa9z", 0}}, {{"z", false}}},
     {"Enter as CR or LF", {{"\r\n", 0}}, {{KEY_ENTER, false}, {KEY_ENTER, false}}},
     {"Backspace as 127 or 8", {{"\x7f\x08", 0}}, {{KEY_BACKSPACE, false}, {KEY_BACKSPACE, false}}},

@@ -40,4 +40,31 @@ TEST_F(ViewerTerminal, SearchHexAndBack) {
   EXPECT_TRUE(WaitFor("$")) << Screen();
 }
 
+// A UTF-8 file shows its characters, wide ones in two columns; typed
+// characters reach the search as they are.
+TEST_F(ViewerTerminal, Utf8TextShowsItsCharacters) {
+  box_.File("c/work/pl.txt", "\xC5\x82\xC3\xB3" "d\xC5\xBA\n\xE6\x96\x87\xE4\xBB\xB6|en \xC3\xA9\xC3\xA9n|\n");
+  Run(PROGRAM);
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
+  Keys("Down Enter");
+  ASSERT_TRUE(WaitFor("UTF-8  F1 = help")) << Screen();
+  EXPECT_TRUE(WaitFor("\n\xC5\x82\xC3\xB3" "d\xC5\xBA\n")) << Screen();
+  EXPECT_TRUE(WaitFor("\n\xE6\x96\x87\xE4\xBB\xB6|en \xC3\xA9\xC3\xA9n|\n")) << Screen();
+
+  Keys("z");
+  ASSERT_TRUE(WaitFor("Kies voor hexadecimale input F2")) << Screen();
+  Type("\xC3\x89\xC3\x89N");  // ÉÉN: z matches één
+  Keys("Enter");
+  EXPECT_TRUE(WaitFor(" Zoeken: \xC3\x89\xC3\x89N ")) << Screen();
+  Keys("Escape");
+  ASSERT_TRUE(WaitFor(" Zoeken:", false)) << Screen();
+
+  Keys("h");
+  EXPECT_TRUE(WaitFor("0000000000  C5 82 C3 B3 64 C5 BA 0A")) << Screen();
+  Keys("h Escape");
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
+  Keys("Escape");
+  EXPECT_TRUE(WaitFor("Map van", false)) << Screen();
+}
+
 }  // namespace

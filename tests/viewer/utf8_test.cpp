@@ -1,0 +1,203 @@
+// UTF-8 files in the viewer: which files read as UTF-8, how their rows are
+// drawn (wide characters, combining marks, horizontal scroll, wrap), the
+// search in either case, and what stays as it was (code page 850 files, the
+// hex view).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/state.h"
+#include "panel/panel_screen.h"
+#include "platform/console.h"
+#include "viewer/viewer_rig.h"
+
+namespace {
+
+// Screen row as UTF-8, trailing blanks dropped.
+std::string Shown(int row) { return ScreenRowUtf8(row); }
+
+std::string TitleMark() { return ScreenRow(1).substr(63, 5); }
+
+struct FileCase {
+  const char* name;
+  std::string content;
+  bool utf8;                       // "UTF-8" in the title
+  std::vector<std::string> rows;   // screen rows 2 to 4, as UTF-8
+};
+
+TEST(Utf8View, WhatTheRowsShow) {
+  const std::string ascii64k = Repeat(std::string(63, 'a') + "\n", 1024);  // 64 KiB
+  const FileCase cases[] = {
+      {"ASCII only", "plain text\nline two\n", false, {"plain text", "line two", ""}},
+      {"Dutch", "\xC3\xA9\xC3\xA9n\ncaf\xC3\xA9\n", true, {"één", "café", ""}},
+      {"German", "J\xC3\xB6rg Hoh\nGr\xC3\xBC\xC3\x9F" "e\n", true, {"Jörg Hoh", "Grüße", ""}},
+      {"Polish", "\xC5\x82\xC3\xB3" "d\xC5\xBA\n", true, {"łódź", "", ""}},
+      {"CJK, two columns each", "\xE6\x96\x87\xE4\xBB\xB6 x\n\tab\n", true, {"文件 x", "        ab", ""}},
+      {"an emoji", "a\xF0\x9F\x98\x80" "b\n", true, {"a😀b", "", ""}},
+      {"a combining accent joins its letter", "cafe\xCC\x81!\n", true, {"cafe\u0301!", "", ""}},
+      {"code page 850: é is one byte", "caf\x82\n", false, {"café", "", ""}},
+      {"UTF-8 only after 64 KiB reads as code page 850", ascii64k + "\xC3\xA9\n", false,
+       {std::string(63, 'a'), std::string(63, 'a'), std::string(63, 'a')}},
+      {"invalid after 64 KiB still reads as UTF-8", "\xC3\xA9\n" + ascii64k + "\xFF\n", true,
+       {"é", std::string(63, 'a'), std::string(63, 'a')}},
+  };
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewerRig rig;
+    rig.Write("f.txt", c.content);
+    rig.View("f.txt", "");
+    EXPECT_EQ(state.viewUtf8, c.utf8);
+    EXPECT_EQ(TitleMark(), c.utf8 ? "UTF-8" : "     ");
+    EXPECT_EQ(ScreenRow(1).substr(70, 9), "F1 = help");
+    EXPECT_EQ((std::vector<std::string>{Shown(2), Shown(3), Shown(4)}), c.rows);
+  }
+}
+
+TEST(Utf8View, CellsOfWideAndCombiningCharactersAndBrokenBytes) {
+  ViewerRig rig;
+  rig.Write("f.txt", "\xE6\x96\x87\xE4\xBB\xB6 x\ncafe\xCC\x81!\n" + Repeat("\n", 1 << 16) + "a\xFF\x82" "b\n");
+  rig.View("f.txt", "");
+  EXPECT_EQ(ScreenRow(2).substr(0, 6), "? ?  x");  // each wide character fills two cells
+  EXPECT_EQ(ScreenRow(3).substr(0, 6), "cafe! ");   // the accent takes no cell
+  // Past the first 64 KiB, bytes that start no valid sequence show as
+  // their code page 850 characters, a cell each.
+  rig.View("f.txt", "{End}");
+  EXPECT_EQ(ScreenRow(24).substr(0, 5), "a\xFF\x82" "b ");
+}
+
+TEST(Utf8View, TheTitleMarkNeverCoversThePath) {
+  ViewerRig rig;
+  std::string name(60, 'n');  // " C:\work\" and the name reach column 69
+  rig.Write(name, "\xC3\xA9\n");
+  rig.View(name, "");
+  EXPECT_TRUE(state.viewUtf8);
+  EXPECT_EQ(ScreenRow(1).substr(63, 5), std::string(5, 'n'));
+}
+
+TEST(Utf8View, HorizontalScrollAndWrapCountShownColumns) {
+  // Each group: two accented letters of two bytes and a wide one of three,
+  // four columns in seven bytes.
+  const std::string group = "\xC4\x85\xC4\x99\xE6\x96\x87";
+  const std::string shownGroup = "ąę文";
+  ViewerRig rig;
+  rig.Write("g.txt", Repeat(group, 40) + "\nend\n");
+
+  struct ScrollCase {
+    const char* script;
+    std::string row;
+  };
+  const ScrollCase scrolls[] = {
+      {"", Repeat(shownGroup, 20)},
+      {"{Right}{Right}", "文" + Repeat(shownGroup, 19) + "ąę"},
+      // Half a wide character at either edge is a blank.
+      {"{Right}{Right}{Right}", std::string(" ") + Repeat(shownGroup, 19) + "ąę"},
+      {"{Right}", "ę文" + Repeat(shownGroup, 19) + "ą"},
+  };
+  for (const ScrollCase& c : scrolls) {
+    SCOPED_TRACE(c.script);
+    state.wrapLines = 0;
+    rig.View("g.txt", c.script);
+    EXPECT_EQ(Shown(2), c.row);
+  }
+
+  // Pieces of 80 bytes: a character the boundary cuts is drawn at the end
+  // of the piece it begins in, and the next row starts after it.
+  state.wrapLines = 1;
+  rig.View("g.txt", "");
+  EXPECT_EQ(Shown(2), Repeat(shownGroup, 11) + "ąę");  // ę holds bytes 79 and 80
+  EXPECT_EQ(Shown(3), "文" + Repeat(shownGroup, 11));   // the last 文 holds 158 to 160
+  EXPECT_EQ(Shown(4), Repeat(shownGroup, 11) + "ą");
+  state.wrapLines = 0;
+}
+
+struct FindCase {
+  const char* script;
+  std::int64_t found;
+};
+
+TEST(Utf8View, SearchFoldsAsciiAndLatin1Letters) {
+  // Jörg at 2, JÖRG at 10, jörg at 18; × and ÷ at 24 and 26 differ in bit 5
+  // of their second byte too, but are no letters; łódź at 29.
+  ViewerRig rig;
+  rig.Write("s.txt", "x J\xC3\xB6rg y J\xC3\x96RG z j\xC3\xB6rg \xC3\x97\xC3\xB7\n\xC5\x82\xC3\xB3" "d\xC5\xBA\n");
+  const FindCase cases[] = {
+      {"zJörg{Enter}", 2},  {"ZJörg{Enter}", 2},  {"zJÖRG{Enter}", 2},  {"ZJÖRG{Enter}", 10},
+      {"zjörg{Enter}", 2},  {"Zjörg{Enter}", 18}, {"z÷{Enter}", 26},    {"złódź{Enter}", 29},
+  };
+  for (const FindCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    rig.View("s.txt", c.script);
+    EXPECT_EQ(state.foundOffset, c.found);
+    EXPECT_EQ(ScreenRow(1).substr(0, 9), " Zoeken: ");  // found: the prompt stays
+  }
+  // The text typed is kept in UTF-8 and shown again at the next prompt.
+  rig.View("s.txt", "złódź{Enter}{F12}xz");
+  EXPECT_EQ(state.lastSearchText, "\xC5\x82\xC3\xB3" "d\xC5\xBA");
+  EXPECT_EQ(Shown(1).substr(0, 17), " Zoeken: łódź ");
+}
+
+TEST(Utf8View, ATextFromTheOtherKindOfViewShowsByteByByte) {
+  ViewerRig rig;
+  rig.Write("u.txt", "J\xC3\xB6rg\n");
+  rig.Write("c.txt", "J\x94rg\n");  // ö is byte 148 in code page 850
+  rig.View("u.txt", "zJörg{Enter}{F12}x");
+  rig.View("c.txt", "z");
+  EXPECT_EQ(ScreenRow(1).substr(9, 5), "J\xC3\xB6rg");  // two code page 850 characters for ö
+  rig.View("c.txt", "zJörg{Enter}");
+  EXPECT_EQ(state.lastSearchText, "J\x94rg");          // typed in code page 850
+  EXPECT_EQ(state.foundOffset, 0);
+  rig.View("u.txt", "z");
+  EXPECT_EQ(ScreenRow(1).substr(9, 4), "J\x94rg");
+}
+
+TEST(Utf8View, TheHighlightCoversTheMatchedCharacters) {
+  ViewerRig rig;
+  // 文件 één (9 columns) before Jörg; on the long line 50 wide characters
+  // (100 columns) before abc.
+  rig.Write("h.txt", "\xE6\x96\x87\xE4\xBB\xB6 \xC3\xA9\xC3\xA9n J\xC3\xB6rg\n" + Repeat("\xE6\x96\x87", 50) + "abc\n");
+  struct MarkCase {
+    const char* script;
+    int row;
+    std::int64_t firstShownColumn;
+    int firstColumn;  // screen columns highlighted
+    int lastColumn;
+  };
+  for (MarkCase c : {MarkCase{"ZJörg{Enter}", 2, 1, 10, 13}, MarkCase{"Zabc{Enter}", 3, 25, 77, 79}}) {
+    SCOPED_TRACE(c.script);
+    rig.View("h.txt", c.script);
+    EXPECT_EQ(state.firstShownColumn, c.firstShownColumn);
+    for (int column = 1; column <= 80; ++column) {
+      bool marked = column >= c.firstColumn && column <= c.lastColumn;
+      EXPECT_EQ(Foreground(c.row, column), marked ? 11 : 7) << "column " << column;
+    }
+  }
+  EXPECT_EQ(ScreenRow(3).substr(76, 4), "abc ");
+}
+
+TEST(Utf8View, AHelpBoxShadowKeepsWideCharacters) {
+  ViewerRig rig;
+  // Screen row 24 holds 文 in columns 77 and 78; row 10 in 79 and 80.
+  std::string lines = Repeat("\n", 8) + std::string(78, 'y') + "\xE6\x96\x87\n" + Repeat("\n", 13) +
+                      std::string(76, 'x') + "\xE6\x96\x87\n";
+  rig.Write("w.txt", lines);
+  rig.View("w.txt", "{F1}");
+  EXPECT_EQ(Shown(24), std::string(76, 'x') + "文");
+  for (int column : {4, 77, 78, 79}) {
+    EXPECT_EQ(Foreground(24, column), 8) << column;
+    EXPECT_EQ(Background(24, column), 0) << column;
+  }
+  EXPECT_EQ(Shown(10).substr(Shown(10).size() - 3), "文");
+  EXPECT_EQ(Background(10, 79), 0);
+}
+
+TEST(Utf8View, TheHexViewShowsTheBytes) {
+  ViewerRig rig;
+  state.hexView = 1;
+  rig.Write("u.txt", "\xC3\xA9\xC3\xA9n\n");
+  rig.View("u.txt", "");
+  EXPECT_EQ(ScreenRow(2), "0000000000  C3 A9 C3 A9 6E 0A" + std::string(32, ' ') + "\xC3\xA9\xC3\xA9n" +
+                              std::string(14, ' '));
+}
+
+}  // namespace
