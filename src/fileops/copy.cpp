@@ -17,13 +17,13 @@
 namespace {
 
 void CopyFile(const std::string& source, const std::string& destination) {
-  RunCommand("copy " + Quoted(source) + " " + Quoted(destination) + ">nul");
+  RunFileCommand("copy " + Quoted(source) + " " + Quoted(destination) + ">nul");
 }
 
 // A folder with its whole tree, hidden files and attributes included; /y
 // lets it fill a tree that is there already.
 void CopyTree(const std::string& source, const std::string& destination) {
-  RunCommand("xcopy " + Quoted(source) + " " + Quoted(destination) + " /e /i /q /h /r /k /y>nul");
+  RunFileCommand("xcopy " + Quoted(source) + " " + Quoted(destination) + " /e /i /q /h /r /k /y>nul");
 }
 
 void CopyEntry(bool folder, const std::string& source, const std::string& destination) {
@@ -163,6 +163,7 @@ bool ProbeFolder(const std::string& destination) {
 }
 
 void CopyCommand() {
+  ForgetCommandMessage();
   bool selection = FindFirstSelected() >= 0;
   std::string name = EntryName(state.currentLine);
   if (!selection && (name.empty() || name == "..")) return;
@@ -178,9 +179,11 @@ void CopyCommand() {
   }
   QueueBothHalves();
   state.currentKey = KeyCode(1, ' ');
+  ShowCommandMessage();
 }
 
 void PasteCopy() {
+  ForgetCommandMessage();
   ShowBusyBox();
   bool single = false;
   std::vector<ClipboardEntry> entries = ClipboardEntries(single);
@@ -197,4 +200,5 @@ void PasteCopy() {
   }
   state.currentKey = KeyCode(1, ' ');
   state.clipboard.clear();
+  ShowCommandMessage();
 }

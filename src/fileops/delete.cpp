@@ -29,7 +29,7 @@ int CentredColumn(int length) {
 void DeleteEntry(const std::string& name, bool folder) {
   if (name == "." || name == "..") return;
   if (folder) {
-    RunCommand("rd /s /q " + Quoted(name));
+    RunFileCommand("rd /s /q " + Quoted(name));
   } else if ((FindEntryAttributes(name) & READ_ONLY) == 0) {
     // A read-only file stays, as the system refuses to delete it; an entry
     // that is gone (-1) is passed over as well.
@@ -40,6 +40,7 @@ void DeleteEntry(const std::string& name, bool folder) {
 }  // namespace
 
 void DeleteCommand() {
+  ForgetCommandMessage();
   bool selection = FindFirstSelected() >= 0;
   std::string name = EntryName(state.currentLine);
   if (!selection && name.empty()) return;
@@ -65,4 +66,5 @@ void DeleteCommand() {
   }
   state.currentKey = KeyCode(2, ' ');
   QueueBothHalves();
+  ShowCommandMessage();
 }

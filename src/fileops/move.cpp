@@ -17,7 +17,7 @@
 namespace {
 
 void MoveEntry(const std::string& source, const std::string& destination) {
-  RunCommand("move " + Quoted(source) + " " + Quoted(destination) + ">nul");
+  RunFileCommand("move " + Quoted(source) + " " + Quoted(destination) + ">nul");
 }
 
 void DrawMoveDialog(bool selection, const std::string& name, bool folder) {
@@ -77,6 +77,7 @@ bool ProbeExists(const std::string& destination) {
 }
 
 void MoveCommand() {
+  ForgetCommandMessage();
   bool selection = FindFirstSelected() >= 0;
   std::string name = EntryName(state.currentLine);
   if (!selection && (name.empty() || name == "..")) return;
@@ -94,9 +95,11 @@ void MoveCommand() {
   // Only a dialog left with Escape has both halves listed again.
   if (choice == KEY_ESC) QueueBothHalves();
   state.currentKey = KeyCode(1, ' ');
+  ShowCommandMessage();
 }
 
 void PasteMove() {
+  ForgetCommandMessage();
   ShowBusyBox();
   bool single = false;
   std::vector<ClipboardEntry> entries = ClipboardEntries(single);
@@ -106,4 +109,5 @@ void PasteMove() {
   }
   state.currentKey = KeyCode(1, ' ');
   state.clipboard.clear();
+  ShowCommandMessage();
 }

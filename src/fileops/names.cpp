@@ -108,20 +108,16 @@ std::string NameBox(const std::string& prompt) {
 }
 
 void MakeFolderCommand() {
+  ForgetCommandMessage();
   // md gives its own message for an empty or refused name.
-  RunCommand("md " + Quoted(NameBox("Maak map:")) + ">nul");
+  RunFileCommand("md " + Quoted(NameBox("Maak map:")) + ">nul");
   state.currentKey = KeyCode(1, ' ');
+  ShowCommandMessage();
 }
 
 void MakeFileCommand() {
   std::string answer = NameBox("Maak bestand:");
-  if (!answer.empty() && CreateEmptyFile(answer) == NEW_FILE_EXISTS) {
-    std::string message = "Bestand bestaat al.";
-    SetColors(11, 5);
-    MoveCursor(1, 1);
-    PutText(message + std::string(SCREEN_COLUMNS - message.size(), ' '));
-    // The key that dismisses the line stays for the main loop.
-    WaitKeyAvailable();
-  }
+  // An existing entry keeps its content; the user is told.
+  if (!answer.empty() && CreateEmptyFile(answer) == NEW_FILE_EXISTS) SayOnHeader("Bestand bestaat al.");
   state.currentKey = KeyCode(1, ' ');
 }

@@ -24,6 +24,7 @@ bool ConfirmOverwrite() {
 }  // namespace
 
 void CopyToOtherHalf() {
+  ForgetCommandMessage();
   std::string name = EntryName(state.currentLine);
   if (name.empty()) return;
   state.currentName = name;
@@ -37,10 +38,11 @@ void CopyToOtherHalf() {
     if (IsFolderLine(state.currentLine)) {
       // The folder with its whole tree, under its own name; copy would
       // spill its files loose into the other folder.
-      RunCommand("xcopy " + Quoted(source) + " " + Quoted(destination) + " /e /i /q /h /r /k /y>nul");
+      RunFileCommand("xcopy " + Quoted(source) + " " + Quoted(destination) + " /e /i /q /h /r /k /y>nul");
     } else {
-      RunCommand("copy " + Quoted(source) + " " + Quoted(state.otherPath) + (exists ? " /y" : "") + ">nul");
+      RunFileCommand("copy " + Quoted(source) + " " + Quoted(state.otherPath) + (exists ? " /y" : "") + ">nul");
     }
   }
   QueueBothHalves();
+  ShowCommandMessage();
 }

@@ -286,15 +286,22 @@ TEST(PasteCopy, OpeningTheCopyDialogMakesTheNextPasteACopy) {
 }
 
 // A source gone by the time of the paste: the copy fails, nothing is made,
-// and the clipboard is empty.
-TEST(PasteCopy, AVanishedSourceMakesNothing) {
+// the clipboard is empty, and the interpreter's message stays on the header
+// row until the next key, which the main loop then takes.
+TEST(PasteCopy, AVanishedSourceMakesNothingAndSaysSo) {
   Fixture f;
   f.box.Run({"C:\\work"}, KeysTo(f.box, "verslag.txt") + "k1" + KeysToFolder("C:\\work\\doel"));
   ASSERT_EQ(state.clipboard, "C:\\work\\verslag.txt");
   std::remove(f.box.Path("c/work/verslag.txt").c_str());
+  VirtualQueueKeys("{Down}");
   EXPECT_TRUE(RunRoutine(PasteCopy));
   EXPECT_EQ(f.box.List("c/work/doel"), Names{});
   EXPECT_EQ(state.clipboard, "");
+  std::string message = "Het systeem kan het opgegeven bestand niet vinden.";
+  EXPECT_EQ(TextAt(1, 1, message.size() + 1), message + " ");
+  EXPECT_EQ(Foreground(1, 1), 11);
+  EXPECT_EQ(Background(1, 1), 5);
+  EXPECT_EQ(VirtualPendingKeys(), 1);
 }
 
 }  // namespace

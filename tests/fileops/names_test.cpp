@@ -158,8 +158,8 @@ TEST(MakeFolderCommand, MakesTheFolderBeforeTheFirstComma) {
   EXPECT_EQ(Background(13, 22), 0);
 }
 
-// md refuses a forbidden or empty name with its own message, which shows
-// until the redraw; nothing is made.
+// md refuses a forbidden or empty name with its own message, which stays
+// on the header row until the next key; nothing is made.
 TEST(MakeFolderCommand, ARefusedNameMakesNothing) {
   for (const char* answer : {"a?b", "a*b", "x<y", "a|b", "a:b", "", "x\">y"}) {
     SCOPED_TRACE(answer);
@@ -167,7 +167,15 @@ TEST(MakeFolderCommand, ARefusedNameMakesNothing) {
     box.Folder("c/work");
     box.Run({"C:\\work"}, std::string("m") + answer + "{Enter}");
     EXPECT_EQ(box.List("c/work"), Names{});
+    EXPECT_NE(TextAt(1, 1, 9), " Map van ");
   }
+  Sandbox box;
+  box.Folder("c/work");
+  RunResult run = box.Run({"C:\\work"}, "ma?b{Enter}x");
+  EXPECT_TRUE(run.ended);  // the key after the message is the main loop's
+  box.Run({"C:\\work"}, "ma?b{Enter}");
+  std::string message = "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.";
+  EXPECT_EQ(TextAt(1, 1, message.size()), message);
 }
 
 TEST(MakeFileCommand, MakesAnEmptyFileBeforeTheFirstComma) {
@@ -237,7 +245,7 @@ TEST(SplitScreen, TheCommandsQueueBothHalvesWhereTheyShould) {
       {CopyCommand, "{Esc}", 2},   {CopyCommand, "1", 2},        {MoveCommand, "{Esc}", 2},
       {MoveCommand, "1", 0},       {MoveCommand, "x", 0},        {MoveCommand, "2{Enter}", 0},
       {DeleteCommand, "n", 2},     {RenameCommand, "{Esc}", 2},  {PasteCopy, "", 0},
-      {PasteMove, "", 0},          {MakeFolderCommand, "{Enter}", 0}, {MakeFileCommand, "{Enter}", 0},
+      {PasteMove, "", 0},          {MakeFolderCommand, "nieuw{Enter}", 0}, {MakeFileCommand, "{Enter}", 0},
   };
   Sandbox box;
   box.File("c/work/a.txt", "a");
@@ -251,7 +259,7 @@ TEST(SplitScreen, TheCommandsQueueBothHalvesWhereTheyShould) {
     EXPECT_EQ(state.queuedKeyCount, c.queued);
     EXPECT_EQ(state.currentKey.find_first_not_of(' '), std::string::npos);
   }
-  EXPECT_EQ(box.List("c/work"), Names{"a.txt"});
+  EXPECT_EQ(box.List("c/work"), (Names{"a.txt", "nieuw"}));
 }
 
 // Names as the file system holds them: blanks, "&" and "%temp%" are never
