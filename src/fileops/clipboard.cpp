@@ -24,7 +24,9 @@ void CollectInto(std::string (*mark)(const std::string&)) {
   state.clipboard.clear();
   for (const std::string& line : SelectedListingLines()) {
     std::string name = EntryName(line);
-    if (name == "." || name == "..") continue;
+    // A line without a name (the listing of a folder without entries) is
+    // no entry: its path would be the folder shown itself.
+    if (name.empty() || name == "." || name == "..") continue;
     if (IsFolderLine(line)) state.clipboard += FOLDER_PREFIX;
     state.clipboard += state.currentPath + mark(name) + CLIPBOARD_SEPARATOR;
   }

@@ -27,7 +27,7 @@ int CentredColumn(int length) {
 }
 
 void DeleteEntry(const std::string& name, bool folder) {
-  if (name == "." || name == "..") return;
+  if (name.empty() || name == "." || name == "..") return;
   if (folder) {
     RunFileCommand("rd /s /q " + Quoted(name));
   } else if ((FindEntryAttributes(name) & READ_ONLY) == 0) {

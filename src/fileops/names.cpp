@@ -92,9 +92,11 @@ void RenameCommand() {
     firstKeyPending = false;
   }
   // The old name is taken as listed, so that a name ending in a blank
-  // never stands for a neighbour without it.
+  // never stands for a neighbour without it; unchanged, it stays as it is.
   std::string newName = WithoutTrailingBlanks(name.text);
-  if (key == KEY_ENTER && !newName.empty() && newName != oldName) RenameFile(oldName, newName);
+  if (key == KEY_ENTER && !newName.empty() && newName != WithoutTrailingBlanks(oldName)) {
+    RenameFile(oldName, newName);
+  }
   QueueBothHalves();
   state.currentKey = KeyCode(1, ' ');
 }
