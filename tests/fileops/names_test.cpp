@@ -176,6 +176,11 @@ TEST(MakeFolderCommand, ARefusedNameMakesNothing) {
   box.Run({"C:\\work"}, "ma?b{Enter}");
   std::string message = "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.";
   EXPECT_EQ(TextAt(1, 1, message.size()), message);
+  // The name of an existing file: md says so, and the file stays whole.
+  box.File("c/work/bestaat", "inhoud");
+  box.Run({"C:\\work"}, "mbestaat{Enter}");
+  EXPECT_EQ(box.Read("c/work/bestaat"), "inhoud");
+  EXPECT_NE(TextAt(1, 1, 9), " Map van ");
 }
 
 TEST(MakeFileCommand, MakesAnEmptyFileBeforeTheFirstComma) {
