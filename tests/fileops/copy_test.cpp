@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,18 @@ TEST(AddCopyMark, GoesBeforeTheLastDotOfTheNameOnly) {
       {".profiel", "(Kopie).profiel"},       {"Foto's 2010", "Foto's 2010(Kopie)"}, {"punt.", "punt(Kopie)."},
   };
   for (const auto& [name, marked] : cases) EXPECT_EQ(AddCopyMark(name), marked) << name;
+}
+
+// Every flag counts, the last one too: a selection of line 99,999 alone is
+// a selection, never the entry under the cursor.
+TEST(FindFirstSelected, SeesEveryFlag) {
+  std::memset(state.selectionFlags, 0, sizeof state.selectionFlags);
+  EXPECT_EQ(FindFirstSelected(), -1);
+  for (int line : {MAX_SELECTION - 1, 7, 0}) {
+    state.selectionFlags[line] = 1;
+    EXPECT_EQ(FindFirstSelected(), line);
+  }
+  std::memset(state.selectionFlags, 0, sizeof state.selectionFlags);
 }
 
 // C:\work holds two files, a folder with a hidden file and a subfolder, and
