@@ -1,3 +1,70 @@
-#include "fileops/fileops.h"
+// 'd': one question in a red box, then the entry under the cursor or every
+// selected entry goes. Files are removed by the program, folders with their
+// whole tree by the interpreter's rd.
+#include <string>
 
-void DeleteCommand() {}
+#include "app/state.h"
+#include "fileops/common.h"
+#include "fileops/fileops.h"
+#include "panel/listing.h"
+#include "panel/split.h"
+#include "platform/command.h"
+#include "platform/console.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr int READ_ONLY = 1;
+
+// The column where a name of length characters (at most 60) starts so that
+// it stands centred in the box: 11 + (60 - length) / 2, a half going to the
+// even neighbour (a name of 9 starts in column 37, one of 11 in column 35).
+int CentredColumn(int length) {
+  int twice = 60 - length;
+  int half = twice / 2;
+  if (twice % 2 != 0 && half % 2 != 0) ++half;
+  return 11 + half;
+}
+
+void DeleteEntry(const std::string& name, bool folder) {
+  if (name.empty() || name == "." || name == "..") return;
+  if (folder) {
+    RunFileCommand("rd /s /q " + Quoted(name));
+  } else if ((FindEntryAttributes(name) & READ_ONLY) == 0) {
+    // A read-only file stays, as the system refuses to delete it; an entry
+    // that is gone (-1) is passed over as well.
+    RemoveFile(name);
+  }
+}
+
+}  // namespace
+
+void DeleteCommand() {
+  ForgetCommandMessage();
+  bool selection = FindFirstSelected() >= 0;
+  std::string name = EntryName(state.currentLine);
+  if (!selection && name.empty()) return;
+  DrawBox(6, 12, 7, 68, 4);
+  if (selection) {
+    PutAt(8, 36, "Selectie", 4);
+  } else {
+    std::string shown = name.substr(0, 60);
+    PutAt(8, CentredColumn(static_cast<int>(shown.size())), shown, 4);
+  }
+  PutAt(10, 34, "wissen? (j/n)", 4);
+  KeyCode answer = WaitKey();
+  if (answer == "j" || answer == "J") {
+    // rd's messages come inside the box.
+    SetColors(15, 4);
+    MoveCursor(11, 9);
+    if (selection) {
+      for (const std::string& line : SelectedListingLines()) DeleteEntry(EntryName(line), IsFolderLine(line));
+      ClearSelectionFlags();
+    } else {
+      DeleteEntry(name, IsFolderLine(state.currentLine));
+    }
+  }
+  state.currentKey = KeyCode(2, ' ');
+  QueueBothHalves();
+  ShowCommandMessage();
+}

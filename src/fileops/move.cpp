@@ -1,5 +1,113 @@
+// 'v' and 'p' in move mode: the entry under the cursor or the selection goes
+// on the clipboard or to a typed destination; 'p' moves the clipboard into
+// the folder shown.
+#include <string>
+#include <vector>
+
+#include "app/state.h"
+#include "app/tempfiles.h"
+#include "fileops/common.h"
 #include "fileops/fileops.h"
+#include "panel/listing.h"
+#include "panel/split.h"
+#include "platform/command.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
-void MoveCommand() {}
+namespace {
 
-void PasteMove() {}
+void MoveEntry(const std::string& source, const std::string& destination) {
+  RunFileCommand("move " + Quoted(source) + " " + Quoted(destination) + ">nul");
+}
+
+void DrawMoveDialog(bool selection, const std::string& name, bool folder) {
+  DrawBox(6, 18, 7, 68, 2);
+  PutAt(8, 10, selection ? "Selectie" : name.substr(0, 62), 2);
+  PutAt(10, 10, "verplaatsen.", 2);
+  PutAt(12, 10, "(1) Clipboard. Manoevreer zelf naar de juiste map en doe 'p'.", 2);
+  PutAt(14, 10,
+        selection || folder ? "(2) Vul hier map of pad in van de bestemming:"
+                            : "(2) Vul hier map, pad en/of naam in van de bestemming:",
+        2);
+}
+
+void MoveSingle(const KeyCode& choice, const std::string& name, bool folder) {
+  if (choice == "1") {
+    state.clipboard = (folder ? FOLDER_PREFIX : "") + state.currentPath + name;
+    return;
+  }
+  std::string answer = ReadDestination();
+  if (answer.empty()) return;
+  // A folder only goes into a folder that is there: 'v' never renames one.
+  if (folder && !ProbeExists(answer)) return;
+  MoveEntry(name, answer);
+}
+
+void MoveSelection(const KeyCode& choice) {
+  CollectSelection();
+  if (choice == "2") {
+    std::string answer = ReadDestination();
+    if (answer.empty()) {
+      // The selection stays, so that the move can be tried again.
+      state.clipboard.clear();
+      return;
+    }
+    if (ProbeExists(answer)) {
+      bool single = false;
+      for (const ClipboardEntry& entry : ClipboardEntries(single)) MoveEntry(entry.path, answer);
+    }
+  }
+  ClearSelectionFlags();
+}
+
+}  // namespace
+
+bool ProbeExists(const std::string& destination) {
+  // The probe file has no slot digit: what another probe left must never
+  // answer this one, and this one's answer goes at once.
+  std::string probe = SharedFilePath(PATH_PROBE_NAME);
+  RemoveFile(probe);
+  RunCommand("if exist " + Quoted(destination) + " echo Jaja>" + SharedFileInCommand(PATH_PROBE_NAME));
+  TextFile* answer = OpenTextRead(probe);
+  std::string line;
+  bool exists = answer && ReadTextLine(answer, line) && line == "Jaja";
+  if (answer) CloseText(answer);
+  RemoveFile(probe);
+  return exists;
+}
+
+void MoveCommand() {
+  ForgetCommandMessage();
+  bool selection = FindFirstSelected() >= 0;
+  std::string name = EntryName(state.currentLine);
+  if (!selection && (name.empty() || name == "..")) return;
+  state.clipboardMode = 1;
+  bool folder = IsFolderLine(state.currentLine);
+  DrawMoveDialog(selection, name, folder);
+  KeyCode choice = WaitKey();
+  if (choice == "1" || choice == "2") {
+    if (selection) {
+      MoveSelection(choice);
+    } else {
+      MoveSingle(choice, name, folder);
+    }
+  }
+  // Only a dialog left with Escape has both halves listed again.
+  if (choice == KEY_ESC) QueueBothHalves();
+  state.currentKey = KeyCode(1, ' ');
+  ShowCommandMessage();
+}
+
+void PasteMove() {
+  ForgetCommandMessage();
+  ShowBusyBox();
+  bool single = false;
+  std::vector<ClipboardEntry> entries = ClipboardEntries(single);
+  // Entries moved into the folder they are in stay where they are.
+  if (!entries.empty() && entries[0].folderPath != state.currentPath) {
+    for (const ClipboardEntry& entry : entries) MoveEntry(entry.path, state.currentPath);
+  }
+  state.currentKey = KeyCode(1, ' ');
+  state.clipboard.clear();
+  ShowCommandMessage();
+}

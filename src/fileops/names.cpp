@@ -1,7 +1,125 @@
+// 'r' renames the entry under the cursor in a field of its own; 'm' makes a
+// folder through the interpreter's md; 'f' makes an empty file.
+#include <string>
+
+#include "app/state.h"
+#include "console/input.h"
+#include "fileops/common.h"
 #include "fileops/fileops.h"
+#include "panel/listing.h"
+#include "panel/split.h"
+#include "platform/command.h"
+#include "platform/console.h"
+#include "platform/files.h"
 
-void RenameCommand() {}
+namespace {
 
-void MakeFolderCommand() {}
+constexpr int FIELD_ROW = 6;
+constexpr int FIELD_COLUMN = 8;  // the field's first character
+constexpr int LAST_CURSOR_COLUMN = FIELD_COLUMN + RENAME_FIELD_WIDTH - 1;
 
-void MakeFileCommand() {}
+// The name being edited. The field shows and edits its first
+// RENAME_FIELD_WIDTH characters; a longer name keeps the rest as a tail
+// after them, which Ins and Del shift along with the field and Enter keeps.
+// Without a tail, what is pushed or typed past the field is dropped.
+struct RenameText {
+  std::string text;
+  bool keepTail = false;
+};
+
+void BringToField(RenameText& name) {
+  if (name.text.size() < RENAME_FIELD_WIDTH) name.text.resize(RENAME_FIELD_WIDTH, ' ');
+  if (!name.keepTail) name.text.resize(RENAME_FIELD_WIDTH);
+}
+
+void DrawField(const RenameText& name, int column) {
+  PutAt(FIELD_ROW, FIELD_COLUMN, name.text.substr(0, RENAME_FIELD_WIDTH), 2);
+  // The cursor is the character under it in reverse colours; past the
+  // field nothing shows it.
+  std::size_t position = static_cast<std::size_t>(column - FIELD_COLUMN);
+  if (position < RENAME_FIELD_WIDTH) {
+    SetColors(2, 15);
+    MoveCursor(FIELD_ROW, column);
+    PutText(name.text.substr(position, 1));
+  }
+}
+
+// One key in the field; the cursor column moves with it.
+void EditName(RenameText& name, const KeyCode& key, bool firstKey, int& column) {
+  std::size_t position = static_cast<std::size_t>(column - FIELD_COLUMN);
+  bool inField = position < RENAME_FIELD_WIDTH;
+  if (key.size() == 2) {
+    if (KeyIs(key, KEY_RIGHT) && column < LAST_CURSOR_COLUMN) ++column;
+    if (KeyIs(key, KEY_LEFT) && column > FIELD_COLUMN) --column;
+    if (KeyIs(key, KEY_INS) && inField) name.text.insert(position, 1, ' ');
+    if (KeyIs(key, KEY_DEL) && inField) name.text.erase(position, 1);
+    return;
+  }
+  // The first key typed replaces the whole old name, its tail too; after
+  // that typing overwrites.
+  if (firstKey) {
+    name.text.clear();
+    name.keepTail = false;
+  }
+  if (inField) {
+    if (name.text.size() <= position) name.text.resize(position + 1, ' ');
+    name.text[position] = key[0];
+  }
+  ++column;
+}
+
+std::string WithoutTrailingBlanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace
+
+void RenameCommand() {
+  std::string oldName = EntryName(state.currentLine);
+  if (oldName.empty() || oldName == "..") return;
+  RenameText name{oldName, oldName.size() > RENAME_FIELD_WIDTH};
+  int column = FIELD_COLUMN;
+  DrawBox(5, 7, 6, 70, 2);
+  bool firstKeyPending = true;
+  KeyCode key;
+  for (;;) {
+    BringToField(name);
+    DrawField(name, column);
+    key = WaitKey();
+    if (key == KEY_ENTER || key == KEY_ESC) break;
+    EditName(name, key, firstKeyPending, column);
+    firstKeyPending = false;
+  }
+  // The old name is taken as listed, so that a name ending in a blank
+  // never stands for a neighbour without it; unchanged, it stays as it is.
+  std::string newName = WithoutTrailingBlanks(name.text);
+  if (key == KEY_ENTER && !newName.empty() && newName != WithoutTrailingBlanks(oldName)) {
+    RenameFile(oldName, newName);
+  }
+  QueueBothHalves();
+  state.currentKey = KeyCode(1, ' ');
+}
+
+std::string NameBox(const std::string& prompt) {
+  DrawBox(6, 12, 21, 40, 2);
+  PutAt(8, 24, prompt, 2);
+  SetColors(15, 2);
+  MoveCursor(10, 24);
+  return InputItem();
+}
+
+void MakeFolderCommand() {
+  ForgetCommandMessage();
+  // md gives its own message for an empty or refused name.
+  RunFileCommand("md " + Quoted(NameBox("Maak map:")) + ">nul");
+  state.currentKey = KeyCode(1, ' ');
+  ShowCommandMessage();
+}
+
+void MakeFileCommand() {
+  std::string answer = NameBox("Maak bestand:");
+  // An existing entry keeps its content; the user is told.
+  if (!answer.empty() && CreateEmptyFile(answer) == NEW_FILE_EXISTS) SayOnHeader("Bestand bestaat al.");
+  state.currentKey = KeyCode(1, ' ');
+}

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "app/state.h"
-#include "console/boxes.h"
+#include "fileops/common.h"
 #include "fileops/fileops.h"
 #include "panel/listing.h"
 #include "panel/split.h"
@@ -11,30 +11,20 @@
 
 namespace {
 
-constexpr int BOX_COLUMN = 28;
-
 // The red box over the panel; true when the answer is "j" or "J". The
 // answer is a key of its own: Escape here only closes the box.
 bool ConfirmOverwrite() {
-  SetColors(15, 4);
-  const char* rows[] = {"                          ", "   Overschrijven? (j/n)   ",
-                        "                          "};
-  int row = 5;
-  for (const char* text : rows) {
-    MoveCursor(row++, BOX_COLUMN);
-    PutText(text);
-  }
-  DrawShadow(29, 54, 6, 8, 8, 0);
+  DrawBox(5, 7, 28, 26, 4);
+  PutAt(6, 28, "   Overschrijven? (j/n)   ", 4);
   KeyCode answer = WaitKey();
   SetColors(7, 1);
   return answer == "j" || answer == "J";
 }
 
-std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
-
 }  // namespace
 
 void CopyToOtherHalf() {
+  ForgetCommandMessage();
   std::string name = EntryName(state.currentLine);
   if (name.empty()) return;
   state.currentName = name;
@@ -48,10 +38,11 @@ void CopyToOtherHalf() {
     if (IsFolderLine(state.currentLine)) {
       // The folder with its whole tree, under its own name; copy would
       // spill its files loose into the other folder.
-      RunCommand("xcopy " + Quoted(source) + " " + Quoted(destination) + " /e /i /q /h /r /k /y>nul");
+      RunFileCommand("xcopy " + Quoted(source) + " " + Quoted(destination) + " /e /i /q /h /r /k /y>nul");
     } else {
-      RunCommand("copy " + Quoted(source) + " " + Quoted(state.otherPath) + (exists ? " /y" : "") + ">nul");
+      RunFileCommand("copy " + Quoted(source) + " " + Quoted(state.otherPath) + (exists ? " /y" : "") + ">nul");
     }
   }
   QueueBothHalves();
+  ShowCommandMessage();
 }

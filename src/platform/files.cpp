@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/builtin_support.h"
 #include "platform/paths.h"
 
 extern char** environ;
@@ -294,16 +295,35 @@ bool RenameFile(const std::string& from, const std::string& to) {
   ResolvedPath source, target;
   if (IsNulDevice(from) || IsNulDevice(to)) return false;
   if (!ResolvePath(from, false, source) || !ResolvePath(to, true, target)) return false;
+  std::string folder, typedName;
+  SplitLastName(to, folder, typedName);
   if (target.posix == source.posix) {
     // Only the case changes ("foo" to "Foo"): the typed name is the new one.
-    std::size_t cut = to.find_last_of("\\/:");
-    std::string typed = Cp850ToUtf8(cut == std::string::npos ? to : to.substr(cut + 1));
+    // A name typed as it shows ("??.txt" for a name the code page lacks)
+    // is the entry itself, and its real name stays.
+    if (!NameAllowed(typedName)) return true;
     std::size_t slash = source.posix.find_last_of('/');
-    target.posix = source.posix.substr(0, slash + 1) + typed;
+    target.posix = source.posix.substr(0, slash + 1) + Cp850ToUtf8(typedName);
     if (target.posix == source.posix) return true;
+  } else if (!NameAllowed(typedName)) {
+    return false;
   }
   // Never replaces an existing entry, as on Windows.
   return renameat2(AT_FDCWD, source.posix.c_str(), AT_FDCWD, target.posix.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+NewFileResult CreateEmptyFile(const std::string& path) {
+  ResolvedPath target;
+  if (IsNulDevice(path) || EndsInSeparator(path) || !ResolvePath(path, true, target)) return NEW_FILE_REFUSED;
+  struct stat st;
+  if (lstat(target.posix.c_str(), &st) == 0) return NEW_FILE_EXISTS;
+  std::string folder, typedName;
+  SplitLastName(path, folder, typedName);
+  if (typedName.empty() || !NameAllowed(typedName)) return NEW_FILE_REFUSED;
+  int fd = open(target.posix.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? NEW_FILE_EXISTS : NEW_FILE_REFUSED;
+  close(fd);
+  return NEW_FILE_MADE;
 }
 
 int FindEntryAttributes(const std::string& path) {

@@ -48,7 +48,20 @@ bool ReplaceFile(const std::string& path, const std::string& text);
 
 bool FileExists(const std::string& path);  // any kind of entry
 bool RemoveFile(const std::string& path);
+// Never replaces an existing entry. A new name Windows forbids (* ? " < >
+// | : or a control character) is refused, so that no entry can come to
+// show like a neighbour; a typed name that shows like the entry itself
+// leaves it as it is.
 bool RenameFile(const std::string& from, const std::string& to);
+
+// Makes an empty file where no entry of that name exists; the test and the
+// making are one step, so an entry that appears meanwhile keeps its content.
+// A new name Windows forbids is refused, as is one ending in a separator;
+// a typed name that shows like an existing entry is that entry.
+//
+//     if (CreateEmptyFile("leeg.txt") == NEW_FILE_EXISTS) ...say so...
+enum NewFileResult { NEW_FILE_MADE, NEW_FILE_EXISTS, NEW_FILE_REFUSED };
+NewFileResult CreateEmptyFile(const std::string& path);
 
 // The identity of an entry: its device and inode. A routine that makes a
 // file of its own among the user's entries (the archive listing, the copy a
