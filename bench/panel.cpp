@@ -124,6 +124,14 @@ void Measure(const std::string& root, int entries) {
     utimensat(AT_FDCWD, touched.c_str(), times, 0);
     DrawPanel();
   });
+  // One character typed at the jump prompt: a name found at the listing's
+  // end, and a character no name holds (both searches, then the bell).
+  int last = open((folder + "/zz-laatste").c_str(), O_WRONLY | O_CREAT, 0644);
+  if (last >= 0) close(last);
+  RunKeys("");  // listed once more, with the new name
+  double prompt = Best(runs, [] { RunKeys("z{Esc}"); });
+  double jumpFound = Best(runs, [] { RunKeys("zz{Esc}"); }) - prompt;
+  double jumpNone = Best(runs, [] { RunKeys("zq{Esc}"); }) - prompt;
   double floor = Best(runs, [&] { BareWalk(folder); });
   std::string ls = "ls -la '" + folder + "' >/dev/null";
   double lsTime = Best(runs, [&] { if (std::system(ls.c_str()) != 0) {} });
@@ -131,9 +139,11 @@ void Measure(const std::string& root, int entries) {
 
   std::printf("%7d entries: key %7.3f ms (target under 1 ms at 100,000)   pass after a change %8.2f ms   "
               "floor %7.2f ms = %4.2f (target 1.5)   ls -la %7.2f ms\n"
-              "                 first panel %8.2f ms = %4.2f passes after a change (target 1.2)\n",
+              "                 first panel %8.2f ms = %4.2f passes after a change (target 1.2)\n"
+              "                 a typed name character: found at the end %6.2f ms, found nowhere %6.2f ms "
+              "(target under 20 ms)\n",
               entries, keyPass * 1e3, changePass * 1e3, floor * 1e3, changePass / floor, lsTime * 1e3,
-              firstPanel * 1e3, firstPanel / changePass);
+              firstPanel * 1e3, firstPanel / changePass, jumpFound * 1e3, jumpNone * 1e3);
 }
 
 // In a fresh process: start in folder (sorted by name when sortByName),

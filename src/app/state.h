@@ -79,6 +79,7 @@ struct ProgramState {
   std::string currentLine;
   std::string currentName;        // name of the entry acted on
   KeyCode currentKey;             // the key being handled
+  bool keyFromQueue;              // currentKey was played back from keyQueue, not typed
   bool shiftHeld;                 // Shift was down when currentKey was taken
   int shiftLatch;                 // 1 while a Shift+arrow run is selecting
   unsigned char selectionFlags[MAX_SELECTION];  // 1 = listing line selected

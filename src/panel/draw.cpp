@@ -220,8 +220,12 @@ void DrawPanel() {
   PutText(footer);
   DrawListingReport();
 
-  std::vector<std::string> lines =
-      ReadListingLines(static_cast<std::int64_t>(state.scrollOffset) + 1, state.lastBodyRow - 1);
+  DrawListingWindow();
+}
+
+void DrawListingWindow() {
+  std::vector<std::string> lines;
+  ReadListingLines(static_cast<std::int64_t>(state.scrollOffset) + 1, state.lastBodyRow - 1, lines);
   if (state.splitScreen == 1) {
     DrawSplitWindow(lines);
   } else {

@@ -4,6 +4,7 @@
 // the display line of the entry under the cursor.
 //
 //     DrawPanel();                               // lists the folder on the way
+//     DrawListingWindow();                       // the body rows again, listing nothing
 //     std::string flags = ReadAttributeFlags("verslag.txt");   // "A  R"
 #pragma once
 
@@ -13,6 +14,9 @@
 // producing the listing between the header and the footer. Leaves colours 7
 // on 1 and the cursor at row 2, column 1.
 void DrawPanel();
+// Draws the window rows alone, from the listing files as they stand: for a
+// routine that moves the cursor while a prompt covers the header.
+void DrawListingWindow();
 
 // "A", "S", "H", "R" or a blank each, for an entry of the current folder;
 // four blanks when there is no such entry.

@@ -297,22 +297,26 @@ std::int64_t CountListingLines() {
 
 bool ListingHasLine(std::int64_t n) { return n >= 1 && n <= CountListingLines(); }
 
-std::vector<std::string> ReadListingLines(std::int64_t first, int count) {
-  std::vector<std::string> lines;
+void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& lines) {
   std::int64_t last = std::min(first + count - 1, CountListingLines());
-  if (first < 1 || last < first) return lines;
+  if (first < 1 || last < first) {
+    lines.clear();
+    return;
+  }
   const std::vector<std::int64_t>& starts = state.listing.lineStarts;
   std::int64_t from = starts[static_cast<std::size_t>(first - 1)];
   std::string text(static_cast<std::size_t>(starts[static_cast<std::size_t>(last)] - from), '\0');
   BinaryFile* file = OpenBinaryRead(SlotFilePath(LISTING_TAIL));
   text.resize(ReadBytesAt(file, from, text.data(), text.size()));
   CloseBinary(file);
-  for (std::size_t at = 0; at < text.size();) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; at < text.size(); ++n) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     std::size_t kept = end > at && text[end - 1] == '\r' ? end - 1 : end;
-    lines.push_back(text.substr(at, kept - at));
+    if (n == lines.size()) lines.emplace_back();
+    lines[n].assign(text, at, kept - at);
     at = end + 1;
   }
-  return lines;
+  lines.resize(n);
 }

@@ -5,7 +5,8 @@
 // in the folder, it keeps the listing it made instead of listing again.
 //
 //     std::string footer = ProduceListing();     // 80 characters
-//     std::vector<std::string> rows = ReadListingLines(state.scrollOffset + 1, 23);
+//     std::vector<std::string> rows;
+//     ReadListingLines(state.scrollOffset + 1, 23, rows);
 //     std::string name = EntryName(state.currentLine);
 //     if (IsFolderLine(state.currentLine)) ...
 //
@@ -40,5 +41,6 @@ std::string FreeSpaceFromChkdsk(const std::string& reportLine);
 std::int64_t CountListingLines();
 bool ListingHasLine(std::int64_t n);
 // Lines first to first + count - 1 (1-based) of the listing file, fewer
-// where it ends.
-std::vector<std::string> ReadListingLines(std::int64_t first, int count);
+// where it ends, into lines (whose strings are used again: a search reads
+// the whole listing through a few of them).
+void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& lines);

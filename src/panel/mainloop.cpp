@@ -12,6 +12,7 @@
 #include "fileops/fileops.h"
 #include "panel/draw.h"
 #include "panel/drivepath.h"
+#include "panel/jumpname.h"
 #include "panel/listing.h"
 #include "panel/sort.h"
 #include "panel/split.h"
@@ -148,19 +149,26 @@ void EnterFolder(const std::string& path) {
   StorePosition();
 }
 
+// Enter on ".." and Backspace: the parent folder, unless this is a root.
+void LeaveFolder() {
+  ClearSelection();
+  const std::string& path = state.currentPath;
+  std::size_t last = path.size() >= 2 ? path.rfind('\\', path.size() - 2) : std::string::npos;
+  // Column of that "\" (1-based); the root's own "\" is column 3.
+  std::size_t p = last == std::string::npos ? 0 : last + 1;
+  if (p > 2 && path.size() > 3) {
+    EnterFolder(path.substr(0, p));
+    --state.folderDepth;
+    RestorePosition();
+  }
+}
+
+bool AtDriveRoot() { return state.currentPath.size() <= 3; }
+
 void HandleEnter() {
   state.currentName = NameUnderCursor();
   if (state.currentName == "..") {
-    ClearSelection();
-    const std::string& path = state.currentPath;
-    std::size_t last = path.size() >= 2 ? path.rfind('\\', path.size() - 2) : std::string::npos;
-    // Column of that "\" (1-based); the root's own "\" is column 3.
-    std::size_t p = last == std::string::npos ? 0 : last + 1;
-    if (p > 2 && path.size() > 3) {
-      EnterFolder(path.substr(0, p));
-      --state.folderDepth;
-      RestorePosition();
-    }
+    LeaveFolder();
   } else if (IsFolderLine(state.currentLine)) {
     EnterFolder(state.currentPath + state.currentName + "\\");
     ++state.folderDepth;
@@ -207,6 +215,10 @@ void HandleCharacterKey() {
   if (KeyIsLetter('f')) MakeFileCommand();
   if (KeyIsLetter('l')) VolumeLabelCommand();
   if (KeyIsLetter('g') && IsFolderLine(state.currentLine)) FolderTotals();
+  // A z played back from the queue is the viewer's search key that found a
+  // folder where it expected the next file; it opens no prompt.
+  if (KeyIsLetter('z') && !state.keyFromQueue) JumpToName();
+  if (state.currentKey == KEY_BACKSPACE && !AtDriveRoot()) LeaveFolder();
   if (state.currentKey == KEY_TAB && state.splitScreen == 1) SwitchHalves();
   if (state.currentKey == "/") ToggleSplit();
 }
@@ -224,6 +236,7 @@ bool FollowConsoleSize() {
 }
 
 void ReadKey() {
+  state.keyFromQueue = state.queuedKeyCount != 0;
   if (state.queuedKeyCount == 0) state.currentKey = WaitKey();
   state.shiftHeld = IsShiftDown();
   if (state.queuedKeyCount == 0) return;
@@ -233,6 +246,7 @@ void ReadKey() {
   if (state.queuedKeyCount > KEY_QUEUE_SIZE) state.queuedKeyCount = KEY_QUEUE_SIZE;
   if (state.queuedKeyCount < 0) {
     state.queuedKeyCount = 0;
+    state.keyFromQueue = false;
     state.currentKey = WaitKey();
     return;
   }
