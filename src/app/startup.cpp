@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/state.h"
 #include "app/tempfiles.h"
+#include "panel/drivepath.h"
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -130,12 +131,6 @@ std::vector<char> SlotFilesOldestFirst() {
   return digits;
 }
 
-int CountFolderDepth(const std::string& path) {
-  int depth = 0;
-  for (std::size_t i = 0; i + 1 < path.size(); ++i) depth += path[i] == '\\';
-  return depth;
-}
-
 }  // namespace
 
 bool ClaimSlot() {
@@ -180,7 +175,7 @@ void StartUp(const std::vector<std::string>& args) {
   ProbeNameColumn();
   EnterStartFolder(args);
   FindCurrentPath();
-  state.folderDepth = CountFolderDepth(state.currentPath);
+  state.folderDepth = PathDepth(state.currentPath);
   state.hexPosition = 0;
   state.cursorRow = 1;
   state.scrollOffset = 0;

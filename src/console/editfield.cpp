@@ -14,9 +14,9 @@ constexpr int CURSOR_BACKGROUND = 15;
 // Gives one cell new colours, keeping its character. The field's cursor is
 // only a colour, so the character under it must survive every move.
 void PaintCell(int row, int column, int foreground, int background) {
-  MoveCursor(row, column);
   SetColors(foreground, background);
-  PutText(std::string(1, static_cast<char>(ReadCellChar(row, column))));
+  RecolourCells(row, column, 1);
+  MoveCursor(row, column);
 }
 
 // Shows the text from position p on, blanks to the end of the field.

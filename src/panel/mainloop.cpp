@@ -77,10 +77,7 @@ void KeepCursorInWindow() {
 // The other half keeps what it showed, cut or lengthened with blank rows;
 // two Tabs draw both halves at the new height, unless keys are waiting.
 void RedrawBothHalves() {
-  if (state.splitScreen != 1 || state.queuedKeyCount != 0) return;
-  state.keyQueue[0] = KEY_TAB;
-  state.keyQueue[1] = KEY_TAB;
-  state.queuedKeyCount = 2;
+  if (state.queuedKeyCount == 0) QueueBothHalves();
 }
 
 void HandleShiftSelection() {

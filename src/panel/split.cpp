@@ -18,11 +18,9 @@ constexpr int HALF_WIDTH = 39;
 void MarkInactiveCursorRow() {
   int row = state.cursorRow + 1;
   for (int column = state.halfColumnOffset + 1; column <= state.halfColumnOffset + HALF_WIDTH; ++column) {
-    int character = ReadCellChar(row, column);
     int foreground = ReadCellColors(row, column) & 15;
     SetColors((foreground + 8) % 16, 2);
-    MoveCursor(row, column);
-    PutText(std::string(1, static_cast<char>(character)));
+    RecolourCells(row, column, 1);
   }
   SetColors(7, 1);
 }

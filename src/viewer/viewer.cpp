@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/state.h"
+#include "panel/split.h"
 #include "panel/mainloop.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -72,7 +73,7 @@ void CommonViewerKey() {
 
 void LeaveViewer() {
   // Both halves are listed again; whatever the keys above queued is dropped.
-  if (state.splitScreen) QueueKeys({KEY_TAB, KEY_TAB});
+  QueueBothHalves();
   if (state.viewedFile) CloseBinary(state.viewedFile);
   state.viewedFile = nullptr;
   state.currentKey = "";
