@@ -236,6 +236,7 @@ struct NameList {
 
 constexpr unsigned char NAME_MATCHES = 1;    // the name matches the pattern (dir /s keeps the others to go into)
 constexpr unsigned char NAME_SAYS_DIR = 2;   // readdir says it is a folder
+constexpr unsigned char NAME_SAYS_FILE = 4;  // readdir says it is a regular file
 
 unsigned char NameFlags(const NameList& names, std::size_t i) {
   return static_cast<unsigned char>(names.text[names.starts[i]]);
@@ -507,7 +508,15 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     bool matches = exactName || MatchName(pattern, shown);
     // A name the pattern leaves out is examined only to go into it with /s.
     if (!matches && !options.recurse) continue;
-    AddName(names, raw, shown, (matches ? NAME_MATCHES : 0) | (item->d_type == DT_DIR ? NAME_SAYS_DIR : 0));
+    unsigned char kind = item->d_type == DT_DIR ? NAME_SAYS_DIR : item->d_type == DT_REG ? NAME_SAYS_FILE : 0;
+    // The folders-first listing runs dir /ad and dir /a-d: an entry whose
+    // directory entry already rules it out is never examined.
+    if (!options.recurse && !options.allAttributes &&
+        (((options.required & ATTR_FOLDER) && kind == NAME_SAYS_FILE) ||
+         ((options.excluded & ATTR_FOLDER) && kind == NAME_SAYS_DIR))) {
+      continue;
+    }
+    AddName(names, raw, shown, (matches ? NAME_MATCHES : 0) | kind);
   }
   if (errno != 0) InterpError(windows + " - " + ErrorText(errno));
   if (byName) SortNames(names);
