@@ -1,6 +1,8 @@
-# Two commands matter: `make run` (optionally DIR=/some/folder) and `make test`.
+# Two commands matter: `make run` (optionally DIR=/some/folder) and `make test`;
+# `make install` (PREFIX, DESTDIR) and `make uninstall` put the program on a system.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
 # Programs some tests drive (archive listers, shells, the manual page
 # tools). `make test` installs what is missing when it runs as root with
@@ -8,10 +10,54 @@ JOBS ?= $(shell nproc)
 TEST_TOOLS = 7za:p7zip-full unrar:unrar-free bsdtar:libarchive-tools zsh:zsh fish:fish \
              scdoc:scdoc man:man-db groff:groff-base tmux:tmux
 
-.PHONY: all run test deps bench asan clean
+.PHONY: all run test deps bench asan clean install uninstall
 
-all: $(BUILD)/build.ninja
+# The manual pages: man/NAME.scd becomes $(BUILD)/man/NAME. scdoc is looked
+# for when they are made, so that one installed after the first build (by
+# `make test`, say) is used from then on; without it the build goes on
+# without them and says so.
+MAN_PAGES = $(BUILD)/man/zavro.1 $(BUILD)/man/zavro-cmd.1
+
+all: $(BUILD)/build.ninja $(MAN_PAGES)
 	cmake --build $(BUILD) -j $(JOBS)
+
+$(BUILD)/man/%: man/%.scd
+	@mkdir -p $(@D)
+	@if command -v scdoc >/dev/null 2>&1; then \
+	  echo "scdoc < $< > $@"; scdoc < $< > $@.part && mv $@.part $@; \
+	else \
+	  echo "scdoc is not installed: the manual page $(@F) is not built"; \
+	fi
+
+# Each file `make install` puts below $(DESTDIR)$(PREFIX), as built:installed:mode;
+# `make uninstall` removes exactly these.
+INSTALLED = $(BUILD)/zavro:bin/zavro:755 \
+            $(BUILD)/zavro-cmd:bin/zavro-cmd:755 \
+            $(BUILD)/man/zavro.1:share/man/man1/zavro.1:644 \
+            $(BUILD)/man/zavro-cmd.1:share/man/man1/zavro-cmd.1:644 \
+            shell/zavro.bash:share/zavro/zavro.bash:644 \
+            shell/zavro.zsh:share/zsh/site-functions/zavro:644 \
+            shell/zavro.fish:share/fish/vendor_functions.d/zavro.fish:644
+
+install: all
+	@for item in $(INSTALLED); do \
+	  built=$${item%%:*}; rest=$${item#*:}; mode=$${rest##*:}; \
+	  target="$(DESTDIR)$(PREFIX)/$${rest%:*}"; \
+	  if [ -f "$$built" ]; then \
+	    install -D -m "$$mode" "$$built" "$$target" && echo "installed $$target" || exit 1; \
+	  else \
+	    echo "not installed: $$target ($$built was not built: scdoc is not installed)"; \
+	  fi; \
+	done
+
+# The folder share/zavro is the program's own and goes when empty; the others
+# are shared with other programs and stay.
+uninstall:
+	@for item in $(INSTALLED); do \
+	  rest=$${item#*:}; target="$(DESTDIR)$(PREFIX)/$${rest%:*}"; \
+	  if [ -e "$$target" ] || [ -L "$$target" ]; then rm -f "$$target" && echo "removed $$target"; fi; \
+	done
+	@rmdir "$(DESTDIR)$(PREFIX)/share/zavro" 2>/dev/null || true
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release

@@ -1,7 +1,8 @@
 # Zavro's cd on quit for bash and the POSIX shells with `local` (dash,
-# busybox ash): source this file from ~/.bashrc or ~/.profile, then run
-# `zavro` as usual. After 'x' the shell lands in the folder Zavro showed
-# last; after Escape (or any other end) it stays where it was.
+# busybox ash): source this file from ~/.bashrc or ~/.profile (`make
+# install` puts it in share/zavro), then run `zavro` as usual. After 'x'
+# the shell lands in the folder Zavro showed last; after Escape (or any
+# other end) it stays where it was.
 #
 # Each run makes a file of its own with mktemp and names it to Zavro in
 # ZAVRO_CD_FILE. Zavro replaces that file with one line, cd -- 'folder',

@@ -1,5 +1,7 @@
-# Zavro's cd on quit for fish: copy this file into
-# ~/.config/fish/functions/ (or source it from config.fish), then run
+# Zavro's cd on quit for fish: `make install` puts it in
+# share/fish/vendor_functions.d, which fish searches where $XDG_DATA_DIRS
+# names that share folder; otherwise copy this file into
+# ~/.config/fish/functions/ (or source it from config.fish). Then run
 # `zavro` as usual. After 'x' the shell lands in the folder Zavro showed
 # last; after Escape (or any other end) it stays where it was.
 #

@@ -1,6 +1,13 @@
-# Zavro's cd on quit for zsh: source this file from ~/.zshrc, then run
-# `zavro` as usual. After 'x' the shell lands in the folder Zavro showed
-# last; after Escape (or any other end) it stays where it was.
+# Zavro's cd on quit for zsh: source this file from ~/.zshrc, or, as `make
+# install` puts it, name it `zavro` in a folder of $fpath and add
+# `autoload -Uz zavro` to ~/.zshrc. Then run `zavro` as usual. After 'x' the
+# shell lands in the folder Zavro showed last; after Escape (or any other
+# end) it stays where it was.
+#
+# Nothing but comments and the one definition may stand in this file: zsh
+# runs such a file when it autoloads it and then calls the function it
+# defined, while a file with anything more would be taken as the function's
+# body (see "Autoloading Functions" in zshmisc(1)).
 #
 # Each run makes a file of its own with mktemp and names it to Zavro in
 # ZAVRO_CD_FILE. Zavro replaces that file with one line, cd -- 'folder',
