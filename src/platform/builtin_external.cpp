@@ -51,13 +51,15 @@ std::vector<std::string> SplitWords(const std::string& text, char separator) {
 }
 
 // A program by its POSIX name: a path as it stands, else the first match on
-// PATH, exactly or case-blind.
+// PATH, exactly or case-blind. Only absolute PATH entries count: an empty or
+// relative one would stand for the folder being browsed, where a planted
+// file must never run.
 std::string FindProgram(const std::string& name, bool caseBlind) {
   if (name.empty()) return "";
   if (name.find('/') != std::string::npos) return IsExecutableFile(name) ? name : "";
   const char* path = std::getenv("PATH");
-  for (std::string folder : SplitWords(path ? path : "/usr/local/bin:/usr/bin:/bin", ':')) {
-    if (folder.empty()) folder.assign(1, '.');
+  for (const std::string& folder : SplitWords(path ? path : "/usr/local/bin:/usr/bin:/bin", ':')) {
+    if (folder.empty() || folder[0] != '/') continue;
     if (!caseBlind) {
       std::string candidate = JoinPath(folder, name);
       if (IsExecutableFile(candidate)) return candidate;

@@ -136,6 +136,19 @@ TEST(ExternalPrograms, AProgramNotFoundIsNotRecognised) {
   }
 }
 
+// An empty or relative PATH entry would be the folder being browsed: a
+// program planted there is never run.
+TEST(ExternalPrograms, APlantedProgramInTheFolderShownNeverRuns) {
+  ProgramBox programs("nl", {});
+  programs.box.Write("c/tool", "#!/bin/sh\necho ran > '" + programs.box.Path("ran") + "'\n");
+  chmod(programs.box.Path("c/tool").c_str(), 0755);
+  for (const std::string& path : {programs.box.Path("bin") + "::.", std::string(".:bin/..")}) {
+    setenv("PATH", path.c_str(), 1);
+    RunCommand("tool x");
+    EXPECT_FALSE(programs.box.Exists("ran")) << path;
+  }
+}
+
 TEST(StartBuiltin, OpensWithTheOpenerAndWaitsOnlyWhenAsked) {
   ProgramBox programs("nl", {"opener"});
   setenv("ZAVRO_OPENER", programs.box.Path("bin/opener").c_str(), 1);
