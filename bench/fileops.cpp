@@ -82,11 +82,7 @@ int main() {
 
   if (chdir(bank.c_str()) != 0) return 1;
   ReloadEnvironment();
-  VirtualReset(25);
-  try {
-    RunZavro({});
-  } catch (const ScriptExhausted&) {
-  } catch (const ProgramEnded&) {
+  if (!StartToFirstPanel()) {
     std::printf("the program ended at start\n");
     return 1;
   }

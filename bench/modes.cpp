@@ -89,11 +89,7 @@ int main() {
   // Start-up up to the first key fills the program's state.
   if (chdir((root + "/c").c_str()) != 0) return 1;
   ReloadEnvironment();
-  VirtualReset(25);
-  try {
-    RunZavro({});
-  } catch (const ScriptExhausted&) {
-  } catch (const ProgramEnded&) {
+  if (!StartToFirstPanel()) {
     std::printf("the program ended at start\n");
     return 1;
   }

@@ -79,19 +79,6 @@ void RunKeys(const std::string& script) {
   }
 }
 
-// Start to the first drawn panel: the run stops when it wants the first key.
-bool StartToFirstPanel() {
-  VirtualReset(25);
-  try {
-    RunZavro({});
-  } catch (const ScriptExhausted&) {
-    return true;
-  } catch (const ProgramEnded&) {
-    return false;
-  }
-  return true;
-}
-
 void Measure(const std::string& root, int entries) {
   std::string folder = root + "/c/" + FolderName(entries);
   Fill(folder, entries);

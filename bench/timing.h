@@ -1,5 +1,6 @@
 // What the benchmarks share: the time a piece of work takes, the best of
-// several runs, and a shell command for the reference tools.
+// several runs, a shell command for the reference tools, and the program
+// started up to its first panel.
 //
 //     double ours = Best(5, [] { DrawPanel(); });
 //     double theirs = Best(5, [] { Shell("ls -la > /dev/null"); });
@@ -12,6 +13,9 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+
+#include "app/zavro.h"
+#include "platform/virtual_console.h"
 
 inline double Seconds(const std::function<void()>& work) {
   auto start = std::chrono::steady_clock::now();
@@ -29,4 +33,19 @@ inline double Best(int runs, const std::function<void()>& work) {
 // A failing reference command is said, and the run goes on.
 inline void Shell(const std::string& command) {
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+}
+
+// Starts the program in the current folder on a 25-row virtual console and
+// stops it at its first key wait, so that its state is filled and its first
+// panel drawn; false when it ended at start.
+inline bool StartToFirstPanel() {
+  VirtualReset(25);
+  try {
+    RunZavro({});
+  } catch (const ScriptExhausted&) {
+    return true;
+  } catch (const ProgramEnded&) {
+    return false;
+  }
+  return true;
 }
