@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 TEST_TOOLS = 7za:p7zip-full unrar:unrar-free bsdtar:libarchive-tools zsh:zsh fish:fish \
              scdoc:scdoc man:man-db groff:groff-base tmux:tmux
 
-.PHONY: all run test deps bench asan clean install uninstall
+.PHONY: all run test deps bench asan fuzz clean install uninstall
 
 # The manual pages: man/NAME.scd becomes $(BUILD)/man/NAME. scdoc is looked
 # for when they are made, so that one installed after the first build (by
@@ -95,5 +95,14 @@ asan:
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The libFuzzer targets (clang), each run from its corpus in tests/fuzz/corpus
+# with a fixed seed for FUZZ_SECONDS; new inputs go to build-fuzz/found, and
+# an input that crashes a target is left there as crash-*.
+FUZZ_SECONDS ?= 10
+fuzz:
+	cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DZAVRO_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS)
+	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

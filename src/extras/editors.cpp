@@ -80,7 +80,8 @@ void ListArchive(const std::string& lister, const std::string& name) {
 // A file whose name holds "&" or a blank is started from a copy whose name
 // holds neither ("&" becomes "+", a blank "_"), and waited for; any other
 // entry is started as it is, without waiting. A folder is never copied: it
-// is started as it is, blanks and all.
+// is started as it is, blanks and all. A '?' in the name stands for a
+// character it cannot show, which no new name may hold: the copy has "_".
 void StartEntry(const std::string& name, bool folder) {
   std::string changed = name;
   for (char& c : changed) {
@@ -90,6 +91,9 @@ void StartEntry(const std::string& name, bool folder) {
   if (changed == name || folder) {
     RunCommand("start \"\" \"" + name + "\"");
     return;
+  }
+  for (char& c : changed) {
+    if (c == '?') c = '_';
   }
   std::string copy = FirstFreeName([&](int n) {
     return std::string(START_COPY_PREFIX) + (n == 0 ? "" : std::to_string(n) + "_") + changed;

@@ -143,20 +143,8 @@ std::string MakeListing() {
   CommandReport report = LastCommandReport();
   state.listing.incomplete = !listed || report.outputIncomplete;
 
-  std::string prevLine, lastLine, line;
-  bool wroteEntry = false;
-  TextFile* raw = listed ? OpenTextRead(SlotFilePath(RAW_LISTING_TAIL)) : nullptr;
-  TextFile* listing = OpenTextWrite(SlotFilePath(LISTING_TAIL));
-  while (raw && ReadTextLine(raw, line)) {
-    prevLine.swap(lastLine);
-    lastLine.swap(line);
-    if (lastLine.empty() || lastLine[0] == ' ' || IsDotEntry(lastLine)) continue;
-    WriteTextLine(listing, lastLine);
-    wroteEntry = true;
-  }
-  if (!wroteEntry) WriteTextLine(listing, ListingLineWithoutEntries());
-  CloseText(raw);
-  if (!CloseText(listing)) state.listing.incomplete = true;
+  std::string prevLine, lastLine;
+  if (!FilterRawListing(listed, prevLine, lastLine)) state.listing.incomplete = true;
 
   bool haveTotals = !lastLine.empty() && lastLine.find("bytes") != std::string::npos;
   // Folders first and last run dir twice; in a folder without files or
@@ -268,6 +256,25 @@ std::string FreeSpaceFromChkdsk(const std::string& reportLine) {
     text = GroupThousands(text);
   }
   return text + "bytes vrij    ";
+}
+
+bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine) {
+  std::string line;
+  bool wroteEntry = false;
+  TextFile* raw = listed ? OpenTextRead(SlotFilePath(RAW_LISTING_TAIL)) : nullptr;
+  TextFile* listing = OpenTextWrite(SlotFilePath(LISTING_TAIL));
+  countLine.clear();
+  freeLine.clear();
+  while (raw && ReadTextLine(raw, line)) {
+    countLine.swap(freeLine);
+    freeLine.swap(line);
+    if (freeLine.empty() || freeLine[0] == ' ' || IsDotEntry(freeLine)) continue;
+    WriteTextLine(listing, freeLine);
+    wroteEntry = true;
+  }
+  if (!wroteEntry) WriteTextLine(listing, ListingLineWithoutEntries());
+  CloseText(raw);
+  return CloseText(listing);
 }
 
 std::string ProduceListing() {

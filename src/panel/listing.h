@@ -29,6 +29,14 @@ std::string ProduceListing();
 std::string EntryName(const std::string& line);
 bool IsFolderLine(const std::string& line);
 
+// The filter on its own (ProduceListing runs it after dir): every line of
+// the raw listing file that is an entry goes into the listing file (not
+// empty, not led by a blank, not "."), or the way up when none is; the last
+// two lines read, dir's totals when it printed them, are left in countLine
+// and freeLine. With listed false the raw file is not read. False when the
+// listing file could not be written whole.
+bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine);
+
 // The footer built from dir's last two lines (count and free-space lines).
 std::string FooterFromTotals(const std::string& countLine, std::string freeLine);
 // The free-space figure of a chkdsk report line, as the footer shows it

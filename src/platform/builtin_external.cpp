@@ -180,14 +180,22 @@ void NotRecognised(const std::string& written) {
 
 // An argument for a program. A quoted word is a name: an existing entry or a
 // Windows path becomes its POSIX path, and a name that could pass for an
-// option is made a relative path ("./-x").
-std::string ProgramArgument(const Word& word) {
-  if (!word.quoted) return Cp850ToUtf8(word.text);
+// option is made a relative path ("./-x"). False for a Windows path that
+// leads to no entry the platform can name (a folder on the way is missing,
+// or the name shows like two entries): handed over as written, it would
+// be a file of that odd name in the program's own folder.
+bool ProgramArgument(const Word& word, std::string& argument) {
+  if (!word.quoted) {
+    argument = Cp850ToUtf8(word.text);
+    return true;
+  }
   std::string posixPath;
-  bool isPath = ResolveExisting(word.text, posixPath) ||
-                (word.text.find_first_of("\\:") != std::string::npos && ResolveForCreate(word.text, posixPath));
-  std::string argument = isPath ? posixPath : Cp850ToUtf8(word.text);
-  return argument.starts_with("-") ? "./" + argument : argument;
+  bool windowsPath = word.text.find_first_of("\\:") != std::string::npos;
+  bool isPath = ResolveExisting(word.text, posixPath) || (windowsPath && ResolveForCreate(word.text, posixPath));
+  if (windowsPath && !isPath) return false;
+  argument = isPath ? posixPath : Cp850ToUtf8(word.text);
+  if (argument.starts_with("-")) argument = "./" + argument;
+  return true;
 }
 
 std::vector<char*> ArgumentPointers(std::vector<std::string>& argv) {
@@ -363,7 +371,14 @@ int RunExternal(const std::vector<Word>& argv, const std::string& input, std::st
     return NOT_FOUND_STATUS;
   }
   if (AsksForListing(args) && IsUnrarFree(command[0])) args[0].text = "-t";
-  for (const Word& arg : args) command.push_back(ProgramArgument(arg));
+  for (const Word& arg : args) {
+    std::string argument;
+    if (!ProgramArgument(arg, argument)) {
+      InterpError(FileNotFoundText());
+      return 1;
+    }
+    command.push_back(argument);
+  }
   return RunProgram(command, input, capturedOutput, argv[0].text);
 }
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -118,15 +119,7 @@ void ReadEvents() {
     ssize_t got = read(watcher.fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
-    for (char* at = buffer; at < buffer + got;) {
-      const auto* event = reinterpret_cast<const struct inotify_event*>(at);
-      for (Slot& slot : watcher.slots) {
-        // A full queue lost events of any slot; a watch the kernel removed
-        // (IN_IGNORED) sees nothing more.
-        if ((event->mask & IN_Q_OVERFLOW) || Holds(slot, event->wd)) slot.changed = true;
-      }
-      at += sizeof(struct inotify_event) + event->len;
-    }
+    NoteWatchEvents(buffer, static_cast<std::size_t>(got));
   }
 }
 
@@ -177,6 +170,20 @@ bool WatchLinkTargets(Slot& slot, const std::string& posix) {
 }
 
 }  // namespace
+
+void NoteWatchEvents(const char* bytes, std::size_t count) {
+  struct inotify_event event;
+  for (std::size_t at = 0; count - at >= sizeof event;) {
+    std::memcpy(&event, bytes + at, sizeof event);
+    if (event.len > count - at - sizeof event) return;
+    for (Slot& slot : watcher.slots) {
+      // A full queue lost events of any slot; a watch the kernel removed
+      // (IN_IGNORED) sees nothing more.
+      if ((event.mask & IN_Q_OVERFLOW) || Holds(slot, event.wd)) slot.changed = true;
+    }
+    at += sizeof event + event.len;
+  }
+}
 
 void WatchFolder(int slot, const std::string& path) {
   if (!ValidSlot(slot) || !Usable()) return;

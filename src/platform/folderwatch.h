@@ -15,6 +15,7 @@
 // refuse.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 inline constexpr int WATCH_SLOTS = 2;
@@ -26,6 +27,12 @@ void WatchFolder(int slot, const std::string& path);
 // since WatchFolder.
 bool FolderUnchanged(int slot);
 void StopWatching(int slot);
+
+// The bytes of one read of the watch instance, whole inotify records: each
+// marks the slots that hold its watch as changed, and a lost-events notice
+// marks both. A record the bytes cut off ends them. A routine of its own so
+// that any bytes can be tried on it.
+void NoteWatchEvents(const char* bytes, std::size_t count);
 
 // With watching off (tests and benchmarks of the other path) no folder is
 // ever unchanged.

@@ -1,5 +1,7 @@
 #include "platform/keydecode.h"
 
+#include <algorithm>
+
 #include "platform/codepage.h"
 
 namespace {
@@ -90,10 +92,14 @@ size_t DecodeCsi(const std::string& bytes, size_t at, std::vector<DecodedKey>& k
     if (letter >= 'A' && letter <= 'E') EmitFunction(letter - 'A' + 1, 0, keys);
     return 4;
   }
+  // A sequence without its final byte within MAX_SEQUENCE_LENGTH bytes is
+  // garbage, dropped that many bytes at a time: the same bytes then give
+  // the same keys however the terminal's reads cut them.
+  std::size_t end = std::min(bytes.size(), at + MAX_SEQUENCE_LENGTH);
   std::vector<int> numbers{0};
   bool numbered = false;
   bool privateMarker = false;
-  for (; i < bytes.size(); ++i) {
+  for (; i < end; ++i) {
     char c = bytes[i];
     if (c >= '0' && c <= '9') {
       if (numbers.back() < 10000) numbers.back() = numbers.back() * 10 + (c - '0');
@@ -105,10 +111,9 @@ size_t DecodeCsi(const std::string& bytes, size_t at, std::vector<DecodedKey>& k
     } else {
       break;
     }
-    if (i - at >= MAX_SEQUENCE_LENGTH) return i - at;  // garbage: dropped
   }
-  while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] < 0x30 && bytes[i] != '$') ++i;
-  if (i >= bytes.size()) return i - at >= MAX_SEQUENCE_LENGTH ? i - at : INCOMPLETE;
+  while (i < end && bytes[i] >= 0x20 && bytes[i] < 0x30 && bytes[i] != '$') ++i;
+  if (i >= end) return end - at >= MAX_SEQUENCE_LENGTH ? MAX_SEQUENCE_LENGTH : INCOMPLETE;
   char final = bytes[i];
   size_t length = i - at + 1;
   if (final < 0x20 || final > 0x7E) return length - 1;  // broken off: dropped

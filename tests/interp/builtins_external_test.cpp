@@ -61,6 +61,10 @@ const ProgramCase PROGRAM_CASES[] = {
     {{"tool"}, "", R"(tool -v "-rf" "W\-x" "a;b $(touch pwned) & echo" "C:\W\nieuw.txt">nul)",
      "tool\n[-v]\n[./-rf]\n[ROOT/c/W/-x]\n[a;b $(touch pwned) & echo]\n[ROOT/c/W/nieuw.txt]\nROOT/c\n"},
     {{"tool"}, "", R"(echo hallo|tool stdin>nul)", "tool\n[stdin]\nROOT/c\nhallo\r\n"},
+    // A path to no entry the platform can name (a missing folder, a name
+    // that shows like two) is never handed over as written.
+    {{"tool"}, "", R"(tool "C:\W\dubbel?.txt")", ""},
+    {{"tool"}, "", R"(tool "C:\nergens\x.txt")", ""},
 };
 
 std::string WithRoot(std::string text, const std::string& root) {
@@ -72,7 +76,7 @@ TEST(ExternalPrograms, HelperNamesMapToThePrograms) {
   for (const ProgramCase& test : PROGRAM_CASES) {
     SCOPED_TRACE(std::string(test.variables) + " " + test.line);
     ProgramBox programs("nl", test.installed);
-    MakeFixture(programs.box, {"c/W/a b.zip=zip", "c/W/-x=x"});
+    MakeFixture(programs.box, {"c/W/a b.zip=zip", "c/W/-x=x", "c/W/dubbel\xe2\x84\xa2.txt=1", "c/W/dubbel\xe2\x88\x9e.txt=2"});
     std::string variable = test.variables;
     if (!variable.empty()) {
       std::size_t equals = variable.find('=');

@@ -104,4 +104,30 @@ TEST(KeyDecode, WaitingOnlyWhileASequenceIsOpen) {
   EXPECT_LE(decoder.held.size(), 40u);
 }
 
+// A terminal hands its bytes over in whatever pieces it likes: one read or
+// a byte at a time gives the same keys, a sequence that never ends included
+// (dropped 32 bytes at a time).
+TEST(KeyDecode, TheReadsCutAnywhereGiveTheSameKeys) {
+  const std::string inputs[] = {
+      "\x1b[1;5A\x1bOPab\xc5\x82\x1b[3~",
+      "\x1b[1" + std::string(40, '*') + "7@",
+      "\x1b[" + std::string(50, ';') + "A",
+      "\x1bO" + std::string(40, '5') + "Px",
+  };
+  for (const std::string& bytes : inputs) {
+    SCOPED_TRACE(bytes);
+    KeyDecoder whole, pieces;
+    std::vector<DecodedKey> once, bytewise;
+    DecodeKeyBytes(whole, bytes, once);
+    for (char c : bytes) DecodeKeyBytes(pieces, std::string(1, c), bytewise);
+    DecodeKeyPause(whole, 100, once);
+    DecodeKeyPause(pieces, 100, bytewise);
+    ASSERT_EQ(once.size(), bytewise.size());
+    for (std::size_t i = 0; i < once.size(); ++i) {
+      EXPECT_EQ(once[i].key, bytewise[i].key) << i;
+      EXPECT_EQ(once[i].shift, bytewise[i].shift) << i;
+    }
+  }
+}
+
 }  // namespace
