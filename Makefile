@@ -53,7 +53,7 @@ asan:
 	cmake --build build-asan -j $(JOBS)
 	rm -f $(SANITIZER_LOGS).*
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:log_path=$(SANITIZER_LOGS) \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOGS) \
 	  ctest --output-on-failure -j $(JOBS); status=$$?; \
 	  if ls $(SANITIZER_LOGS).* >/dev/null 2>&1; then cat $(SANITIZER_LOGS).*; status=1; fi; exit $$status
