@@ -86,14 +86,23 @@ test: deps all
 bench: all
 	bench/run.sh $(BUILD)
 
-# The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer;
-# any report aborts the test that made it. Leak checking is off: under tmux it
-# holds up the real-terminal tests' programs at exit, and the program keeps its
-# line store for its whole run on purpose.
+# The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+# leaks included; any report aborts the test that made it. Reports go to
+# files, so that one from a program a test runs in a terminal (whose screen
+# nobody reads) fails the run too; they are printed at the end. The line
+# store the program keeps for its whole run stays reachable through the
+# state record, so it is no leak; tests/lsan.supp lists what the checker may
+# pass over, and why.
+SANITIZER_LOGS = $(CURDIR)/build-asan/sanitizer-report
 asan:
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAVRO_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	rm -f $(SANITIZER_LOGS).*
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:log_path=$(SANITIZER_LOGS) \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOGS) \
+	  ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  if ls $(SANITIZER_LOGS).* >/dev/null 2>&1; then cat $(SANITIZER_LOGS).*; status=1; fi; exit $$status
 
 # The libFuzzer targets (clang), each run from its corpus in tests/fuzz/corpus
 # with a fixed seed for FUZZ_SECONDS; new inputs go to build-fuzz/found, and

@@ -131,10 +131,18 @@ std::vector<char> SlotFilesOldestFirst() {
   return digits;
 }
 
-}  // namespace
+// What copies that are gone (killed, or ended without their clean-up) left
+// in other slots: each slot whose lock no running copy holds loses its files.
+void ClearGoneSlots(const std::vector<char>& withFile) {
+  for (char digit : withFile) {
+    if (std::string(1, digit) == state.slotDigit || !LockGoneSlot(digit)) continue;
+    for (const char* tail : SLOT_FILE_TAILS) RemoveFile(OtherSlotFilePath(digit, tail));
+    ReleaseGoneSlot();
+  }
+}
 
-bool ClaimSlot() {
-  std::vector<char> withFile = SlotFilesOldestFirst();
+// One pass over the slots; false when every lock was held.
+bool TakeFreeSlot(const std::vector<char>& withFile) {
   // Slots without a file first, so that slot files keep their meaning for
   // the user; then the files of copies that are gone, oldest first. The
   // lock alone decides: a copy that still runs holds its slot's lock.
@@ -155,6 +163,24 @@ bool ClaimSlot() {
   }
   ReleaseSlot();
   state.slotDigit = "";
+  return false;
+}
+
+// A copy starting at the same moment holds a free slot's lock for a moment
+// while it clears that slot; a second pass a little later finds it free.
+constexpr int CLAIM_PASSES = 2;
+constexpr int CLAIM_RETRY_MILLISECONDS = 50;
+
+}  // namespace
+
+bool ClaimSlot() {
+  std::vector<char> withFile = SlotFilesOldestFirst();
+  for (int pass = 0; pass < CLAIM_PASSES; ++pass) {
+    if (pass > 0) PauseMilliseconds(CLAIM_RETRY_MILLISECONDS);
+    if (!TakeFreeSlot(withFile)) continue;
+    ClearGoneSlots(withFile);
+    return true;
+  }
   return false;
 }
 

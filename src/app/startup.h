@@ -18,4 +18,6 @@ void StartUp(const std::vector<std::string>& args);
 // The claim of a slot on its own: the first slot without a file whose lock
 // is free, else the oldest slot file whose copy is gone (its files are
 // removed); false when every slot's lock is held. Sets state.slotDigit.
+// The files of every other slot whose copy is gone (a copy killed leaves
+// them) are removed too.
 bool ClaimSlot();

@@ -13,6 +13,10 @@ std::string SlotFilePath(const std::string& tail) {
   return TempPath(SlotFileName(tail));
 }
 
+std::string OtherSlotFilePath(char digit, const std::string& tail) {
+  return TempPath(std::string("Z") + digit + "105-" + tail);
+}
+
 std::string SlotFileInCommand(const std::string& tail) {
   KeepSlotLock();
   return "%temp%\\" + SlotFileName(tail);

@@ -36,6 +36,9 @@ inline constexpr const char* EXIT_BATCH_NAME = "ZV105-0$.bat";   // left in temp
 std::string SlotFileName(const std::string& tail);
 // The same file in the temp folder, as the program opens it itself.
 std::string SlotFilePath(const std::string& tail);
+// A file of another slot in the temp folder (start-up clears the slots of
+// copies that are gone).
+std::string OtherSlotFilePath(char digit, const std::string& tail);
 // The same file as it stands in a command line: "%temp%\Z0105-...".
 std::string SlotFileInCommand(const std::string& tail);
 // A shared file in the temp folder, as opened and as written into a command.

@@ -32,7 +32,8 @@
 #include "platform/interp.h"
 
 // What the test machine cannot produce on demand: a file system without
-// unnamed files (O_TMPFILE). Tests switch it on; the program never does.
+// unnamed files (O_TMPFILE); tmpfs and ramfs, which a test can mount, both
+// have them. Tests switch it on; the program never does.
 struct BuiltinFaults {
   bool noUnnamedFiles = false;
 };

@@ -20,6 +20,8 @@ namespace {
 
 int heldLock = -1;              // descriptor of this copy's slot lock
 std::string heldLockPath;       // its POSIX path, removed on release
+int goneLock = -1;              // descriptor of the lock of a gone copy's slot being cleared
+std::string goneLockPath;       // its POSIX path
 
 std::string LockFileName(char digit) { return std::string("Z") + digit + "105-0$.lck"; }
 
@@ -113,12 +115,10 @@ bool OnSomeDrive(const std::string& posixFolder) {
   return ToWindowsPath(path, win);
 }
 
-}  // namespace
-
-bool LockSlot(char digit) {
-  ReleaseSlot();
-  std::string path;
-  if (!LockFilePosix(digit, path)) return false;
+// The lock of slot digit when no running copy holds it: its descriptor
+// (and path), else -1.
+int LockFreeSlot(char digit, std::string& path) {
+  if (!LockFilePosix(digit, path)) return -1;
   for (int attempt = 0; attempt < 3; ++attempt) {
     int fd = LockFileAt(path);
     if (fd < 0) continue;
@@ -126,14 +126,40 @@ bool LockSlot(char digit) {
     // takes it over when it next looks (KeepSlotLock).
     if (HeldAfterRemoval(path)) {
       close(fd);
-      return false;
+      return -1;
     }
-    heldLock = fd;
-    heldLockPath = path;
-    return true;
+    return fd;
   }
-  return false;
+  return -1;
 }
+
+// Removed while still locked, so no other copy can lock the old file
+// after us; a file another copy made under the name is left alone.
+void Unlock(int& fd, std::string& path) {
+  if (fd < 0) return;
+  if (StillTheSameFile(fd, path)) unlink(path.c_str());
+  close(fd);
+  fd = -1;
+  path.clear();
+}
+
+}  // namespace
+
+bool LockSlot(char digit) {
+  ReleaseSlot();
+  heldLock = LockFreeSlot(digit, heldLockPath);
+  if (heldLock < 0) heldLockPath.clear();
+  return heldLock >= 0;
+}
+
+bool LockGoneSlot(char digit) {
+  ReleaseGoneSlot();
+  goneLock = LockFreeSlot(digit, goneLockPath);
+  if (goneLock < 0) goneLockPath.clear();
+  return goneLock >= 0;
+}
+
+void ReleaseGoneSlot() { Unlock(goneLock, goneLockPath); }
 
 void KeepSlotLock() {
   if (heldLock < 0 || StillTheSameFile(heldLock, heldLockPath)) return;
@@ -151,15 +177,7 @@ void KeepSlotLock() {
   }
 }
 
-void ReleaseSlot() {
-  if (heldLock < 0) return;
-  // Removed while still locked, so no other copy can lock the old file
-  // after us; a file another copy made under the name is left alone.
-  if (StillTheSameFile(heldLock, heldLockPath)) unlink(heldLockPath.c_str());
-  close(heldLock);
-  heldLock = -1;
-  heldLockPath.clear();
-}
+void ReleaseSlot() { Unlock(heldLock, heldLockPath); }
 
 void WriteShellCompanion(const std::string& winFolder) {
   std::string line;

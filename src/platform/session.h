@@ -26,6 +26,15 @@ bool LockSlot(char digit);
 void KeepSlotLock();
 // Removes the lock file and gives up the lock.
 void ReleaseSlot();
+// Takes another slot's lock beside the copy's own when no running copy
+// holds it: the copy that had the slot is gone (killed, or ended without
+// its clean-up), and its files may go while the lock is held. False, with
+// nothing held, when a copy holds it.
+//
+//     if (LockGoneSlot('3')) { ...remove slot 3's files...; ReleaseGoneSlot(); }
+bool LockGoneSlot(char digit);
+// Removes that slot's lock file and gives up its lock.
+void ReleaseGoneSlot();
 
 // Writes "ZV105-0$.sh" in the temp folder: a "cd" to the POSIX form of
 // winFolder, single-quoted so that nothing in the name is ever run; with

@@ -2,8 +2,10 @@
 // with its whole tree, or every selected entry goes; nothing else does.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "panel/panel_screen.h"
 #include "platform/virtual_console.h"
 #include "support/harness.h"
+#include "support/isolation.h"
 
 namespace {
 
@@ -76,14 +79,26 @@ TEST(DeleteCommand, OnlyJDeletes) {
 }
 
 // rd /s /q takes the whole tree without asking, hidden and read-only
-// entries included; ".." is never removed.
+// entries included; ".." is never removed. Root may write in a read-only
+// folder: the deleting is done as an ordinary user, who owns the sandbox.
 TEST(DeleteCommand, AFolderGoesWithItsTree) {
   Fixture f;
-  f.box.Run({"C:\\work"}, KeysTo(f.box, "boom") + "dj");
-  EXPECT_EQ(f.box.List("c/work"), (Names{"a.txt", "b.txt", "leeg"}));
-  f.box.Run({"C:\\work"}, "dj");
-  EXPECT_EQ(f.box.List("c/work"), (Names{"a.txt", "b.txt", "leeg"}));
-  EXPECT_TRUE(f.box.Exists("c/work"));
+  std::string keys = KeysTo(f.box, "boom");
+  if (geteuid() == 0) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(f.box.root)) {
+      lchown(entry.path().c_str(), OTHER_USER, OTHER_USER);
+    }
+    chown(f.box.root.c_str(), OTHER_USER, OTHER_USER);
+  }
+  auto deleteTwice = [&] {
+    f.box.Run({"C:\\work"}, keys + "dj");
+    if (f.box.List("c/work") != Names{"a.txt", "b.txt", "leeg"}) return 1;
+    f.box.Run({"C:\\work"}, "dj");
+    if (f.box.List("c/work") != Names{"a.txt", "b.txt", "leeg"}) return 2;
+    return f.box.Exists("c/work") ? 0 : 3;
+  };
+  int code = geteuid() == 0 ? RunAsOtherUser(deleteTwice) : deleteTwice();
+  EXPECT_EQ(code, 0);
 }
 
 // A read-only file is one the system refuses to delete: it stays.

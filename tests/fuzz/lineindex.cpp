@@ -18,12 +18,6 @@
 
 namespace {
 
-void Expect(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "%s\n", what);
-  std::abort();
-}
-
 struct Line {
   std::int64_t start, textEnd, end;
 };

@@ -18,7 +18,11 @@ for target in "$build"/fuzz-*; do
   found="$build/found/$name"
   mkdir -p "$corpus" "$found"
   log="$build/found/$name.log"
-  if "$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=4096 \
+  # The target's throwaway drives go here, and go with the folder.
+  scratch="$build/found/$name.tmp"
+  rm -rf "$scratch"
+  mkdir -p "$scratch"
+  if TMPDIR="$scratch" "$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=4096 \
        -artifact_prefix="$build/found/crash-$name-" -print_final_stats=1 "$found" "$corpus" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     echo "fuzz-$name: ${runs:-?} inputs, no crash"
@@ -27,5 +31,6 @@ for target in "$build"/fuzz-*; do
     tail -n 60 "$log"
     status=1
   fi
+  rm -rf "$scratch"
 done
 exit $status

@@ -24,12 +24,6 @@ namespace {
 const char* const KEYS[] = {"{Down}", "{Up}", "{PgDn}", "{PgUp}", "{Right}", "{Left}", "{Home}", "{End}",
                             "w",      "h",    "{C-Right}", "{C-Left}", "{F4}", "zé{Enter}", "z{F2}41{Enter}", "{Enter}"};
 
-void Expect(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "%s\n", what);
-  std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -45,13 +45,16 @@ TEST(Slots, ClaimTheFirstFreeSlotAndReclaimOnlyStaleOnes) {
     int slot;                 // -1: the program ends silently
     std::vector<int> removed; // slot files the clean-up deletes
   };
+  // A copy that is gone (its lock is free) leaves nothing once the next starts.
   const Case cases[] = {
       {"no slot files", {}, {}, 0, {}},
-      {"a gap", {0, 1, 3}, {}, 2, {}},
+      {"a gap; the files of copies that are gone go", {0, 1, 3}, {}, 2, {0, 1, 3}},
+      {"a gap; running copies keep theirs", {0, 1, 3}, {0, 1, 3}, 2, {}},
       {"a lock without its file yet: another copy is claiming", {}, {0}, 1, {}},
-      {"ten stale files: the oldest goes", {6, 0, 1, 2, 3, 4, 5, 7, 8, 9}, {}, 6, {6}},
-      {"ten files, the oldest still running: the oldest stale one goes",
-       {6, 2, 0, 1, 3, 4, 5, 7, 8, 9}, {6}, 2, {2}},
+      {"ten stale files: the oldest is taken, the others go", {6, 0, 1, 2, 3, 4, 5, 7, 8, 9}, {}, 6,
+       {0, 1, 2, 3, 4, 5, 7, 8, 9}},
+      {"ten files, the oldest still running: the oldest stale one is taken",
+       {6, 2, 0, 1, 3, 4, 5, 7, 8, 9}, {6, 0, 1, 3, 4, 5, 7, 8, 9}, 2, {}},
       {"ten running copies: an eleventh ends", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9},
        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, -1, {}},
   };

@@ -7,6 +7,7 @@
 #include "interp/sandbox.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/isolation.h"
 
 namespace {
 
@@ -85,15 +86,23 @@ TEST(Paths, ComponentsAreFoundExactlyThenCaseBlindThenByTheirShownForm) {
 }
 
 // A folder that may be read but not searched lists its names, yet none of
-// them can be reached, so none is found.
+// them can be reached, so none is found. Root searches every folder: the
+// looking is done as another user, the folder's owner.
 TEST(Paths, NoNameIsFoundInAFolderWithoutSearchPermission) {
-  if (geteuid() == 0) GTEST_SKIP() << "root searches every folder";
   CommandSandbox box;
   box.Write("c/Shut/a.txt", "a");
+  chmod(box.root.c_str(), 0755);
+  chmod(box.Path("c").c_str(), 0755);
+  for (const char* entry : {"c/Shut", "c/Shut/a.txt"}) lchown(box.Path(entry).c_str(), OTHER_USER, OTHER_USER);
   ASSERT_EQ(chmod(box.Path("c/Shut").c_str(), 0600), 0);
-  EXPECT_EQ(Resolved("C:\\Shut\\a.txt"), "<none>");
-  EXPECT_EQ(Resolved("C:\\Shut\\A.TXT"), "<none>");
-  EXPECT_FALSE(FileExists("C:\\Shut\\a.txt"));
+  int code = RunAsOtherUser([] {
+    if (Resolved("C:\\Shut\\a.txt") != "<none>") return 1;
+    if (Resolved("C:\\Shut\\A.TXT") != "<none>") return 2;
+    if (FileExists("C:\\Shut\\a.txt")) return 3;
+    return Resolved("C:\\Shut") != "<none>" ? 0 : 4;  // the folder itself is there
+  });
+  if (code == CHILD_SKIPPED) GTEST_SKIP() << "needs root to run a part as another user";
+  EXPECT_EQ(code, 0);
 }
 
 TEST(Paths, ShownNamesFollowTheCodePage) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "app/state.h"
 #include "app/zavro.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -125,6 +126,10 @@ std::vector<std::string> Sandbox::List(const std::string& relative) const {
 RunResult Sandbox::Run(const std::vector<std::string>& args, const std::string& script, int rows,
                        const std::string& startFolder) const {
   RunResult result;
+  // A run before that the script cut short in the viewer left its file open,
+  // where the system would have closed it for a copy that was killed.
+  if (state.viewedFile) CloseBinary(state.viewedFile);
+  state.viewedFile = nullptr;
   if (chdir(Path(startFolder).c_str()) != 0) return result;
   ReloadEnvironment();
   VirtualReset(rows);

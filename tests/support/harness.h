@@ -24,7 +24,7 @@
 // state afresh, so runs may follow each other in one process. A run cut
 // short by its script leaves its slot's temporary files behind, as a copy
 // that was killed would: the next run in the same sandbox takes the next
-// free slot (and the start-up clean-up reclaims stale ones after ten).
+// free slot, and its start-up removes them.
 #pragma once
 
 #include <string>

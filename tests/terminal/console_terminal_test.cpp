@@ -31,7 +31,7 @@ class ConsoleTerminal : public TmuxShell {
   // After the program: typed text echoes and a command runs.
   void ExpectShellUsable() {
     std::string marker = "back-in-the-shell-" + std::to_string(++shellChecks_);
-    ASSERT_TRUE(WaitFor("$")) << Screen();
+    ASSERT_TRUE(WaitForEnd("console-demo")) << Screen();
     Type("echo " + marker);
     ASSERT_TRUE(WaitFor("$ echo " + marker)) << Screen();  // echo is on again
     Keys("Enter");

@@ -44,7 +44,7 @@ TEST_F(ExternalTerminal, TheEditorHasTheTerminalAndTheScreenComesBack) {
   EXPECT_NE(Screen().find("before the line"), std::string::npos) << Screen();  // repainted
   EXPECT_EQ(box_.Read("c/x.txt.answer"), "hallo");
   Keys("q");
-  ASSERT_TRUE(WaitFor("$")) << Screen();
+  ASSERT_TRUE(WaitForEnd("run-line")) << Screen();
 
   // Ctrl+C while the editor runs ends the editor only.
   RunLine("notepad \"C:\\y.txt\"");

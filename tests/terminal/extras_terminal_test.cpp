@@ -25,7 +25,7 @@ TEST_F(ExtrasTerminal, TheEditorHasTheTerminalAndThePanelComesBack) {
   EXPECT_TRUE(WaitFor("notes.txt.answer")) << Screen();  // listed again after the editor
   EXPECT_EQ(box_.Read("c/work/notes.txt.answer"), "hallo");
   Keys("Escape");
-  EXPECT_TRUE(WaitFor("$")) << Screen();
+  EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class PanelTerminal : public ZavroInTmux {
   }
 
   void ExpectShellUsable() {
-    ASSERT_TRUE(WaitFor("$")) << Screen();
+    ASSERT_TRUE(WaitForEnd(PROGRAM)) << Screen();
     Run("echo weer-in-de-shell");
     EXPECT_TRUE(WaitFor("\nweer-in-de-shell")) << Screen();
   }
@@ -107,7 +107,7 @@ TEST_P(ShellFunctionTerminal, FollowsTheUserAfterXOnly) {
   Run("zavro");
   ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
   Keys("Escape");
-  ASSERT_TRUE(WaitFor("Map van", false)) << Screen();
+  ASSERT_TRUE(WaitForEnd(PROGRAM)) << Screen();
   Run("pwd");
   EXPECT_TRUE(WaitFor(OnALine(box_.Path("c/work")))) << Screen();
 
@@ -116,7 +116,7 @@ TEST_P(ShellFunctionTerminal, FollowsTheUserAfterXOnly) {
   Keys("Down Enter");
   ASSERT_TRUE(WaitFor(" Map van C:\\work\\it's ? hier\\")) << Screen();
   Keys("x");
-  ASSERT_TRUE(WaitFor("Map van", false)) << Screen();
+  ASSERT_TRUE(WaitForEnd(PROGRAM)) << Screen();
   Run("pwd");
   EXPECT_TRUE(WaitFor(OnALine(box_.Path(folder)))) << Screen();
   for (const std::string& name : box_.List("c/Temp")) EXPECT_NE(name.rfind("zavro-cd", 0), 0u) << name;

@@ -109,9 +109,20 @@ bool Settled(const Copy& copy) { return copy.ended || copy.Shows(); }
 
 std::string SlotFile(int digit) { return "c/Temp/Z" + std::to_string(digit) + "105-0$.bin"; }
 
+// The files of every slot in the temp folder ("Z3105-1$.bin", "Z3105-0$.lck").
+std::set<std::string> SlotFiles(const Sandbox& box) {
+  std::set<std::string> names;
+  for (const std::string& name : box.List("c/Temp")) {
+    if (name.size() > 2 && name[0] == 'Z' && name[1] >= '0' && name[1] <= '9') names.insert(name);
+  }
+  return names;
+}
+
 // Twelve copies at once, with the slot files of ten copies that are gone
 // (one with its lock file): ten run in ten different slots, two end
-// silently.
+// silently. Then seven end with Escape and three are killed: only the
+// killed copies' files stay, and the next copy to start clears them; when
+// it ends, no slot file is left.
 TEST(SlotsBetweenCopies, TwelveStartedAtOnceTenRunInTenSlotsTwoEndSilently) {
   Sandbox box;
   box.Folder("c/work");
@@ -146,6 +157,36 @@ TEST(SlotsBetweenCopies, TwelveStartedAtOnceTenRunInTenSlotsTwoEndSilently) {
   }
   EXPECT_EQ(running, 10);
   EXPECT_EQ(slots.size(), 10u);
+
+  std::set<std::string> killedFiles;
+  int ended = 0;
+  for (Copy* copy : all) {
+    if (copy->ended) continue;
+    if (++ended <= 7) {
+      copy->Type("\x1b");
+      continue;
+    }
+    std::string digit = std::to_string(copy->Slot());
+    for (const std::string& name : SlotFiles(box)) {
+      if (name.compare(1, 1, digit) == 0) killedFiles.insert(name);
+    }
+    kill(copy->pid, SIGKILL);
+  }
+  ASSERT_TRUE(WaitUntil(all, [&] {
+    for (Copy* copy : all) {
+      if (!copy->ended) return false;
+    }
+    return true;
+  }));
+  EXPECT_GE(killedFiles.size(), 9u);  // three slots: the lock, the raw listing and the listing each, at least
+  EXPECT_EQ(SlotFiles(box), killedFiles);
+
+  Copy next(box, "xterm-256color");
+  ASSERT_TRUE(WaitUntil({&next}, [&] { return Settled(next); }));
+  ASSERT_FALSE(next.ended) << next.output;
+  next.Type("\x1b");
+  ASSERT_TRUE(WaitUntil({&next}, [&] { return next.ended; }));
+  EXPECT_EQ(SlotFiles(box), std::set<std::string>{});
 }
 
 // A temp cleaner empties the temp folder while a copy runs: a copy started

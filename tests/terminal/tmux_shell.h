@@ -65,6 +65,19 @@ class TmuxShell : public ::testing::Test {
   std::string Screen(const std::string& options = "") { return ShellOutput(tmux_ + "capture-pane -p " + options); }
   // Polls the screen until it shows (or no longer shows) text, for at most ten seconds.
   bool WaitFor(const std::string& text, bool shown = true) { return PaneShows(tmux_, text, "", shown); }
+  // Polls until program (its file name) is no longer what runs in the
+  // pane. A program gives the terminal back before it ends, and its end may
+  // take a moment (a sanitizer checks the heap for leaks at exit): keys
+  // typed before then would reach the program, not the shell.
+  bool WaitForEnd(const std::string& program) {
+    std::string name = program.substr(program.find_last_of('/') + 1);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (ShellOutput(tmux_ + "display-message -p '#{pane_current_command}'") != name + "\n") return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
 
   std::string tmux_;
 };

@@ -37,7 +37,7 @@ TEST_F(ViewerTerminal, SearchHexAndBack) {
   ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
   Keys("Escape");
   ASSERT_TRUE(WaitFor("Map van", false)) << Screen();
-  EXPECT_TRUE(WaitFor("$")) << Screen();
+  EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
 }
 
 // A UTF-8 file shows its characters, wide ones in two columns; typed

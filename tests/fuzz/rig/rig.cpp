@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "interp/sandbox.h"
 #include "platform/files.h"
 #include "platform/virtual_console.h"
 
@@ -26,27 +27,6 @@ std::string Recorder(const std::string& root) {
 
 const char* const OUTSIDE_FILE = "outside/keep.txt";
 const char* const OUTSIDE_TEXT = "must stay as it is\n";
-
-void RemoveAt(int parentFd, const std::string& name) {
-  struct stat st;
-  if (fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    fchmodat(parentFd, name.c_str(), 0700, 0);
-    int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr) {
-      std::vector<std::string> names;
-      while (dirent* entry = readdir(dir)) {
-        std::string child = entry->d_name;
-        if (child != "." && child != "..") names.push_back(child);
-      }
-      for (const std::string& child : names) RemoveAt(dirfd(dir), child);
-      closedir(dir);
-    }
-    unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
-  } else {
-    unlinkat(parentFd, name.c_str(), 0);
-  }
-}
 
 // Everything in folder but the names kept.
 void EmptyFolder(const std::string& folder, const std::vector<std::string>& kept) {
@@ -63,7 +43,7 @@ void EmptyFolder(const std::string& folder, const std::vector<std::string>& kept
     }
     closedir(dir);
   }
-  for (const std::string& name : names) RemoveAt(fd, name);
+  for (const std::string& name : names) CommandSandbox::RemoveAt(fd, name);
   close(fd);
 }
 
@@ -106,7 +86,7 @@ FuzzRig* MakeRig() {
   std::atexit([] {
     if (chdir("/") != 0) return;
     int top = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    RemoveAt(top, Rig().root.substr(1));
+    CommandSandbox::RemoveAt(top, Rig().root.substr(1));
     close(top);
   });
   return rig;
@@ -117,6 +97,12 @@ FuzzRig* MakeRig() {
 FuzzRig& Rig() {
   static FuzzRig* rig = MakeRig();
   return *rig;
+}
+
+void Expect(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "%s\n", what);
+  std::abort();
 }
 
 void FuzzRig::Write(const std::string& relative, const std::string& bytes) const {

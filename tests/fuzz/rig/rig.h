@@ -42,3 +42,6 @@ FuzzRig& Rig();
 inline std::string Bytes(const std::uint8_t* data, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }
+
+// Aborts with what failed (the fuzzer keeps the input) unless holds.
+void Expect(bool holds, const char* what);

@@ -1,0 +1,120 @@
+// Signals delivered to the real program in a real terminal (tmux): Ctrl+C's
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and a crash's SIGSEGV, each in the panel,
+// in the viewer and while a long listing is made. Every time the terminal
+// is back as it was: the same terminal settings (stty), the normal screen
+// instead of the alternate one, the cursor shown, the keys in their normal
+// mode.
+#include <signal.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "terminal/zavro_in_tmux.h"
+
+namespace {
+
+struct Place {
+  const char* name;
+  const char* start;  // the start folder
+  const char* keys;   // keys that reach the place ("" for none)
+  const char* shown;  // what the screen shows once there
+  const char* notYet; // what it must not show yet when the signal comes, or ""
+};
+
+// The panel shows the header before it lists the folder, and a folder of
+// this many entries takes a while to list.
+constexpr int LONG_LISTING_ENTRIES = 40000;
+
+const Place PLACES[] = {
+    {"the panel", "C:\\work", "", "bestand(en)", ""},
+    {"the viewer", "C:\\work", "Down Enter", " C:\\work\\a.txt", ""},
+    {"a long listing", "C:\\work\\groot", "", " Map van C:\\work\\groot\\", "bestand(en)"},
+};
+
+struct Signal {
+  const char* name;
+  int number;
+};
+
+const Signal SIGNALS[] = {
+    {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT},
+#if !defined(__SANITIZE_ADDRESS__)
+    // A sanitizer takes a crash for its own report; the plain build is the one to try.
+    {"SIGSEGV", SIGSEGV},
+#endif
+};
+
+class SignalsTerminal : public ZavroInTmux {
+ protected:
+  void SetUp() override {
+    ZavroInTmux::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    box_.File("c/work/a.txt", "een regel\n");
+    box_.Folder("c/work/groot");
+    for (int i = 0; i < LONG_LISTING_ENTRIES; ++i) {
+      std::ofstream(box_.Path("c/work/groot/bestand-" + std::to_string(i)));
+    }
+    Run("ulimit -c 0");  // the ends by SIGQUIT and SIGSEGV leave no core file
+  }
+
+  std::string Flag(const std::string& name) {
+    std::string value = ShellOutput(tmux_ + "display-message -p '#{" + name + "}'");
+    return value.substr(0, value.find('\n'));
+  }
+
+  // The program the shell started, found as the shell's child.
+  pid_t ProgramPid() {
+    std::string shell = Flag("pane_pid");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    pid_t pid = 0;
+    children >> pid;
+    return pid;
+  }
+
+  // The terminal settings as the shell sees them, in stty's own form.
+  std::string Settings(const std::string& file) {
+    Run("stty -g > " + box_.Path(file));
+    for (int tries = 0; tries < 500 && box_.Read(file).empty(); ++tries) usleep(10000);
+    return box_.Read(file);
+  }
+};
+
+TEST_F(SignalsTerminal, EveryEndGivesTheTerminalBackAsItWas) {
+  std::string before = Settings("stty-before");
+  ASSERT_FALSE(before.empty());
+  int tried = 0, broken = 0;
+  for (const Place& place : PLACES) {
+    for (const Signal& signal : SIGNALS) {
+      SCOPED_TRACE(std::string(signal.name) + " in " + place.name);
+      Run("clear; " + PROGRAM + " \"" + place.start + "\"");
+      if (*place.keys != '\0') {
+        ASSERT_TRUE(WaitFor("bestand(en)")) << Screen();
+        Keys(place.keys);
+      }
+      ASSERT_TRUE(WaitFor(place.shown)) << Screen();
+      pid_t pid = ProgramPid();
+      ASSERT_GT(pid, 0);
+      std::string screen = Screen();
+      kill(pid, signal.number);
+      if (*place.notYet != '\0') {
+        EXPECT_EQ(screen.find(place.notYet), std::string::npos) << "listed already";
+      }
+      ASSERT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+      ++tried;
+      std::string after = Settings("stty-after-" + std::to_string(tried));
+      bool back = after == before && Flag("alternate_on") == "0" && Flag("cursor_flag") == "1" &&
+                  Flag("keypad_cursor_flag") == "0" && Flag("keypad_flag") == "0";
+      if (!back) ++broken;
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(Flag("alternate_on"), "0");
+      EXPECT_EQ(Flag("cursor_flag"), "1");
+      EXPECT_EQ(Flag("keypad_cursor_flag"), "0");
+      EXPECT_EQ(Flag("keypad_flag"), "0");
+      if (!back) Run("stty " + before.substr(0, before.find('\n')) + "; tput rmkx; tput cnorm");
+    }
+  }
+  std::printf("%d signals and places tried, %d left the terminal otherwise\n", tried, broken);
+}
+
+}  // namespace
