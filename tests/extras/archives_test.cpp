@@ -155,7 +155,9 @@ TEST(Starting, ABlankOrAmpersandStartsACopyThatGoesLater) {
     VirtualQueueKeys("{Home}" + Repeat("{Down}", RowOfName("my file.txt") - 2) + "u" + (toTheEnd ? "{Esc}" : ""));
     bool ended = RunRoutine(MainLoop);
     EXPECT_EQ(ended, toTheEnd);
-    if (ended) EXPECT_THROW(Shutdown(), ProgramEnded);
+    if (ended) {
+      EXPECT_THROW(Shutdown(), ProgramEnded);
+    }
 
     EXPECT_EQ(programs.Log(), "opener [" + box.Path("c/work/8173_a+b.doc") + "]\nopener [" +
                                   box.Path("c/work/8173_my_file.txt") + "]\n");

@@ -48,7 +48,9 @@ TEST(DeleteCommand, TheQuestionCentresTheName) {
     box.File("c/work/" + name, "");
     box.Run({"C:\\work"}, KeysTo(box, name) + "d");
     std::size_t shown = std::min(c.length, 60);
-    EXPECT_EQ(TextAt(8, c.column - 1, shown + 2), " " + std::string(shown, 'q') + " ");
+    std::string centred(shown + 2, 'q');  // built in place: gcc 12 warns wrongly about " " + a temporary
+    centred.front() = centred.back() = ' ';
+    EXPECT_EQ(TextAt(8, c.column - 1, shown + 2), centred);
     EXPECT_EQ(TextAt(10, 33, 15), " wissen? (j/n) ");
     for (int row = 6; row <= 12; ++row) {
       EXPECT_EQ(Background(row, 7), 4) << row;

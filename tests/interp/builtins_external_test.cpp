@@ -114,7 +114,9 @@ TEST(ExternalPrograms, ListersGetTheListCommandInTheirForm) {
     MakeFixture(programs.box, {"c/W/a b.zip=zip"});
     RunCommand(test.line);
     EXPECT_EQ(programs.Log(), WithRoot(test.log, programs.box.root));
-    if (test.log[0] == '\0') EXPECT_NE(ScreenText().find("7za.exe' wordt niet herkend"), std::string::npos);
+    if (test.log[0] == '\0') {
+      EXPECT_NE(ScreenText().find("7za.exe' wordt niet herkend"), std::string::npos);
+    }
   }
 }
 
