@@ -2,6 +2,7 @@
 
 #include "app/state.h"
 #include "app/tempfiles.h"
+#include "console/messages.h"
 #include "extras/extras.h"
 #include "panel/listing.h"
 #include "platform/command.h"
@@ -28,7 +29,11 @@ std::string FileUnderCursor() {
 bool OpenWith(const std::string& program) {
   std::string name = FileUnderCursor();
   if (name.empty()) return false;
-  RunCommand(program + " \"" + state.currentPath + name + "\"");
+  // A helper that cannot be found or a name it cannot be given says so on
+  // the header row; the redraw would cover the message at once.
+  ForgetCommandMessage();
+  RunKeepingMessage(program + " \"" + state.currentPath + name + "\"");
+  ShowCommandMessage();
   return true;
 }
 

@@ -17,7 +17,6 @@
 namespace {
 
 // The first message the interpreter gave since the last ShowCommandMessage.
-std::string commandMessage;
 
 // Appends the selected entries to the clipboard, each name through mark.
 void CollectInto(std::string (*mark)(const std::string&)) {
@@ -49,29 +48,6 @@ ClipboardEntry MakeEntry(const std::string& text) {
 }
 
 }  // namespace
-
-void ForgetCommandMessage() { commandMessage.clear(); }
-
-void RunFileCommand(const std::string& line) {
-  RunCommand(line);
-  if (commandMessage.empty()) commandMessage = LastCommandReport().firstError;
-}
-
-void ShowCommandMessage() {
-  if (commandMessage.empty()) return;
-  std::string message = commandMessage;
-  commandMessage.clear();
-  SayOnHeader(message);
-}
-
-void SayOnHeader(const std::string& message) {
-  std::string shown = message.substr(0, SCREEN_COLUMNS);
-  SetColors(11, 5);
-  MoveCursor(1, 1);
-  PutText(shown + std::string(SCREEN_COLUMNS - shown.size(), ' '));
-  // The key that dismisses the line stays for the main loop.
-  WaitKeyAvailable();
-}
 
 std::string Quoted(const std::string& text) {
   std::string quoted = "\"";

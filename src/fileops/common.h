@@ -12,20 +12,7 @@
 #include <string>
 #include <vector>
 
-// Runs one command line of a file command, keeping the interpreter's first
-// message of the routine. The redraw after the routine would cover it at
-// once, so ShowCommandMessage puts it on the header row, where it stays
-// until the next key, which is left for the main loop.
-//
-//     ForgetCommandMessage();  // at the start of the routine
-//     RunFileCommand("copy \"a.txt\" \"D:\\\">nul");
-//     ShowCommandMessage();    // at the end of the routine
-void ForgetCommandMessage();
-void RunFileCommand(const std::string& line);
-void ShowCommandMessage();
-// A message of the program's own on the header row, in 11 on 5, until the
-// next key, which stays for the main loop.
-void SayOnHeader(const std::string& message);
+#include "console/messages.h"
 
 // The text as one quoted word of a command line. A double quote cannot
 // stand between quotes: it is closed, escaped and opened again, so that the

@@ -17,13 +17,13 @@
 namespace {
 
 void CopyFile(const std::string& source, const std::string& destination) {
-  RunFileCommand("copy " + Quoted(source) + " " + Quoted(destination) + ">nul");
+  RunKeepingMessage("copy " + Quoted(source) + " " + Quoted(destination) + ">nul");
 }
 
 // A folder with its whole tree, hidden files and attributes included; /y
 // lets it fill a tree that is there already.
 void CopyTree(const std::string& source, const std::string& destination) {
-  RunFileCommand("xcopy " + Quoted(source) + " " + Quoted(destination) + " /e /i /q /h /r /k /y>nul");
+  RunKeepingMessage("xcopy " + Quoted(source) + " " + Quoted(destination) + " /e /i /q /h /r /k /y>nul");
 }
 
 void CopyEntry(bool folder, const std::string& source, const std::string& destination) {

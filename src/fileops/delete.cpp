@@ -29,7 +29,7 @@ int CentredColumn(int length) {
 void DeleteEntry(const std::string& name, bool folder) {
   if (name.empty() || name == "." || name == "..") return;
   if (folder) {
-    RunFileCommand("rd /s /q " + Quoted(name));
+    RunKeepingMessage("rd /s /q " + Quoted(name));
   } else if ((FindEntryAttributes(name) & READ_ONLY) == 0) {
     // A read-only file stays, as the system refuses to delete it; an entry
     // that is gone (-1) is passed over as well.

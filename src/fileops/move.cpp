@@ -17,7 +17,7 @@
 namespace {
 
 void MoveEntry(const std::string& source, const std::string& destination) {
-  RunFileCommand("move " + Quoted(source) + " " + Quoted(destination) + ">nul");
+  RunKeepingMessage("move " + Quoted(source) + " " + Quoted(destination) + ">nul");
 }
 
 void DrawMoveDialog(bool selection, const std::string& name, bool folder) {

@@ -112,7 +112,7 @@ std::string NameBox(const std::string& prompt) {
 void MakeFolderCommand() {
   ForgetCommandMessage();
   // md gives its own message for an empty or refused name.
-  RunFileCommand("md " + Quoted(NameBox("Maak map:")) + ">nul");
+  RunKeepingMessage("md " + Quoted(NameBox("Maak map:")) + ">nul");
   state.currentKey = KeyCode(1, ' ');
   ShowCommandMessage();
 }

@@ -38,9 +38,9 @@ void CopyToOtherHalf() {
     if (IsFolderLine(state.currentLine)) {
       // The folder with its whole tree, under its own name; copy would
       // spill its files loose into the other folder.
-      RunFileCommand("xcopy " + Quoted(source) + " " + Quoted(destination) + " /e /i /q /h /r /k /y>nul");
+      RunKeepingMessage("xcopy " + Quoted(source) + " " + Quoted(destination) + " /e /i /q /h /r /k /y>nul");
     } else {
-      RunFileCommand("copy " + Quoted(source) + " " + Quoted(state.otherPath) + (exists ? " /y" : "") + ">nul");
+      RunKeepingMessage("copy " + Quoted(source) + " " + Quoted(state.otherPath) + (exists ? " /y" : "") + ">nul");
     }
   }
   QueueBothHalves();

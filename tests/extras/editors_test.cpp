@@ -65,4 +65,19 @@ TEST(Editors, AfterTheHexEditorTheConsoleHasItsSizeBack) {
   EXPECT_EQ(programs.Log(), "hexeditor [" + box.Path("c/work/notes.txt") + "]\n");
 }
 
+// A helper that cannot be found says so on the header row until the next
+// key, which the panel then handles; a redraw would cover it at once.
+TEST(Editors, AHelperThatIsNotFoundSaysSoUntilTheNextKey) {
+  Sandbox box;
+  StandIns programs(box);
+  WorkFolder(box);
+  box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "notes.txt"));
+  state.helpers.textEditor = "Ontbreekt.exe";
+  VirtualQueueKeys("{Down}");
+  TextEditorCommand();
+  EXPECT_EQ(ScreenRow(1).substr(0, 45), "'Ontbreekt.exe' wordt niet herkend als een in");
+  EXPECT_EQ(Background(1, 1), 5);
+  EXPECT_EQ(VirtualPendingKeys(), 1);  // the key is left for the main loop
+}
+
 }  // namespace

@@ -1,0 +1,22 @@
+// Messages that must outlive the redraw after a command. The main loop
+// redraws the whole panel after every command routine, which would cover
+// what the interpreter wrote at the cursor at once; a routine keeps the
+// first message of its command lines and puts it on the header row, where it
+// stays until the next key, which is left for the main loop (as the folder
+// totals leave theirs).
+//
+//     ForgetCommandMessage();                    // at the start of the routine
+//     RunKeepingMessage("copy \"a.txt\" \"D:\\\">nul");
+//     ShowCommandMessage();                      // at the end of the routine
+#pragma once
+
+#include <string>
+
+void ForgetCommandMessage();
+// RunCommand, keeping the interpreter's first message of the routine.
+void RunKeepingMessage(const std::string& line);
+// The message kept, if any, on the header row until the next key.
+void ShowCommandMessage();
+// A message of the program's own on the header row, in 11 on 5, until the
+// next key, which stays for the main loop.
+void SayOnHeader(const std::string& message);
