@@ -67,6 +67,10 @@ int BackendOpen();
 void BackendPresent();
 // The next decoded key or "", and whether Shift was held with it.
 KeyCode BackendPollKey(bool& shift);
+// The cell of the last mouse key BackendPollKey returned.
+void BackendMousePosition(int& row, int& column);
+// Forgets what the terminal shows and sends the whole grid again.
+void BackendRepaint();
 bool BackendKeyWaiting();
 void BackendPause(int milliseconds);
 void BackendBell();

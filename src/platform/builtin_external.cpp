@@ -413,6 +413,12 @@ int RunExternal(const std::vector<Word>& argv, const std::string& input, std::st
   return RunProgram(command, input, capturedOutput, argv[0].text);
 }
 
+void RunInteractiveShell() {
+  const char* shell = std::getenv("SHELL");
+  std::string program = shell && shell[0] == '/' && IsExecutableFile(shell) ? shell : "/bin/sh";
+  RunProgram({program}, "", nullptr, Utf8ToCp850(program));
+}
+
 int BuiltinStart(const std::vector<Word>& args, const std::string&, std::string&) {
   bool wait = false;
   std::vector<Word> names;

@@ -113,6 +113,13 @@ TextRow EntryRow(std::int64_t entry) {
 }
 
 void TextViewKey() {
+  // The wheel moves three lines, played back as the arrow keys.
+  if (KeyIs(state.currentKey, KEY_WHEEL_UP) || KeyIs(state.currentKey, KEY_WHEEL_DOWN)) {
+    const KeyCode& arrow = KeyIs(state.currentKey, KEY_WHEEL_UP) ? KEY_UP : KEY_DOWN;
+    QueueKeys({arrow, arrow, arrow});
+    state.currentKey = "";
+    return;
+  }
   const KeyCode& key = state.currentKey;
   std::int64_t page = BodyRows();
   bool wrap = state.wrapLines;
