@@ -72,6 +72,9 @@ void BackendMousePosition(int& row, int& column);
 // Forgets what the terminal shows and sends the whole grid again.
 void BackendRepaint();
 bool BackendKeyWaiting();
+// Like BackendKeyWaiting, but the virtual console answers false for a used
+// up script instead of ending the run: work done while no key waits goes on.
+bool BackendKeyPending();
 void BackendPause(int milliseconds);
 void BackendBell();
 // Asks the terminal for a new size; returns the row count now in force.

@@ -427,6 +427,11 @@ void WaitKeyAvailable() {
   while (heldKeys.empty() && !BackendKeyWaiting()) PauseMilliseconds(3);
 }
 
+bool KeyWaiting() {
+  EnsureOpen();
+  return !heldKeys.empty() || BackendKeyPending();
+}
+
 bool IsShiftDown() { return lastKeyShifted; }
 
 void PauseMilliseconds(int milliseconds) { BackendPause(milliseconds); }

@@ -86,6 +86,9 @@ KeyCode WaitKey();
 KeyCode WaitKeyOrMouse();
 void GetMousePosition(int& row, int& column);
 void WaitKeyAvailable();
+// True when a key waits (typed ahead, or held by TakeTypedEscape); takes
+// nothing and never waits.
+bool KeyWaiting();
 bool IsShiftDown();
 // Looks at the keyboard once, without waiting, for a routine that works long
 // and stops on Escape: true when the key typed next was Escape (taken);

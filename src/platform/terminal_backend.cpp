@@ -503,6 +503,8 @@ bool BackendKeyWaiting() {
   return !decodedKeys.empty();
 }
 
+bool BackendKeyPending() { return BackendKeyWaiting(); }
+
 void BackendPause(int milliseconds) {
   struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {

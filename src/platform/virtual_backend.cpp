@@ -150,6 +150,8 @@ bool BackendKeyWaiting() {
   return true;
 }
 
+bool BackendKeyPending() { return !scriptedKeys.empty(); }
+
 void BackendPause(int) {}
 
 void BackendBell() { ++bellCount; }

@@ -44,7 +44,7 @@ void BlockSizeKey() {
 
 void ToTextView() {
   state.hexView = 0;
-  EnsureLineIndex();
+  IndexThroughOffset(state.hexPosition);
   state.firstShownLine = FirstEntryFrom(state.hexPosition);
 }
 
