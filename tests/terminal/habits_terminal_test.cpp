@@ -3,6 +3,7 @@
 // the folder shown, and the mouse reports are on while the program runs and
 // off after every end ('x', Escape) or when ZAVRO_MOUSE=0 leaves the mouse to
 // the terminal.
+#include <cstdio>
 #include <string>
 
 #include "terminal/zavro_in_tmux.h"
@@ -54,6 +55,25 @@ TEST_F(HabitsTerminal, CtrlOGivesAShellInTheFolderShown) {
   EXPECT_EQ(Flag("alternate_on"), "1");
   EXPECT_EQ(Flag("mouse_any_flag"), "1");
   Keys("x");
+  EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+}
+
+// What the terminal sends for a double click (two presses and releases of
+// the left button in its SGR form) on a.txt's row opens it in the viewer.
+TEST_F(HabitsTerminal, ADoubleClickOpensTheEntry) {
+  Run(PROGRAM);
+  ASSERT_TRUE(WaitFor("bestand(en)")) << Screen();
+  std::string click;
+  for (char c : std::string("\x1b[<0;30;3M\x1b[<0;30;3m")) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02x ", static_cast<unsigned char>(c));
+    click += hex;
+  }
+  ShellOutput(tmux_ + "send-keys -H " + click + click);
+  EXPECT_TRUE(WaitFor("een regel")) << Screen();
+  Keys("Escape");
+  ASSERT_TRUE(WaitFor("bestand(en)")) << Screen();
+  Keys("Escape");
   EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
 }
 
