@@ -16,6 +16,7 @@
 #include "panel/listing.h"
 #include "panel/sort.h"
 #include "panel/split.h"
+#include "panel/terminal.h"
 #include "panel/totals.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -135,6 +136,8 @@ void HandleExtendedKey() {
     if (state.cursorRow < 1) state.cursorRow = 1;
   } else if (KeyIs(key, KEY_F1)) {
     ShowHelp();
+  } else if (IsMouseKey(key)) {
+    PanelMouseCommand();
   }
 }
 
@@ -218,6 +221,7 @@ void HandleCharacterKey() {
   if (state.currentKey == KEY_BACKSPACE && !AtDriveRoot()) LeaveFolder();
   if (state.currentKey == KEY_TAB && state.splitScreen == 1) SwitchHalves();
   if (state.currentKey == "/") ToggleSplit();
+  if (state.currentKey == KEY_CTRL_O) ShellCommand();
 }
 
 bool EndsTheLoop() { return state.currentKey == KEY_ESC || KeyIsLetter('x'); }
@@ -234,7 +238,7 @@ bool FollowConsoleSize() {
 
 void ReadKey() {
   state.keyFromQueue = state.queuedKeyCount != 0;
-  if (state.queuedKeyCount == 0) state.currentKey = WaitKey();
+  if (state.queuedKeyCount == 0) state.currentKey = WaitKeyOrMouse();
   state.shiftHeld = IsShiftDown();
   if (state.queuedKeyCount == 0) return;
   // A marker the drawing did not take (cursor below the last entry) is
@@ -244,7 +248,7 @@ void ReadKey() {
   if (state.queuedKeyCount < 0) {
     state.queuedKeyCount = 0;
     state.keyFromQueue = false;
-    state.currentKey = WaitKey();
+    state.currentKey = WaitKeyOrMouse();
     return;
   }
   --state.queuedKeyCount;

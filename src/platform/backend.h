@@ -67,7 +67,14 @@ int BackendOpen();
 void BackendPresent();
 // The next decoded key or "", and whether Shift was held with it.
 KeyCode BackendPollKey(bool& shift);
+// The cell of the last mouse key BackendPollKey returned.
+void BackendMousePosition(int& row, int& column);
+// Forgets what the terminal shows and sends the whole grid again.
+void BackendRepaint();
 bool BackendKeyWaiting();
+// Like BackendKeyWaiting, but the virtual console answers false for a used
+// up script instead of ending the run: work done while no key waits goes on.
+bool BackendKeyPending();
 void BackendPause(int milliseconds);
 void BackendBell();
 // Asks the terminal for a new size; returns the row count now in force.

@@ -130,18 +130,49 @@ std::vector<std::string> ListerFallback(std::vector<Word>& args) {
   return command;
 }
 
-// The command for a program name as the program wrote it: as written, then
-// the counterpart of a well-known Windows helper, then case-blind without
+// A name with a folder part (a drive, a separator, "." or "..") names one
+// file only, never one found on PATH: a mistyped or removed tool must not
+// stand for another program of the same name.
+bool HasFolderPart(const std::string& written) {
+  return written.find_first_of("\\/:") != std::string::npos || written == "." || written == "..";
+}
+
+// Two separators at the start name a share on another machine, which this
+// system never runs a program from.
+bool IsUncName(const std::string& written) {
+  return written.size() >= 2 && (written[0] == '\\' || written[0] == '/') && (written[1] == '\\' || written[1] == '/');
+}
+
+// The file a name with a folder part stands for: as written, then without
+// its ".exe" (or ".com"), or with ".exe" added; each looked up through the
+// drives as any other name. Empty when none exists that may be run.
+std::string ProgramAtPath(const std::string& written) {
+  if (IsUncName(written)) return "";
+  std::vector<std::string> candidates = {written};
+  std::string lower = Lower(written);
+  if (lower.ends_with(".exe") || lower.ends_with(".com")) {
+    candidates.push_back(written.substr(0, written.size() - 4));
+  } else {
+    candidates.push_back(written + ".exe");
+  }
+  for (const std::string& candidate : candidates) {
+    std::string posixPath;
+    if (ResolveExisting(candidate, posixPath) && IsExecutableFile(posixPath)) return posixPath;
+  }
+  return "";
+}
+
+// The command for a program name as the program wrote it: a name with a
+// folder part is that file only; a bare name is looked up as written, then
+// as the counterpart of a well-known Windows helper, then case-blind without
 // ".exe". Empty when nothing fits. A stand-in lister may change args.
 std::vector<std::string> ProgramCommand(const std::string& written, std::vector<Word>& args) {
-  std::string name = written;
-  std::size_t cut = written.find_last_of("\\/:");
-  if (cut != std::string::npos) {
-    std::string posixPath;
-    if (ResolveExisting(written, posixPath) && IsExecutableFile(posixPath)) return {posixPath};
-    name = written.substr(cut + 1);
+  if (HasFolderPart(written)) {
+    std::string found = ProgramAtPath(written);
+    if (found.empty()) return {};
+    return {found};
   }
-  name = Cp850ToUtf8(name);
+  std::string name = Cp850ToUtf8(written);
   std::string found = FindProgram(name, false);
   if (!found.empty()) return {found};
 
@@ -380,6 +411,12 @@ int RunExternal(const std::vector<Word>& argv, const std::string& input, std::st
     command.push_back(argument);
   }
   return RunProgram(command, input, capturedOutput, argv[0].text);
+}
+
+void RunInteractiveShell() {
+  const char* shell = std::getenv("SHELL");
+  std::string program = shell && shell[0] == '/' && IsExecutableFile(shell) ? shell : "/bin/sh";
+  RunProgram({program}, "", nullptr, Utf8ToCp850(program));
 }
 
 int BuiltinStart(const std::vector<Word>& args, const std::string&, std::string&) {

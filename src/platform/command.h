@@ -29,3 +29,8 @@ struct CommandReport {
   std::uint64_t commandNumber = 0;
 };
 const CommandReport& LastCommandReport();
+
+// Gives the terminal to the user's shell ($SHELL, else /bin/sh) in the
+// current folder until it ends, then repaints. Counts as a command, so that
+// the panel lists its folder afresh.
+void RunShell();

@@ -28,8 +28,13 @@ int markColumn = 0;
 struct HeldKey {
   KeyCode key;
   bool shift;
+  int mouseRow = 0;  // a mouse key's cell
+  int mouseColumn = 0;
 };
 std::deque<HeldKey> heldKeys;
+// The cell of the last mouse key handed out.
+int mouseRow = 0;
+int mouseColumn = 0;
 
 void ResizeGrid(int rows) {
   grid.rows = rows;
@@ -342,21 +347,44 @@ int GetTerminalRows() {
   return BackendTerminalRows();
 }
 
-KeyCode PollKey() {
+namespace {
+
+// The next key, mouse keys only when they are wanted; Ctrl+L is taken
+// here and draws the screen again.
+KeyCode NextKey(bool mouseWanted) {
   EnsureOpen();
   BackendPresent();
   bool shift = false;
   KeyCode key;
+  int row = 0;
+  int column = 0;
   if (!heldKeys.empty()) {
     key = heldKeys.front().key;
     shift = heldKeys.front().shift;
+    row = heldKeys.front().mouseRow;
+    column = heldKeys.front().mouseColumn;
     heldKeys.pop_front();
   } else {
     key = BackendPollKey(shift);
+    if (IsMouseKey(key)) BackendMousePosition(row, column);
   }
-  if (!key.empty()) lastKeyShifted = shift;
+  if (key == KEY_CTRL_L) {
+    BackendRepaint();
+    return "";
+  }
+  if (IsMouseKey(key)) {
+    if (!mouseWanted) return "";
+    mouseRow = row;
+    mouseColumn = column;
+  }
+  // Shift with the wheel must not select what the cursor passes.
+  if (!key.empty()) lastKeyShifted = shift && !IsMouseKey(key);
   return key;
 }
+
+}  // namespace
+
+KeyCode PollKey() { return NextKey(false); }
 
 bool TakeTypedEscape() {
   EnsureOpen();
@@ -364,7 +392,11 @@ bool TakeTypedEscape() {
   bool shift = false;
   KeyCode key = BackendPollKey(shift);
   if (key == KEY_ESC) return true;
-  if (!key.empty()) heldKeys.push_back({key, shift});
+  if (!key.empty()) {
+    HeldKey held{key, shift};
+    if (IsMouseKey(key)) BackendMousePosition(held.mouseRow, held.mouseColumn);
+    heldKeys.push_back(held);
+  }
   return false;
 }
 
@@ -376,10 +408,28 @@ KeyCode WaitKey() {
   }
 }
 
+KeyCode WaitKeyOrMouse() {
+  for (;;) {
+    KeyCode key = NextKey(true);
+    if (!key.empty()) return key;
+    PauseMilliseconds(3);
+  }
+}
+
+void GetMousePosition(int& row, int& column) {
+  row = mouseRow;
+  column = mouseColumn;
+}
+
 void WaitKeyAvailable() {
   EnsureOpen();
   BackendPresent();
   while (heldKeys.empty() && !BackendKeyWaiting()) PauseMilliseconds(3);
+}
+
+bool KeyWaiting() {
+  EnsureOpen();
+  return !heldKeys.empty() || BackendKeyPending();
 }
 
 bool IsShiftDown() { return lastKeyShifted; }

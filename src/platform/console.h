@@ -76,9 +76,19 @@ int GetTerminalRows();
 // panel and the viewer ask at the start of each pass.
 bool TakeTerminalResize();
 
+// Ctrl+L never comes out of these: the console takes it and draws the whole
+// screen again from its cells, whatever else wrote to the terminal.
 KeyCode PollKey();
 KeyCode WaitKey();
+// WaitKey for the panel and the viewer: mouse events come too, as their keys
+// (keys.h), with GetMousePosition telling the cell (row and column from 1).
+// PollKey and WaitKey pass mouse events over.
+KeyCode WaitKeyOrMouse();
+void GetMousePosition(int& row, int& column);
 void WaitKeyAvailable();
+// True when a key waits (typed ahead, or held by TakeTypedEscape); takes
+// nothing and never waits.
+bool KeyWaiting();
 bool IsShiftDown();
 // Looks at the keyboard once, without waiting, for a routine that works long
 // and stops on Escape: true when the key typed next was Escape (taken);

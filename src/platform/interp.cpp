@@ -437,6 +437,13 @@ int RunCommand(const std::string& line) {
 
 const CommandReport& LastCommandReport() { return report; }
 
+void RunShell() {
+  std::uint64_t number = report.commandNumber + 1;
+  report = CommandReport{};
+  report.commandNumber = number;
+  RunInteractiveShell();
+}
+
 void InterpUseStandardStreams(bool on) { interpreter.standardStreams = on; }
 
 void FlushRedirectedOutput(std::string& out) {

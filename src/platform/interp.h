@@ -71,3 +71,5 @@ int BuiltinStart(const std::vector<Word>& args, const std::string& input, std::s
 // output is collected there (a redirection or a pipe follows). Waits for
 // its end.
 int RunExternal(const std::vector<Word>& argv, const std::string& input, std::string* capturedOutput);
+// $SHELL (else /bin/sh) with the terminal, in the current folder, to its end.
+void RunInteractiveShell();

@@ -83,9 +83,55 @@ bool EmitByFinal(char final, int modifiers, std::vector<DecodedKey>& keys) {
   }
 }
 
+// A mouse report's button byte: bits 0-1 the button (3 a release in the
+// older form), 4 Shift, 8 Alt, 16 Ctrl, 32 a drag, 64 the wheel. A press of
+// the left button becomes a click, the wheel's two directions their keys;
+// the rest is dropped. A cell outside the screen is no cell.
+void EmitMouse(int button, int column, int row, bool released, std::vector<DecodedKey>& keys) {
+  if (released || row < 1 || column < 1 || (button & (32 | 128))) return;
+  bool shift = (button & 4) != 0;
+  int which = button & ~(4 | 8 | 16);
+  if (which == 0) keys.push_back({KEY_MOUSE_CLICK, shift, row, column});
+  if (which == 64) keys.push_back({KEY_WHEEL_UP, shift, row, column});
+  if (which == 65) keys.push_back({KEY_WHEEL_DOWN, shift, row, column});
+}
+
+// "ESC [ < button ; column ; row M" (a press) or "... m" (a release).
+size_t DecodeSgrMouse(const std::string& bytes, size_t at, std::vector<DecodedKey>& keys) {
+  std::size_t end = std::min(bytes.size(), at + MAX_SEQUENCE_LENGTH);
+  int numbers[3] = {0, 0, 0};
+  int count = 0;
+  for (size_t i = at + 3; i < end; ++i) {
+    char c = bytes[i];
+    if (c >= '0' && c <= '9') {
+      if (numbers[count] < 100000) numbers[count] = numbers[count] * 10 + (c - '0');
+    } else if (c == ';' && count < 2) {
+      ++count;
+    } else if (c < 0x20 || c > 0x7E) {
+      return i - at;  // broken off: dropped, the byte begins what comes next
+    } else {
+      if ((c == 'M' || c == 'm') && count == 2) EmitMouse(numbers[0], numbers[1], numbers[2], c == 'm', keys);
+      return i - at + 1;
+    }
+  }
+  return end - at >= MAX_SEQUENCE_LENGTH ? MAX_SEQUENCE_LENGTH : INCOMPLETE;
+}
+
+// The older form: "ESC [ M" and three bytes, each its value plus 32.
+size_t DecodeX10Mouse(const std::string& bytes, size_t at, std::vector<DecodedKey>& keys) {
+  if (at + 6 > bytes.size()) return INCOMPLETE;
+  int button = static_cast<unsigned char>(bytes[at + 3]) - 32;
+  int column = static_cast<unsigned char>(bytes[at + 4]) - 32;
+  int row = static_cast<unsigned char>(bytes[at + 5]) - 32;
+  EmitMouse(button, column, row, button >= 0 && (button & 3) == 3 && !(button & 64), keys);
+  return 6;
+}
+
 size_t DecodeCsi(const std::string& bytes, size_t at, std::vector<DecodedKey>& keys) {
   size_t i = at + 2;
   if (i >= bytes.size()) return INCOMPLETE;
+  if (bytes[i] == '<') return DecodeSgrMouse(bytes, at, keys);
+  if (bytes[i] == 'M') return DecodeX10Mouse(bytes, at, keys);
   if (bytes[i] == '[') {  // Linux console: ESC [ [ A is F1 ... E is F5
     if (i + 1 >= bytes.size()) return INCOMPLETE;
     char letter = bytes[i + 1];
@@ -244,10 +290,30 @@ size_t DecodeOne(const std::string& bytes, size_t at, bool noMore, std::vector<D
   return 1;
 }
 
-void DecodeHeld(KeyDecoder& decoder, bool noMore, std::vector<DecodedKey>& keys) {
+// A click soon after the last one on the same cell is a double click; a
+// third one starts over.
+void TellDoubleClick(KeyDecoder& decoder, DecodedKey& key, long nowMilliseconds) {
+  bool again = nowMilliseconds - decoder.lastClickMilliseconds <= DOUBLE_CLICK_MILLISECONDS &&
+               nowMilliseconds >= decoder.lastClickMilliseconds && key.row == decoder.lastClickRow &&
+               key.column == decoder.lastClickColumn;
+  if (again) {
+    key.key = KEY_MOUSE_DOUBLE;
+    decoder.lastClickMilliseconds = -DOUBLE_CLICK_MILLISECONDS - 1;
+    return;
+  }
+  decoder.lastClickMilliseconds = nowMilliseconds;
+  decoder.lastClickRow = key.row;
+  decoder.lastClickColumn = key.column;
+}
+
+void DecodeHeld(KeyDecoder& decoder, bool noMore, std::vector<DecodedKey>& keys, long nowMilliseconds) {
   size_t at = 0;
   while (at < decoder.held.size()) {
+    size_t first = keys.size();
     size_t used = DecodeOne(decoder.held, at, noMore, keys);
+    for (size_t k = first; k < keys.size(); ++k) {
+      if (keys[k].key == KEY_MOUSE_CLICK) TellDoubleClick(decoder, keys[k], nowMilliseconds);
+    }
     if (used == INCOMPLETE) break;
     at += used;
   }
@@ -278,14 +344,15 @@ int LetterScanCode(char letter) {
   return -1;
 }
 
-void DecodeKeyBytes(KeyDecoder& decoder, const std::string& bytes, std::vector<DecodedKey>& keys) {
+void DecodeKeyBytes(KeyDecoder& decoder, const std::string& bytes, std::vector<DecodedKey>& keys,
+                    long nowMilliseconds) {
   decoder.held += bytes;
-  DecodeHeld(decoder, false, keys);
+  DecodeHeld(decoder, false, keys, nowMilliseconds);
 }
 
 void DecodeKeyPause(KeyDecoder& decoder, int elapsedMilliseconds, std::vector<DecodedKey>& keys) {
   if (decoder.held.empty() || elapsedMilliseconds < ESCAPE_DELAY_MILLISECONDS) return;
-  DecodeHeld(decoder, true, keys);
+  DecodeHeld(decoder, true, keys, decoder.lastClickMilliseconds - DOUBLE_CLICK_MILLISECONDS - 1);
   decoder.held.clear();
 }
 

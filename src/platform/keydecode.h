@@ -7,6 +7,10 @@
 // Shift), "ESC [n~" keys, the Linux console's "ESC [[A" function keys, Alt
 // as an Escape prefix, and UTF-8 characters, which become code page 850
 // bytes (a character the code page lacks becomes a character key, keys.h).
+// Mouse reports in xterm's SGR form ("ESC [<0;12;5M") and its older form
+// ("ESC [M" and three bytes) become the mouse keys of keys.h with their
+// cell: a left press a click or a double click, the wheel its two keys;
+// releases, drags and the other buttons nothing.
 //
 //     KeyDecoder decoder;
 //     std::vector<DecodedKey> keys;
@@ -24,13 +28,22 @@
 
 inline constexpr int ESCAPE_DELAY_MILLISECONDS = 50;
 
+// A second press of the left button on the same cell within this time is a
+// double click.
+inline constexpr long DOUBLE_CLICK_MILLISECONDS = 400;
+
 struct DecodedKey {
   KeyCode key;
   bool shift;
+  int row = 0;     // a mouse key's cell, from 1; 0 for other keys
+  int column = 0;
 };
 
 struct KeyDecoder {
   std::string held;  // bytes of a sequence not yet complete
+  long lastClickMilliseconds = -DOUBLE_CLICK_MILLISECONDS - 1;  // when the left button was last pressed
+  int lastClickRow = 0;
+  int lastClickColumn = 0;
 };
 
 // The two-byte key of a scan code, and the scan code of a letter key (either
@@ -43,7 +56,10 @@ KeyCode CharacterKey(char32_t character);
 int LetterScanCode(char letter);
 
 // Appends the keys that bytes complete; an incomplete tail stays held.
-void DecodeKeyBytes(KeyDecoder& decoder, const std::string& bytes, std::vector<DecodedKey>& keys);
+// nowMilliseconds is the caller's clock when the bytes came: it tells a
+// double click from two clicks.
+void DecodeKeyBytes(KeyDecoder& decoder, const std::string& bytes, std::vector<DecodedKey>& keys,
+                    long nowMilliseconds = 0);
 // No byte came for elapsedMilliseconds: a held Escape (or Escape with one
 // more byte) is taken as typed; other incomplete sequences are dropped.
 void DecodeKeyPause(KeyDecoder& decoder, int elapsedMilliseconds, std::vector<DecodedKey>& keys);

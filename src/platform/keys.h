@@ -47,6 +47,22 @@ inline const KeyCode KEY_F11 = "\xff" "\x85";
 inline const KeyCode KEY_F12 = "\xff" "\x86";
 inline const KeyCode KEY_SHIFT_TAB = "\xff" "\x0f";
 
+// Control keys a terminal user expects: Ctrl+L draws the screen again (the
+// console takes it itself), Ctrl+O opens a shell from the panel.
+inline const KeyCode KEY_CTRL_L = "\x0c";
+inline const KeyCode KEY_CTRL_O = "\x0f";
+
+// Mouse events, where the terminal reports them, as keys of the program's
+// own; GetMousePosition (console.h) tells the cell. Only WaitKeyOrMouse
+// hands them out, so a box waiting for its answer never sees one.
+inline const KeyCode KEY_MOUSE_CLICK = "\xff" "\xf0";   // left button pressed
+inline const KeyCode KEY_MOUSE_DOUBLE = "\xff" "\xf1";  // pressed again soon on the same cell
+inline const KeyCode KEY_WHEEL_UP = "\xff" "\xf2";
+inline const KeyCode KEY_WHEEL_DOWN = "\xff" "\xf3";
+inline bool IsMouseKey(const KeyCode& key) {
+  return key.size() == 2 && static_cast<unsigned char>(key[1]) >= 0xf0 && static_cast<unsigned char>(key[1]) <= 0xf3;
+}
+
 // A typed character that code page 850 lacks ("ł", "文") comes as byte 0
 // followed by the character's UTF-8 bytes, three to five bytes in all. Only
 // the search prompt of a UTF-8 view takes it; every other key test passes

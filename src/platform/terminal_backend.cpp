@@ -36,12 +36,22 @@ namespace {
 // Boxes need 80 columns; fewer rows than this leave nothing to browse in.
 constexpr int MIN_TERMINAL_ROWS = 10;
 
-// Written by the signal handlers, which may not call curses: reset the
-// attributes, show the cursor, leave the alternate screen.
-const char RESTORE_SEQUENCE[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// Written by the signal handlers, which may not call curses: stop the
+// mouse reports, reset the attributes, show the cursor, leave the alternate
+// screen.
+const char RESTORE_SEQUENCE[] = "\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?1049l";
+// Back from a suspension: the alternate screen again (the grid is repainted
+// at the next present).
+const char RETURN_SEQUENCE[] = "\x1b[?1049h";
+// xterm's mouse reports of presses, releases and the wheel, in the SGR form.
+const char MOUSE_ON_SEQUENCE[] = "\x1b[?1000h\x1b[?1006h";
+const char MOUSE_OFF_SEQUENCE[] = "\x1b[?1006l\x1b[?1000l";
 
 bool cursesRunning = false;
-bool handedOver = false;     // an external program has the terminal
+volatile sig_atomic_t handedOver = 0;  // an external program has the terminal
+volatile sig_atomic_t mouseOn = 0;     // the terminal sends mouse reports
+volatile sig_atomic_t continued = 0;   // back from a stop: the terminal shows something else
+struct termios programTermios;         // the program's modes, kept over a stop
 bool measuring = false;      // drawing into a file for the benchmark
 int measuredRows = 25;
 FILE* measureFile = nullptr;
@@ -61,6 +71,8 @@ unsigned long shownGeneration = 0;
 
 KeyDecoder decoder;
 std::deque<DecodedKey> decodedKeys;
+int mouseRow = 0;  // the cell of the last mouse key handed out
+int mouseColumn = 0;
 long lastByteMilliseconds = 0;
 
 void RestoreTerminalFromSignal() {
@@ -80,6 +92,62 @@ void EndingSignal(int signalNumber) {
 
 void ResizeSignal(int) { terminalResized = 1; }
 
+void WriteSequence(const char* sequence, size_t length) {
+  ssize_t ignored = write(STDOUT_FILENO, sequence, length);
+  (void)ignored;
+}
+
+void SuspendSignal(int);
+
+void InstallSuspendHandler() {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = SuspendSignal;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+// Ctrl+Z (the terminal's suspend key) or a SIGTSTP from outside: the
+// terminal goes back to the shell as at the end, the process stops, and on
+// SIGCONT it takes the terminal again; the next present draws the whole
+// grid. While an external program has the terminal, that program keeps it.
+void SuspendSignal(int) {
+  int savedErrno = errno;
+  bool ours = terminalTaken && !handedOver;
+  if (ours) {
+    tcgetattr(STDIN_FILENO, &programTermios);
+    RestoreTerminalFromSignal();
+  }
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  // Continued.
+  InstallSuspendHandler();
+  if (ours) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &programTermios);
+    WriteSequence(RETURN_SEQUENCE, sizeof RETURN_SEQUENCE - 1);
+    if (mouseOn) WriteSequence(MOUSE_ON_SEQUENCE, sizeof MOUSE_ON_SEQUENCE - 1);
+    continued = 1;
+  }
+  errno = savedErrno;
+}
+
+// SIGTSTP waits while curses writes a frame, so that no sequence is cut.
+struct SuspendDeferred {
+  sigset_t previous;
+  SuspendDeferred() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &stop, &previous);
+  }
+  ~SuspendDeferred() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+};
+
 void InstallSignalHandlers() {
   const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
   struct sigaction action;
@@ -90,6 +158,25 @@ void InstallSignalHandlers() {
   action.sa_handler = ResizeSignal;
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, nullptr);
+  InstallSuspendHandler();
+}
+
+// The mouse is the program's unless ZAVRO_MOUSE=0 leaves it to the terminal
+// (for selecting text); Shift with the mouse does the same in most terminals.
+bool MouseWanted() {
+  const char* setting = std::getenv("ZAVRO_MOUSE");
+  return !(setting && std::strcmp(setting, "0") == 0);
+}
+
+void SetMouse(bool on) {
+  if (measuring || on == static_cast<bool>(mouseOn)) return;
+  std::fflush(stdout);
+  mouseOn = on;
+  if (on) {
+    WriteSequence(MOUSE_ON_SEQUENCE, sizeof MOUSE_ON_SEQUENCE - 1);
+  } else {
+    WriteSequence(MOUSE_OFF_SEQUENCE, sizeof MOUSE_OFF_SEQUENCE - 1);
+  }
 }
 
 // ncursesw draws code page 850 as Unicode only under a UTF-8 character type.
@@ -139,13 +226,14 @@ void SetUpCurses() {
   typeahead(-1);
   SetUpColors();
   if (!measuring) {
-    // Ctrl+C ends the program at once, even while it works; the other
-    // signal keys are plain keys.
+    // Ctrl+C ends the program at once, even while it works, and the
+    // terminal's suspend key (Ctrl+Z) stops it as it stops any program;
+    // Ctrl+\ is a plain key.
     struct termios modes;
     if (tcgetattr(STDIN_FILENO, &modes) == 0) {
       modes.c_lflag |= ISIG;
       modes.c_cc[VQUIT] = _POSIX_VDISABLE;
-      modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+      modes.c_cc[VSUSP] = savedTermios.c_cc[VSUSP];
       tcsetattr(STDIN_FILENO, TCSANOW, &modes);
       def_prog_mode();
     }
@@ -157,6 +245,7 @@ void SetUpCurses() {
 
 void RestoreAtExit() {
   if (cursesRunning && !handedOver) {
+    SetMouse(false);
     curs_set(1);
     endwin();
   }
@@ -204,6 +293,15 @@ void TakeResize() {
 
 void Present() {
   if (!cursesRunning || handedOver) return;
+  SuspendDeferred deferred;
+  if (continued) {
+    continued = 0;
+    clearok(curscr, TRUE);
+    shownValid = false;
+    curs_set(1);  // the shell was given the cursor shown
+    shownCursorVisible = true;
+    terminalResized = 1;  // the terminal may have changed size meanwhile
+  }
   if (terminalResized) TakeResize();
   const ConsoleGrid& grid = consoleGrid;
   if (shownValid && grid.generation == shownGeneration) return;
@@ -265,9 +363,9 @@ void ReadKeyBytes() {
       std::exit(1);
     }
     std::vector<DecodedKey> keys;
-    DecodeKeyBytes(decoder, std::string(bytes, static_cast<size_t>(count)), keys);
-    decodedKeys.insert(decodedKeys.end(), keys.begin(), keys.end());
     lastByteMilliseconds = NowMilliseconds();
+    DecodeKeyBytes(decoder, std::string(bytes, static_cast<size_t>(count)), keys, lastByteMilliseconds);
+    decodedKeys.insert(decodedKeys.end(), keys.begin(), keys.end());
   }
   if (KeyDecoderWaiting(decoder)) {
     std::vector<DecodedKey> keys;
@@ -345,6 +443,7 @@ int BackendOpen() {
     RefuseSize(columns, rows);
   }
   SetUpCurses();
+  SetMouse(MouseWanted());
   return std::min(LINES, MAX_TERMINAL_ROWS);
 }
 
@@ -382,13 +481,29 @@ KeyCode BackendPollKey(bool& shift) {
   DecodedKey next = decodedKeys.front();
   decodedKeys.pop_front();
   shift = next.shift;
+  mouseRow = next.row;
+  mouseColumn = next.column;
   return next.key;
+}
+
+void BackendMousePosition(int& row, int& column) {
+  row = mouseRow;
+  column = mouseColumn;
+}
+
+void BackendRepaint() {
+  if (!cursesRunning || handedOver || measuring) return;
+  clearok(curscr, TRUE);
+  shownValid = false;
+  Present();
 }
 
 bool BackendKeyWaiting() {
   ReadKeyBytes();
   return !decodedKeys.empty();
 }
+
+bool BackendKeyPending() { return BackendKeyWaiting(); }
 
 void BackendPause(int milliseconds) {
   struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
@@ -432,6 +547,8 @@ int BackendTakeResize() {
 void BackendBeginExternal() {
   if (!cursesRunning || handedOver || measuring) return;
   Present();
+  SuspendDeferred deferred;
+  SetMouse(false);
   def_prog_mode();
   curs_set(1);
   endwin();
@@ -448,12 +565,14 @@ void BackendEndExternal() {
     }
     return;
   }
+  SuspendDeferred deferred;
   handedOver = false;
   reset_prog_mode();
   shownCursorVisible = true;
   clearok(curscr, TRUE);
   shownValid = false;
   terminalResized = 1;  // the other program may have left another size behind
+  SetMouse(MouseWanted());
   Present();
 }
 

@@ -1,4 +1,5 @@
 // The virtual console: the grid stays in memory, keys come from a script.
+#include <cstdio>
 #include <deque>
 #include <stdexcept>
 
@@ -14,6 +15,8 @@ struct ScriptedKey {
   KeyCode key;
   bool shift;
   int resizeRows = 0;  // not a key: the terminal takes this many rows here
+  int mouseRow = 0;    // a mouse key's cell
+  int mouseColumn = 0;
 };
 
 std::deque<ScriptedKey> scriptedKeys;
@@ -26,6 +29,9 @@ int bellCount = 0;
 // which takes whatever height is asked for.
 int fixedTerminalRows = 0;
 int resizedRows = 0;  // rows of a resize the script reached, until the console takes them
+int lastMouseRow = 0;  // the cell of the last mouse key handed out
+int lastMouseColumn = 0;
+int repaintCount = 0;
 
 struct NamedKey {
   const char* name;
@@ -53,8 +59,28 @@ const NamedKey NAMED_KEYS[] = {
     {"C-Down", KEY_CTRL_DOWN},  {"S-Tab", KEY_SHIFT_TAB},
 };
 
+// "Click 5 12", "Double 5 12", "WheelUp 5 12", "WheelDown 5 12": a mouse
+// event on row 5, column 12.
+bool MouseScriptKey(const std::string& name, ScriptedKey& scripted) {
+  const NamedKey MOUSE_KEYS[] = {{"Click", KEY_MOUSE_CLICK}, {"Double", KEY_MOUSE_DOUBLE},
+                                 {"WheelUp", KEY_WHEEL_UP},  {"WheelDown", KEY_WHEEL_DOWN}};
+  std::size_t blank = name.find(' ');
+  if (blank == std::string::npos) return false;
+  for (const NamedKey& mouse : MOUSE_KEYS) {
+    if (name.compare(0, blank, mouse.name) != 0) continue;
+    int row = 0;
+    int column = 0;
+    if (std::sscanf(name.c_str() + blank, "%d %d", &row, &column) != 2) return false;
+    scripted = {mouse.key, false, 0, row, column};
+    return true;
+  }
+  return false;
+}
+
 // The key a script name stands for, with its Shift state.
 ScriptedKey NamedScriptKey(const std::string& name) {
+  ScriptedKey mouse;
+  if (MouseScriptKey(name, mouse)) return mouse;
   for (const NamedKey& named : NAMED_KEYS) {
     if (name == named.name) return {named.key, false};
   }
@@ -101,8 +127,19 @@ KeyCode BackendPollKey(bool& shift) {
     return "";
   }
   shift = next.shift;
+  lastMouseRow = next.mouseRow;
+  lastMouseColumn = next.mouseColumn;
   return next.key;
 }
+
+void BackendMousePosition(int& row, int& column) {
+  row = lastMouseRow;
+  column = lastMouseColumn;
+}
+
+void BackendRepaint() { ++repaintCount; }
+
+int VirtualRepaintCount() { return repaintCount; }
 
 bool BackendKeyWaiting() {
   while (!scriptedKeys.empty() && scriptedKeys.front().resizeRows > 0) {
@@ -112,6 +149,8 @@ bool BackendKeyWaiting() {
   if (scriptedKeys.empty()) throw ScriptExhausted{};
   return true;
 }
+
+bool BackendKeyPending() { return !scriptedKeys.empty(); }
 
 void BackendPause(int) {}
 
@@ -139,6 +178,7 @@ void VirtualReset(int rows) {
   bellCount = 0;
   fixedTerminalRows = 0;
   resizedRows = 0;
+  repaintCount = 0;
   ConsoleResetGrid(rows);
 }
 

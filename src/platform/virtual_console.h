@@ -12,7 +12,8 @@
 // C-Left C-Right C-Home C-End C-PgUp C-PgDn C-Up C-Down S-Tab A-x (Alt+letter),
 // and S-Up S-Down S-Left S-Right S-Home S-End S-PgUp S-PgDn (the plain key with
 // Shift held, also S-Ins S-Del), C-a..C-z (Ctrl with a letter, bytes 1-26);
-// {{ is a literal brace. UTF-8 characters are typed as a keyboard types them:
+// {Click R C}, {Double R C}, {WheelUp R C} and {WheelDown R C} are mouse
+// events on row R, column C; {{ is a literal brace. UTF-8 characters are typed as a keyboard types them:
 // their code page 850 byte, or a character key (keys.h) for one the code
 // page lacks. An unknown name throws std::invalid_argument.
 #pragma once
@@ -34,6 +35,8 @@ void VirtualReset(int rows);
 void VirtualQueueKey(const KeyCode& key, bool shift = false);
 void VirtualQueueKeys(const std::string& script);
 int VirtualPendingKeys();
+// How often the console was asked to draw the whole screen again (Ctrl+L).
+int VirtualRepaintCount();
 int VirtualRows();
 // Makes the window a terminal that stays rows high whatever size the
 // program asks for (GetTerminalRows); VirtualReset makes it follow again.

@@ -44,7 +44,7 @@ void BlockSizeKey() {
 
 void ToTextView() {
   state.hexView = 0;
-  EnsureLineIndex();
+  IndexThroughOffset(state.hexPosition);
   state.firstShownLine = FirstEntryFrom(state.hexPosition);
 }
 
@@ -105,6 +105,9 @@ void ShowSearchBlock(std::int64_t blockStart) {
 }
 
 void HexViewKey() {
+  // The wheel moves one row of 16 bytes, as the arrow keys do.
+  if (KeyIs(state.currentKey, KEY_WHEEL_UP)) state.currentKey = KEY_UP;
+  if (KeyIs(state.currentKey, KEY_WHEEL_DOWN)) state.currentKey = KEY_DOWN;
   const KeyCode& key = state.currentKey;
   std::int64_t size = state.viewedSize;
   std::int64_t screen = static_cast<std::int64_t>(BodyRows()) * 16;

@@ -65,6 +65,112 @@ void ShowProgress(std::int64_t position) {
 
 const std::int64_t* Starts() { return state.wrapLines ? state.pieceStarts : state.lineStarts; }
 
+// How far the index of the file viewed has come, so that it goes on where
+// it stopped: the view is drawn as soon as its rows are indexed, the rest
+// is read while the viewer waits for keys, and a key that needs more (End,
+// PgDn, a search) waits for it.
+struct IndexRun {
+  bool complete = true;         // the whole file, a limit, or a stop by Escape
+  std::int64_t position = 0;    // the next byte to read
+  std::int64_t lineStart = 0;   // where the line being read began
+  bool chunkEndedInCr = false;  // the last read ended in a CR
+};
+IndexRun indexRun;
+
+void StartIndex() {
+  EnsureLineStore();
+  state.lineCount = 0;
+  state.pieceCount = 0;
+  state.lineStarts[0] = 0;
+  state.pieceStarts[0] = 0;
+  indexRun = IndexRun{};
+  indexRun.complete = state.viewedFile == nullptr;
+}
+
+// The end: a last line without a terminator ends at the end of what was
+// read; a limit reached says so and waits for a key (left for the view).
+void CompleteIndex(bool room) {
+  if (room && indexRun.lineStart < indexRun.position) {
+    room = AddLine(indexRun.lineStart, indexRun.position - indexRun.lineStart, indexRun.position);
+  }
+  indexRun.complete = true;
+  if (!room) {
+    PutRowOne(std::string(31, ' ') + "*** Te groot! ***" + std::string(32, ' '));
+    WaitKeyAvailable();
+    DrawViewerTitle();
+    SetColors(7, 1);
+  }
+}
+
+// One read of the file, indexed.
+void IndexNextRead() {
+  std::int64_t position = indexRun.position;
+  std::size_t got = ReadBytesAt(state.viewedFile, position, indexBuffer, INDEX_READ_BYTES);
+  if (got == 0) {
+    CompleteIndex(true);
+    return;
+  }
+  bool room = true;
+  std::int64_t lineStart = indexRun.lineStart;
+  const unsigned char* buffer = indexBuffer;
+  // One line feed at buffer[j]; a CR right before it belongs to the terminator.
+  auto lineFeedAt = [&](std::size_t j) {
+    std::int64_t lineFeed = position + static_cast<std::int64_t>(j);
+    bool cr = j > 0 ? buffer[j - 1] == '\r' : indexRun.chunkEndedInCr;
+    std::int64_t textEnd = (cr && lineFeed > lineStart) ? lineFeed - 1 : lineFeed;
+    room = AddLine(lineStart, textEnd - lineStart, lineFeed + 1);
+    lineStart = lineFeed + 1;
+  };
+  std::size_t j = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; room && j + 16 <= got; j += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + j));
+    unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+    while (bits && room) {
+      lineFeedAt(j + static_cast<std::size_t>(__builtin_ctz(bits)));
+      bits &= bits - 1;
+    }
+  }
+#endif
+  while (room && j < got) {
+    const void* hit = std::memchr(buffer + j, '\n', got - j);
+    if (!hit) break;
+    j = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - buffer);
+    lineFeedAt(j);
+    ++j;
+  }
+  indexRun.lineStart = lineStart;
+  indexRun.chunkEndedInCr = buffer[got - 1] == '\r';
+  indexRun.position = position + static_cast<std::int64_t>(got);
+  // A short read is the end: a short file never looks at the keyboard.
+  if (!room || got < INDEX_READ_BYTES) CompleteIndex(room);
+}
+
+// Reads on, with the busy row, until enough() or the index is complete. A
+// file of many gigabytes, or one that never ends (/proc/self/pagemap), can
+// take long: Escape between two reads stops the index there, and the view
+// shows what was read so far.
+template <typename Enough>
+void IndexWaiting(Enough enough) {
+  if (indexRun.complete || enough()) return;
+  PutRowOne(std::string(27, ' ') + BUSY_MESSAGE + std::string(28, ' '));
+  FlushScreen();
+  indexStarted = Clock::now();
+  while (!indexRun.complete && !enough()) {
+    if (indexRun.position > 0) {
+      if (TakeTypedEscape()) {
+        CompleteIndex(true);
+        break;
+      }
+      ShowProgress(indexRun.position);
+    }
+    IndexNextRead();
+  }
+  DrawViewerTitle();
+  SetColors(7, 1);
+}
+
 }  // namespace
 
 void EnsureLineStore() {
@@ -75,77 +181,38 @@ void EnsureLineStore() {
 }
 
 void EnsureLineIndex() {
-  if (!state.needIndex) return;
-  BuildLineIndex();
-  state.needIndex = false;
+  if (state.needIndex) {
+    StartIndex();
+    state.needIndex = false;
+  }
+  // The rows from the first shown one, and the start of the row after them.
+  std::int64_t wanted = state.firstShownLine + BodyRows() + 1;
+  IndexWaiting([wanted] { return EntryCount() > wanted; });
+}
+
+void IndexEntries(std::int64_t entries) {
+  EnsureLineIndex();
+  IndexWaiting([entries] { return EntryCount() > entries; });
+}
+
+void IndexThroughOffset(std::int64_t offset) {
+  EnsureLineIndex();
+  IndexWaiting([offset] { return state.lineStarts[state.lineCount] > offset; });
+}
+
+void FinishLineIndex() {
+  EnsureLineIndex();
+  IndexWaiting([] { return false; });
 }
 
 void BuildLineIndex() {
-  EnsureLineStore();
-  PutRowOne(std::string(27, ' ') + BUSY_MESSAGE + std::string(28, ' '));
-  FlushScreen();
-  indexStarted = Clock::now();
+  StartIndex();
+  state.needIndex = false;
+  IndexWaiting([] { return false; });
+}
 
-  state.lineCount = 0;
-  state.pieceCount = 0;
-  state.lineStarts[0] = 0;
-  state.pieceStarts[0] = 0;
-
-  bool room = true;
-  std::int64_t lineStart = 0;
-  std::int64_t position = 0;
-  bool chunkEndedInCr = false;
-  while (room && state.viewedFile) {
-    // A file of many gigabytes, or one that never ends (/proc/self/pagemap),
-    // can take long: Escape between two reads stops here, and the view shows
-    // what was read so far.
-    if (position > 0) {
-      if (TakeTypedEscape()) break;
-      ShowProgress(position);
-    }
-    std::size_t got = ReadBytesAt(state.viewedFile, position, indexBuffer, INDEX_READ_BYTES);
-    if (got == 0) break;
-    const unsigned char* buffer = indexBuffer;
-    // One line feed at buffer[j]; a CR right before it belongs to the terminator.
-    auto lineFeedAt = [&](std::size_t j) {
-      std::int64_t lineFeed = position + static_cast<std::int64_t>(j);
-      bool cr = j > 0 ? buffer[j - 1] == '\r' : chunkEndedInCr;
-      std::int64_t textEnd = (cr && lineFeed > lineStart) ? lineFeed - 1 : lineFeed;
-      room = AddLine(lineStart, textEnd - lineStart, lineFeed + 1);
-      lineStart = lineFeed + 1;
-    };
-    std::size_t j = 0;
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; room && j + 16 <= got; j += 16) {
-      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + j));
-      unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
-      while (bits && room) {
-        lineFeedAt(j + static_cast<std::size_t>(__builtin_ctz(bits)));
-        bits &= bits - 1;
-      }
-    }
-#endif
-    while (room && j < got) {
-      const void* hit = std::memchr(buffer + j, '\n', got - j);
-      if (!hit) break;
-      j = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - buffer);
-      lineFeedAt(j);
-      ++j;
-    }
-    chunkEndedInCr = buffer[got - 1] == '\r';
-    position += static_cast<std::int64_t>(got);
-    if (got < INDEX_READ_BYTES) break;  // the end: a short file never looks at the keyboard
-  }
-  // A last line without a terminator ends at the end of the file.
-  if (room && lineStart < position) room = AddLine(lineStart, position - lineStart, position);
-
-  if (!room) {
-    PutRowOne(std::string(31, ' ') + "*** Te groot! ***" + std::string(32, ' '));
-    WaitKeyAvailable();  // the key is left for the text view
-  }
-  DrawViewerTitle();
-  SetColors(7, 1);
+void IndexWhileNoKey() {
+  while (!indexRun.complete && state.queuedKeyCount == 0 && !KeyWaiting()) IndexNextRead();
 }
 
 std::int64_t EntryCount() { return state.wrapLines ? state.pieceCount : state.lineCount; }

@@ -3,8 +3,16 @@
 // for the life of the program. Only offsets are kept; the views read the text
 // from the file again for every row they draw.
 //
+// The index is made in one sequential pass that stops and goes on: as far as
+// the screen needs before it is drawn, the rest while the viewer waits for
+// keys, and as far as a key needs before that key acts (with the busy row):
+//
 //     state.viewedFile = OpenBinaryRead(path);
-//     BuildLineIndex();                          // one sequential pass
+//     state.needIndex = true;
+//     EnsureLineIndex();                         // the rows the screen shows
+//     DrawTextView();
+//     IndexWhileNoKey();                         // the rest, until a key comes
+//     FinishLineIndex();                         // End: the whole file
 //     std::int64_t row = FirstEntryFrom(offset); // line, or piece when wrapping
 //     std::int64_t line = LineHolding(offset);
 #pragma once
@@ -15,11 +23,22 @@ inline constexpr int PIECE_BYTES = 80;
 
 // Allocates lineStarts and pieceStarts unless start-up already did.
 void EnsureLineStore();
-// Fills the line store from the open file; shows "*** Te groot! ***" and
-// waits for a key (not taken) when a limit is reached.
+// Fills the line store from the open file, all of it; shows "*** Te groot! ***"
+// and waits for a key (not taken) when a limit is reached.
 void BuildLineIndex();
-// Builds the index when this visit has none yet (state.needIndex).
+// Starts the index when this visit has none yet (state.needIndex), and reads
+// on until it holds the rows the text view shows from firstShownLine and the
+// start of the row after them.
 void EnsureLineIndex();
+// Reads on until the index holds more than entries entries (lines, or pieces
+// while wrapping), or reaches past offset, or is complete. Reading that takes
+// a while shows the busy row and stops on Escape, the file then ending where
+// the reading stopped.
+void IndexEntries(std::int64_t entries);
+void IndexThroughOffset(std::int64_t offset);
+void FinishLineIndex();
+// Reads on, without a word on the screen, while no key waits.
+void IndexWhileNoKey();
 
 // The entries the text view shows: pieces while wrapLines is on, else lines.
 std::int64_t EntryCount();

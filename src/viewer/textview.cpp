@@ -113,6 +113,13 @@ TextRow EntryRow(std::int64_t entry) {
 }
 
 void TextViewKey() {
+  // The wheel moves three lines, played back as the arrow keys.
+  if (KeyIs(state.currentKey, KEY_WHEEL_UP) || KeyIs(state.currentKey, KEY_WHEEL_DOWN)) {
+    const KeyCode& arrow = KeyIs(state.currentKey, KEY_WHEEL_UP) ? KEY_UP : KEY_DOWN;
+    QueueKeys({arrow, arrow, arrow});
+    state.currentKey = "";
+    return;
+  }
   const KeyCode& key = state.currentKey;
   std::int64_t page = BodyRows();
   bool wrap = state.wrapLines;
@@ -120,6 +127,7 @@ void TextViewKey() {
     ScrollTo(state.firstShownLine - 1);
   } else if (KeyIs(key, KEY_DOWN) || KeyIs(key, KEY_PGDN)) {
     std::int64_t step = KeyIs(key, KEY_DOWN) ? 1 : page;
+    IndexEntries(state.firstShownLine + step + page);
     // Wrap off stops once the row after the last line is on top; wrap on
     // allows one row further and refuses a step that would pass it.
     if (!wrap && state.firstShownLine < state.lineCount) state.firstShownLine += step;
@@ -129,6 +137,7 @@ void TextViewKey() {
   } else if (KeyIs(key, KEY_HOME)) {
     state.firstShownLine = 0;
   } else if (KeyIs(key, KEY_END)) {
+    FinishLineIndex();
     ScrollTo(EntryCount() + 1 - state.lastBodyRow);
   } else if (KeyIs(key, KEY_LEFT) || KeyIs(key, KEY_CTRL_LEFT)) {
     if (!wrap) state.firstShownColumn = std::max<std::int64_t>(1, state.firstShownColumn - (KeyIs(key, KEY_LEFT) ? 1 : 16));
@@ -148,6 +157,7 @@ void TextViewKey() {
     ToggleWrap();
   } else if (key == "z" || key == "Z") {
     state.caseMask = key == "z" ? 0xDF : 0xFF;
+    FinishLineIndex();  // a find is shown on its line
     SearchInFile();
   } else if (IsSlotDigit(key)) {
     ViewerDigitKey();

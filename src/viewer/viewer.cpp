@@ -136,6 +136,7 @@ void ViewFile() {
     } else {
       EnsureLineIndex();
       DrawTextView();
+      IndexWhileNoKey();
       ReadKey();
       TextViewKey();
     }

@@ -3,6 +3,8 @@
 // entry with the opener.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/state.h"
 #include "extras/extras.h"
 #include "extras/extras_rig.h"
@@ -78,6 +80,23 @@ TEST(Editors, AHelperThatIsNotFoundSaysSoUntilTheNextKey) {
   EXPECT_EQ(ScreenRow(1).substr(0, 45), "'Ontbreekt.exe' wordt niet herkend als een in");
   EXPECT_EQ(Background(1, 1), 5);
   EXPECT_EQ(VirtualPendingKeys(), 1);  // the key is left for the main loop
+}
+
+// A configured editor named with a path is that file only: when it is
+// gone, the key says so and nothing of the same name on PATH starts.
+TEST(Editors, AMissingEditorPathStartsNothingFromPath) {
+  Sandbox box;
+  StandIns programs(box);
+  WorkFolder(box);
+  std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", box.Path("bin").c_str(), 1);
+  box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "notes.txt"));
+  state.helpers.textEditor = "C:\\no\\such\\editor.exe -x";
+  VirtualQueueKeys("{Down}");
+  TextEditorCommand();
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_EQ(ScreenRow(1).substr(0, 48), "'C:\\no\\such\\editor.exe' wordt niet herkend als e");
+  EXPECT_EQ(programs.Log(), "");
 }
 
 }  // namespace

@@ -155,6 +155,63 @@ TEST(ExternalPrograms, APlantedProgramInTheFolderShownNeverRuns) {
   }
 }
 
+// A name with a folder part is that file only: found through the drives
+// (any letter case, with or without ".exe") it runs; missing, it is not
+// recognised even when its bare name is on PATH. A share on another machine
+// never runs, even where the same path exists on the current drive.
+TEST(ExternalPrograms, ANameWithAFolderPartRunsThatFileOnly) {
+  struct PathCase {
+    const char* folder;  // the current folder
+    const char* line;
+    const char* log;     // "" when nothing may run
+  };
+  const PathCase cases[] = {
+      {"C:\\", R"(C:\tools\tool a "b c">nul)", "tools\n[a]\n[b c]\nROOT/c\n"},
+      {"C:\\", R"(C:\TOOLS\Tool.EXE a>nul)", "tools\n[a]\nROOT/c\n"},
+      {"C:\\", R"(C:\tools\other a>nul)", "other.exe\n[a]\nROOT/c\n"},
+      {"C:\\", R"("C:\tools\other.exe" a>nul)", "other.exe\n[a]\nROOT/c\n"},
+      {"C:\\", R"(\tools\tool a>nul)", "tools\n[a]\nROOT/c\n"},
+      {"C:\\", R"(tools\tool a>nul)", "tools\n[a]\nROOT/c\n"},
+      {"C:\\", R"(C:tools/tool a>nul)", "tools\n[a]\nROOT/c\n"},
+      {"C:\\W", R"(..\tools\tool a>nul)", "tools\n[a]\nROOT/c/W\n"},
+      {"C:\\", R"(D:\tool a>nul)", "d\n[a]\nROOT/c\n"},
+      {"C:\\", R"(tool a>nul)", "tool\n[a]\nROOT/c\n"},
+      {"C:\\", R"(C:\no\such\tool.exe a>nul)", ""},
+      {"C:\\", R"(C:\no\such\tool a>nul)", ""},
+      {"C:\\", R"(D:\x\tool a>nul)", ""},
+      {"C:\\", R"(E:\tool a>nul)", ""},
+      {"C:\\", R"(C:\tools\plain a>nul)", ""},
+      {"C:\\", R"(C:\tools a>nul)", ""},
+      {"C:\\", R"(\\srv\share\tool a>nul)", ""},
+      {"C:\\", R"(//srv/share/tool a>nul)", ""},
+      {"C:\\", R"(\\?\C:\tools\tool a>nul)", ""},
+  };
+  for (const PathCase& test : cases) {
+    SCOPED_TRACE(test.line);
+    ProgramBox programs("nl", {"tool"});
+    MakeFixture(programs.box, {"c/W/", "c/tools/plain=#!/bin/sh\n"});
+    for (const char* place : {"c/tools/tool=tools", "c/tools/other.exe=other.exe", "d/tool=d",
+                              "c/srv/share/tool=share"}) {
+      std::string entry = place;
+      std::size_t equals = entry.find('=');
+      std::string file = entry.substr(0, equals);
+      programs.box.Write(file, "#!/bin/sh\n{ echo " + entry.substr(equals + 1) +
+                                   "; for a in \"$@\"; do echo \"[$a]\"; done; pwd; } >> '" + programs.box.Path("log") +
+                                   "'\n");
+      chmod(programs.box.Path(file).c_str(), 0755);
+    }
+    ASSERT_TRUE(ChangeFolder(test.folder));
+    RunCommand(test.line);
+    EXPECT_EQ(programs.Log(), WithRoot(test.log, programs.box.root));
+    std::string shown = VirtualRowUtf8(1);
+    if (test.log[0] == '\0') {
+      EXPECT_NE(shown.find("wordt niet herkend"), std::string::npos) << shown;
+    } else {
+      EXPECT_EQ(shown, "");
+    }
+  }
+}
+
 TEST(StartBuiltin, OpensWithTheOpenerAndWaitsOnlyWhenAsked) {
   ProgramBox programs("nl", {"opener"});
   setenv("ZAVRO_OPENER", programs.box.Path("bin/opener").c_str(), 1);

@@ -61,7 +61,7 @@ const KeyCase KEY_CASES[] = {
     {"Escape then Enter", {{"\x1b\r", 0}}, {{KEY_ESC, false}, {KEY_ENTER, false}}},
     {"a sequence split over two reads", {{"\x1b[1;", 5}, {"2B", 0}}, {{KEY_DOWN, true}}},
     {"Escape O alone is Alt+O", {{"\x1bO", 60}}, {{Two(24), true}}},
-    {"a mouse report is dropped", {{"\x1b[<0;10;5Mx", 0}}, {{"x", false}}},
+    {"a mouse release is dropped", {{"\x1b[<0;10;5mx", 0}}, {{"x", false}}},
     // characters
     {"UTF-8 e acute", {{"\xc3\xa9", 0}}, {{"\x82", false}}},
     {"UTF-8 split over two reads", {{"\xc3", 5}, {"\xab", 0}}, {{"\x89", false}}},
@@ -91,6 +91,54 @@ TEST(KeyDecode, Sequences) {
   }
 }
 
+// Mouse reports: each read comes at its time on the caller's clock; a key
+// is expected with its cell.
+struct MouseCase {
+  const char* name;
+  std::vector<std::pair<std::string, long>> reads;
+  std::vector<DecodedKey> keys;
+};
+
+const MouseCase MOUSE_CASES[] = {
+    {"a left press is a click, its release nothing", {{"\x1b[<0;12;5M\x1b[<0;12;5m", 1000}},
+     {{KEY_MOUSE_CLICK, false, 5, 12}}},
+    {"the wheel", {{"\x1b[<64;3;7M\x1b[<65;3;8M", 1000}},
+     {{KEY_WHEEL_UP, false, 7, 3}, {KEY_WHEEL_DOWN, false, 8, 3}}},
+    {"a second press soon on the same cell is a double click", {{"\x1b[<0;12;5M", 1000}, {"\x1b[<0;12;5M", 1300}},
+     {{KEY_MOUSE_CLICK, false, 5, 12}, {KEY_MOUSE_DOUBLE, false, 5, 12}}},
+    {"a third press starts over", {{"\x1b[<0;12;5M\x1b[<0;12;5M\x1b[<0;12;5M", 1000}},
+     {{KEY_MOUSE_CLICK, false, 5, 12}, {KEY_MOUSE_DOUBLE, false, 5, 12}, {KEY_MOUSE_CLICK, false, 5, 12}}},
+    {"too late for a double click", {{"\x1b[<0;12;5M", 1000}, {"\x1b[<0;12;5M", 1500}},
+     {{KEY_MOUSE_CLICK, false, 5, 12}, {KEY_MOUSE_CLICK, false, 5, 12}}},
+    {"another cell is another click", {{"\x1b[<0;12;5M", 1000}, {"\x1b[<0;12;6M", 1100}},
+     {{KEY_MOUSE_CLICK, false, 5, 12}, {KEY_MOUSE_CLICK, false, 6, 12}}},
+    {"a click on the right half keeps its column", {{"\x1b[<0;60;3M", 1000}}, {{KEY_MOUSE_CLICK, false, 3, 60}}},
+    {"Shift travels with the click", {{"\x1b[<4;2;3M", 1000}}, {{KEY_MOUSE_CLICK, true, 3, 2}}},
+    {"the other buttons, drags and a cell 0 are nothing",
+     {{"\x1b[<1;2;3M\x1b[<2;2;3M\x1b[<32;2;3M\x1b[<66;2;3M\x1b[<0;0;3M\x1b[<0;1M", 1000}}, {}},
+    {"a report split over reads", {{"\x1b[<0;1", 1000}, {"2;5M", 1005}}, {{KEY_MOUSE_CLICK, false, 5, 12}}},
+    {"a broken report leaves the next key whole", {{"\x1b[<0;12\x1b[A", 1000}}, {{KEY_UP, false, 0, 0}}},
+    {"the older form", {{"\x1b[M ,%\x1b[M#,%\x1b[M`!!", 1000}},
+     {{KEY_MOUSE_CLICK, false, 5, 12}, {KEY_WHEEL_UP, false, 1, 1}}},
+};
+
+TEST(KeyDecode, MouseReports) {
+  for (const MouseCase& c : MOUSE_CASES) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    std::vector<DecodedKey> keys;
+    for (const auto& [bytes, now] : c.reads) DecodeKeyBytes(decoder, bytes, keys, now);
+    DecodeKeyPause(decoder, 100, keys);
+    ASSERT_EQ(keys.size(), c.keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(keys[i].key, c.keys[i].key) << "key " << i;
+      EXPECT_EQ(keys[i].shift, c.keys[i].shift) << "key " << i;
+      EXPECT_EQ(keys[i].row, c.keys[i].row) << "key " << i;
+      EXPECT_EQ(keys[i].column, c.keys[i].column) << "key " << i;
+    }
+  }
+}
+
 TEST(KeyDecode, WaitingOnlyWhileASequenceIsOpen) {
   KeyDecoder decoder;
   std::vector<DecodedKey> keys;
@@ -113,6 +161,7 @@ TEST(KeyDecode, TheReadsCutAnywhereGiveTheSameKeys) {
       "\x1b[1" + std::string(40, '*') + "7@",
       "\x1b[" + std::string(50, ';') + "A",
       "\x1bO" + std::string(40, '5') + "Px",
+      "\x1b[<0;12;5M\x1b[<65;1;2Mq\x1b[M #$",
   };
   for (const std::string& bytes : inputs) {
     SCOPED_TRACE(bytes);

@@ -3,7 +3,8 @@
 // in the viewer and while a long listing is made. Every time the terminal
 // is back as it was: the same terminal settings (stty), the normal screen
 // instead of the alternate one, the cursor shown, the keys in their normal
-// mode.
+// mode, no mouse reports. Ctrl+Z and an outside SIGTSTP stop it the same
+// way, and the shell's fg brings it back where it was.
 #include <signal.h>
 
 #include <fstream>
@@ -104,17 +105,74 @@ TEST_F(SignalsTerminal, EveryEndGivesTheTerminalBackAsItWas) {
       ++tried;
       std::string after = Settings("stty-after-" + std::to_string(tried));
       bool back = after == before && Flag("alternate_on") == "0" && Flag("cursor_flag") == "1" &&
-                  Flag("keypad_cursor_flag") == "0" && Flag("keypad_flag") == "0";
+                  Flag("keypad_cursor_flag") == "0" && Flag("keypad_flag") == "0" && Flag("mouse_any_flag") == "0";
       if (!back) ++broken;
       EXPECT_EQ(after, before);
       EXPECT_EQ(Flag("alternate_on"), "0");
       EXPECT_EQ(Flag("cursor_flag"), "1");
       EXPECT_EQ(Flag("keypad_cursor_flag"), "0");
       EXPECT_EQ(Flag("keypad_flag"), "0");
-      if (!back) Run("stty " + before.substr(0, before.find('\n')) + "; tput rmkx; tput cnorm");
+      EXPECT_EQ(Flag("mouse_any_flag"), "0");
+      if (!back) Run("stty " + before.substr(0, before.find('\n')) + "; tput rmkx; tput cnorm; printf '\\033[?1000l'");
     }
   }
   std::printf("%d signals and places tried, %d left the terminal otherwise\n", tried, broken);
+}
+
+// Ctrl+Z (and a SIGTSTP sent from outside) in each place: the shell gets
+// the terminal as it was, and fg brings the screen back, drawn whole, with
+// the mouse reports on and the keys working; a long listing goes on.
+TEST_F(SignalsTerminal, CtrlZStopsAndFgComesBack) {
+  std::string before = Settings("stty-before");
+  ASSERT_FALSE(before.empty());
+  int tried = 0;
+  for (const Place& place : PLACES) {
+    for (bool fromOutside : {false, true}) {
+      SCOPED_TRACE(std::string(fromOutside ? "SIGTSTP" : "Ctrl+Z") + " in " + place.name);
+      Run("clear; " + PROGRAM + " \"" + place.start + "\"");
+      if (*place.keys != '\0') {
+        ASSERT_TRUE(WaitFor("bestand(en)")) << Screen();
+        Keys(place.keys);
+      }
+      ASSERT_TRUE(WaitFor(place.shown)) << Screen();
+      EXPECT_EQ(Flag("mouse_any_flag"), "1");
+      pid_t pid = ProgramPid();
+      ASSERT_GT(pid, 0);
+      std::string screen = Screen();
+      if (*place.notYet != '\0') {
+        EXPECT_EQ(screen.find(place.notYet), std::string::npos) << "listed already";
+      }
+      if (fromOutside) {
+        kill(pid, SIGTSTP);
+      } else {
+        Keys("C-z");
+      }
+      ASSERT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+      ++tried;
+      EXPECT_EQ(Settings("stty-stopped-" + std::to_string(tried)), before);
+      EXPECT_EQ(Flag("alternate_on"), "0");
+      EXPECT_EQ(Flag("cursor_flag"), "1");
+      EXPECT_EQ(Flag("mouse_any_flag"), "0");
+
+      Run("clear; fg");
+      // The whole screen is drawn again (the alternate screen came back
+      // empty): the title row and the rows below.
+      bool viewer = *place.keys != '\0';
+      ASSERT_TRUE(WaitFor(viewer ? "een regel" : "bestand(en)")) << Screen();
+      ASSERT_TRUE(WaitFor(viewer ? " C:\\work\\a.txt" : " Map van C:\\work\\")) << Screen();
+      EXPECT_EQ(Flag("alternate_on"), "1");
+      EXPECT_EQ(Flag("mouse_any_flag"), "1");
+      Keys("Escape");
+      if (*place.keys != '\0') {
+        ASSERT_TRUE(WaitFor("bestand(en)")) << Screen();
+        Keys("Escape");
+      }
+      ASSERT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+      EXPECT_EQ(Settings("stty-after-" + std::to_string(tried)), before);
+      EXPECT_EQ(Flag("alternate_on"), "0");
+      EXPECT_EQ(Flag("mouse_any_flag"), "0");
+    }
+  }
 }
 
 }  // namespace

@@ -82,6 +82,48 @@ TEST(LineIndex, TheLineLimitStopsAtExactlyTheLimit) {
   EXPECT_TRUE(rig.View("limit.txt", "{F12}{F12}{Esc}"));
 }
 
+// The first screen is drawn as soon as its lines are indexed; the rest is
+// read while the viewer waits for keys, and a key that needs more waits for
+// it: End the whole file, PgDn the next screen, a search the line of its
+// find, 'h' back from the hex view the line at its place. Escape right away
+// leaves with only the first read indexed. (An Escape typed while a key
+// waits for the reading stops the reading, so those scripts end there.)
+TEST(LineIndex, TheFirstScreenComesFirstAndKeysWaitForWhatTheyNeed) {
+  constexpr int LINES = 300000;  // about 3.4 MB: four reads
+  struct WaitCase {
+    const char* script;
+    bool whole;            // the index holds every line afterwards
+    std::int64_t firstLine;
+    const char* firstRow;  // the start of the first body row
+  };
+  const WaitCase cases[] = {
+      {"{Esc}", false, 0, "line 0"},
+      {"{End}", true, LINES + 1 - 24, "line 299977"},
+      {"{PgDn}{PgDn}{Down}{Esc}", false, 47, "line 47"},
+      {"zline 299990{Enter}", true, 299990 - 11, "line 299979"},
+      {"h{End}h", true, 299970, "line 299970"},
+  };
+  ViewerRig rig;
+  rig.Write("lang.txt", NumberedLines("", LINES));
+  for (const WaitCase& c : cases) {
+    SCOPED_TRACE(c.script);
+    state.hexView = 0;
+    rig.View("lang.txt", c.script);
+    EXPECT_EQ(state.hexView, 0);
+    EXPECT_EQ(state.firstShownLine, c.firstLine);
+    EXPECT_EQ(ViewerRig::Row(0), c.firstRow);
+    if (c.whole) {
+      EXPECT_EQ(state.lineCount, LINES);
+    } else {
+      EXPECT_LT(state.lineCount, LINES);
+      EXPECT_GT(state.lineCount, c.firstLine + 23);
+    }
+  }
+  // Without keys waiting the rest is read at once.
+  rig.View("lang.txt", "");
+  EXPECT_EQ(state.lineCount, LINES);
+}
+
 TEST(LineIndex, EscapeStopsTheReadingAndTheViewShowsWhatWasRead) {
   ViewerRig rig;
   const std::int64_t size = std::int64_t{8} << 30;  // a disk image: zeros, no line feed
