@@ -1,5 +1,6 @@
 #include "console/messages.h"
 
+#include "panel/draw.h"
 #include "platform/command.h"
 #include "platform/console.h"
 
@@ -24,6 +25,9 @@ void ShowCommandMessage() {
 }
 
 void SayOnHeader(const std::string& message) {
+  // The panel is listed and drawn again first: no box of the command stays
+  // on the screen, and the next key acts on the entries it shows.
+  DrawPanel();
   std::string shown = message.substr(0, SCREEN_COLUMNS);
   SetColors(11, 5);
   MoveCursor(1, 1);

@@ -17,6 +17,7 @@ void ForgetCommandMessage();
 void RunKeepingMessage(const std::string& line);
 // The message kept, if any, on the header row until the next key.
 void ShowCommandMessage();
-// A message of the program's own on the header row, in 11 on 5, until the
-// next key, which stays for the main loop.
+// A message of the program's own on the header row, in 11 on 5, over the
+// panel listed and drawn again, until the next key, which stays for the
+// main loop.
 void SayOnHeader(const std::string& message);

@@ -4,6 +4,7 @@
 #include "app/tempfiles.h"
 #include "console/boxes.h"
 #include "console/input.h"
+#include "console/messages.h"
 #include "extras/extras.h"
 #include "panel/draw.h"
 #include "platform/command.h"
@@ -100,11 +101,15 @@ void VolumeLabelCommand() {
   SetColors(7, 0);
   MoveCursor(6, 28);
   std::string text = InputLine();
+  // A label refused (too long, a character no label holds) says so on the
+  // header row until the next key.
+  ForgetCommandMessage();
   if (!text.empty() && text.find_first_not_of(' ') == std::string::npos) {
     RemoveLabel();
   } else if (!text.empty()) {
-    RunCommand("label " + QuotedLabel(text));
+    RunKeepingMessage("label " + QuotedLabel(text));
   }
+  ShowCommandMessage();
   SetColors(7, 0);
   // The typed label must not reach the main loop's key tests: a label "x"
   // would otherwise end the program.
