@@ -1,5 +1,6 @@
 // 'r' renames the entry under the cursor in a field of its own; 'm' makes a
 // folder through the interpreter's md; 'f' makes an empty file.
+#include <cstring>
 #include <string>
 
 #include "app/state.h"
@@ -68,6 +69,25 @@ void EditName(RenameText& name, const KeyCode& key, bool firstKey, int& column) 
   ++column;
 }
 
+bool IsDeviceName(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return upper == "NUL";
+}
+
+// Why a rename was refused, in the interpreter's words.
+std::string RenameRefusal(const std::string& oldName, const std::string& newName) {
+  if (IsDeviceName(oldName)) return "Toegang geweigerd.";
+  if (IsDeviceName(newName)) return "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.";
+  for (char c : newName) {
+    if (static_cast<unsigned char>(c) < 32 || std::strchr("*?\"<>|:", c)) {
+      return "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.";
+    }
+  }
+  if (FileExists(newName)) return "Kan geen bestand maken dat al bestaat.";
+  return "Toegang geweigerd.";
+}
+
 std::string WithoutTrailingBlanks(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -94,11 +114,14 @@ void RenameCommand() {
   // The old name is taken as listed, so that a name ending in a blank
   // never stands for a neighbour without it; unchanged, it stays as it is.
   std::string newName = WithoutTrailingBlanks(name.text);
+  bool refused = false;
   if (key == KEY_ENTER && !newName.empty() && newName != WithoutTrailingBlanks(oldName)) {
-    RenameFile(oldName, newName);
+    refused = !RenameFile(oldName, newName);
   }
   QueueBothHalves();
   state.currentKey = KeyCode(1, ' ');
+  // A rename refused says why until the next key.
+  if (refused) SayOnHeader(RenameRefusal(oldName, newName));
 }
 
 std::string NameBox(const std::string& prompt) {
