@@ -15,6 +15,7 @@
 
 namespace {
 
+constexpr const char* PATH_GONE = "Het systeem kan het opgegeven pad niet vinden.";
 constexpr int FIELD_ROW = 6;
 constexpr int FIELD_COLUMN = 8;  // the field's first character
 constexpr int LAST_CURSOR_COLUMN = FIELD_COLUMN + RENAME_FIELD_WIDTH - 1;
@@ -75,7 +76,7 @@ bool IsDeviceName(const std::string& name) {
   return upper == "NUL";
 }
 
-// Why a rename was refused, in the interpreter's words.
+// Why a rename (or a new file's name) was refused, in the interpreter's words.
 std::string RenameRefusal(const std::string& oldName, const std::string& newName) {
   if (IsDeviceName(oldName)) return "Toegang geweigerd.";
   if (IsDeviceName(newName)) return "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.";
@@ -134,15 +135,29 @@ std::string NameBox(const std::string& prompt) {
 
 void MakeFolderCommand() {
   ForgetCommandMessage();
-  // md gives its own message for an empty or refused name.
-  RunKeepingMessage("md " + Quoted(NameBox("Maak map:")) + ">nul");
+  std::string answer = NameBox("Maak map:");
   state.currentKey = KeyCode(1, ' ');
+  // Only ever in the folder shown: one that is gone makes nothing elsewhere.
+  if (!ChangeFolder(state.currentPath)) {
+    SayOnHeader(PATH_GONE);
+    return;
+  }
+  // md gives its own message for an empty or refused name.
+  RunKeepingMessage("md " + Quoted(answer) + ">nul");
   ShowCommandMessage();
 }
 
 void MakeFileCommand() {
   std::string answer = NameBox("Maak bestand:");
-  // An existing entry keeps its content; the user is told.
-  if (!answer.empty() && CreateEmptyFile(answer) == NEW_FILE_EXISTS) SayOnHeader("Bestand bestaat al.");
   state.currentKey = KeyCode(1, ' ');
+  if (answer.empty()) return;
+  if (!ChangeFolder(state.currentPath)) {
+    SayOnHeader(PATH_GONE);
+    return;
+  }
+  // An existing entry keeps its content; the user is told, as of a name
+  // that was refused.
+  NewFileResult result = CreateEmptyFile(answer);
+  if (result == NEW_FILE_EXISTS) SayOnHeader("Bestand bestaat al.");
+  if (result == NEW_FILE_REFUSED) SayOnHeader(RenameRefusal("", answer));
 }

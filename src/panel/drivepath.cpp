@@ -113,6 +113,25 @@ int PathDepth(const std::string& path) {
   return depth;
 }
 
+void LeaveVanishedFolder() {
+  // At full width a folder removed while shown stays on the screen with
+  // its way up (".."), and the process stays in it, where nothing can be
+  // made; a half of the split screen, though, was left for the other
+  // half's folder and would act there.
+  if (state.splitScreen != 1 || ChangeFolder(state.currentPath)) return;
+  std::string path = state.currentPath;
+  while (path.size() > 3 && !ChangeFolder(path)) path = path.substr(0, path.rfind('\\', path.size() - 2) + 1);
+  // A drive whose root is gone too keeps the path shown; nothing can be
+  // made or listed there either.
+  if (path == state.currentPath || !ChangeFolder(path)) return;
+  state.currentPath = path;
+  state.folderDepth = PathDepth(path);
+  std::memset(state.selectionFlags, 0, sizeof state.selectionFlags);
+  state.cursorRow = 1;
+  state.scrollOffset = 0;
+  ForgetEntryUnderCursor();
+}
+
 void ChangeDrivePath() {
   std::memset(state.selectionFlags, 0, sizeof state.selectionFlags);
   std::string entry = ReadEntry();
