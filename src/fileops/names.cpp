@@ -137,6 +137,7 @@ void MakeFolderCommand() {
   ForgetCommandMessage();
   std::string answer = NameBox("Maak map:");
   state.currentKey = KeyCode(1, ' ');
+  QueueBothHalves();  // the box reaches into the other half
   // Only ever in the folder shown: one that is gone makes nothing elsewhere.
   if (!ChangeFolder(state.currentPath)) {
     SayOnHeader(PATH_GONE);
@@ -150,6 +151,7 @@ void MakeFolderCommand() {
 void MakeFileCommand() {
   std::string answer = NameBox("Maak bestand:");
   state.currentKey = KeyCode(1, ' ');
+  QueueBothHalves();  // the box reaches into the other half
   if (answer.empty()) return;
   if (!ChangeFolder(state.currentPath)) {
     SayOnHeader(PATH_GONE);
