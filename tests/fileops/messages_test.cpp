@@ -2,11 +2,14 @@
 // and drawn again, until the next key: nothing of its box stays, and the
 // rows show the entries the next key acts on.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
 
 #include "fileops/fileops_rig.h"
+#include "panel/mainloop.h"
+#include "app/state.h"
 #include "platform/virtual_console.h"
 
 namespace {
@@ -64,6 +67,30 @@ TEST(CommandMessages, AFailureSaysWhyOnTheHeaderRowOverThePanelDrawnAgain) {
     EXPECT_EQ(box.List("c/work"), before);
     EXPECT_EQ(box.Read("c/work/a.txt"), "a");
   }
+}
+
+// A paste that fails in part (one entry of the clipboard gone meanwhile)
+// shows its message over the folder listed again, with the entry that did
+// move in; the next key acts on the entry drawn under the cursor.
+TEST(CommandMessages, APartlyFailedPasteShowsTheFolderAsItIsNow) {
+  Sandbox box;
+  box.File("c/work/x.txt", "x");
+  box.File("c/work/y.txt", "y");
+  box.Folder("c/work/doel");
+  std::string keys = KeysSelecting(box, {"x.txt", "y.txt"}) + "v1" + "{Home}" + KeysTo(box, "doel") + "{Enter}";
+  box.Run({"C:\\work"}, keys);
+  ASSERT_EQ(state.currentPath, "C:\\work\\doel\\");
+  ASSERT_EQ(unlink(box.Path("c/work/x.txt").c_str()), 0);
+  VirtualQueueKeys("p");
+  EXPECT_FALSE(RunRoutine(MainLoop));  // the message waits for the next key
+  SCOPED_TRACE(VirtualScreenDump());
+  EXPECT_EQ(box.List("c/work/doel"), std::vector<std::string>{"y.txt"});
+  EXPECT_TRUE(ScreenRow(1).starts_with("Het systeem kan het opgegeven bestand niet vinden.")) << ScreenRow(1);
+  EXPECT_NE(ScreenRow(3).find("y.txt"), std::string::npos);
+
+  VirtualQueueKeys("{Down}d");
+  EXPECT_FALSE(RunRoutine(MainLoop));
+  EXPECT_NE(ScreenRow(8).find("y.txt"), std::string::npos) << ScreenRow(8);  // "y.txt wissen?"
 }
 
 }  // namespace
