@@ -93,7 +93,9 @@ std::string ListingName(int n) {
 // The lister writes its listing into a file of the folder shown; the panel
 // then opens it in the viewer through a queued Enter, and the marker 101
 // keeps the next drawing from putting the cursor's entry back into
-// currentLine, which names the listing until then.
+// currentLine, which names the listing until then. A folder shown that
+// takes no file (read-only) has the listing in the temp folder, opened at
+// once by its full path.
 void ListArchive(const std::string& lister, const std::string& name) {
   std::string listing = FirstFreeName(ListingName);
   bool inTemp = listing.empty() || !FileCanBeMade(state.currentPath + listing);
