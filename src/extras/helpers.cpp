@@ -5,6 +5,7 @@
 #include "console/boxes.h"
 #include "console/editfield.h"
 #include "extras/extras.h"
+#include "panel/split.h"
 #include "platform/console.h"
 
 namespace {
@@ -90,6 +91,7 @@ void HelperSettingsDialog() {
     if (KeyIs(state.lastEditKey, KEY_DOWN)) fieldRow = fieldRow == lastField ? FIRST_FIELD_ROW : fieldRow + 2;
   } while (state.lastEditKey != KEY_ENTER && state.lastEditKey != KEY_ESC);
   bool keep = state.lastEditKey == KEY_ENTER;
+  QueueBothHalves();  // the box reaches into the other half
   // The main loop goes on testing the key; it must see none, or the
   // Escape that closed the box would end the program.
   state.currentKey = "";

@@ -7,6 +7,7 @@
 #include "console/messages.h"
 #include "extras/extras.h"
 #include "panel/draw.h"
+#include "panel/split.h"
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -109,6 +110,7 @@ void VolumeLabelCommand() {
   } else if (!text.empty()) {
     RunKeepingMessage("label " + QuotedLabel(text));
   }
+  QueueBothHalves();  // the box reaches into the other half
   ShowCommandMessage();
   SetColors(7, 0);
   // The typed label must not reach the main loop's key tests: a label "x"

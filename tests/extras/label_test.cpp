@@ -127,3 +127,22 @@ TEST(VolumeLabel, AnOutputWithoutALabelShowsAnEmptyField) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a split screen the boxes of 'l' and 'i' reach into the other half;
+// both halves are drawn again after them, so no part of a box stays.
+TEST(VolumeLabel, NoPartOfTheBoxStaysOnASplitScreen) {
+  for (const char* keys : {"/lNieuw{Enter}", "/i{Esc}", "/{Tab}lNieuw{Enter}"}) {
+    SCOPED_TRACE(keys);
+    Sandbox box;
+    box.File("c/work/verslag.txt", "inhoud");
+    box.Run({"C:\\work"}, keys);
+    SCOPED_TRACE(VirtualScreenDump());
+    for (int row = 5; row <= 21; ++row) {
+      for (int column : {10, 30, 50, 70}) EXPECT_NE(Background(row, column), 2) << row << "," << column;
+    }
+  }
+}
+
+}  // namespace
