@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "app/state.h"
 #include "fileops/fileops_rig.h"
 #include "panel/mainloop.h"
-#include "app/state.h"
 #include "platform/virtual_console.h"
 
 namespace {
