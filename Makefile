@@ -1,8 +1,15 @@
 # Two commands matter: `make run` (optionally DIR=/some/folder) and `make test`;
-# `make install` (PREFIX, DESTDIR) and `make uninstall` put the program on a system.
+# `make install` (PREFIX, DESTDIR, STRIP) and `make uninstall` put the program
+# on a system. The program, its interpreter and the manual pages need no
+# GoogleTest; only `make test` and `make asan` build the tests, and only
+# `make bench` the benchmarks.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+# The strip program `make install` strips the programs with; STRIP= keeps
+# their symbols (a packager that strips them itself).
+STRIP ?= strip
+PROGRAMS = zavro zavro-cmd
 
 # Programs some tests drive (archive listers, shells, the manual page
 # tools). `make test` installs what is missing when it runs as root with
@@ -19,7 +26,7 @@ TEST_TOOLS = 7za:p7zip-full unrar:unrar-free bsdtar:libarchive-tools zsh:zsh fis
 MAN_PAGES = $(BUILD)/man/zavro.1 $(BUILD)/man/zavro-cmd.1
 
 all: $(BUILD)/build.ninja $(MAN_PAGES)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 
 $(BUILD)/man/%: man/%.scd
 	@mkdir -p $(@D)
@@ -44,7 +51,8 @@ install: all
 	  built=$${item%%:*}; rest=$${item#*:}; mode=$${rest##*:}; \
 	  target="$(DESTDIR)$(PREFIX)/$${rest%:*}"; \
 	  if [ -f "$$built" ]; then \
-	    install -D -m "$$mode" "$$built" "$$target" && echo "installed $$target" || exit 1; \
+	    strip=""; if [ "$$mode" = 755 ] && [ -n "$(STRIP)" ]; then strip="-s --strip-program=$(STRIP)"; fi; \
+	    install -D $$strip -m "$$mode" "$$built" "$$target" && echo "installed $$target" || exit 1; \
 	  else \
 	    echo "not installed: $$target ($$built was not built: scdoc is not installed)"; \
 	  fi; \
@@ -80,10 +88,13 @@ deps:
 	  fi; \
 	fi
 
-test: deps all
+test: deps $(MAN_PAGES)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAVRO_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: all
+bench: $(BUILD)/build.ninja $(MAN_PAGES)
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	bench/run.sh $(BUILD)
 
 # The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -95,7 +106,7 @@ bench: all
 # pass over, and why.
 SANITIZER_LOGS = $(CURDIR)/build-asan/sanitizer-report
 asan:
-	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAVRO_SANITIZE=ON
+	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZAVRO_SANITIZE=ON -DZAVRO_TESTS=ON
 	cmake --build build-asan -j $(JOBS)
 	rm -f $(SANITIZER_LOGS).*
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:log_path=$(SANITIZER_LOGS) \

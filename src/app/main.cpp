@@ -1,7 +1,31 @@
+#include <cstdio>
+#include <cstring>
+
 #include "app/zavro.h"
 #include "platform/files.h"
 
+namespace {
+
+constexpr const char* USAGE =
+    "Gebruik: zavro [map]\n"
+    "Bladert door de mappen, te beginnen in map (anders in de huidige map).\n"
+    "  --help     toont deze tekst\n"
+    "  --version  toont het versienummer\n"
+    "In het programma: F1 = help, Escape stopt. Zie ook: man zavro\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // --help and --version answer on standard output and never start the
+  // browser; any other arguments name the start folder.
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("zavro %s\n", ZAVRO_VERSION);
+    return 0;
+  }
   RunZavro(ProgramArguments(argc, argv));
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/state.h"
 #include "app/tempfiles.h"
+#include "console/messages.h"
 #include "panel/drivepath.h"
 #include "platform/command.h"
 #include "platform/console.h"
@@ -19,6 +20,10 @@
 namespace {
 
 constexpr int DEFAULT_NAME_COLUMN = 37;
+
+// Said once at start when the settings folder could not be made.
+constexpr const char* SETTINGS_UNSAVED_MESSAGE =
+    "Instellingenmap niet te maken: de standaardhelpers gelden, niets wordt bewaard.";
 
 bool SameLetters(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -215,4 +220,6 @@ void StartUp(const std::vector<std::string>& args) {
   }
   SetColors(7, 1);
   ClearScreen();
+  // Once, over the first panel, until the first key.
+  if (SettingsUnsaved()) SayOnHeader(SETTINGS_UNSAVED_MESSAGE);
 }

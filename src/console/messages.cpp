@@ -1,5 +1,6 @@
 #include "console/messages.h"
 
+#include "panel/draw.h"
 #include "platform/command.h"
 #include "platform/console.h"
 
@@ -16,6 +17,10 @@ void RunKeepingMessage(const std::string& line) {
   if (commandMessage.empty()) commandMessage = LastCommandReport().firstError;
 }
 
+void KeepMessage(const std::string& message) {
+  if (commandMessage.empty()) commandMessage = message;
+}
+
 void ShowCommandMessage() {
   if (commandMessage.empty()) return;
   std::string message = commandMessage;
@@ -24,7 +29,22 @@ void ShowCommandMessage() {
 }
 
 void SayOnHeader(const std::string& message) {
-  std::string shown = message.substr(0, SCREEN_COLUMNS);
+  // The panel is listed and drawn again first: no box of the command stays
+  // on the screen, and the next key acts on the entries it shows.
+  DrawPanel();
+  std::string shown = message;
+  if (shown.size() > SCREEN_COLUMNS) {
+    // "name - reason": the name gives way, its start cut, so that the
+    // reason shows whole; any other message keeps its start.
+    std::size_t dash = shown.rfind(" - ");
+    std::size_t reason = dash == std::string::npos ? 0 : shown.size() - dash;
+    if (dash != std::string::npos && reason + 2 <= SCREEN_COLUMNS) {
+      std::size_t kept = SCREEN_COLUMNS - 1 - reason;
+      shown = "~" + shown.substr(dash - kept);
+    } else {
+      shown.resize(SCREEN_COLUMNS);
+    }
+  }
   SetColors(11, 5);
   MoveCursor(1, 1);
   PutText(shown + std::string(SCREEN_COLUMNS - shown.size(), ' '));

@@ -15,8 +15,13 @@
 void ForgetCommandMessage();
 // RunCommand, keeping the interpreter's first message of the routine.
 void RunKeepingMessage(const std::string& line);
+// A message of the program's own kept as the interpreter's are: shown by
+// ShowCommandMessage unless an earlier one of the routine was kept.
+void KeepMessage(const std::string& message);
 // The message kept, if any, on the header row until the next key.
 void ShowCommandMessage();
-// A message of the program's own on the header row, in 11 on 5, until the
-// next key, which stays for the main loop.
+// A message of the program's own on the header row, in 11 on 5, over the
+// panel listed and drawn again, until the next key, which stays for the
+// main loop. A "name - reason" wider than the row keeps the reason whole
+// and the name's end, with "~" where it was cut.
 void SayOnHeader(const std::string& message);

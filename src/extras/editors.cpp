@@ -8,6 +8,7 @@
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -43,15 +44,43 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The first of candidate(0), candidate(1), ... that names no entry of the
-// folder shown (in any letter case); "" when all are taken.
+// The first of candidate(0), candidate(1), ... that names no entry of
+// folder (the folder shown unless given; in any letter case); "" when all
+// are taken.
 template <typename Candidate>
-std::string FirstFreeName(Candidate candidate) {
+std::string FirstFreeName(Candidate candidate, const std::string& folder = state.currentPath) {
   for (int n = 0; n < FREE_NAME_TRIES; ++n) {
     std::string name = candidate(n);
-    if (!FileExists(state.currentPath + name)) return name;
+    if (!FileExists(folder + name)) return name;
   }
   return "";
+}
+
+// Whether a file of that name can be made: it is made and removed again.
+bool FileCanBeMade(const std::string& path) {
+  if (CreateEmptyFile(path) != NEW_FILE_MADE) return false;
+  RemoveFile(path);
+  return true;
+}
+
+bool HoldsNothing(const std::string& path) {
+  BinaryFile* file = OpenBinaryRead(path);
+  bool empty = !file || BinaryFileSize(file) == 0;
+  if (file) CloseBinary(file);
+  return empty;
+}
+
+// The listing in the user's private temp folder, for a folder shown that
+// cannot take it: the viewer opens it at once by its full path, and removes
+// it when it closes, as it does the listing in the folder shown.
+void ViewListingInTemp(const std::string& path) {
+  int slot = state.currentSlot;
+  state.currentName = path;
+  state.reopening = 1;
+  state.currentSlot = -1;  // no viewed file's place is restored
+  ViewFile();
+  state.reopening = 0;
+  state.currentSlot = slot;
 }
 
 // "ZV1$T105.$0$", else "ZV1$T105.$1$" and on.
@@ -64,18 +93,37 @@ std::string ListingName(int n) {
 // The lister writes its listing into a file of the folder shown; the panel
 // then opens it in the viewer through a queued Enter, and the marker 101
 // keeps the next drawing from putting the cursor's entry back into
-// currentLine, which names the listing until then.
+// currentLine, which names the listing until then. A folder shown that
+// takes no file (read-only) has the listing in the temp folder, opened at
+// once by its full path.
 void ListArchive(const std::string& lister, const std::string& name) {
   std::string listing = FirstFreeName(ListingName);
+  bool inTemp = listing.empty() || !FileCanBeMade(state.currentPath + listing);
+  std::string folder = inTemp ? SharedFilePath("") : state.currentPath;
+  if (inTemp) listing = FirstFreeName(ListingName, folder);
   if (listing.empty()) return;
-  RunCommand(lister + " l \"" + state.currentPath + name + "\">" + listing);
+  std::string path = folder + listing;
+  RunKeepingMessage(lister + " l \"" + state.currentPath + name + "\">" +
+                    (inTemp ? SharedFileInCommand(listing) : listing));
   // Only a file the redirection made is recorded; the viewer removes that
   // one and nothing else when it closes.
   state.archiveListingPath.clear();
   FileIdentity made;
-  if (ReadFileIdentity(state.currentPath + listing, made)) {
-    state.archiveListingPath = state.currentPath + listing;
+  if (ReadFileIdentity(path, made)) {
+    state.archiveListingPath = path;
     state.archiveListingIdentity = made;
+  }
+  // A lister that could not run leaves an empty listing: its message says
+  // more than an empty viewer would.
+  if (!LastCommandReport().firstError.empty() && HoldsNothing(path)) {
+    if (!state.archiveListingPath.empty()) RemoveFileIfSame(path, made);
+    state.archiveListingPath.clear();
+    return;
+  }
+  ForgetCommandMessage();
+  if (inTemp) {
+    ViewListingInTemp(path);
+    return;
   }
   state.keyQueue[0] = KEY_ENTER;
   state.queuedKeyCount = 101;
@@ -94,7 +142,7 @@ void StartEntry(const std::string& name, bool folder) {
     if (c == ' ') c = '_';
   }
   if (changed == name || folder) {
-    RunCommand("start \"\" \"" + name + "\"");
+    RunKeepingMessage("start \"\" \"" + name + "\"");
     return;
   }
   for (char& c : changed) {
@@ -104,13 +152,12 @@ void StartEntry(const std::string& name, bool folder) {
     return std::string(START_COPY_PREFIX) + (n == 0 ? "" : std::to_string(n) + "_") + changed;
   });
   if (copy.empty()) return;
-  RunCommand("copy \"" + name + "\" \"" + copy + "\">nul");
+  RunKeepingMessage("copy \"" + name + "\" \"" + copy + "\">nul");
   FileIdentity made;
-  if (ReadFileIdentity(state.currentPath + copy, made)) {
-    state.startCopyPath = state.currentPath + copy;
-    state.startCopyIdentity = made;
-  }
-  RunCommand("start /wait \"\" \"" + copy + "\"");
+  if (!ReadFileIdentity(state.currentPath + copy, made)) return;  // the copy's message says why
+  state.startCopyPath = state.currentPath + copy;
+  state.startCopyIdentity = made;
+  RunKeepingMessage("start /wait \"\" \"" + copy + "\"");
 }
 
 }  // namespace
@@ -129,6 +176,9 @@ void ArchiveCommand() {
   // A name ending in the listing's own name is taken for a listing: it is
   // neither listed nor started.
   if (name.empty() || name.ends_with(ARCHIVE_LISTING_NAME)) return;
+  // A helper or opener that cannot be found, a folder that takes no copy or
+  // listing: the message stays on the header row until the next key.
+  ForgetCommandMessage();
   RemoveStartCopy();
   std::string lower = Lower(name);
   if (lower.ends_with(".rar")) {
@@ -138,6 +188,7 @@ void ArchiveCommand() {
   } else {
     StartEntry(name, IsFolderLine(state.currentLine));
   }
+  ShowCommandMessage();
 }
 
 void RemoveStartCopy() {

@@ -4,8 +4,10 @@
 #include "app/tempfiles.h"
 #include "console/boxes.h"
 #include "console/input.h"
+#include "console/messages.h"
 #include "extras/extras.h"
 #include "panel/draw.h"
+#include "panel/split.h"
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -100,11 +102,16 @@ void VolumeLabelCommand() {
   SetColors(7, 0);
   MoveCursor(6, 28);
   std::string text = InputLine();
+  // A label refused (too long, a character no label holds) says so on the
+  // header row until the next key.
+  ForgetCommandMessage();
   if (!text.empty() && text.find_first_not_of(' ') == std::string::npos) {
     RemoveLabel();
   } else if (!text.empty()) {
-    RunCommand("label " + QuotedLabel(text));
+    RunKeepingMessage("label " + QuotedLabel(text));
   }
+  QueueBothHalves();  // the box reaches into the other half
+  ShowCommandMessage();
   SetColors(7, 0);
   // The typed label must not reach the main loop's key tests: a label "x"
   // would otherwise end the program.

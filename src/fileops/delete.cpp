@@ -30,10 +30,15 @@ void DeleteEntry(const std::string& name, bool folder) {
   if (name.empty() || name == "." || name == "..") return;
   if (folder) {
     RunKeepingMessage("rd /s /q " + Quoted(name));
-  } else if ((FindEntryAttributes(name) & READ_ONLY) == 0) {
-    // A read-only file stays, as the system refuses to delete it; an entry
-    // that is gone (-1) is passed over as well.
-    RemoveFile(name);
+  } else {
+    // A read-only file stays, as the system refuses to delete it, and so
+    // does one the program cannot name ("nul"): either says so. An entry
+    // that is gone (-1) is passed over.
+    int attributes = FindEntryAttributes(name);
+    bool refused = attributes >= 0 && (attributes & READ_ONLY) != 0;
+    if (!refused && attributes >= 0) refused = !RemoveFile(name);
+    if (!refused && attributes < 0 && FileExists(name)) refused = true;
+    if (refused) KeepMessage("Toegang geweigerd.");
   }
 }
 

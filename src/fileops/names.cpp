@@ -1,5 +1,6 @@
 // 'r' renames the entry under the cursor in a field of its own; 'm' makes a
 // folder through the interpreter's md; 'f' makes an empty file.
+#include <cstring>
 #include <string>
 
 #include "app/state.h"
@@ -14,6 +15,7 @@
 
 namespace {
 
+constexpr const char* PATH_GONE = "Het systeem kan het opgegeven pad niet vinden.";
 constexpr int FIELD_ROW = 6;
 constexpr int FIELD_COLUMN = 8;  // the field's first character
 constexpr int LAST_CURSOR_COLUMN = FIELD_COLUMN + RENAME_FIELD_WIDTH - 1;
@@ -68,6 +70,25 @@ void EditName(RenameText& name, const KeyCode& key, bool firstKey, int& column) 
   ++column;
 }
 
+bool IsDeviceName(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return upper == "NUL";
+}
+
+// Why a rename (or a new file's name) was refused, in the interpreter's words.
+std::string RenameRefusal(const std::string& oldName, const std::string& newName) {
+  if (IsDeviceName(oldName)) return "Toegang geweigerd.";
+  if (IsDeviceName(newName)) return "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.";
+  for (char c : newName) {
+    if (static_cast<unsigned char>(c) < 32 || std::strchr("*?\"<>|:", c)) {
+      return "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.";
+    }
+  }
+  if (FileExists(newName)) return "Kan geen bestand maken dat al bestaat.";
+  return "Toegang geweigerd.";
+}
+
 std::string WithoutTrailingBlanks(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -94,11 +115,14 @@ void RenameCommand() {
   // The old name is taken as listed, so that a name ending in a blank
   // never stands for a neighbour without it; unchanged, it stays as it is.
   std::string newName = WithoutTrailingBlanks(name.text);
+  bool refused = false;
   if (key == KEY_ENTER && !newName.empty() && newName != WithoutTrailingBlanks(oldName)) {
-    RenameFile(oldName, newName);
+    refused = !RenameFile(oldName, newName);
   }
   QueueBothHalves();
   state.currentKey = KeyCode(1, ' ');
+  // A rename refused says why until the next key.
+  if (refused) SayOnHeader(RenameRefusal(oldName, newName));
 }
 
 std::string NameBox(const std::string& prompt) {
@@ -111,15 +135,31 @@ std::string NameBox(const std::string& prompt) {
 
 void MakeFolderCommand() {
   ForgetCommandMessage();
-  // md gives its own message for an empty or refused name.
-  RunKeepingMessage("md " + Quoted(NameBox("Maak map:")) + ">nul");
+  std::string answer = NameBox("Maak map:");
   state.currentKey = KeyCode(1, ' ');
+  QueueBothHalves();  // the box reaches into the other half
+  // Only ever in the folder shown: one that is gone makes nothing elsewhere.
+  if (!ChangeFolder(state.currentPath)) {
+    SayOnHeader(PATH_GONE);
+    return;
+  }
+  // md gives its own message for an empty or refused name.
+  RunKeepingMessage("md " + Quoted(answer) + ">nul");
   ShowCommandMessage();
 }
 
 void MakeFileCommand() {
   std::string answer = NameBox("Maak bestand:");
-  // An existing entry keeps its content; the user is told.
-  if (!answer.empty() && CreateEmptyFile(answer) == NEW_FILE_EXISTS) SayOnHeader("Bestand bestaat al.");
   state.currentKey = KeyCode(1, ' ');
+  QueueBothHalves();  // the box reaches into the other half
+  if (answer.empty()) return;
+  if (!ChangeFolder(state.currentPath)) {
+    SayOnHeader(PATH_GONE);
+    return;
+  }
+  // An existing entry keeps its content; the user is told, as of a name
+  // that was refused.
+  NewFileResult result = CreateEmptyFile(answer);
+  if (result == NEW_FILE_EXISTS) SayOnHeader("Bestand bestaat al.");
+  if (result == NEW_FILE_REFUSED) SayOnHeader(RenameRefusal("", answer));
 }

@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "app/tempfiles.h"
 #include "console/input.h"
+#include "console/messages.h"
 #include "panel/listing.h"
 #include "panel/mainloop.h"
 #include "platform/command.h"
@@ -112,24 +113,52 @@ int PathDepth(const std::string& path) {
   return depth;
 }
 
+void LeaveVanishedFolder() {
+  // At full width a folder removed while shown stays on the screen with
+  // its way up (".."), and the process stays in it, where nothing can be
+  // made; a half of the split screen, though, was left for the other
+  // half's folder and would act there.
+  if (state.splitScreen != 1 || ChangeFolder(state.currentPath)) return;
+  std::string path = state.currentPath;
+  while (path.size() > 3 && !ChangeFolder(path)) path = path.substr(0, path.rfind('\\', path.size() - 2) + 1);
+  // A drive whose root is gone too keeps the path shown; nothing can be
+  // made or listed there either.
+  if (path == state.currentPath || !ChangeFolder(path)) return;
+  state.currentPath = path;
+  state.folderDepth = PathDepth(path);
+  std::memset(state.selectionFlags, 0, sizeof state.selectionFlags);
+  state.cursorRow = 1;
+  state.scrollOffset = 0;
+  ForgetEntryUnderCursor();
+}
+
 void ChangeDrivePath() {
   std::memset(state.selectionFlags, 0, sizeof state.selectionFlags);
   std::string entry = ReadEntry();
   // A relative entry starts from the folder shown.
   ChangeFolder(state.currentPath);
-  ChangeFolder(entry);
+  bool entered = ChangeFolder(entry);
+  bool stays = false;
   std::string fullFolder = CurrentFolder();
   if (fullFolder.empty() || fullFolder.back() != '\\') fullFolder += '\\';
 
-  ListCurrentFolderIntoProbe();
-  RunCommand(std::string("echo ") + PROBE_MARKER + ">>" + SharedFileInCommand(PATH_PROBE_NAME));
+  // A folder that could not be entered is not listed: the current one
+  // would answer for it.
+  if (entered) {
+    ListCurrentFolderIntoProbe();
+    RunCommand(std::string("echo ") + PROBE_MARKER + ">>" + SharedFileInCommand(PATH_PROBE_NAME));
+  }
   // Only a folder that is not a drive's root lists "." first.
-  if (EntryName(FirstProbeEntry()) == ".") {
+  if (!entered) {
+    stays = true;
+  } else if (EntryName(FirstProbeEntry()) == ".") {
     state.currentPath = RebuildPath(fullFolder);
     RemoveFile(SharedFilePath(PATH_PROBE_NAME));
   } else if (fullFolder.size() == 3 && fullFolder.compare(1, 2, ":\\") == 0) {
     state.currentPath = fullFolder;
     state.currentPath[0] = Upper(state.currentPath[0]);
+  } else {
+    stays = true;
   }
   // A folder that lists nothing keeps the panel where it was; the current
   // folder goes back there too, or a bare name typed to 'd' or 'r' would
@@ -137,4 +166,14 @@ void ChangeDrivePath() {
   ChangeFolder(state.currentPath);
   state.folderDepth = PathDepth(state.currentPath);
   ForgetEntryUnderCursor();
+  // The panel stays where it was and says why: a folder that is not there
+  // (a typed "~" or "$HOME" is no folder either), or one that cannot be
+  // entered or listed.
+  if (stays) {
+    std::string typed = entry;
+    if (typed.size() > 1 && typed.back() == '\\' && !(typed.size() == 3 && typed[1] == ':')) typed.pop_back();
+    int attributes = entered ? -1 : FindEntryAttributes(typed);
+    bool folderThere = entered || (attributes >= 0 && (attributes & 16) != 0);
+    SayOnHeader(folderThere ? "Toegang geweigerd." : "Het systeem kan het opgegeven pad niet vinden.");
+  }
 }

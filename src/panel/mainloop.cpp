@@ -261,6 +261,7 @@ void MainLoop() {
     KeepCursorInWindow();
     // The viewer queues a single digit to switch files; the panel would only flash.
     bool skipRedraw = state.queuedKeyCount == 1 && IsSlotDigit(state.keyQueue[0]);
+    LeaveVanishedFolder();
     if (!skipRedraw) DrawPanel();
     SetColors(7, 1);
     MoveCursor(2, 1);

@@ -288,7 +288,7 @@ std::string Extension(const Entry& entry) {
 
 void SortEntries(std::vector<Entry>& entries, const std::vector<SortKey>& keys) {
   if (keys.empty()) return;
-  std::stable_sort(entries.begin(), entries.end(), [&keys](const Entry& a, const Entry& b) {
+  std::sort(entries.begin(), entries.end(), [&keys](const Entry& a, const Entry& b) {
     for (const SortKey& key : keys) {
       int order = 0;
       switch (key.key) {
@@ -300,7 +300,12 @@ void SortEntries(std::vector<Entry>& entries, const std::vector<SortKey>& keys) 
       }
       if (order != 0) return key.descending ? order > 0 : order < 0;
     }
-    return false;
+    // Equal keys fall back to the name order, whichever way the keys ran,
+    // so the listing never depends on how the folder happens to be stored.
+    int order = CompareNames(a.shown, b.shown);
+    if (order == 0) order = a.shown.compare(b.shown);
+    if (order == 0) order = a.name.compare(b.name);
+    return order < 0;
   });
 }
 

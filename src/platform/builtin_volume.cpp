@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/builtin_support.h"
@@ -88,11 +89,11 @@ bool ApplyLabel(char drive, const std::string& label) {
                     "The volume label is too long (32 characters at most)."));
     return false;
   }
-  // A backslash is no part of a label; a double quote could not be given
-  // back inside a quoted word; a control character would break the lines
-  // label and dir print.
+  // The characters a FAT volume label cannot hold; a double quote could
+  // not be given back inside a quoted word either, and a control character
+  // would break the lines label and dir print.
   for (char c : label) {
-    if (c == '\\' || c == '"' || (static_cast<unsigned char>(c) < 32)) {
+    if (std::strchr("*?/\\|.,;:+=[]<>\"", c) || static_cast<unsigned char>(c) < 32 || c == 127) {
       InterpError(Say("Ongeldige tekens in volumenaam", "Invalid characters in volume label"));
       return false;
     }

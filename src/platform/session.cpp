@@ -219,6 +219,30 @@ std::string UnreachableFolderProblem() {
   return "";
 }
 
+bool MakeSettingsFolder() {
+  std::string value;
+  std::string posix;
+  if (UserVariable("appdata", value) && !value.empty()) {
+    if (value[0] == '/') {
+      posix = value;
+    } else if (!ResolveForCreate(Utf8ToCp850(value), posix)) {
+      return false;
+    }
+  } else {
+    posix = ConfigFolderPosix();
+  }
+  if (posix.empty() || posix[0] != '/') return false;
+  if (IsFolder(posix)) return true;
+  // Each missing folder from the top down; one that is there (or made by
+  // another copy meanwhile) is passed.
+  for (std::size_t slash = posix.find('/', 1);; slash = posix.find('/', slash + 1)) {
+    std::string part = posix.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  return IsFolder(posix);
+}
+
 bool ChangeToPosixFolder(const std::string& path) {
   if (path.empty() || path[0] != '/') return false;
   std::string posix = Cp850ToUtf8(path);

@@ -50,6 +50,10 @@ void WriteShellCompanion(const std::string& winFolder);
 // theirs that only they can write in); otherwise the message to print before
 // ending.
 std::string UnreachableFolderProblem();
+// Makes the settings folder (appdata's, else XDG_CONFIG_HOME or ~/.config)
+// when it is missing, with any missing folders above it, each private to
+// the user (mode 0700); false when it is missing and cannot be made.
+bool MakeSettingsFolder();
 // Enters a start folder given as an absolute POSIX path ("/srv/data") that
 // exists and lies under a mapped drive; false, with nothing changed, for
 // anything else (the caller then takes it as a Windows path).

@@ -386,6 +386,11 @@ void ShowTextFind() {
   // A find inside a character that a piece boundary cuts is on the row of
   // the piece where the character begins.
   if (found < row.start && entry > 0) row = EntryRow(--entry);
+  // One that a wide character begins at a row's end, where it did not fit,
+  // is on the next row.
+  if (found >= row.end && found < row.textEnd && entry + 1 < EntryCount() && EntryRow(entry + 1).start <= found) {
+    row = EntryRow(++entry);
+  }
   state.firstShownLine = std::max<std::int64_t>(entry - 11, 0);
   std::int64_t column = ColumnAt(row.start, row.textEnd, found);
   std::int64_t width =

@@ -96,24 +96,29 @@ TEST(Archives, ATakenListingNameGivesWayToAFreeOne) {
   EXPECT_EQ(box.Read(std::string("c/work/") + LISTING), "van mij");
 }
 
-// The lister's redirection fails in a read-only folder: its message shows,
-// nothing is recorded or written, and the viewer opens on the name that
-// does not exist, showing an empty file.
-TEST(Archives, AFolderThatCannotBeWrittenGetsNoListing) {
+// A folder shown that cannot take the listing (here a read-only file
+// system) has it made in the private temp folder instead: the viewer shows
+// it, nothing is written into the folder, and the listing goes with the
+// viewer as it would from the folder.
+TEST(Archives, AFolderThatCannotBeWrittenGetsItsListingInTemp) {
+  if (!Installed("unrar") && !Installed("bsdtar")) GTEST_SKIP() << "neither unrar nor bsdtar is installed";
   Sandbox box;
   box.Folder("c/ro");
   int code = RunWithOwnMounts([&] {
     if (!MountTmpfs(box.Path("c/ro"), "1m")) return int(CHILD_SKIPPED);
     box.File("c/ro/a.rar", StoredRar({{"hallo.txt", "hallo"}}));
     if (mount(nullptr, box.Path("c/ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return 2;
-    box.Run({"C:\\ro"}, KeysTo(box, "C:\\ro", "a.rar"));
-    ArchiveCommand();
-    if (ScreenRow(2).rfind("Toegang geweigerd.", 0) != 0) return 3;
-    if (!state.archiveListingPath.empty() || state.queuedKeyCount != 101) return 4;
-    VirtualQueueKeys("");
-    RunRoutine(MainLoop);  // the queued Enter opens the viewer
-    if (ScreenRow(1).substr(0, 20) != " C:\\ro\\ZV1$T105.$0$ " || !ScreenRow(2).starts_with("   ")) return 5;
-    return box.List("c/ro") == std::vector<std::string>{"a.rar"} ? 0 : 6;
+    std::string keys = KeysTo(box, "C:\\ro", "a.rar") + "u";
+    box.Run({"C:\\ro"}, keys);  // the viewer waits for a key
+    if (!ScreenShows("hallo.txt")) return 3;
+    if (state.archiveListingPath != "C:\\Temp\\ZV1$T105.$0$") return 4;
+    if (ScreenRow(1).substr(0, 22) != " C:\\Temp\\ZV1$T105.$0$ ") return 5;
+    if (!box.Exists("c/Temp/ZV1$T105.$0$")) return 6;
+    // A run cut short in the viewer leaves its listing; the next one ends the visit.
+    unlink(box.Path("c/Temp/ZV1$T105.$0$").c_str());
+    RunResult run = box.Run({"C:\\ro"}, keys + "{Esc}{Esc}");
+    if (!run.ended || box.Exists("c/Temp/ZV1$T105.$0$")) return 7;
+    return box.List("c/ro") == std::vector<std::string>{"a.rar"} ? 0 : 8;
   });
   if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces are refused here";
   EXPECT_EQ(code, 0);
@@ -191,6 +196,34 @@ TEST(Starting, TheCopyNeverTakesOrRemovesAUsersFile) {
   rename(box.Path("c/work/nieuw").c_str(), box.Path("c/work/8173_1_a+b.doc").c_str());
   RemoveStartCopy();
   EXPECT_EQ(box.Read("c/work/8173_1_a+b.doc"), "nieuw");
+}
+
+}  // namespace
+
+namespace {
+
+// An opener or lister that cannot be found says so on the header row, over
+// the panel drawn again, until the next key: no empty viewer, no silence.
+TEST(Starting, AMissingOpenerOrListerSaysSo) {
+  Sandbox box;
+  StandIns programs(box);
+  box.File("c/work/foto.jpg", "x");
+  box.File("c/work/a.zip", "PK");
+  setenv("ZAVRO_OPENER", box.Path("bin/geen-opener").c_str(), 1);
+  box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "foto.jpg") + "u");
+  EXPECT_TRUE(ScreenRow(1).starts_with("'")) << VirtualScreenDump();
+  EXPECT_NE(ScreenRow(1).find("geen-opener' wordt niet herkend"), std::string::npos) << ScreenRow(1);
+  EXPECT_EQ(Background(1, 1), 5);
+  EXPECT_NE(ScreenRow(2).find(" .. "), std::string::npos);
+
+  state.helpers.zipTool = "geen-lister.exe";
+  box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "a.zip"));
+  state.helpers.zipTool = "geen-lister.exe";
+  VirtualQueueKeys("{Down}");  // the key that ends the message
+  ArchiveCommand();
+  EXPECT_TRUE(ScreenRow(1).starts_with("'geen-lister.exe' wordt niet herkend")) << VirtualScreenDump();
+  EXPECT_EQ(state.queuedKeyCount, 0);  // no viewer on an empty listing
+  EXPECT_EQ(box.List("c/work"), (std::vector<std::string>{"a.zip", "foto.jpg"}));
 }
 
 }  // namespace

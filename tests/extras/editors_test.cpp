@@ -80,6 +80,11 @@ TEST(Editors, AHelperThatIsNotFoundSaysSoUntilTheNextKey) {
   EXPECT_EQ(ScreenRow(1).substr(0, 45), "'Ontbreekt.exe' wordt niet herkend als een in");
   EXPECT_EQ(Background(1, 1), 5);
   EXPECT_EQ(VirtualPendingKeys(), 1);  // the key is left for the main loop
+  // Once: the listing is drawn again below it, not the message a second time.
+  for (int row = 2; row <= 25; ++row) {
+    EXPECT_EQ(ScreenRow(row).find("herkend"), std::string::npos) << row << ": " << ScreenRow(row);
+  }
+  EXPECT_NE(ScreenRow(4).find("notes.txt"), std::string::npos) << VirtualScreenDump();
 }
 
 // A configured editor named with a path is that file only: when it is

@@ -85,3 +85,40 @@ TEST(HelperSettings, ATypedPathWithSwitchesIsRunAsTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a console lower than the box the rows it lacks are left out and
+// nothing scrolls; Up and Down go round the fields it shows only, so that
+// typing never changes a field off the screen.
+TEST(HelperSettings, ALowConsoleLeavesOutTheRowsAndFieldsItLacks) {
+  Sandbox box;
+  box.Folder("c/work");
+  box.File(SETTINGS, OWN_SETTINGS);
+  RunResult run = box.Run({"C:\\work"}, "i", 15);
+  EXPECT_FALSE(run.ended);
+  SCOPED_TRACE(VirtualScreenDump());
+  EXPECT_EQ(ScreenRow(1).substr(0, 17), " Map van C:\\work\\");  // not scrolled away
+  EXPECT_EQ(ScreenRow(6).substr(6, 40), "   Er zijn 5 hulpprogramma's (nodig): vo");
+  EXPECT_EQ(ScreenRow(11).substr(6, 19), "   (u)       7z.exe");
+  EXPECT_EQ(ScreenRow(13).substr(6, 18), "   (u)       unrar");
+  EXPECT_EQ(ScreenRow(15).substr(6, 16), "   (t)       vim");  // the last row the console has
+  EXPECT_EQ(Background(11, 20), 15);  // the cursor on the first field
+
+  const DialogCase cases[] = {
+      {"Down from the last field shown goes to the first", "{Down}{Down}{Down}7za{Enter}",
+       "7za\r\nunrar\r\nvim\r\nhexedit\r\nnano\r\n"},
+      {"Up from the first goes to the last shown", "{Up}ed{Enter}", "7z.exe\r\nunrar\r\ned\r\nhexedit\r\nnano\r\n"},
+  };
+  for (const DialogCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox low;
+    low.Folder("c/work");
+    low.File(SETTINGS, OWN_SETTINGS);
+    low.Run({"C:\\work"}, "i" + c.keys, 15);
+    EXPECT_EQ(low.Read(SETTINGS), c.saved);
+    EXPECT_EQ(ScreenRow(1).substr(0, 17), " Map van C:\\work\\");
+  }
+}
+
+}  // namespace

@@ -51,7 +51,7 @@ TEST(VolumeLabel, TypedLabelsChangeOrRemoveIt) {
       {"blanks remove it on a Dutch system", false, "   ", ""},
       {"blanks remove it on an English system", true, " ", ""},
       {"x is a label, not the end of the program", false, "x", "x"},
-      {"a '>' is part of the label, not a redirection", false, "x>verslag.txt", "x>verslag.txt"},
+      {"a '>' is refused by label, and never a redirection", false, "x>verslag.txt", "DATA"},
       {"%temp% is not expanded", false, "%temp%", "%temp%"},
       {"a double quote is refused by label", false, "a\"b", "DATA"},
       {"a label too long is refused by label", false, "123456789012345678901234567890123", "DATA"},
@@ -66,6 +66,32 @@ TEST(VolumeLabel, TypedLabelsChangeOrRemoveIt) {
     EXPECT_EQ(VolumeLabel('C'), c.label);
     EXPECT_EQ(box.List("c/work"), std::vector<std::string>{"verslag.txt"});
     EXPECT_EQ(box.Read("c/work/verslag.txt"), "inhoud");
+  }
+}
+
+// A label refused says why on the header row, over the panel drawn again,
+// until the next key, which the panel then handles.
+TEST(VolumeLabel, ARefusedLabelSaysWhyOnTheHeaderRow) {
+  const struct {
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {"a*b?", "Ongeldige tekens in volumenaam"},
+      {"x>verslag.txt", "Ongeldige tekens in volumenaam"},
+      {"123456789012345678901234567890123", "De volumenaam is te lang (hoogstens 32 tekens)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Sandbox box;
+    box.File("c/work/verslag.txt", "inhoud");
+    ASSERT_TRUE(SetVolumeLabel('C', "DATA"));
+    box.Run({"C:\\work"}, std::string("l") + c.typed + "{Enter}");
+    EXPECT_EQ(VolumeLabel('C'), "DATA");
+    std::string message = c.message;
+    EXPECT_EQ(ScreenRow(1), message + std::string(80 - message.size(), ' '));
+    EXPECT_EQ(Background(1, 1), 5);
+    EXPECT_EQ(ScreenRow(7).find("Volumenummer"), std::string::npos);  // the box is gone
+    EXPECT_NE(ScreenRow(3).find("verslag.txt"), std::string::npos);
   }
 }
 
@@ -98,6 +124,25 @@ TEST(VolumeLabel, AnOutputWithoutALabelShowsAnEmptyField) {
   ASSERT_TRUE(RunRoutine(VolumeLabelCommand));
   EXPECT_EQ(Cells(6, 28, 59), std::string(32, ' '));
   EXPECT_EQ(state.currentKey, " ");
+}
+
+}  // namespace
+
+namespace {
+
+// On a split screen the boxes of 'l' and 'i' reach into the other half;
+// both halves are drawn again after them, so no part of a box stays.
+TEST(VolumeLabel, NoPartOfTheBoxStaysOnASplitScreen) {
+  for (const char* keys : {"/lNieuw{Enter}", "/i{Esc}", "/{Tab}lNieuw{Enter}"}) {
+    SCOPED_TRACE(keys);
+    Sandbox box;
+    box.File("c/work/verslag.txt", "inhoud");
+    box.Run({"C:\\work"}, keys);
+    SCOPED_TRACE(VirtualScreenDump());
+    for (int row = 5; row <= 21; ++row) {
+      for (int column : {10, 30, 50, 70}) EXPECT_NE(Background(row, column), 2) << row << "," << column;
+    }
+  }
 }
 
 }  // namespace

@@ -239,7 +239,8 @@ TEST(MakeFileCommand, ARefusedNameMakesNothing) {
 
 // In a split screen the commands that the other half may show the effect
 // of have both halves listed again: copy always, move only after Escape,
-// delete and rename always; paste, make folder and make file never.
+// delete and rename always; make folder and make file always too, as their
+// box reaches into the other half; paste never.
 TEST(SplitScreen, TheCommandsQueueBothHalvesWhereTheyShould) {
   struct Case {
     void (*routine)();
@@ -250,7 +251,7 @@ TEST(SplitScreen, TheCommandsQueueBothHalvesWhereTheyShould) {
       {CopyCommand, "{Esc}", 2},   {CopyCommand, "1", 2},        {MoveCommand, "{Esc}", 2},
       {MoveCommand, "1", 0},       {MoveCommand, "x", 0},        {MoveCommand, "2{Enter}", 0},
       {DeleteCommand, "n", 2},     {RenameCommand, "{Esc}", 2},  {PasteCopy, "", 0},
-      {PasteMove, "", 0},          {MakeFolderCommand, "nieuw{Enter}", 0}, {MakeFileCommand, "{Enter}", 0},
+      {PasteMove, "", 0},          {MakeFolderCommand, "nieuw{Enter}", 2}, {MakeFileCommand, "{Enter}", 2},
   };
   Sandbox box;
   box.File("c/work/a.txt", "a");

@@ -29,8 +29,9 @@ struct Fixture {
 
   // Split, the right half into doel, back to the left half, onto row, then '=' and keys.
   RunResult CopyFrom(int row, const std::string& keys) {
-    std::string script = "/{Tab}" + Repeat("{Down}", doelRow - 2) + "{Enter}{Tab}" +
-                         Repeat("{Down}", row - 2) + "=" + keys;
+    std::string script = "/{Tab}";
+    script += Repeat("{Down}", doelRow - 2) + "{Enter}{Tab}";
+    script += Repeat("{Down}", row - 2) + "=" + keys;
     return box.Run({"C:\\work"}, script);
   }
 };
@@ -117,7 +118,9 @@ TEST(CopyToOtherHalf, NothingHappensWithoutSplitOrOnTheParentEntry) {
 // interpreter a copy onto itself, which it refuses; the file stays whole.
 TEST(CopyToOtherHalf, OntoItselfLeavesTheFileWhole) {
   Fixture f;
-  f.box.Run({"C:\\work"}, "/" + Repeat("{Down}", f.fileRow - 2) + "=j");
+  std::string script = "/";
+  script += Repeat("{Down}", f.fileRow - 2) + "=j";
+  f.box.Run({"C:\\work"}, script);
   EXPECT_EQ(f.box.Read("c/work/a.txt"), "nieuw");
 }
 

@@ -55,6 +55,33 @@ done
 for file in "${functions[@]}"; do
   [ -f "$installed/$file" ] || fail "$file is not installed"
 done
+if have readelf; then
+  for file in "${programs[@]}"; do
+    readelf -S "$installed/$file" | grep -q '\.symtab' && fail "$file is installed with its symbols (not stripped)"
+  done
+else
+  echo "skipped: whether the programs are stripped (readelf is not installed)"
+fi
+
+# --help and --version answer without starting the browser (no terminal here).
+usage=$("$installed/bin/zavro" --help </dev/null 2>&1) || fail "zavro --help ends with $?"
+grep -q "^Gebruik: zavro \[map\]" <<<"$usage" || fail "zavro --help says: $usage"
+version=$("$installed/bin/zavro" --version </dev/null 2>&1) || fail "zavro --version ends with $?"
+grep -Eq "^zavro [0-9]+\.[0-9]+\.[0-9]+$" <<<"$version" || fail "zavro --version says: $version"
+
+# Without GoogleTest the build still configures, with the program and its
+# interpreter and no test program among its targets.
+if have cmake && have ninja; then
+  if cmake -S "$source_dir" -B "$work/no-gtest" -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$work/no-gtest.log" 2>&1; then
+    targets=$(ninja -C "$work/no-gtest" -t targets all)
+    grep -q "^zavro:" <<<"$targets" && grep -q "^zavro-cmd:" <<<"$targets" ||
+      fail "without GoogleTest the build has no zavro or zavro-cmd"
+    grep -q "^test_" <<<"$targets" && fail "without GoogleTest the build still has test programs"
+  else
+    cat "$work/no-gtest.log"
+    fail "without GoogleTest the build does not configure"
+  fi
+fi
 if have scdoc; then
   for file in "${pages[@]}"; do
     [ -f "$installed/$file" ] || fail "$file is not installed"

@@ -106,6 +106,22 @@ TEST(VolumeBuiltins, LabelRefusesWhatNoLabelCanBe) {
             "Ongeldige tekens in volumenaam\n");
 }
 
+// Every character a FAT volume label cannot hold is refused with the same
+// message, the label left as it was; others pass.
+TEST(VolumeBuiltins, LabelRefusesTheCharactersNoVolumeLabelHolds) {
+  CommandSandbox box;
+  ASSERT_TRUE(SetVolumeLabel('C', "DATA"));
+  for (const char* bad : {"*", "?", "/", "|", ".", ",", ";", ":", "+", "=", "[", "]", "<", ">", "\x01", "\x7f"}) {
+    VirtualReset(25);
+    std::string label = std::string("a") + bad + "b";
+    RunCommand("label \"" + label + "\"");
+    EXPECT_EQ(VolumeLabel('C'), "DATA") << label;
+    EXPECT_EQ(ScreenText(), "Ongeldige tekens in volumenaam\n") << label;
+  }
+  RunCommand("label \"Foto's 2011 (oud) & 100%!\"");
+  EXPECT_EQ(VolumeLabel('C'), "Foto's 2011 (oud) & 100%!");
+}
+
 // The footer reads the first line holding "beschikbaar op" or "available on"
 // and takes its first word as kilobytes.
 TEST(VolumeBuiltins, ChkdskReportsTheFreeKilobytes) {

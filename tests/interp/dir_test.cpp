@@ -176,7 +176,7 @@ TEST(Dir, SwitchesSortFilterAndWildcards) {
       {"dir /b /a-d /os W", ".dot sys.dat A.log c b.txt"},
       {"dir /b /a-d-h-s /od W", "c b.txt A.log"},
       {"dir/b/o-d/a-d-h-s W\\*.*", "A.log b.txt c"},
-      {"dir /b /oe /a-d W", "c .dot sys.dat A.log b.txt"},
+      {"dir /b /oe /a-d W", ".dot c sys.dat A.log b.txt"},
       {"dir /b /ogn W", "Dir ln A.log b.txt c"},
       {"dir /b /o-g W\\?", "c"},
       {"dir /b /on W\\*.TXT", "b.txt"},
@@ -187,6 +187,36 @@ TEST(Dir, SwitchesSortFilterAndWildcards) {
       {"dir /b /a \"W\\sys.dat\"", "sys.dat"},
       {"dir /b W\\*.zzz", ""},
       {"dir /b /x W", ""},
+  };
+  for (const Row& row : rows) {
+    std::string names;
+    for (const std::string& line : Lines(Listing(box, row.line))) names += (names.empty() ? "" : " ") + line;
+    EXPECT_EQ(names, row.names) << row.line;
+  }
+}
+
+// Entries whose keys are equal follow each other in name order (case-blind),
+// whichever way the keys run, and never in the order the folder keeps them;
+// a name whose only dot is its first has no extension.
+TEST(Dir, EqualKeysAreInNameOrder) {
+  CommandSandbox box;
+  // Made in an order far from the name order, all of one size and time.
+  for (const char* name : {"m.txt", "B.txt", "z.txt", ".profiel", "a.txt", "Q.txt", "k", "c.txt", "x.txt", "E.txt"}) {
+    box.Write(std::string("c/T/") + name, "same");
+    SetTime(box, std::string("c/T/") + name, MONDAY_TEN);
+  }
+  const char* byName = ".profiel a.txt B.txt c.txt E.txt k m.txt Q.txt x.txt z.txt";
+  struct Row {
+    const char* line;
+    const char* names;
+  } rows[] = {
+      {"dir /b /os /a-d T", byName},
+      {"dir /b /o-s /a-d T", byName},
+      {"dir /b /od /a-d T", byName},
+      {"dir /b /o-d /a-d T", byName},
+      {"dir /b /og /a-d T", byName},
+      {"dir /b /oe /a-d T", ".profiel k a.txt B.txt c.txt E.txt m.txt Q.txt x.txt z.txt"},
+      {"dir /b /o-e /a-d T", "a.txt B.txt c.txt E.txt m.txt Q.txt x.txt z.txt .profiel k"},
   };
   for (const Row& row : rows) {
     std::string names;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +27,7 @@ TEST(DrivePath, TypedEntriesAndTheFolderTheyShow) {
     const char* shown;
     int depth;
     bool probeLeft;     // only a root leaves the probe file behind
+    const char* message = "";  // on row 1 until the next key, "" for the header
   };
   const Case cases[] = {
       {"C:\\work", "d:\\werk\\2011", "D:\\Werk\\2011\\", 2, false},
@@ -40,9 +42,10 @@ TEST(DrivePath, TypedEntriesAndTheFolderTheyShow) {
       {"C:\\work", "a&b^c", "C:\\work\\a&b^c\\", 2, false},
       // dir leaves a hidden folder out; it keeps the spelling it is stored in.
       {"C:\\work", "c:\\WORK\\.VERBORGEN", "C:\\work\\.verborgen\\", 2, false},
-      // A folder that is not there: the folder shown stays.
-      {"C:\\work", "C:\\nergens", "C:\\work\\", 1, false},
-      {"C:\\work", "C:\\work\\verslag.txt", "C:\\work\\", 1, false},
+      // A folder that is not there: the folder shown stays, and says why.
+      {"C:\\work", "C:\\nergens", "C:\\work\\", 1, false, "Het systeem kan het opgegeven pad niet vinden."},
+      {"C:\\work", "C:\\work\\verslag.txt", "C:\\work\\", 1, false, "Het systeem kan het opgegeven pad niet vinden."},
+      {"C:\\work", "Q:\\", "C:\\work\\", 1, false, "Het systeem kan het opgegeven pad niet vinden."},
   };
   Sandbox box;
   for (const char* folder : {"c/work/sub", "c/work/met spatie", "c/work/%temp%", "c/work/a&b^c",
@@ -55,7 +58,11 @@ TEST(DrivePath, TypedEntriesAndTheFolderTheyShow) {
     box.Run({c.start}, "\\" + c.typed + "{Enter}");
     SCOPED_TRACE(c.typed + "\n" + VirtualScreenDump());
     EXPECT_EQ(state.currentPath, c.shown);
-    EXPECT_EQ(ScreenRow(1).substr(0, 9 + state.currentPath.size()), " Map van " + state.currentPath);
+    if (*c.message) {
+      EXPECT_EQ(ScreenRow(1).substr(0, std::strlen(c.message) + 1), c.message + std::string(" "));
+    } else {
+      EXPECT_EQ(ScreenRow(1).substr(0, 9 + state.currentPath.size()), " Map van " + state.currentPath);
+    }
     EXPECT_EQ(CurrentFolder() + (state.currentPath.size() > 3 ? "\\" : ""), c.shown);
     EXPECT_EQ(state.folderDepth, c.depth);
     EXPECT_EQ(FileExists(ProbeFile()), c.probeLeft);

@@ -75,6 +75,37 @@ TEST(SplitScreen, EachHalfKeepsItsFolderAndCursor) {
   EXPECT_EQ(Background(sub, 1), 2);  // the left cursor row, now green
 }
 
+// The right half's folder removed from the left half: Tab brings the right
+// half to its nearest parent, in its header and listing, before any key
+// acts there; 'f' and 'm' make their entries in the folder shown.
+TEST(SplitScreen, AHalfWhoseFolderIsGoneShowsItsNearestParent) {
+  for (const char* make : {"fwaar.txt{Enter}", "mnieuw{Enter}"}) {
+    SCOPED_TRACE(make);
+    Sandbox box;
+    box.File("c/work/sub/diep/binnen.txt", "b");
+    box.File("c/work/een.txt", "een");
+    box.Run({"C:\\work"}, "");
+    int sub = RowOfName("sub");
+    ASSERT_NE(sub, 0);
+    // The right half into sub\diep, back to the left half, sub deleted there.
+    std::string keys = Down(sub - 2) + "/{Tab}{Enter}{Down}{Enter}{Tab}dj{Tab}";
+    box.Run({"C:\\work"}, keys);
+    ASSERT_FALSE(box.Exists("c/work/sub"));
+    SCOPED_TRACE(VirtualScreenDump());
+    EXPECT_EQ(state.halfColumnOffset, 41);
+    EXPECT_EQ(ScreenRow(1).substr(0, 18), " Map van C:\\work\\ ");
+    EXPECT_EQ(state.currentPath, "C:\\work\\");
+    EXPECT_EQ(CurrentFolder(), "C:\\work");
+    EXPECT_EQ(state.folderDepth, 1);
+    EXPECT_EQ(HalfName(2, 41), "..");
+    EXPECT_EQ(HalfName(3, 41), "een.txt");
+
+    box.Run({"C:\\work"}, keys + make);
+    std::string made = make[0] == 'f' ? "waar.txt" : "nieuw";
+    EXPECT_EQ(box.List("c/work"), (std::vector<std::string>{"een.txt", made}));
+  }
+}
+
 // Flags go by line number: lines 3 and 4 selected on the left show as
 // selected on the right after Tab, whatever entries those lines are there.
 TEST(SplitScreen, TheSelectionGoesByLineNumber) {

@@ -140,6 +140,35 @@ TEST(Settings, CreatedWithDefaultsWhenMissingAndReadAsTheyAre) {
   EXPECT_EQ(box.Read("c/AppData/Zavro.ini"), mine);
 }
 
+// A fresh account without the settings folder: it is made, private to the
+// user, with the default file. Where it cannot be made (a file stands in
+// its way) the defaults hold in memory and the first screen says so once.
+TEST(Settings, AMissingFolderIsMadeOrTheDefaultsHoldInMemory) {
+  Sandbox box;
+  box.Folder("c/work");
+  setenv("XDG_CONFIG_HOME", box.Path("c/nieuw/config").c_str(), 1);
+  box.Run({"C:\\work"}, "");
+  EXPECT_EQ(box.Read("c/nieuw/config/Zavro.ini"),
+            "7za.exe\r\nUnRAR.exe\r\nNotepad.exe\r\nMOB.exe\r\nNotepad.exe\r\n");
+  struct stat made;
+  ASSERT_EQ(stat(box.Path("c/nieuw/config").c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 0777, 0700u);
+  EXPECT_EQ(state.helpers.zipTool, "7za.exe");
+  EXPECT_EQ(ScreenRow(1).substr(0, 17), " Map van C:\\work\\");
+
+  box.File("c/bestand", "geen map");
+  setenv("XDG_CONFIG_HOME", box.Path("c/bestand/config").c_str(), 1);
+  box.Run({"C:\\work"}, "{Down}{Up}");
+  EXPECT_EQ(state.helpers.zipTool, "7za.exe");
+  EXPECT_EQ(state.helpers.secondTextEditor, "Notepad.exe");
+  EXPECT_EQ(box.Read("c/bestand"), "geen map");
+  EXPECT_EQ(ScreenRow(1).substr(0, 17), " Map van C:\\work\\");  // the first key ended the message
+  box.Run({"C:\\work"}, "");
+  EXPECT_EQ(ScreenRow(1).substr(0, 30), "Instellingenmap niet te maken:");
+  EXPECT_EQ(Background(1, 1), 5);
+  EXPECT_NE(ScreenRow(2).find(" .. "), std::string::npos);
+}
+
 TEST(StartUp, TheConsoleHeightComesFromHowFarTheCursorGets) {
   Sandbox box;
   box.Folder("c/work");

@@ -28,4 +28,24 @@ TEST_F(ExtrasTerminal, TheEditorHasTheTerminalAndThePanelComesBack) {
   EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
 }
 
+// A terminal of 16 rows: the helper settings box scrolls nothing away and
+// Down goes round the three fields shown, so the typed value lands in the
+// first field, on the screen.
+TEST_F(ExtrasTerminal, TheHelperBoxOnALowTerminalKeepsToTheFieldsShown) {
+  ShellOutput(tmux_ + "resize-window -x 80 -y 16");
+  Run(PROGRAM);
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
+  Keys("i");
+  ASSERT_TRUE(WaitFor("hulpprogramma's")) << Screen();
+  std::string screen = Screen();
+  EXPECT_EQ(screen.substr(0, 17), " Map van C:\\work\\") << screen;
+  Keys("Down Down Down");
+  Type("zip9");
+  Keys("Enter");
+  ASSERT_TRUE(WaitFor("hulpprogramma's", false)) << Screen();
+  EXPECT_EQ(box_.Read("c/AppData/Zavro.ini"), "zip9\r\nUnRAR.exe\r\nNotepad.exe\r\nMOB.exe\r\nNotepad.exe\r\n");
+  Keys("Escape");
+  EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+}
+
 }  // namespace

@@ -47,6 +47,35 @@ TEST_F(PanelTerminal, WalksIntoAFolderAndBack) {
   ExpectShellUsable();
 }
 
+// The split screen's right half in sub, sub deleted from the left half:
+// Tab brings the right half to C:\work\ at once, and 'f' makes its file
+// in the folder the header shows.
+TEST_F(PanelTerminal, AHalfWhoseFolderWasDeletedShowsItsParent) {
+  StartPanel();
+  Keys("Down /");
+  Keys("Tab Enter");
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\sub\\")) << Screen();
+  Keys("Tab");
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\ ")) << Screen();
+  Keys("d");
+  ASSERT_TRUE(WaitFor("wissen? (j/n)")) << Screen();
+  Keys("j");
+  ASSERT_TRUE(WaitFor("wissen? (j/n)", false)) << Screen();
+  Keys("Tab");
+  ASSERT_TRUE(WaitFor("binnen.txt", false)) << Screen();
+  EXPECT_TRUE(WaitFor(" Map van C:\\work\\ ")) << Screen();
+  EXPECT_TRUE(WaitFor("Map van C:\\work\\sub", false)) << Screen();
+  Keys("f");
+  ASSERT_TRUE(WaitFor("Maak bestand:")) << Screen();
+  Type("waar.txt");
+  Keys("Enter");
+  EXPECT_TRUE(WaitFor("waar.txt")) << Screen();
+  EXPECT_TRUE(WaitFor("Maak bestand:", false)) << Screen();
+  EXPECT_TRUE(box_.Exists("c/work/waar.txt"));
+  Keys("Escape");
+  ExpectShellUsable();
+}
+
 TEST_F(PanelTerminal, HelpScreenClosesOnAnyKey) {
   StartPanel();
   Keys("F1");

@@ -111,6 +111,36 @@ TEST(Utf8View, HorizontalScrollAndWrapCountShownColumns) {
   state.wrapLines = 0;
 }
 
+// Wrapped, every character shows: a wide one that would pass column 80
+// begins the next row, and a combining mark the boundary cuts off stays with
+// the letter before it.
+TEST(Utf8View, WrapLosesNoCharacterAtARowsEnd) {
+  struct WrapCase {
+    const char* what;
+    std::string content;
+    std::vector<std::string> rows;  // screen rows 2 to 4, as UTF-8
+  };
+  const WrapCase cases[] = {
+      {"a wide character in column 80", std::string(79, 'b') + "\xE6\x96\x87\xE4\xBB\xB6tail\n",
+       {std::string(79, 'b'), "文件tail", ""}},
+      {"a combining mark past the piece", std::string(79, 'a') + "e\xCC\x81z\n",
+       {std::string(79, 'a') + "e\xCC\x81", "z", ""}},
+      {"a wide character the boundary cuts, fitting", "\xC3\xA9" + std::string(76, 'c') + "\xE6\x96\x87" "d\n",
+       {"é" + std::string(76, 'c') + "文", "d", ""}},
+      {"a wide character in column 80, then more rows", std::string(79, 'b') + "\xE6\x96\x87" + std::string(90, 'x') + "\n",
+       {std::string(79, 'b'), "文" + std::string(78, 'x'), std::string(12, 'x')}},
+  };
+  for (const WrapCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewerRig rig;
+    rig.Write("w.txt", c.content);
+    state.wrapLines = 1;
+    rig.View("w.txt", "");
+    for (int row = 2; row <= 4; ++row) EXPECT_EQ(Shown(row), c.rows[row - 2]) << row;
+    state.wrapLines = 0;
+  }
+}
+
 struct FindCase {
   const char* script;
   std::int64_t found;
