@@ -31,6 +31,19 @@ class FollowTerminal : public ZavroInTmux {
     ASSERT_TRUE(WaitFor("c.txt")) << Screen();
   }
 
+  // Polls the pane until it shows text twice (in both halves), for at most
+  // ten seconds.
+  bool WaitForTwice(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::string screen = Screen();
+      std::size_t first = screen.find(text);
+      if (first != std::string::npos && screen.find(text, first + 1) != std::string::npos) return true;
+      Idle(20);
+    }
+    return false;
+  }
+
   // Keeps the pane as it is for a while: no key, nothing expected.
   static void Idle(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 };
@@ -45,10 +58,7 @@ TEST_F(FollowTerminal, EntriesMadeAndRemovedOutsideShowWithoutAKey) {
   Keys("/");
   ASSERT_TRUE(WaitFor("││")) << Screen();
   box_.File("c/work/gesplitst.txt");
-  EXPECT_TRUE(WaitFor("gesplitst.txt")) << Screen();
-  std::string screen = Screen();
-  std::size_t first = screen.find("gesplitst.txt");
-  EXPECT_NE(screen.find("gesplitst.txt", first + 1), std::string::npos) << "in both halves:\n" << screen;
+  EXPECT_TRUE(WaitForTwice("gesplitst.txt")) << "in both halves:\n" << Screen();
   Keys("Escape");
   EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
 }
@@ -69,9 +79,9 @@ TEST_F(FollowTerminal, AFloodOfChangesLeavesKeysWorkingAndTheScreenCurrent) {
   });
   Keys("m");
   bool prompted = WaitFor("Maak map:");
-  Type("nieuw");
+  Type("0nieuw");  // sorts above the flood
   Keys("Enter");
-  bool madeFolder = WaitFor("nieuw");
+  bool madeFolder = WaitFor("0nieuw");
   Keys("/");
   bool split = WaitFor("││");
   flooding = false;
@@ -79,7 +89,7 @@ TEST_F(FollowTerminal, AFloodOfChangesLeavesKeysWorkingAndTheScreenCurrent) {
   ASSERT_TRUE(prompted) << Screen();
   EXPECT_TRUE(madeFolder) << Screen();
   EXPECT_TRUE(split) << Screen();
-  EXPECT_TRUE(box_.Exists("c/work/nieuw"));
+  EXPECT_TRUE(box_.Exists("c/work/0nieuw"));
   char newest[16];
   std::snprintf(newest, sizeof newest, "a%04d.log", 9999 - made.load());
   EXPECT_TRUE(WaitFor(newest)) << Screen();
