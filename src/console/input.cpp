@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int INPUT_POLL_MILLISECONDS = 25;
 constexpr size_t MAX_ITEM_LENGTH = 4096;
 
 struct LineField {
@@ -107,11 +106,7 @@ std::string InputLine() {
   field.maxLength = static_cast<size_t>(GetConsoleRows() * SCREEN_COLUMNS - field.startColumn);
 
   for (;;) {
-    KeyCode key = PollKey();
-    if (key.empty()) {
-      PauseMilliseconds(INPUT_POLL_MILLISECONDS);
-      continue;
-    }
+    KeyCode key = WaitKey();
     if (key.size() == 2) {
       HandleMovementKey(key);
       continue;

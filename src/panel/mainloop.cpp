@@ -12,6 +12,7 @@
 #include "fileops/fileops.h"
 #include "panel/draw.h"
 #include "panel/drivepath.h"
+#include "panel/follow.h"
 #include "panel/jumpname.h"
 #include "panel/listing.h"
 #include "panel/sort.h"
@@ -238,7 +239,7 @@ bool FollowConsoleSize() {
 
 void ReadKey() {
   state.keyFromQueue = state.queuedKeyCount != 0;
-  if (state.queuedKeyCount == 0) state.currentKey = WaitKeyOrMouse();
+  if (state.queuedKeyCount == 0) state.currentKey = WaitKeyFollowingFolders();
   state.shiftHeld = IsShiftDown();
   if (state.queuedKeyCount == 0) return;
   // A marker the drawing did not take (cursor below the last entry) is

@@ -76,6 +76,10 @@ bool BackendKeyWaiting();
 // up script instead of ending the run: work done while no key waits goes on.
 bool BackendKeyPending();
 void BackendPause(int milliseconds);
+// Blocks until a key may be read, fd (>= 0) has something to read, a signal
+// came (a resize, the return from a stop) or milliseconds passed (< 0: no
+// limit); true when fd is readable. The virtual console returns false at once.
+bool BackendWaitInput(int fd, int milliseconds);
 void BackendBell();
 // Asks the terminal for a new size; returns the row count now in force.
 int BackendSetSize(int columns, int rows);

@@ -3,6 +3,7 @@
 #include "platform/console.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 
 #include "platform/backend.h"
@@ -404,15 +405,25 @@ KeyCode WaitKey() {
   for (;;) {
     KeyCode key = PollKey();
     if (!key.empty()) return key;
-    PauseMilliseconds(3);
+    if (heldKeys.empty()) BackendWaitInput(-1, -1);
   }
 }
 
-KeyCode WaitKeyOrMouse() {
+KeyCode WaitKeyOrMouse() { return WaitKeyOrMouseFor(-1, -1); }
+
+KeyCode WaitKeyOrMouseFor(int milliseconds, int fd) {
+  long long deadline = milliseconds < 0 ? -1 : ClockMilliseconds() + milliseconds;
   for (;;) {
     KeyCode key = NextKey(true);
     if (!key.empty()) return key;
-    PauseMilliseconds(3);
+    if (!heldKeys.empty()) continue;
+    int left = -1;
+    if (deadline >= 0) {
+      long long now = ClockMilliseconds();
+      if (now >= deadline) return "";
+      left = static_cast<int>(deadline - now);
+    }
+    if (BackendWaitInput(fd, left)) return "";
   }
 }
 
@@ -424,7 +435,7 @@ void GetMousePosition(int& row, int& column) {
 void WaitKeyAvailable() {
   EnsureOpen();
   BackendPresent();
-  while (heldKeys.empty() && !BackendKeyWaiting()) PauseMilliseconds(3);
+  while (heldKeys.empty() && !BackendKeyWaiting()) BackendWaitInput(-1, -1);
 }
 
 bool KeyWaiting() {
@@ -435,6 +446,11 @@ bool KeyWaiting() {
 bool IsShiftDown() { return lastKeyShifted; }
 
 void PauseMilliseconds(int milliseconds) { BackendPause(milliseconds); }
+
+long long ClockMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 void FlushScreen() {
   EnsureOpen();

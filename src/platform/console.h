@@ -84,6 +84,10 @@ KeyCode WaitKey();
 // (keys.h), with GetMousePosition telling the cell (row and column from 1).
 // PollKey and WaitKey pass mouse events over.
 KeyCode WaitKeyOrMouse();
+// WaitKeyOrMouse that gives up: "" once milliseconds passed (< 0: never)
+// or as soon as the descriptor fd (>= 0: the folder watch's) has something
+// to read. Blocks meanwhile; the virtual console never waits.
+KeyCode WaitKeyOrMouseFor(int milliseconds, int fd);
 void GetMousePosition(int& row, int& column);
 void WaitKeyAvailable();
 // True when a key waits (typed ahead, or held by TakeTypedEscape); takes
@@ -97,6 +101,8 @@ bool TakeTypedEscape();
 
 // Sleeps; the virtual console does not.
 void PauseMilliseconds(int milliseconds);
+// A clock in milliseconds that only goes forward, for intervals.
+long long ClockMilliseconds();
 
 // Shows the grid on the terminal now (the key operations do it by
 // themselves); used before work that takes long, so that a message shows.

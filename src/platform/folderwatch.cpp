@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -78,7 +79,14 @@ Watcher watcher;
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < WATCH_SLOTS; }
 
+// ZAVRO_WATCH=untrusted: no folder is taken as watched in full.
+bool WatchForcedUntrusted() {
+  const char* value = std::getenv("ZAVRO_WATCH");
+  return value != nullptr && std::strcmp(value, "untrusted") == 0;
+}
+
 bool OnLocalFileSystem(const std::string& posix) {
+  if (WatchForcedUntrusted()) return false;
   struct statfs info;
   if (statfs(posix.c_str(), &info) != 0) return false;
   auto type = static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFUL;
@@ -217,4 +225,28 @@ void StopWatching(int slot) {
 void SetFolderWatching(bool on) {
   for (int slot = 0; slot < WATCH_SLOTS; ++slot) StopWatching(slot);
   watcher.enabled = on;
+}
+
+int FolderWatchDescriptor() {
+  return watcher.enabled && watcher.fd >= 0 && watcher.owner == getpid() ? watcher.fd : -1;
+}
+
+bool FolderWatchedInFull(int slot) {
+  return ValidSlot(slot) && FolderWatchDescriptor() >= 0 && watcher.slots[slot].armed;
+}
+
+bool FolderChangeReported(int slot) {
+  if (FolderWatchDescriptor() < 0) return false;
+  ReadEvents();
+  return FolderWatchedInFull(slot) && watcher.slots[slot].changed;
+}
+
+int RelistSeconds() {
+  constexpr int DEFAULT_SECONDS = 3;
+  const char* value = std::getenv("ZAVRO_RELIST");
+  if (value == nullptr || *value == '\0') return DEFAULT_SECONDS;
+  char* end = nullptr;
+  long seconds = std::strtol(value, &end, 10);
+  if (*end != '\0' || seconds < 0) return DEFAULT_SECONDS;
+  return static_cast<int>(std::min(seconds, 86400L));
 }

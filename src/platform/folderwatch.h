@@ -12,7 +12,8 @@
 // A folder whose changes cannot all be seen is never unchanged, so the
 // panel lists it on every pass: a network or FUSE file system, /proc and the
 // like (told by the file system's type), or a watch the system's limits
-// refuse.
+// refuse. ZAVRO_WATCH=untrusted makes every folder such a folder (to try
+// that path on any file system).
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,21 @@ void StopWatching(int slot);
 // marks both. A record the bytes cut off ends them. A routine of its own so
 // that any bytes can be tried on it.
 void NoteWatchEvents(const char* bytes, std::size_t count);
+
+// For the wait for a key. The descriptor to wait on for events (-1 when
+// there is none); whether the slot's folder is watched in full (else only
+// listing it again shows its changes); and whether an event came for a slot
+// watched in full since WatchFolder (reads what the descriptor holds).
+//
+//     WaitKeyOrMouseFor(-1, FolderWatchDescriptor());
+//     if (FolderChangeReported(0)) ...list and draw it again...
+int FolderWatchDescriptor();
+bool FolderWatchedInFull(int slot);
+bool FolderChangeReported(int slot);
+
+// Seconds between listings of a folder not watched in full while the panel
+// waits for a key: ZAVRO_RELIST, 3 when unset or not a number, 0 for never.
+int RelistSeconds();
 
 // With watching off (tests and benchmarks of the other path) no folder is
 // ever unchanged.

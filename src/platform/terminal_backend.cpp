@@ -13,6 +13,7 @@
 #include "platform/keydecode.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -90,7 +91,23 @@ void EndingSignal(int signalNumber) {
   raise(signalNumber);
 }
 
-void ResizeSignal(int) { terminalResized = 1; }
+// A byte in this pipe wakes the wait for a key when a signal came: a
+// resize or the return from a stop, so that the wait never sleeps through
+// one that came just before it began.
+int wakePipe[2] = {-1, -1};
+
+void WakeWaiter() {
+  if (wakePipe[1] < 0) return;
+  ssize_t ignored = write(wakePipe[1], "!", 1);
+  (void)ignored;
+}
+
+void ResizeSignal(int) {
+  int savedErrno = errno;
+  terminalResized = 1;
+  WakeWaiter();
+  errno = savedErrno;
+}
 
 void WriteSequence(const char* sequence, size_t length) {
   ssize_t ignored = write(STDOUT_FILENO, sequence, length);
@@ -133,6 +150,7 @@ void SuspendSignal(int) {
     if (mouseOn) WriteSequence(MOUSE_ON_SEQUENCE, sizeof MOUSE_ON_SEQUENCE - 1);
     continued = 1;
   }
+  WakeWaiter();
   errno = savedErrno;
 }
 
@@ -149,6 +167,7 @@ struct SuspendDeferred {
 };
 
 void InstallSignalHandlers() {
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe[0] = wakePipe[1] = -1;
   const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
@@ -504,6 +523,28 @@ bool BackendKeyWaiting() {
 }
 
 bool BackendKeyPending() { return BackendKeyWaiting(); }
+
+bool BackendWaitInput(int fd, int milliseconds) {
+  if (!cursesRunning || measuring || handedOver) {
+    if (milliseconds != 0) BackendPause(milliseconds < 0 || milliseconds > 50 ? 50 : milliseconds);
+    return false;
+  }
+  if (!decodedKeys.empty()) return false;
+  // A lone Escape is told from the start of a sequence by the pause after it.
+  if (KeyDecoderWaiting(decoder)) {
+    int escapeLeft = std::max(0, ESCAPE_DELAY_MILLISECONDS - static_cast<int>(NowMilliseconds() - lastByteMilliseconds));
+    milliseconds = milliseconds < 0 ? escapeLeft : std::min(milliseconds, escapeLeft);
+  }
+  struct pollfd waits[3] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}, {fd, POLLIN, 0}};
+  int count = poll(waits, 3, milliseconds);
+  if (count <= 0) return false;
+  if (waits[1].revents != 0) {
+    char drained[64];
+    while (read(wakePipe[0], drained, sizeof drained) > 0) {
+    }
+  }
+  return fd >= 0 && (waits[2].revents & POLLIN) != 0;
+}
 
 void BackendPause(int milliseconds) {
   struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};

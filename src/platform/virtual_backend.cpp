@@ -154,6 +154,8 @@ bool BackendKeyPending() { return !scriptedKeys.empty(); }
 
 void BackendPause(int) {}
 
+bool BackendWaitInput(int, int) { return false; }
+
 void BackendBell() { ++bellCount; }
 
 int BackendSetSize(int, int rows) { return rows; }

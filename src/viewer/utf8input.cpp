@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int INPUT_POLL_MILLISECONDS = 25;
-
 // Columns as PutCharacter fills them: a character that shows nothing is
 // drawn as U+FFFD in one.
 int Columns(char32_t character) {
@@ -144,8 +142,7 @@ std::string InputUtf8Text(const KeyCode& first, int shownColumns) {
   KeyCode key = first;
   while (key != KEY_ENTER && key != "\n") {
     if (!key.empty()) HandleKey(key);
-    key = PollKey();
-    if (key.empty()) PauseMilliseconds(INPUT_POLL_MILLISECONDS);
+    key = WaitKey();
   }
   return Utf8Of(field.text);
 }

@@ -1,0 +1,67 @@
+// The folder watch as the panel's wait uses it: a change shows on the
+// descriptor and is reported for its slot only, until the folder is watched
+// again; a folder the watch is told not to trust reports nothing (the timer
+// lists it); and the timer's seconds come from ZAVRO_RELIST.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+
+#include "interp/sandbox.h"
+#include "platform/folderwatch.h"
+
+namespace {
+
+bool Readable(int fd, int milliseconds) {
+  struct pollfd wait = {fd, POLLIN, 0};
+  return poll(&wait, 1, milliseconds) == 1;
+}
+
+TEST(FolderWatch, AChangeWakesTheDescriptorAndIsReportedForItsSlot) {
+  CommandSandbox box;
+  box.Folder("c/Werk");
+  box.Folder("c/Ander");
+  WatchFolder(0, "C:\\Werk\\");
+  WatchFolder(1, "C:\\Ander\\");
+  ASSERT_TRUE(FolderWatchedInFull(0));
+  ASSERT_GE(FolderWatchDescriptor(), 0);
+  EXPECT_FALSE(FolderChangeReported(0));
+  EXPECT_FALSE(Readable(FolderWatchDescriptor(), 0));
+
+  box.Write("c/Werk/nieuw.txt", "x");
+  EXPECT_TRUE(Readable(FolderWatchDescriptor(), 2000));
+  EXPECT_TRUE(FolderChangeReported(0));
+  EXPECT_FALSE(FolderChangeReported(1));
+  EXPECT_TRUE(FolderChangeReported(0)) << "reported until the folder is watched again";
+  WatchFolder(0, "C:\\Werk\\");
+  EXPECT_FALSE(FolderChangeReported(0));
+
+  // Not trusted: never watched in full, so no change is reported.
+  setenv("ZAVRO_WATCH", "untrusted", 1);
+  WatchFolder(0, "C:\\Werk\\");
+  unsetenv("ZAVRO_WATCH");
+  EXPECT_FALSE(FolderWatchedInFull(0));
+  box.Write("c/Werk/ander.txt", "x");
+  EXPECT_FALSE(FolderChangeReported(0));
+  EXPECT_FALSE(FolderUnchanged(0));
+  StopWatching(0);
+  StopWatching(1);
+}
+
+TEST(FolderWatch, RelistSecondsComeFromTheEnvironment) {
+  const struct {
+    const char* value;
+    int seconds;
+  } cases[] = {{nullptr, 3}, {"", 3}, {"0", 0}, {"10", 10}, {"2x", 3}, {"-1", 3}, {"99999999", 86400}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    if (c.value) {
+      setenv("ZAVRO_RELIST", c.value, 1);
+    } else {
+      unsetenv("ZAVRO_RELIST");
+    }
+    EXPECT_EQ(RelistSeconds(), c.seconds);
+  }
+  unsetenv("ZAVRO_RELIST");
+}
+
+}  // namespace
