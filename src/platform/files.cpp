@@ -265,7 +265,7 @@ bool FileExists(const std::string& path) {
 
 bool RemoveFile(const std::string& path) {
   std::string posix;
-  if (IsNulDevice(path) || !ResolveExisting(path, posix)) return false;
+  if (IsNulDevice(path) || !ResolveExact(path, posix)) return false;
   struct stat st;
   if (lstat(posix.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   return unlink(posix.c_str()) == 0;
@@ -274,7 +274,7 @@ bool RemoveFile(const std::string& path) {
 bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
   std::string posix;
   struct stat st;
-  if (IsNulDevice(path) || !ResolveExisting(path, posix) || lstat(posix.c_str(), &st) != 0) return false;
+  if (IsNulDevice(path) || !ResolveExact(path, posix) || lstat(posix.c_str(), &st) != 0) return false;
   identity.device = static_cast<std::uint64_t>(st.st_dev);
   identity.inode = static_cast<std::uint64_t>(st.st_ino);
   return true;
@@ -283,7 +283,7 @@ bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
 bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity) {
   std::string posix;
   struct stat st;
-  if (IsNulDevice(path) || !ResolveExisting(path, posix) || lstat(posix.c_str(), &st) != 0) return false;
+  if (IsNulDevice(path) || !ResolveExact(path, posix) || lstat(posix.c_str(), &st) != 0) return false;
   if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_dev) != identity.device ||
       static_cast<std::uint64_t>(st.st_ino) != identity.inode) {
     return false;
@@ -294,7 +294,7 @@ bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity) {
 bool RenameFile(const std::string& from, const std::string& to) {
   ResolvedPath source, target;
   if (IsNulDevice(from) || IsNulDevice(to)) return false;
-  if (!ResolvePath(from, false, source) || !ResolvePath(to, true, target)) return false;
+  if (!ResolvePath(from, false, source, true) || !ResolvePath(to, true, target)) return false;
   std::string folder, typedName;
   SplitLastName(to, folder, typedName);
   if (target.posix == source.posix) {
