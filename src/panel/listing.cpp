@@ -13,8 +13,34 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/folderwatch.h"
+#include "platform/listedentries.h"
 
 namespace {
+
+// What dir reported of the entries of the listing being made, in the order
+// it printed them; the filter hands each to its line.
+std::vector<ListedEntry> seenByDir;
+
+// The facts of the entry a listing line names: the next entries dir
+// reported, where only "." (which the listing drops) may come between.
+// A line dir did not report (the way up of a folder without entries) is
+// looked up once, here.
+ListedEntry FactsForLine(const std::string& name, std::size_t& next) {
+  constexpr std::size_t LOOK_AHEAD = 4;
+  for (std::size_t j = next; j < seenByDir.size() && j < next + LOOK_AHEAD; ++j) {
+    if (seenByDir[j].shown == name) {
+      next = j + 1;
+      return std::move(seenByDir[j]);
+    }
+  }
+  ListedEntry facts;
+  facts.shown = name;
+  if (!name.empty()) {
+    facts.attributes = FindEntryAttributes(name);
+    ReadFileIdentity(name, facts.identity);
+  }
+  return facts;
+}
 
 // 1-based column of the first character at or after from that is (or is
 // not) a blank; one past the end of the text when there is none, so that the
@@ -135,16 +161,20 @@ std::string MakeListing() {
   MoveCursor(2, 1);
   bool listed = true;
   bool twoRuns = state.sortOption == "/og" || state.sortOption == "/o-g";
+  StartCollectingListedEntries();
   if (twoRuns) {
     WriteFoldersFirstListing();
   } else {
     listed = RunListingDir();
   }
+  seenByDir = TakeListedEntries();
   CommandReport report = LastCommandReport();
   state.listing.incomplete = !listed || report.outputIncomplete;
 
   std::string prevLine, lastLine;
   if (!FilterRawListing(listed, prevLine, lastLine)) state.listing.incomplete = true;
+  seenByDir.clear();
+  seenByDir.shrink_to_fit();
 
   bool haveTotals = !lastLine.empty() && lastLine.find("bytes") != std::string::npos;
   // Folders first and last run dir twice; in a folder without files or
@@ -265,14 +295,23 @@ bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine
   TextFile* listing = OpenTextWrite(SlotFilePath(LISTING_TAIL));
   countLine.clear();
   freeLine.clear();
+  std::vector<ListedEntry>& entries = state.listing.entries;
+  entries.clear();
+  entries.shrink_to_fit();
+  entries.reserve(seenByDir.size() + 1);
+  std::size_t next = 0;
   while (raw && ReadTextLine(raw, line)) {
     countLine.swap(freeLine);
     freeLine.swap(line);
     if (freeLine.empty() || freeLine[0] == ' ' || IsDotEntry(freeLine)) continue;
     WriteTextLine(listing, freeLine);
+    entries.push_back(FactsForLine(EntryName(freeLine), next));
     wroteEntry = true;
   }
-  if (!wroteEntry) WriteTextLine(listing, ListingLineWithoutEntries());
+  if (!wroteEntry) {
+    WriteTextLine(listing, ListingLineWithoutEntries());
+    entries.push_back(FactsForLine(EntryName(ListingLineWithoutEntries()), next));
+  }
   CloseText(raw);
   return CloseText(listing);
 }
@@ -303,6 +342,12 @@ std::int64_t CountListingLines() {
 }
 
 bool ListingHasLine(std::int64_t n) { return n >= 1 && n <= CountListingLines(); }
+
+const ListedEntry* ListedEntryOf(std::int64_t n) {
+  const std::vector<ListedEntry>& entries = state.listing.entries;
+  if (n < 1 || n > static_cast<std::int64_t>(entries.size()) || !ListingHasLine(n)) return nullptr;
+  return &entries[static_cast<std::size_t>(n - 1)];
+}
 
 void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& lines) {
   std::int64_t last = std::min(first + count - 1, CountListingLines());

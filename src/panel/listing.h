@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/listedentries.h"
+
 // Lists state.currentPath with state.sortOption. Returns the footer text to
 // draw on the last row: state.footerLine when dir printed its totals, else
 // the free space that chkdsk reports, right-aligned (state.footerLine is
@@ -34,7 +36,8 @@ bool IsFolderLine(const std::string& line);
 // empty, not led by a blank, not "."), or the way up when none is; the last
 // two lines read, dir's totals when it printed them, are left in countLine
 // and freeLine. With listed false the raw file is not read. False when the
-// listing file could not be written whole.
+// listing file could not be written whole. Each line written gets the
+// facts dir reported of its entry in state.listing.entries.
 bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine);
 
 // The footer built from dir's last two lines (count and free-space lines).
@@ -48,6 +51,10 @@ std::string FreeSpaceFromChkdsk(const std::string& reportLine);
 // per listing, so that a key costs the window and not the folder.
 std::int64_t CountListingLines();
 bool ListingHasLine(std::int64_t n);
+// What dir saw of the entry of line n (1-based) when the folder was listed:
+// its attribute bits and its identity; nullptr when the listing has no
+// such line.
+const ListedEntry* ListedEntryOf(std::int64_t n);
 // Lines first to first + count - 1 (1-based) of the listing file, fewer
 // where it ends, into lines (whose strings are used again: a search reads
 // the whole listing through a few of them).

@@ -224,7 +224,10 @@ bool EndsTheLoop() { return state.currentKey == KEY_ESC || KeyIsLetter('x'); }
 
 }  // namespace
 
-void ForgetEntryUnderCursor() { state.currentLine = ""; }
+void ForgetEntryUnderCursor() {
+  state.currentLine = "";
+  state.currentIdentity = FileIdentity();
+}
 
 bool FollowConsoleSize() {
   if (!TakeTerminalResize()) return false;

@@ -25,6 +25,7 @@
 
 #include "platform/builtin_support.h"
 #include "platform/interp.h"
+#include "platform/listedentries.h"
 #include "platform/paths.h"
 
 namespace {
@@ -45,8 +46,9 @@ struct Entry {
   bool folder;         // a link to a folder counts
   bool descend;        // a real folder: dir /s goes in
   bool listed;
-  dev_t device;
-  ino_t inode;
+  bool writable;       // the owner may write it (or what its link leads to)
+  dev_t device;        // the entry itself, a link not followed; inode 0 when
+  ino_t inode;         // it could not be examined
 };
 
 struct SortKey {
@@ -343,7 +345,37 @@ struct Listing {
   std::set<std::pair<dev_t, ino_t>> visited;
   TimeCache times;
   std::string lastFolderPosix;
+  // The folder now listed, for the facts kept of its entries: the path that
+  // reaches its entries, and its own name and its parent's (what "." and
+  // ".." count as hidden by).
+  std::string entriesPrefix;
+  std::string ownName;
+  std::string parentName;
 };
+
+// The panel's collection of listed entries (listedentries.h).
+bool collecting = false;
+std::vector<ListedEntry> collected;
+
+bool HiddenByName(const std::string& name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
+
+// The facts of one entry as dir prints it, with the bits that reading its
+// attributes on its own would give.
+void KeepListedEntry(const Listing& listing, const Entry& entry) {
+  ListedEntry kept;
+  kept.shown = entry.shown;
+  if (entry.inode != 0) {
+    kept.identity.device = static_cast<std::uint64_t>(entry.device);
+    kept.identity.inode = static_cast<std::uint64_t>(entry.inode);
+    const std::string& own = entry.name == "." ? listing.ownName : entry.name == ".." ? listing.parentName : entry.name;
+    int bits = entry.folder ? ATTR_FOLDER : 0;
+    bits |= StoredAttributes(listing.entriesPrefix + entry.name, entry.folder ? 0 : ATTR_ARCHIVE);
+    if (HiddenByName(own)) bits |= ATTR_HIDDEN;
+    if (!entry.writable) bits |= ATTR_READ_ONLY;
+    kept.attributes = bits;
+  }
+  collected.push_back(std::move(kept));
+}
 
 // Whether an entry's stored letters decide if it is listed.
 bool NeedsStoredAttributes(const Options& options) {
@@ -384,6 +416,7 @@ void FillEntry(Entry& entry, const char* name, const char* shown, const struct s
   entry.descend = entry.folder && real;
   entry.size = entry.folder ? 0 : static_cast<std::int64_t>(st.st_size);
   entry.mtime = static_cast<std::int64_t>(st.st_mtime);
+  entry.writable = (st.st_mode & S_IWUSR) != 0;
   entry.device = st.st_dev;
   entry.inode = st.st_ino;
   entry.listed = true;
@@ -415,6 +448,7 @@ void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows,
     out += "\r\n";
     return;
   }
+  if (collecting && !options.recurse) KeepListedEntry(listing, entry);
   AppendDateTime(out, entry.mtime, options.separator == ',', listing.times);
   if (entry.folder) {
     out += "    <DIR>          ";
@@ -471,6 +505,11 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   std::size_t blockStart = out.size();
   if (!options.bare) AppendFolderHeading(out, windows);
   std::string prefix = EntryPrefix(options, fd, posix, self);
+  if (collecting && !options.recurse && !options.bare) {
+    listing.entriesPrefix = HandlePath(fd, posix, "");
+    listing.ownName = BaseName(posix);
+    listing.parentName = BaseName(ParentPath(posix));
+  }
   // Unsorted and by name the names alone are put in order before any entry
   // is examined, with "." and ".." first; other orders sort whole entries.
   bool byName = options.sort.empty() ||
@@ -529,12 +568,17 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     if (fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;  // gone since the folder was read
       st = UnexaminedEntry(self, (NameFlags(names, i) & NAME_SAYS_DIR) ? DT_DIR : DT_UNKNOWN);
-    } else if (S_ISLNK(st.st_mode)) {
+    }
+    dev_t ownDevice = st.st_dev;
+    ino_t ownInode = st.st_ino;
+    if (S_ISLNK(st.st_mode)) {
       struct stat target;
       real = false;
       if (fstatat(fd, raw, &target, 0) == 0) st = target;
     }
     FillEntry(current, raw, ShownAt(names.text, names.starts[i]), st, real);
+    current.device = ownDevice;
+    current.inode = ownInode;
     current.order = order++;
     current.listed = (NameFlags(names, i) & NAME_MATCHES) && Wanted(options, prefix, current, st.st_mode);
     if (!sorted && current.listed) EmitEntry(listing, current, windows, driveRoot, block);
@@ -656,11 +700,27 @@ int BuiltinDir(const std::vector<Word>& args, const std::string&, std::string& o
   std::vector<std::string> names = parsed.names;
   if (names.empty()) names.push_back("");
   out.reserve(out.size() + (1 << 16));
-  Listing listing{options, out, {}, {}, {}, ""};
+  Listing listing{options, out, {}, {}, {}, "", "", "", ""};
   bool headerDone = false;
   int code = 0;
   for (const std::string& name : names) {
     if (ListArgument(listing, name, headerDone) != 0) code = 1;
   }
   return code;
+}
+
+void StartCollectingListedEntries() {
+  collected.clear();
+  collecting = true;
+}
+
+std::vector<ListedEntry> TakeListedEntries() {
+  collecting = false;
+  std::vector<ListedEntry> taken;
+  taken.swap(collected);
+  return taken;
+}
+
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
+  return a.inode != 0 && a.device == b.device && a.inode == b.inode;
 }

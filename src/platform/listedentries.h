@@ -1,0 +1,30 @@
+// What dir saw of each entry it listed, kept for the panel: the panel lists
+// its folder with dir and keeps these facts beside the listing's lines, so
+// that drawing a row or acting on an entry never looks its name up again.
+// Only a plain listing (not bare, not /s) of the folders dir runs on while
+// collecting is on is kept, in the order dir printed the entries ("." and
+// ".." included); a listing in two runs (folders first) keeps both.
+//
+//     StartCollectingListedEntries();
+//     RunCommand("dir /a \"C:\\Werk\\\" > %temp%\\raw.bin");
+//     std::vector<ListedEntry> seen = TakeListedEntries();
+//     if (seen[2].attributes & 1) ...read-only...
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+struct ListedEntry {
+  std::string shown;        // the name as dir printed it (code page 850)
+  int attributes = -1;      // the Windows bits as FindEntryAttributes gives them; -1 when unknown
+  FileIdentity identity;    // the entry itself (a link, not what it leads to); zero when unknown
+};
+
+// From now on every entry dir lists is kept, until TakeListedEntries.
+void StartCollectingListedEntries();
+// What was kept since StartCollectingListedEntries; collecting stops.
+std::vector<ListedEntry> TakeListedEntries();
+// Whether two identities name the same entry; an unknown one (zero) matches none.
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b);
