@@ -7,6 +7,7 @@
 #include "fileops/common.h"
 #include "fileops/fileops.h"
 #include "panel/listing.h"
+#include "panel/sameentry.h"
 #include "panel/split.h"
 #include "platform/command.h"
 #include "platform/console.h"
@@ -77,7 +78,7 @@ std::string WithoutTrailingBlanks(std::string text) {
 
 void RenameCommand() {
   std::string oldName = EntryName(state.currentLine);
-  if (oldName.empty() || oldName == "..") return;
+  if (oldName.empty() || oldName == ".." || !CursorEntryUnchanged()) return;
   RenameText name{oldName, oldName.size() > RENAME_FIELD_WIDTH};
   int column = FIELD_COLUMN;
   DrawBox(5, 7, 6, 70, 2);
@@ -94,7 +95,8 @@ void RenameCommand() {
   // The old name is taken as listed, so that a name ending in a blank
   // never stands for a neighbour without it; unchanged, it stays as it is.
   std::string newName = WithoutTrailingBlanks(name.text);
-  if (key == KEY_ENTER && !newName.empty() && newName != WithoutTrailingBlanks(oldName)) {
+  if (key == KEY_ENTER && !newName.empty() && newName != WithoutTrailingBlanks(oldName) &&
+      CursorEntryUnchanged()) {
     RenameFile(oldName, newName);
   }
   QueueBothHalves();

@@ -8,6 +8,7 @@
 
 #include "app/state.h"
 #include "panel/listing.h"
+#include "panel/mainloop.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -34,10 +35,15 @@ bool IsSelected(std::int64_t lineNumber) {
   return lineNumber >= 0 && lineNumber < MAX_SELECTION && state.selectionFlags[lineNumber] == 1;
 }
 
-// A window row below the last entry; it leaves currentLine as it was, so a
-// cursor standing there still acts on the entry it last stood on.
+// A window row below the last entry. A cursor standing there stands on no
+// entry: no command acts on one the screen does not show.
 void DrawBlankRow(std::size_t width, bool cursorHere) {
-  if (cursorHere) SetColors(1, 7); else SetColors(7, 1);
+  if (cursorHere) {
+    ForgetEntryUnderCursor();
+    SetColors(1, 7);
+  } else {
+    SetColors(7, 1);
+  }
   PutText(std::string(width, ' '));
   SetColors(7, 1);
 }

@@ -14,6 +14,7 @@
 #include "panel/drivepath.h"
 #include "panel/jumpname.h"
 #include "panel/listing.h"
+#include "panel/sameentry.h"
 #include "panel/sort.h"
 #include "panel/split.h"
 #include "panel/totals.h"
@@ -167,6 +168,9 @@ void HandleEnter() {
   if (state.currentName == "..") {
     LeaveFolder();
   } else if (IsFolderLine(state.currentLine)) {
+    // Only into the folder shown: one gone, made anew or no longer named by
+    // its shown name alone leaves the panel where it is.
+    if (!CursorEntryUnchanged()) return;
     EnterFolder(state.currentPath + state.currentName + "\\");
     ++state.folderDepth;
     RestorePosition();

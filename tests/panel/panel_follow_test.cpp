@@ -130,7 +130,7 @@ TEST(TerminalSize, TheViewerFollowsTheNewHeight) {
 
   // The hex view reads as many rows as it shows.
   VirtualReset(40);
-  KeysAroundResize(Repeat("{Down}", row - 2) + "{Enter}h", 30, "{Home}");
+  KeysAroundResize("{Home}" + Repeat("{Down}", row - 2) + "{Enter}h", 30, "{Home}");
   EXPECT_EQ(ScreenRow(29).substr(0, 10), "00000001B0");
   EXPECT_NE(ScreenRow(29).substr(12, 2), "  ");
   EXPECT_EQ(Background(30, 1), 5);
