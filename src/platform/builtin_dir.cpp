@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +50,7 @@ struct Entry {
   bool writable;       // the owner may write it (or what its link leads to)
   dev_t device;        // the entry itself, a link not followed; inode 0 when
   ino_t inode;         // it could not be examined
+  std::int64_t birth;  // its birth time while the panel collects, else 0
 };
 
 struct SortKey {
@@ -367,6 +369,7 @@ void KeepListedEntry(const Listing& listing, const Entry& entry) {
   if (entry.inode != 0) {
     kept.identity.device = static_cast<std::uint64_t>(entry.device);
     kept.identity.inode = static_cast<std::uint64_t>(entry.inode);
+    kept.identity.birth = entry.birth;
     const std::string& own = entry.name == "." ? listing.ownName : entry.name == ".." ? listing.parentName : entry.name;
     int bits = entry.folder ? ATTR_FOLDER : 0;
     bits |= StoredAttributes(listing.entriesPrefix + entry.name, entry.folder ? 0 : ATTR_ARCHIVE);
@@ -419,6 +422,7 @@ void FillEntry(Entry& entry, const char* name, const char* shown, const struct s
   entry.writable = (st.st_mode & S_IWUSR) != 0;
   entry.device = st.st_dev;
   entry.inode = st.st_ino;
+  entry.birth = 0;
   entry.listed = true;
   entry.order = 0;
 }
@@ -464,6 +468,31 @@ void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows,
 // searched) is listed as: a file of size 0, or a folder when its directory
 // entry says so, with the date and time of the folder holding it. Hiding it
 // would make a folder look empty that is not.
+// fstatat without following a link; while the panel collects, through statx
+// for the entry's birth time too (0 where the file system keeps none).
+int ExamineEntry(int fd, const char* name, struct stat& st, std::int64_t& birth) {
+  birth = 0;
+  if (!collecting) return fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW);
+  struct statx x;
+  if (statx(fd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &x) != 0) return -1;
+  st = {};
+  st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+  st.st_ino = x.stx_ino;
+  st.st_mode = x.stx_mode;
+  st.st_nlink = x.stx_nlink;
+  st.st_uid = x.stx_uid;
+  st.st_gid = x.stx_gid;
+  st.st_size = static_cast<off_t>(x.stx_size);
+  st.st_mtim.tv_sec = x.stx_mtime.tv_sec;
+  st.st_mtim.tv_nsec = x.stx_mtime.tv_nsec;
+  st.st_ctim.tv_sec = x.stx_ctime.tv_sec;
+  st.st_ctim.tv_nsec = x.stx_ctime.tv_nsec;
+  st.st_atim.tv_sec = x.stx_atime.tv_sec;
+  st.st_atim.tv_nsec = x.stx_atime.tv_nsec;
+  if (x.stx_mask & STATX_BTIME) birth = BirthNanoseconds(x.stx_btime);
+  return 0;
+}
+
 struct stat UnexaminedEntry(const struct stat& folder, unsigned char type) {
   struct stat st = {};
   st.st_mode = (type == DT_DIR ? S_IFDIR : S_IFREG) | S_IRUSR | S_IWUSR;
@@ -565,7 +594,8 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     const char* raw = StoredAt(names.text, names.starts[i]);
     struct stat st;
     bool real = true;
-    if (fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    std::int64_t birth = 0;
+    if (ExamineEntry(fd, raw, st, birth) != 0) {
       if (errno == ENOENT) continue;  // gone since the folder was read
       st = UnexaminedEntry(self, (NameFlags(names, i) & NAME_SAYS_DIR) ? DT_DIR : DT_UNKNOWN);
     }
@@ -579,6 +609,7 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     FillEntry(current, raw, ShownAt(names.text, names.starts[i]), st, real);
     current.device = ownDevice;
     current.inode = ownInode;
+    current.birth = birth;
     current.order = order++;
     current.listed = (NameFlags(names, i) & NAME_MATCHES) && Wanted(options, prefix, current, st.st_mode);
     if (!sorted && current.listed) EmitEntry(listing, current, windows, driveRoot, block);
@@ -722,5 +753,10 @@ std::vector<ListedEntry> TakeListedEntries() {
 }
 
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
-  return a.inode != 0 && a.device == b.device && a.inode == b.inode;
+  return a.inode != 0 && a.device == b.device && a.inode == b.inode &&
+         (a.birth == 0 || b.birth == 0 || a.birth == b.birth);
+}
+
+std::int64_t BirthNanoseconds(const struct statx_timestamp& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + static_cast<std::int64_t>(time.tv_nsec);
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "platform/builtin_support.h"
+#include "platform/listedentries.h"
 #include "platform/paths.h"
 
 extern char** environ;
@@ -273,10 +275,14 @@ bool RemoveFile(const std::string& path) {
 
 bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
   std::string posix;
-  struct stat st;
-  if (IsNulDevice(path) || !ResolveExact(path, posix) || lstat(posix.c_str(), &st) != 0) return false;
-  identity.device = static_cast<std::uint64_t>(st.st_dev);
-  identity.inode = static_cast<std::uint64_t>(st.st_ino);
+  struct statx st;
+  if (IsNulDevice(path) || !ResolveExact(path, posix) ||
+      statx(AT_FDCWD, posix.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) != 0) {
+    return false;
+  }
+  identity.device = static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
+  identity.inode = static_cast<std::uint64_t>(st.stx_ino);
+  identity.birth = (st.stx_mask & STATX_BTIME) ? BirthNanoseconds(st.stx_btime) : 0;
   return true;
 }
 

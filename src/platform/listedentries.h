@@ -11,6 +11,9 @@
 //     if (seen[2].attributes & 1) ...read-only...
 #pragma once
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,5 +29,8 @@ struct ListedEntry {
 void StartCollectingListedEntries();
 // What was kept since StartCollectingListedEntries; collecting stops.
 std::vector<ListedEntry> TakeListedEntries();
-// Whether two identities name the same entry; an unknown one (zero) matches none.
+// Whether two identities name the same entry; an unknown one (zero) matches
+// none, and birth times count when both are known.
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b);
+// A statx time as FileIdentity's birth counts it.
+std::int64_t BirthNanoseconds(const struct statx_timestamp& time);

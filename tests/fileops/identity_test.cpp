@@ -68,6 +68,12 @@ TEST(SameEntry, ACommandOnAnEntryGoneOrMadeAnewDoesNothing) {
       {"d answered after the file was made anew", "a.txt", "d",
        [](const Sandbox& box) { MadeAnew(box, "c/work/a.txt", "new"); }, "j",
        [](const Sandbox& box) { EXPECT_EQ(box.Read("c/work/a.txt"), "new"); }},
+      {"d answered after the file was removed and made again, perhaps under its old inode number", "a.txt", "d",
+       [](const Sandbox& box) {
+         unlink(box.Path("c/work/a.txt").c_str());
+         box.File("c/work/a.txt", "new");
+       },
+       "j", [](const Sandbox& box) { EXPECT_EQ(box.Read("c/work/a.txt"), "new"); }},
       {"r on a file made anew", "a.txt", "", [](const Sandbox& box) { MadeAnew(box, "c/work/a.txt", "new"); },
        "r", [](const Sandbox& box) {
          EXPECT_EQ(box.Read("c/work/a.txt"), "new");
