@@ -204,6 +204,7 @@ void PasteCopy() {
   std::vector<ClipboardEntry> entries = ClipboardEntries(single);
   // Into the folder they came from, the copies get the copy mark.
   bool sameFolder = !entries.empty() && entries[0].folderPath == state.currentPath;
+  if (!entries.empty()) FollowNameAtNextListing(sameFolder ? AddCopyMark(entries[0].name) : entries[0].name);
   for (const ClipboardEntry& entry : entries) {
     if (sameFolder) {
       CopyEntry(entry.folder, entry.path, entry.folderPath + AddCopyMark(entry.name));

@@ -115,6 +115,7 @@ void PasteMove() {
   std::vector<ClipboardEntry> entries = ClipboardEntries(single);
   // Entries moved into the folder they are in stay where they are.
   if (!entries.empty() && entries[0].folderPath != state.currentPath) {
+    FollowNameAtNextListing(entries[0].name);
     for (const ClipboardEntry& entry : entries) MoveEntry(entry.path, state.currentPath);
   }
   state.currentKey = KeyCode(1, ' ');

@@ -97,7 +97,7 @@ void RenameCommand() {
   std::string newName = WithoutTrailingBlanks(name.text);
   if (key == KEY_ENTER && !newName.empty() && newName != WithoutTrailingBlanks(oldName) &&
       CursorEntryUnchanged()) {
-    RenameFile(oldName, newName);
+    if (RenameFile(oldName, newName)) FollowNameAtNextListing(newName);
   }
   QueueBothHalves();
   state.currentKey = KeyCode(1, ' ');
@@ -114,7 +114,9 @@ std::string NameBox(const std::string& prompt) {
 void MakeFolderCommand() {
   ForgetCommandMessage();
   // md gives its own message for an empty or refused name.
-  RunKeepingMessage("md " + Quoted(NameBox("Maak map:")) + ">nul");
+  std::string answer = NameBox("Maak map:");
+  RunKeepingMessage("md " + Quoted(answer) + ">nul");
+  if (LastCommandReport().firstError.empty()) FollowNameAtNextListing(answer);
   state.currentKey = KeyCode(1, ' ');
   ShowCommandMessage();
 }
@@ -122,6 +124,8 @@ void MakeFolderCommand() {
 void MakeFileCommand() {
   std::string answer = NameBox("Maak bestand:");
   // An existing entry keeps its content; the user is told.
-  if (!answer.empty() && CreateEmptyFile(answer) == NEW_FILE_EXISTS) SayOnHeader("Bestand bestaat al.");
+  NewFileResult made = answer.empty() ? NEW_FILE_REFUSED : CreateEmptyFile(answer);
+  if (made == NEW_FILE_EXISTS) SayOnHeader("Bestand bestaat al.");
+  if (made == NEW_FILE_MADE) FollowNameAtNextListing(answer);
   state.currentKey = KeyCode(1, ' ');
 }

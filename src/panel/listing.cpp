@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/state.h"
@@ -20,6 +23,84 @@ namespace {
 // What dir reported of the entries of the listing being made, in the order
 // it printed them; the filter hands each to its line.
 std::vector<ListedEntry> seenByDir;
+
+// The name the cursor goes to in the next listing of the same folder (a
+// command's new entry), "" for the entry it stands on.
+std::string nameToFollow;
+
+// An entry by name and identity, as a listing line's facts give it.
+using EntryKey = std::tuple<std::string, std::uint64_t, std::uint64_t, std::int64_t>;
+EntryKey KeyOf(const ListedEntry& entry) {
+  return {entry.shown, entry.identity.device, entry.identity.inode, entry.identity.birth};
+}
+
+// What the cursor and the selection stood on before a new listing of the
+// folder, order and half the listing files hold.
+struct Followed {
+  bool sameListing = false;
+  bool onEntry = false;
+  EntryKey cursorEntry;
+  std::set<EntryKey> selected;
+};
+
+Followed WhatToFollow() {
+  Followed followed;
+  const ListingRecord& kept = state.listing;
+  followed.sameListing = kept.made && kept.path == state.currentPath && kept.sortOption == state.sortOption &&
+                         kept.half == state.halfColumnOffset;
+  if (!followed.sameListing) return followed;
+  const std::vector<ListedEntry>& entries = kept.entries;
+  std::int64_t line = static_cast<std::int64_t>(state.cursorRow) + state.scrollOffset;
+  if (line >= 1 && line <= static_cast<std::int64_t>(entries.size())) {
+    followed.onEntry = true;
+    followed.cursorEntry = KeyOf(entries[static_cast<std::size_t>(line - 1)]);
+  }
+  if (std::memchr(state.selectionFlags, 1, sizeof state.selectionFlags)) {
+    std::size_t last = std::min(entries.size(), static_cast<std::size_t>(MAX_SELECTION - 1));
+    for (std::size_t n = 1; n <= last; ++n) {
+      if (state.selectionFlags[n]) followed.selected.insert(KeyOf(entries[n - 1]));
+    }
+  }
+  return followed;
+}
+
+// The cursor onto line (1-based), on the screen row it had where that fits:
+// the window neither scrolls above the first line nor leaves blank rows
+// below the last that a listing longer than the window would fill.
+void PutCursorOnLine(std::int64_t line) {
+  std::int64_t windowRows = std::max(state.lastBodyRow - 1, 1);
+  std::int64_t lastOffset = std::max<std::int64_t>(CountListingLines() - windowRows, 0);
+  std::int64_t offset =
+      std::clamp<std::int64_t>(line - state.cursorRow, 0, std::min<std::int64_t>(lastOffset, INT32_MAX / 2));
+  offset = std::max(offset, line - windowRows);  // the line stays in the window
+  state.scrollOffset = static_cast<int>(offset);
+  state.cursorRow = static_cast<int>(line - offset);
+}
+
+// After a new listing of the same folder the cursor stays on its entry (or
+// goes to the command's new one) and the selection flags stay with theirs;
+// an entry not found leaves the cursor on the row it had, on the entry that
+// now holds its place.
+void FollowEntries(const Followed& followed) {
+  std::string wanted;
+  wanted.swap(nameToFollow);
+  if (!followed.sameListing) return;
+  const std::vector<ListedEntry>& entries = state.listing.entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    bool found = wanted.empty() ? followed.onEntry && KeyOf(entries[i]) == followed.cursorEntry
+                                : entries[i].shown == wanted;
+    if (found) {
+      PutCursorOnLine(static_cast<std::int64_t>(i) + 1);
+      break;
+    }
+  }
+  if (followed.selected.empty()) return;
+  std::memset(state.selectionFlags, 0, sizeof state.selectionFlags);
+  std::size_t last = std::min(entries.size(), static_cast<std::size_t>(MAX_SELECTION - 1));
+  for (std::size_t n = 1; n <= last; ++n) {
+    if (followed.selected.count(KeyOf(entries[n - 1]))) state.selectionFlags[n] = 1;
+  }
+}
 
 // The facts of the entry a listing line names: the next entries dir
 // reported, where only "." (which the listing drops) may come between.
@@ -322,6 +403,7 @@ std::string ProduceListing() {
     state.listing.errorIsNew = false;
     return state.listing.footer;
   }
+  Followed followed = WhatToFollow();
   // Watched before it is listed: a change while dir runs shows at the next pass.
   WatchFolder(WatchSlot(), state.currentPath);
   ListingRecord& kept = state.listing;
@@ -333,7 +415,13 @@ std::string ProduceListing() {
   ReadFileIdentity(SlotFilePath(RAW_LISTING_TAIL), kept.rawFile);
   ReadFileIdentity(SlotFilePath(LISTING_TAIL), kept.listingFile);
   IndexListingFile();
+  FollowEntries(followed);
   return kept.footer;
+}
+
+void FollowNameAtNextListing(const std::string& name) {
+  // Only a name in the folder shown: a path names an entry elsewhere.
+  nameToFollow = name.find_first_of("\\/:") == std::string::npos ? name : "";
 }
 
 std::int64_t CountListingLines() {

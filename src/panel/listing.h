@@ -21,11 +21,20 @@
 
 #include "platform/listedentries.h"
 
-// Lists state.currentPath with state.sortOption. Returns the footer text to
+// Lists state.currentPath with state.sortOption. A new listing of the folder,
+// order and half listed before (a change from outside, a command's own)
+// keeps the cursor on the entry it stood on, by name and identity, on its
+// screen row where that fits, and the selection flags on their entries.
+// Returns the footer text to
 // draw on the last row: state.footerLine when dir printed its totals, else
 // the free space that chkdsk reports, right-aligned (state.footerLine is
 // then left as it was).
 std::string ProduceListing();
+
+// The next listing of the same folder puts the cursor on the entry of this
+// name instead (the new name after 'r', the entry 'f' or 'm' made, the
+// first entry pasted); a path is ignored.
+void FollowNameAtNextListing(const std::string& name);
 
 // The text of line from state.nameColumn to its end ("" when shorter).
 std::string EntryName(const std::string& line);
