@@ -74,8 +74,7 @@ std::string FlagsOf(int bits) {
 
 // The flags of listing line lineNumber, as listed.
 std::string ListedFlags(std::int64_t lineNumber) {
-  const ListedEntry* entry = ListedEntryOf(lineNumber);
-  return FlagsOf(entry ? entry->attributes : -1);
+  return FlagsOf(ListedAttributesOf(lineNumber));
 }
 
 std::string FullWidthLine(std::string line, const std::string& flags);

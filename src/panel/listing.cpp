@@ -23,6 +23,7 @@ namespace {
 // What dir reported of the entries of the listing being made, in the order
 // it printed them; the filter hands each to its line.
 std::vector<ListedEntry> seenByDir;
+std::string folderSeenByDir;
 
 // The name the cursor goes to in the next listing of the same folder (a
 // command's new entry), "" for the entry it stands on.
@@ -248,7 +249,8 @@ std::string MakeListing() {
   } else {
     listed = RunListingDir();
   }
-  seenByDir = TakeListedEntries();
+  seenByDir = TakeListedEntries(folderSeenByDir);
+  state.listing.entriesFolder = folderSeenByDir;
   CommandReport report = LastCommandReport();
   state.listing.incomplete = !listed || report.outputIncomplete;
 
@@ -435,6 +437,13 @@ const ListedEntry* ListedEntryOf(std::int64_t n) {
   const std::vector<ListedEntry>& entries = state.listing.entries;
   if (n < 1 || n > static_cast<std::int64_t>(entries.size()) || !ListingHasLine(n)) return nullptr;
   return &entries[static_cast<std::size_t>(n - 1)];
+}
+
+int ListedAttributesOf(std::int64_t n) {
+  if (!ListedEntryOf(n)) return -1;
+  ListedEntry& entry = state.listing.entries[static_cast<std::size_t>(n - 1)];
+  ReadListedLetters(state.listing.entriesFolder, entry);
+  return entry.attributes;
 }
 
 void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& lines) {

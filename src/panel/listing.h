@@ -64,6 +64,9 @@ bool ListingHasLine(std::int64_t n);
 // its attribute bits and its identity; nullptr when the listing has no
 // such line.
 const ListedEntry* ListedEntryOf(std::int64_t n);
+// The attribute bits of line n's entry (-1 when unknown), its stored letters
+// read the first time they are asked for.
+int ListedAttributesOf(std::int64_t n);
 // Lines first to first + count - 1 (1-based) of the listing file, fewer
 // where it ends, into lines (whose strings are used again: a search reads
 // the whole listing through a few of them).

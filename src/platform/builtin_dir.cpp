@@ -347,10 +347,8 @@ struct Listing {
   std::set<std::pair<dev_t, ino_t>> visited;
   TimeCache times;
   std::string lastFolderPosix;
-  // The folder now listed, for the facts kept of its entries: the path that
-  // reaches its entries, and its own name and its parent's (what "." and
-  // ".." count as hidden by).
-  std::string entriesPrefix;
+  // The folder now listed, for the facts kept of its entries: its own name
+  // and its parent's (what "." and ".." count as hidden by).
   std::string ownName;
   std::string parentName;
 };
@@ -358,24 +356,26 @@ struct Listing {
 // The panel's collection of listed entries (listedentries.h).
 bool collecting = false;
 std::vector<ListedEntry> collected;
+std::string collectedFolder;  // the POSIX folder they were listed in
 
 bool HiddenByName(const std::string& name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
 
 // The facts of one entry as dir prints it, with the bits that reading its
-// attributes on its own would give.
+// attributes on its own would give, but for the stored letters.
 void KeepListedEntry(const Listing& listing, const Entry& entry) {
   ListedEntry kept;
   kept.shown = entry.shown;
+  if (entry.name != entry.shown) kept.storedName = entry.name;
   if (entry.inode != 0) {
     kept.identity.device = static_cast<std::uint64_t>(entry.device);
     kept.identity.inode = static_cast<std::uint64_t>(entry.inode);
     kept.identity.birth = entry.birth;
     const std::string& own = entry.name == "." ? listing.ownName : entry.name == ".." ? listing.parentName : entry.name;
     int bits = entry.folder ? ATTR_FOLDER : 0;
-    bits |= StoredAttributes(listing.entriesPrefix + entry.name, entry.folder ? 0 : ATTR_ARCHIVE);
     if (HiddenByName(own)) bits |= ATTR_HIDDEN;
     if (!entry.writable) bits |= ATTR_READ_ONLY;
     kept.attributes = bits;
+    kept.lettersRead = false;
   }
   collected.push_back(std::move(kept));
 }
@@ -535,7 +535,7 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   if (!options.bare) AppendFolderHeading(out, windows);
   std::string prefix = EntryPrefix(options, fd, posix, self);
   if (collecting && !options.recurse && !options.bare) {
-    listing.entriesPrefix = HandlePath(fd, posix, "");
+    collectedFolder = posix;
     listing.ownName = BaseName(posix);
     listing.parentName = BaseName(ParentPath(posix));
   }
@@ -731,7 +731,7 @@ int BuiltinDir(const std::vector<Word>& args, const std::string&, std::string& o
   std::vector<std::string> names = parsed.names;
   if (names.empty()) names.push_back("");
   out.reserve(out.size() + (1 << 16));
-  Listing listing{options, out, {}, {}, {}, "", "", "", ""};
+  Listing listing{options, out, {}, {}, {}, "", "", ""};
   bool headerDone = false;
   int code = 0;
   for (const std::string& name : names) {
@@ -745,11 +745,21 @@ void StartCollectingListedEntries() {
   collecting = true;
 }
 
-std::vector<ListedEntry> TakeListedEntries() {
+std::vector<ListedEntry> TakeListedEntries(std::string& folder) {
   collecting = false;
+  folder.swap(collectedFolder);
+  collectedFolder.clear();
   std::vector<ListedEntry> taken;
   taken.swap(collected);
   return taken;
+}
+
+void ReadListedLetters(const std::string& folder, ListedEntry& entry) {
+  if (entry.lettersRead) return;
+  entry.lettersRead = true;
+  const std::string& name = entry.storedName.empty() ? entry.shown : entry.storedName;
+  bool folderEntry = (entry.attributes & ATTR_FOLDER) != 0;
+  entry.attributes |= StoredAttributes(JoinPath(folder, name), folderEntry ? 0 : ATTR_ARCHIVE);
 }
 
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
