@@ -11,7 +11,7 @@
 #include <string>
 
 // A row's attribute flags come from what the listing kept of its entry
-// (ListedEntryOf), so drawing looks no name up; the cursor row also sets
+// (ListedAttributesOf), so drawing looks no name up; the cursor row also sets
 // state.currentIdentity, and a cursor on a blank row stands on no entry.
 //
 // Draws the whole panel (full width, or the active half of a split screen),
