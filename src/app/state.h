@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "platform/keys.h"
+#include "platform/listedentries.h"
 
 struct BinaryFile;
 
@@ -54,6 +55,11 @@ struct ListingRecord {
   bool errorIsNew;                   // the listing before was of another folder or said something else
   bool incomplete;                   // the temp folder could not take the listing whole
   std::vector<std::int64_t> lineStarts;  // where each line of the listing file starts, then its size
+  // What dir saw of each line's entry (its attribute bits and identity), read
+  // once with the listing: entries[n - 1] for line n; a line dir did not
+  // report (the way up of a folder without entries) has attributes -1.
+  std::vector<ListedEntry> entries;
+  std::string entriesFolder;     // where dir read them (a POSIX folder), for their stored letters
 };
 
 struct ProgramState {
@@ -77,6 +83,10 @@ struct ProgramState {
   // listing, so that no command acts on a name from another folder; a
   // command that acts on the entry under the cursor does nothing then.
   std::string currentLine;
+  // The identity the entry under the cursor had when it was listed, taken
+  // with currentLine; a command finds its entry still the same file or does
+  // nothing. Zero while currentLine is "" or the entry could not be examined.
+  FileIdentity currentIdentity;
   std::string currentName;        // name of the entry acted on
   KeyCode currentKey;             // the key being handled
   bool keyFromQueue;              // currentKey was played back from keyQueue, not typed
@@ -117,6 +127,7 @@ struct ProgramState {
 
   // Clipboard
   std::string clipboard;          // what 'p' pastes
+  std::vector<FileIdentity> clipboardIdentities;  // each clipboard entry as it was when put there, in order
   int clipboardMode;              // 0: 'p' copies, 1: 'p' moves
 
   // Viewer, per visit

@@ -3,6 +3,7 @@
 #include "app/state.h"
 #include "extras/extras.h"
 #include "panel/listing.h"
+#include "panel/sameentry.h"
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/keys.h"
@@ -20,7 +21,7 @@ int FlagsColumn() { return state.columnShift + 18; }
 
 void ChangeAttributes() {
   std::string name = EntryName(state.currentLine);
-  if (name.empty() || name == "..") return;
+  if (name.empty() || name == ".." || !CursorEntryUnchanged()) return;
   std::string flags = state.currentLine.size() >= static_cast<std::size_t>(FlagsColumn() + 3)
                           ? state.currentLine.substr(FlagsColumn() - 1, 4)
                           : "    ";
@@ -37,7 +38,8 @@ void ChangeAttributes() {
   } while (key != KEY_ESC && key != KEY_ENTER);
 
   // Escape applies what is shown, as Enter does: all four go, then the
-  // letters left standing come back.
+  // letters left standing come back; only to the entry that was shown.
+  if (!CursorEntryUnchanged()) return;
   std::string quoted = "\"" + name + "\"";
   RunCommand("attrib -a -s -h -r " + quoted);
   std::string settings;

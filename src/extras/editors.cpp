@@ -5,6 +5,7 @@
 #include "console/messages.h"
 #include "extras/extras.h"
 #include "panel/listing.h"
+#include "panel/sameentry.h"
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -29,7 +30,7 @@ std::string FileUnderCursor() {
 // part of the line.
 bool OpenWith(const std::string& program) {
   std::string name = FileUnderCursor();
-  if (name.empty()) return false;
+  if (name.empty() || !CursorEntryUnchanged()) return false;
   // A helper that cannot be found or a name it cannot be given says so on
   // the header row; the redraw would cover the message at once.
   ForgetCommandMessage();
@@ -175,7 +176,7 @@ void ArchiveCommand() {
   std::string name = EntryName(state.currentLine);
   // A name ending in the listing's own name is taken for a listing: it is
   // neither listed nor started.
-  if (name.empty() || name.ends_with(ARCHIVE_LISTING_NAME)) return;
+  if (name.empty() || name.ends_with(ARCHIVE_LISTING_NAME) || !CursorEntryUnchanged()) return;
   // A helper or opener that cannot be found, a folder that takes no copy or
   // listing: the message stays on the header row until the next key.
   ForgetCommandMessage();

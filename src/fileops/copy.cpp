@@ -9,6 +9,7 @@
 #include "fileops/common.h"
 #include "fileops/fileops.h"
 #include "panel/listing.h"
+#include "panel/sameentry.h"
 #include "panel/split.h"
 #include "platform/command.h"
 #include "platform/console.h"
@@ -64,13 +65,15 @@ void PlaceCursorForCommands() {
 void CopySingle(const KeyCode& choice, const std::string& name, bool folder) {
   if (choice == "1") {
     state.clipboard = (folder ? FOLDER_PREFIX : "") + state.currentPath + name;
+    KeepCursorIdentityForClipboard();
   } else if (choice == "2") {
+    if (!CursorEntryUnchanged()) return;
     PlaceCursorForCommands();
     CopyEntry(folder, name, AddCopyMark(name));
   } else {
     std::string answer = ReadDestination();
     if (answer == "..") answer = ParentFolderOf(state.currentPath);
-    if (answer.empty()) return;
+    if (answer.empty() || !CursorEntryUnchanged()) return;
     if (!folder) {
       CopyFile(name, answer);
       return;
@@ -114,7 +117,9 @@ bool ReadSelectionDestination(std::string& destination) {
 void CopySelection(const KeyCode& choice) {
   if (choice == "1") {
     CollectSelection();
+    KeepSelectionIdentitiesForClipboard();
   } else if (choice == "2") {
+    if (!SelectionUnchanged()) return;
     CollectSelection();
     bool single = false;
     std::vector<ClipboardEntry> sources = ClipboardEntries(single);
@@ -124,14 +129,17 @@ void CopySelection(const KeyCode& choice) {
     for (const ClipboardEntry& source : sources) {
       CopyEntry(source.folder, source.path, source.folderPath + AddCopyMark(source.name));
     }
+    KeepClipboardIdentitiesFromDisk();
   } else {
     CollectSelection();
+    KeepSelectionIdentitiesForClipboard();
     std::string destination;
     if (!ReadSelectionDestination(destination)) {
       // The selection stays, so that another destination can be tried.
       state.clipboard.clear();
       return;
     }
+    if (!SelectionUnchanged()) return;
     bool single = false;
     for (const ClipboardEntry& entry : ClipboardEntries(single)) {
       if (entry.folder) {
@@ -167,6 +175,7 @@ void CopyCommand() {
   bool selection = FindFirstSelected() >= 0;
   std::string name = EntryName(state.currentLine);
   if (!selection && (name.empty() || name == "..")) return;
+  if (selection ? !SelectionUnchanged() : !CursorEntryUnchanged()) return;
   state.clipboardMode = 0;
   DrawCopyDialog(selection, name);
   KeyCode choice = WaitKey();
@@ -184,11 +193,18 @@ void CopyCommand() {
 
 void PasteCopy() {
   ForgetCommandMessage();
+  if (!ClipboardUnchanged()) {
+    // What the clipboard named is no longer there to paste.
+    state.clipboard.clear();
+    state.clipboardIdentities.clear();
+    return;
+  }
   ShowBusyBox();
   bool single = false;
   std::vector<ClipboardEntry> entries = ClipboardEntries(single);
   // Into the folder they came from, the copies get the copy mark.
   bool sameFolder = !entries.empty() && entries[0].folderPath == state.currentPath;
+  if (!entries.empty()) FollowNameAtNextListing(sameFolder ? AddCopyMark(entries[0].name) : entries[0].name);
   for (const ClipboardEntry& entry : entries) {
     if (sameFolder) {
       CopyEntry(entry.folder, entry.path, entry.folderPath + AddCopyMark(entry.name));
@@ -200,5 +216,6 @@ void PasteCopy() {
   }
   state.currentKey = KeyCode(1, ' ');
   state.clipboard.clear();
+  state.clipboardIdentities.clear();
   ShowCommandMessage();
 }

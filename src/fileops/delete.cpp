@@ -7,6 +7,7 @@
 #include "fileops/common.h"
 #include "fileops/fileops.h"
 #include "panel/listing.h"
+#include "panel/sameentry.h"
 #include "panel/split.h"
 #include "platform/command.h"
 #include "platform/console.h"
@@ -49,6 +50,7 @@ void DeleteCommand() {
   bool selection = FindFirstSelected() >= 0;
   std::string name = EntryName(state.currentLine);
   if (!selection && name.empty()) return;
+  if (selection ? !SelectionUnchanged() : !CursorEntryUnchanged()) return;
   DrawBox(6, 12, 7, 68, 4);
   if (selection) {
     PutAt(8, 36, "Selectie", 4);
@@ -58,7 +60,8 @@ void DeleteCommand() {
   }
   PutAt(10, 34, "wissen? (j/n)", 4);
   KeyCode answer = WaitKey();
-  if (answer == "j" || answer == "J") {
+  // What was asked about is still what goes, or nothing does.
+  if ((answer == "j" || answer == "J") && (selection ? SelectionUnchanged() : CursorEntryUnchanged())) {
     // rd's messages come inside the box.
     SetColors(15, 4);
     MoveCursor(11, 9);

@@ -9,6 +9,7 @@
 #include "fileops/common.h"
 #include "fileops/fileops.h"
 #include "panel/listing.h"
+#include "panel/sameentry.h"
 #include "panel/split.h"
 #include "platform/command.h"
 #include "platform/console.h"
@@ -34,10 +35,11 @@ void DrawMoveDialog(bool selection, const std::string& name, bool folder) {
 void MoveSingle(const KeyCode& choice, const std::string& name, bool folder) {
   if (choice == "1") {
     state.clipboard = (folder ? FOLDER_PREFIX : "") + state.currentPath + name;
+    KeepCursorIdentityForClipboard();
     return;
   }
   std::string answer = ReadDestination();
-  if (answer.empty()) return;
+  if (answer.empty() || !CursorEntryUnchanged()) return;
   // A folder only goes into a folder that is there: 'v' never renames one.
   if (folder && !ProbeExists(answer)) return;
   MoveEntry(name, answer);
@@ -45,6 +47,7 @@ void MoveSingle(const KeyCode& choice, const std::string& name, bool folder) {
 
 void MoveSelection(const KeyCode& choice) {
   CollectSelection();
+  KeepSelectionIdentitiesForClipboard();
   if (choice == "2") {
     std::string answer = ReadDestination();
     if (answer.empty()) {
@@ -52,7 +55,7 @@ void MoveSelection(const KeyCode& choice) {
       state.clipboard.clear();
       return;
     }
-    if (ProbeExists(answer)) {
+    if (ProbeExists(answer) && SelectionUnchanged()) {
       bool single = false;
       for (const ClipboardEntry& entry : ClipboardEntries(single)) MoveEntry(entry.path, answer);
     }
@@ -81,6 +84,7 @@ void MoveCommand() {
   bool selection = FindFirstSelected() >= 0;
   std::string name = EntryName(state.currentLine);
   if (!selection && (name.empty() || name == "..")) return;
+  if (selection ? !SelectionUnchanged() : !CursorEntryUnchanged()) return;
   state.clipboardMode = 1;
   bool folder = IsFolderLine(state.currentLine);
   DrawMoveDialog(selection, name, folder);
@@ -100,14 +104,22 @@ void MoveCommand() {
 
 void PasteMove() {
   ForgetCommandMessage();
+  if (!ClipboardUnchanged()) {
+    // What the clipboard named is no longer there to paste.
+    state.clipboard.clear();
+    state.clipboardIdentities.clear();
+    return;
+  }
   ShowBusyBox();
   bool single = false;
   std::vector<ClipboardEntry> entries = ClipboardEntries(single);
   // Entries moved into the folder they are in stay where they are.
   if (!entries.empty() && entries[0].folderPath != state.currentPath) {
+    FollowNameAtNextListing(entries[0].name);
     for (const ClipboardEntry& entry : entries) MoveEntry(entry.path, state.currentPath);
   }
   state.currentKey = KeyCode(1, ' ');
   state.clipboard.clear();
+  state.clipboardIdentities.clear();
   ShowCommandMessage();
 }

@@ -8,6 +8,7 @@
 #include "fileops/common.h"
 #include "fileops/fileops.h"
 #include "panel/listing.h"
+#include "panel/sameentry.h"
 #include "panel/split.h"
 #include "platform/command.h"
 #include "platform/console.h"
@@ -98,7 +99,7 @@ std::string WithoutTrailingBlanks(std::string text) {
 
 void RenameCommand() {
   std::string oldName = EntryName(state.currentLine);
-  if (oldName.empty() || oldName == "..") return;
+  if (oldName.empty() || oldName == ".." || !CursorEntryUnchanged()) return;
   RenameText name{oldName, oldName.size() > RENAME_FIELD_WIDTH};
   int column = FIELD_COLUMN;
   DrawBox(5, 7, 6, 70, 2);
@@ -116,8 +117,10 @@ void RenameCommand() {
   // never stands for a neighbour without it; unchanged, it stays as it is.
   std::string newName = WithoutTrailingBlanks(name.text);
   bool refused = false;
-  if (key == KEY_ENTER && !newName.empty() && newName != WithoutTrailingBlanks(oldName)) {
+  if (key == KEY_ENTER && !newName.empty() && newName != WithoutTrailingBlanks(oldName) &&
+      CursorEntryUnchanged()) {
     refused = !RenameFile(oldName, newName);
+    if (!refused) FollowNameAtNextListing(newName);
   }
   QueueBothHalves();
   state.currentKey = KeyCode(1, ' ');
@@ -145,6 +148,7 @@ void MakeFolderCommand() {
   }
   // md gives its own message for an empty or refused name.
   RunKeepingMessage("md " + Quoted(answer) + ">nul");
+  if (LastCommandReport().firstError.empty()) FollowNameAtNextListing(answer);
   ShowCommandMessage();
 }
 
@@ -160,6 +164,7 @@ void MakeFileCommand() {
   // An existing entry keeps its content; the user is told, as of a name
   // that was refused.
   NewFileResult result = CreateEmptyFile(answer);
+  if (result == NEW_FILE_MADE) FollowNameAtNextListing(answer);
   if (result == NEW_FILE_EXISTS) SayOnHeader("Bestand bestaat al.");
   if (result == NEW_FILE_REFUSED) SayOnHeader(RenameRefusal("", answer));
 }

@@ -4,6 +4,7 @@
 #include "fileops/common.h"
 #include "fileops/fileops.h"
 #include "panel/listing.h"
+#include "panel/sameentry.h"
 #include "panel/split.h"
 #include "platform/command.h"
 #include "platform/console.h"
@@ -26,7 +27,7 @@ bool ConfirmOverwrite() {
 void CopyToOtherHalf() {
   ForgetCommandMessage();
   std::string name = EntryName(state.currentLine);
-  if (name.empty()) return;
+  if (name.empty() || !CursorEntryUnchanged()) return;
   state.currentName = name;
   std::string source = state.currentPath + name;
   std::string destination = state.otherPath + name;
@@ -34,7 +35,7 @@ void CopyToOtherHalf() {
   // too: the copy would replace or fill it. After the user's "J" the copy
   // says /y, or the interpreter would ask a second time.
   bool exists = FileExists(destination);
-  if (!exists || ConfirmOverwrite()) {
+  if ((!exists || ConfirmOverwrite()) && CursorEntryUnchanged()) {
     if (IsFolderLine(state.currentLine)) {
       // The folder with its whole tree, under its own name; copy would
       // spill its files loose into the other folder.

@@ -8,6 +8,7 @@
 
 #include "app/state.h"
 #include "panel/listing.h"
+#include "panel/mainloop.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -34,23 +35,49 @@ bool IsSelected(std::int64_t lineNumber) {
   return lineNumber >= 0 && lineNumber < MAX_SELECTION && state.selectionFlags[lineNumber] == 1;
 }
 
-// A window row below the last entry; it leaves currentLine as it was, so a
-// cursor standing there still acts on the entry it last stood on.
+// A window row below the last entry. A cursor standing there stands on no
+// entry: no command acts on one the screen does not show.
 void DrawBlankRow(std::size_t width, bool cursorHere) {
-  if (cursorHere) SetColors(1, 7); else SetColors(7, 1);
+  if (cursorHere) {
+    ForgetEntryUnderCursor();
+    SetColors(1, 7);
+  } else {
+    SetColors(7, 1);
+  }
   PutText(std::string(width, ' '));
   SetColors(7, 1);
 }
 
-// The cursor row's display line becomes the entry acted on, except once
-// after the archive command queued its Enter for a line of its own.
-void TakeCurrentLine(const std::string& display) {
+// The cursor row's display line becomes the entry acted on, with the
+// identity its entry was listed with, except once after the archive command
+// queued its Enter for a line of its own.
+void TakeCurrentLine(const std::string& display, std::int64_t lineNumber) {
   if (state.queuedKeyCount >= 101) {
     state.queuedKeyCount -= 100;
   } else {
     state.currentLine = display;
+    const ListedEntry* entry = ListedEntryOf(lineNumber);
+    state.currentIdentity = entry ? entry->identity : FileIdentity();
   }
 }
+
+// "A", "S", "H", "R" or a blank each; four blanks for bits -1.
+std::string FlagsOf(int bits) {
+  if (bits < 0) return "    ";
+  std::string flags = "    ";
+  if (bits & 32) flags[0] = 'A';
+  if (bits & 4) flags[1] = 'S';
+  if (bits & 2) flags[2] = 'H';
+  if (bits & 1) flags[3] = 'R';
+  return flags;
+}
+
+// The flags of listing line lineNumber, as listed.
+std::string ListedFlags(std::int64_t lineNumber) {
+  return FlagsOf(ListedAttributesOf(lineNumber));
+}
+
+std::string FullWidthLine(std::string line, const std::string& flags);
 
 void DrawFullWidthWindow(const std::vector<std::string>& lines) {
   int windowRows = state.lastBodyRow - 1;
@@ -62,11 +89,11 @@ void DrawFullWidthWindow(const std::vector<std::string>& lines) {
       continue;
     }
     std::int64_t lineNumber = static_cast<std::int64_t>(r) + state.scrollOffset;
-    std::string display = BuildDisplayLine(lines[static_cast<std::size_t>(r - 1)]);
+    std::string display = FullWidthLine(lines[static_cast<std::size_t>(r - 1)], ListedFlags(lineNumber));
     SetColors(7, 1);
     if (cursorHere) {
       SetColors(1, 7);
-      TakeCurrentLine(display);
+      TakeCurrentLine(display, lineNumber);
     }
     if (IsSelected(lineNumber)) SetColors(cursorHere ? 1 : 7, 8);
     std::string number = std::to_string(lineNumber);
@@ -100,22 +127,27 @@ void DrawListingReport() {
 // Steps shared by both layouts, on a line already adjusted for its layout:
 // the attribute flags, a too-wide size shown in thousands (this changes
 // line), and the display form with the flags where the size field began.
-std::string FormatDisplayLine(std::string& line) {
+std::string FormatDisplayLine(std::string& line, const std::string& flags) {
   std::size_t shift = static_cast<std::size_t>(state.columnShift);
-  std::string flags = ReadAttributeFlags(EntryName(line));
   char sizeLead = Columns(line, 21 + shift, 21 + shift)[0];
   if (sizeLead >= '1' && sizeLead <= '9') Overwrite(line, 19, Columns(line, 16, 31) + "k");
   return Columns(line, 1, 11) + Columns(line, 13, 18 + shift) + flags + From(line, 22 + shift);
 }
 
+// The full-width form of a listing line with its flags.
+std::string FullWidthLine(std::string line, const std::string& flags) {
+  if (IsFolderLine(line)) Overwrite(line, 22, "   <DIR>");
+  return FormatDisplayLine(line, flags);
+}
+
 // The half-screen form: the date and time without separators, then the
 // size (in thousands from a billion on) and the name. Also gives the
 // display line, which the cursor row makes the current line.
-std::string BuildSplitText(std::string line, std::string& display) {
+std::string BuildSplitText(std::string line, const std::string& flags, std::string& display) {
   std::size_t shift = static_cast<std::size_t>(state.columnShift);
   if (IsFolderLine(line)) Overwrite(line, 24, "   <DIR>");
   if (line.find("<KOPPELING>") != std::string::npos) Overwrite(line, 25, "<KOPPELING>");
-  display = FormatDisplayLine(line);
+  display = FormatDisplayLine(line, flags);
   if (Columns(line, 24 + shift, 24 + shift) == ".") {
     Overwrite(line, 25 + shift, Columns(line, 21 + shift, 31 + shift) + "k");
   }
@@ -147,11 +179,12 @@ void DrawSplitWindow(const std::vector<std::string>& lines) {
       continue;
     }
     std::string display;
-    std::string text = BuildSplitText(lines[static_cast<std::size_t>(r - 1)], display);
-    int background = IsSelected(static_cast<std::int64_t>(r) + state.scrollOffset) ? 8 : 1;
+    std::int64_t lineNumber = static_cast<std::int64_t>(r) + state.scrollOffset;
+    std::string text = BuildSplitText(lines[static_cast<std::size_t>(r - 1)], ListedFlags(lineNumber), display);
+    int background = IsSelected(lineNumber) ? 8 : 1;
     if (cursorHere) {
       background = 7;
-      TakeCurrentLine(display);
+      TakeCurrentLine(display, lineNumber);
       if (text.size() > HALF_WIDTH) text = text.substr(text.size() - HALF_WIDTH);
     }
     SetColors(cursorHere ? 3 : 11, background);
@@ -177,20 +210,10 @@ void DrawSplitWindow(const std::vector<std::string>& lines) {
 std::string ReadAttributeFlags(const std::string& name) {
   // An empty name (the blank line of a listing without entries) names no
   // entry; the file services would answer for the current folder itself.
-  int bits = name.empty() ? -1 : FindEntryAttributes(name);
-  if (bits < 0) return "    ";
-  std::string flags = "    ";
-  if (bits & 32) flags[0] = 'A';
-  if (bits & 4) flags[1] = 'S';
-  if (bits & 2) flags[2] = 'H';
-  if (bits & 1) flags[3] = 'R';
-  return flags;
+  return FlagsOf(name.empty() ? -1 : FindEntryAttributes(name));
 }
 
-std::string BuildDisplayLine(std::string line) {
-  if (IsFolderLine(line)) Overwrite(line, 22, "   <DIR>");
-  return FormatDisplayLine(line);
-}
+std::string BuildDisplayLine(std::string line) { return FullWidthLine(line, ReadAttributeFlags(EntryName(line))); }
 
 std::string BuildHeaderLine() {
   const std::string& path = state.currentPath;

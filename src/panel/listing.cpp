@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/state.h"
@@ -13,8 +16,113 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/folderwatch.h"
+#include "platform/listedentries.h"
 
 namespace {
+
+// What dir reported of the entries of the listing being made, in the order
+// it printed them; the filter hands each to its line.
+std::vector<ListedEntry> seenByDir;
+std::string folderSeenByDir;
+
+// The name the cursor goes to in the next listing of the same folder (a
+// command's new entry), "" for the entry it stands on.
+std::string nameToFollow;
+
+// An entry by name and identity, as a listing line's facts give it.
+using EntryKey = std::tuple<std::string, std::uint64_t, std::uint64_t, std::int64_t>;
+EntryKey KeyOf(const ListedEntry& entry) {
+  return {entry.shown, entry.identity.device, entry.identity.inode, entry.identity.birth};
+}
+
+// What the cursor and the selection stood on before a new listing of the
+// folder, order and half the listing files hold.
+struct Followed {
+  bool sameListing = false;
+  bool onEntry = false;
+  EntryKey cursorEntry;
+  std::set<EntryKey> selected;
+};
+
+Followed WhatToFollow() {
+  Followed followed;
+  const ListingRecord& kept = state.listing;
+  followed.sameListing = kept.made && kept.path == state.currentPath && kept.sortOption == state.sortOption &&
+                         kept.half == state.halfColumnOffset;
+  if (!followed.sameListing) return followed;
+  const std::vector<ListedEntry>& entries = kept.entries;
+  std::int64_t line = static_cast<std::int64_t>(state.cursorRow) + state.scrollOffset;
+  if (line >= 1 && line <= static_cast<std::int64_t>(entries.size())) {
+    followed.onEntry = true;
+    followed.cursorEntry = KeyOf(entries[static_cast<std::size_t>(line - 1)]);
+  }
+  if (std::memchr(state.selectionFlags, 1, sizeof state.selectionFlags)) {
+    std::size_t last = std::min(entries.size(), static_cast<std::size_t>(MAX_SELECTION - 1));
+    for (std::size_t n = 1; n <= last; ++n) {
+      if (state.selectionFlags[n]) followed.selected.insert(KeyOf(entries[n - 1]));
+    }
+  }
+  return followed;
+}
+
+// The cursor onto line (1-based), on the screen row it had where that fits:
+// the window neither scrolls above the first line nor leaves blank rows
+// below the last that a listing longer than the window would fill.
+void PutCursorOnLine(std::int64_t line) {
+  std::int64_t windowRows = std::max(state.lastBodyRow - 1, 1);
+  std::int64_t lastOffset = std::max<std::int64_t>(CountListingLines() - windowRows, 0);
+  std::int64_t offset =
+      std::clamp<std::int64_t>(line - state.cursorRow, 0, std::min<std::int64_t>(lastOffset, INT32_MAX / 2));
+  offset = std::max(offset, line - windowRows);  // the line stays in the window
+  state.scrollOffset = static_cast<int>(offset);
+  state.cursorRow = static_cast<int>(line - offset);
+}
+
+// After a new listing of the same folder the cursor stays on its entry (or
+// goes to the command's new one) and the selection flags stay with theirs;
+// an entry not found leaves the cursor on the row it had, on the entry that
+// now holds its place.
+void FollowEntries(const Followed& followed) {
+  std::string wanted;
+  wanted.swap(nameToFollow);
+  if (!followed.sameListing) return;
+  const std::vector<ListedEntry>& entries = state.listing.entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    bool found = wanted.empty() ? followed.onEntry && KeyOf(entries[i]) == followed.cursorEntry
+                                : entries[i].shown == wanted;
+    if (found) {
+      PutCursorOnLine(static_cast<std::int64_t>(i) + 1);
+      break;
+    }
+  }
+  if (followed.selected.empty()) return;
+  std::memset(state.selectionFlags, 0, sizeof state.selectionFlags);
+  std::size_t last = std::min(entries.size(), static_cast<std::size_t>(MAX_SELECTION - 1));
+  for (std::size_t n = 1; n <= last; ++n) {
+    if (followed.selected.count(KeyOf(entries[n - 1]))) state.selectionFlags[n] = 1;
+  }
+}
+
+// The facts of the entry a listing line names: the next entries dir
+// reported, where only "." (which the listing drops) may come between.
+// A line dir did not report (the way up of a folder without entries) is
+// looked up once, here.
+ListedEntry FactsForLine(const std::string& name, std::size_t& next) {
+  constexpr std::size_t LOOK_AHEAD = 4;
+  for (std::size_t j = next; j < seenByDir.size() && j < next + LOOK_AHEAD; ++j) {
+    if (seenByDir[j].shown == name) {
+      next = j + 1;
+      return std::move(seenByDir[j]);
+    }
+  }
+  ListedEntry facts;
+  facts.shown = name;
+  if (!name.empty()) {
+    facts.attributes = FindEntryAttributes(name);
+    ReadFileIdentity(name, facts.identity);
+  }
+  return facts;
+}
 
 // 1-based column of the first character at or after from that is (or is
 // not) a blank; one past the end of the text when there is none, so that the
@@ -135,16 +243,21 @@ std::string MakeListing() {
   MoveCursor(2, 1);
   bool listed = true;
   bool twoRuns = state.sortOption == "/og" || state.sortOption == "/o-g";
+  StartCollectingListedEntries();
   if (twoRuns) {
     WriteFoldersFirstListing();
   } else {
     listed = RunListingDir();
   }
+  seenByDir = TakeListedEntries(folderSeenByDir);
+  state.listing.entriesFolder = folderSeenByDir;
   CommandReport report = LastCommandReport();
   state.listing.incomplete = !listed || report.outputIncomplete;
 
   std::string prevLine, lastLine;
   if (!FilterRawListing(listed, prevLine, lastLine)) state.listing.incomplete = true;
+  seenByDir.clear();
+  seenByDir.shrink_to_fit();
 
   bool haveTotals = !lastLine.empty() && lastLine.find("bytes") != std::string::npos;
   // Folders first and last run dir twice; in a folder without files or
@@ -265,14 +378,23 @@ bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine
   TextFile* listing = OpenTextWrite(SlotFilePath(LISTING_TAIL));
   countLine.clear();
   freeLine.clear();
+  std::vector<ListedEntry>& entries = state.listing.entries;
+  entries.clear();
+  entries.shrink_to_fit();
+  entries.reserve(seenByDir.size() + 1);
+  std::size_t next = 0;
   while (raw && ReadTextLine(raw, line)) {
     countLine.swap(freeLine);
     freeLine.swap(line);
     if (freeLine.empty() || freeLine[0] == ' ' || IsDotEntry(freeLine)) continue;
     WriteTextLine(listing, freeLine);
+    entries.push_back(FactsForLine(EntryName(freeLine), next));
     wroteEntry = true;
   }
-  if (!wroteEntry) WriteTextLine(listing, ListingLineWithoutEntries());
+  if (!wroteEntry) {
+    WriteTextLine(listing, ListingLineWithoutEntries());
+    entries.push_back(FactsForLine(EntryName(ListingLineWithoutEntries()), next));
+  }
   CloseText(raw);
   return CloseText(listing);
 }
@@ -283,6 +405,7 @@ std::string ProduceListing() {
     state.listing.errorIsNew = false;
     return state.listing.footer;
   }
+  Followed followed = WhatToFollow();
   // Watched before it is listed: a change while dir runs shows at the next pass.
   WatchFolder(WatchSlot(), state.currentPath);
   ListingRecord& kept = state.listing;
@@ -294,7 +417,13 @@ std::string ProduceListing() {
   ReadFileIdentity(SlotFilePath(RAW_LISTING_TAIL), kept.rawFile);
   ReadFileIdentity(SlotFilePath(LISTING_TAIL), kept.listingFile);
   IndexListingFile();
+  FollowEntries(followed);
   return kept.footer;
+}
+
+void FollowNameAtNextListing(const std::string& name) {
+  // Only a name in the folder shown: a path names an entry elsewhere.
+  nameToFollow = name.find_first_of("\\/:") == std::string::npos ? name : "";
 }
 
 std::int64_t CountListingLines() {
@@ -303,6 +432,19 @@ std::int64_t CountListingLines() {
 }
 
 bool ListingHasLine(std::int64_t n) { return n >= 1 && n <= CountListingLines(); }
+
+const ListedEntry* ListedEntryOf(std::int64_t n) {
+  const std::vector<ListedEntry>& entries = state.listing.entries;
+  if (n < 1 || n > static_cast<std::int64_t>(entries.size()) || !ListingHasLine(n)) return nullptr;
+  return &entries[static_cast<std::size_t>(n - 1)];
+}
+
+int ListedAttributesOf(std::int64_t n) {
+  if (!ListedEntryOf(n)) return -1;
+  ListedEntry& entry = state.listing.entries[static_cast<std::size_t>(n - 1)];
+  ReadListedLetters(state.listing.entriesFolder, entry);
+  return entry.attributes;
+}
 
 void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& lines) {
   std::int64_t last = std::min(first + count - 1, CountListingLines());

@@ -19,11 +19,22 @@
 #include <string>
 #include <vector>
 
-// Lists state.currentPath with state.sortOption. Returns the footer text to
+#include "platform/listedentries.h"
+
+// Lists state.currentPath with state.sortOption. A new listing of the folder,
+// order and half listed before (a change from outside, a command's own)
+// keeps the cursor on the entry it stood on, by name and identity, on its
+// screen row where that fits, and the selection flags on their entries.
+// Returns the footer text to
 // draw on the last row: state.footerLine when dir printed its totals, else
 // the free space that chkdsk reports, right-aligned (state.footerLine is
 // then left as it was).
 std::string ProduceListing();
+
+// The next listing of the same folder puts the cursor on the entry of this
+// name instead (the new name after 'r', the entry 'f' or 'm' made, the
+// first entry pasted); a path is ignored.
+void FollowNameAtNextListing(const std::string& name);
 
 // The text of line from state.nameColumn to its end ("" when shorter).
 std::string EntryName(const std::string& line);
@@ -34,7 +45,8 @@ bool IsFolderLine(const std::string& line);
 // empty, not led by a blank, not "."), or the way up when none is; the last
 // two lines read, dir's totals when it printed them, are left in countLine
 // and freeLine. With listed false the raw file is not read. False when the
-// listing file could not be written whole.
+// listing file could not be written whole. Each line written gets the
+// facts dir reported of its entry in state.listing.entries.
 bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine);
 
 // The footer built from dir's last two lines (count and free-space lines).
@@ -48,6 +60,13 @@ std::string FreeSpaceFromChkdsk(const std::string& reportLine);
 // per listing, so that a key costs the window and not the folder.
 std::int64_t CountListingLines();
 bool ListingHasLine(std::int64_t n);
+// What dir saw of the entry of line n (1-based) when the folder was listed:
+// its attribute bits and its identity; nullptr when the listing has no
+// such line.
+const ListedEntry* ListedEntryOf(std::int64_t n);
+// The attribute bits of line n's entry (-1 when unknown), its stored letters
+// read the first time they are asked for.
+int ListedAttributesOf(std::int64_t n);
 // Lines first to first + count - 1 (1-based) of the listing file, fewer
 // where it ends, into lines (whose strings are used again: a search reads
 // the whole listing through a few of them).

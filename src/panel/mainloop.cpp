@@ -15,6 +15,7 @@
 #include "panel/follow.h"
 #include "panel/jumpname.h"
 #include "panel/listing.h"
+#include "panel/sameentry.h"
 #include "panel/sort.h"
 #include "panel/split.h"
 #include "panel/terminal.h"
@@ -171,6 +172,9 @@ void HandleEnter() {
   if (state.currentName == "..") {
     LeaveFolder();
   } else if (IsFolderLine(state.currentLine)) {
+    // Only into the folder shown: one gone, made anew or no longer named by
+    // its shown name alone leaves the panel where it is.
+    if (!CursorEntryUnchanged()) return;
     EnterFolder(state.currentPath + state.currentName + "\\");
     ++state.folderDepth;
     RestorePosition();
@@ -229,7 +233,10 @@ bool EndsTheLoop() { return state.currentKey == KEY_ESC || KeyIsLetter('x'); }
 
 }  // namespace
 
-void ForgetEntryUnderCursor() { state.currentLine = ""; }
+void ForgetEntryUnderCursor() {
+  state.currentLine = "";
+  state.currentIdentity = FileIdentity();
+}
 
 bool FollowConsoleSize() {
   if (!TakeTerminalResize()) return false;

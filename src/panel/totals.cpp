@@ -5,6 +5,7 @@
 #include "app/state.h"
 #include "app/tempfiles.h"
 #include "panel/listing.h"
+#include "panel/sameentry.h"
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -16,7 +17,7 @@ bool IsTotalsLine(const std::string& line) {
 
 void FolderTotals() {
   std::string name = EntryName(state.currentLine);
-  if (name.empty()) return;
+  if (name.empty() || (name != ".." && !CursorEntryUnchanged())) return;
   // Messages of the interpreter land on the header row, which the next pass redraws.
   MoveCursor(1, 1);
   SetColors(11, 5);

@@ -79,7 +79,7 @@ int BuiltinCopy(const std::vector<Word>& args, const std::string& input, std::st
   } else if (IsFolder(srcPath)) {
     // A folder as the source stands for the files in it, as a pattern would.
     std::string destPath;
-    if (!ResolveExisting(destination, destPath) || !IsFolder(destPath)) {
+    if (!FindDestination(destination, false, destPath) || !IsFolder(destPath)) {
       InterpError(PathNotFoundText());
     } else {
       job.hidden = false;
@@ -138,7 +138,7 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
   std::string destPath;
   bool destExists = false;
   if (realName.empty()) {
-    destExists = ResolveExisting(destination, destPath);
+    destExists = FindDestination(destination, !IsFolder(srcPath), destPath);
   } else if (ResolveExisting(destFolder.empty() ? "." : destFolder, destPath)) {
     destPath = JoinPath(destPath, realName);
     struct stat entry;
@@ -151,8 +151,16 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
     bool makeFolder = EndsInSeparator(destination) || (IsFolder(srcPath) && HasSwitch(parsed, "i")) ||
                       AskFolderOrFile(answers, out, destination, asFile);
     bool existed = false;
-    if (makeFolder) {
-      ready = destIsFolder = MakeFolders(destination, destPath, existed, realName);
+    if (makeFolder && realName.empty() && destName != "." && destName != ".." && !destName.empty() &&
+        !NameAllowed(destName)) {
+      InterpError(BadNameText());
+      ready = false;
+    } else if (makeFolder) {
+      // The last folder by its exact name: one that only shows alike in
+      // another case is another folder, whose files are not replaced.
+      bool plainName = !destName.empty() && destName != "." && destName != "..";
+      std::string lastName = realName.empty() && plainName ? Cp850ToUtf8(destName) : realName;
+      ready = destIsFolder = MakeFolders(destination, destPath, existed, lastName);
     } else if (asFile && !IsFolder(srcPath)) {
       ready = ResolveDestination(destination, srcPath, destPath, existed);
     } else {

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 
 #include "platform/builtin_support.h"
 #include "platform/interp.h"
+#include "platform/listedentries.h"
 #include "platform/paths.h"
 
 namespace {
@@ -45,8 +47,10 @@ struct Entry {
   bool folder;         // a link to a folder counts
   bool descend;        // a real folder: dir /s goes in
   bool listed;
-  dev_t device;
-  ino_t inode;
+  bool writable;       // the owner may write it (or what its link leads to)
+  dev_t device;        // the entry itself, a link not followed; inode 0 when
+  ino_t inode;         // it could not be examined
+  std::int64_t birth;  // its birth time while the panel collects, else 0
 };
 
 struct SortKey {
@@ -348,7 +352,38 @@ struct Listing {
   std::set<std::pair<dev_t, ino_t>> visited;
   TimeCache times;
   std::string lastFolderPosix;
+  // The folder now listed, for the facts kept of its entries: its own name
+  // and its parent's (what "." and ".." count as hidden by).
+  std::string ownName;
+  std::string parentName;
 };
+
+// The panel's collection of listed entries (listedentries.h).
+bool collecting = false;
+std::vector<ListedEntry> collected;
+std::string collectedFolder;  // the POSIX folder they were listed in
+
+bool HiddenByName(const std::string& name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
+
+// The facts of one entry as dir prints it, with the bits that reading its
+// attributes on its own would give, but for the stored letters.
+void KeepListedEntry(const Listing& listing, const Entry& entry) {
+  ListedEntry kept;
+  kept.shown = entry.shown;
+  if (entry.name != entry.shown) kept.storedName = entry.name;
+  if (entry.inode != 0) {
+    kept.identity.device = static_cast<std::uint64_t>(entry.device);
+    kept.identity.inode = static_cast<std::uint64_t>(entry.inode);
+    kept.identity.birth = entry.birth;
+    const std::string& own = entry.name == "." ? listing.ownName : entry.name == ".." ? listing.parentName : entry.name;
+    int bits = entry.folder ? ATTR_FOLDER : 0;
+    if (HiddenByName(own)) bits |= ATTR_HIDDEN;
+    if (!entry.writable) bits |= ATTR_READ_ONLY;
+    kept.attributes = bits;
+    kept.lettersRead = false;
+  }
+  collected.push_back(std::move(kept));
+}
 
 // Whether an entry's stored letters decide if it is listed.
 bool NeedsStoredAttributes(const Options& options) {
@@ -389,8 +424,10 @@ void FillEntry(Entry& entry, const char* name, const char* shown, const struct s
   entry.descend = entry.folder && real;
   entry.size = entry.folder ? 0 : static_cast<std::int64_t>(st.st_size);
   entry.mtime = static_cast<std::int64_t>(st.st_mtime);
+  entry.writable = (st.st_mode & S_IWUSR) != 0;
   entry.device = st.st_dev;
   entry.inode = st.st_ino;
+  entry.birth = 0;
   entry.listed = true;
   entry.order = 0;
 }
@@ -420,6 +457,7 @@ void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows,
     out += "\r\n";
     return;
   }
+  if (collecting && !options.recurse) KeepListedEntry(listing, entry);
   AppendDateTime(out, entry.mtime, options.separator == ',', listing.times);
   if (entry.folder) {
     out += "    <DIR>          ";
@@ -435,6 +473,31 @@ void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows,
 // searched) is listed as: a file of size 0, or a folder when its directory
 // entry says so, with the date and time of the folder holding it. Hiding it
 // would make a folder look empty that is not.
+// fstatat without following a link; while the panel collects, through statx
+// for the entry's birth time too (0 where the file system keeps none).
+int ExamineEntry(int fd, const char* name, struct stat& st, std::int64_t& birth) {
+  birth = 0;
+  if (!collecting) return fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW);
+  struct statx x;
+  if (statx(fd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &x) != 0) return -1;
+  st = {};
+  st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+  st.st_ino = x.stx_ino;
+  st.st_mode = x.stx_mode;
+  st.st_nlink = x.stx_nlink;
+  st.st_uid = x.stx_uid;
+  st.st_gid = x.stx_gid;
+  st.st_size = static_cast<off_t>(x.stx_size);
+  st.st_mtim.tv_sec = x.stx_mtime.tv_sec;
+  st.st_mtim.tv_nsec = x.stx_mtime.tv_nsec;
+  st.st_ctim.tv_sec = x.stx_ctime.tv_sec;
+  st.st_ctim.tv_nsec = x.stx_ctime.tv_nsec;
+  st.st_atim.tv_sec = x.stx_atime.tv_sec;
+  st.st_atim.tv_nsec = x.stx_atime.tv_nsec;
+  if (x.stx_mask & STATX_BTIME) birth = BirthNanoseconds(x.stx_btime);
+  return 0;
+}
+
 struct stat UnexaminedEntry(const struct stat& folder, unsigned char type) {
   struct stat st = {};
   st.st_mode = (type == DT_DIR ? S_IFDIR : S_IFREG) | S_IRUSR | S_IWUSR;
@@ -476,6 +539,11 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   std::size_t blockStart = out.size();
   if (!options.bare) AppendFolderHeading(out, windows);
   std::string prefix = EntryPrefix(options, fd, posix, self);
+  if (collecting && !options.recurse && !options.bare) {
+    collectedFolder = posix;
+    listing.ownName = BaseName(posix);
+    listing.parentName = BaseName(ParentPath(posix));
+  }
   // Unsorted and by name the names alone are put in order before any entry
   // is examined, with "." and ".." first; other orders sort whole entries.
   bool byName = options.sort.empty() ||
@@ -531,15 +599,22 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     const char* raw = StoredAt(names.text, names.starts[i]);
     struct stat st;
     bool real = true;
-    if (fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    std::int64_t birth = 0;
+    if (ExamineEntry(fd, raw, st, birth) != 0) {
       if (errno == ENOENT) continue;  // gone since the folder was read
       st = UnexaminedEntry(self, (NameFlags(names, i) & NAME_SAYS_DIR) ? DT_DIR : DT_UNKNOWN);
-    } else if (S_ISLNK(st.st_mode)) {
+    }
+    dev_t ownDevice = st.st_dev;
+    ino_t ownInode = st.st_ino;
+    if (S_ISLNK(st.st_mode)) {
       struct stat target;
       real = false;
       if (fstatat(fd, raw, &target, 0) == 0) st = target;
     }
     FillEntry(current, raw, ShownAt(names.text, names.starts[i]), st, real);
+    current.device = ownDevice;
+    current.inode = ownInode;
+    current.birth = birth;
     current.order = order++;
     current.listed = (NameFlags(names, i) & NAME_MATCHES) && Wanted(options, prefix, current, st.st_mode);
     if (!sorted && current.listed) EmitEntry(listing, current, windows, driveRoot, block);
@@ -661,11 +736,42 @@ int BuiltinDir(const std::vector<Word>& args, const std::string&, std::string& o
   std::vector<std::string> names = parsed.names;
   if (names.empty()) names.push_back("");
   out.reserve(out.size() + (1 << 16));
-  Listing listing{options, out, {}, {}, {}, ""};
+  Listing listing{options, out, {}, {}, {}, "", "", ""};
   bool headerDone = false;
   int code = 0;
   for (const std::string& name : names) {
     if (ListArgument(listing, name, headerDone) != 0) code = 1;
   }
   return code;
+}
+
+void StartCollectingListedEntries() {
+  collected.clear();
+  collecting = true;
+}
+
+std::vector<ListedEntry> TakeListedEntries(std::string& folder) {
+  collecting = false;
+  folder.swap(collectedFolder);
+  collectedFolder.clear();
+  std::vector<ListedEntry> taken;
+  taken.swap(collected);
+  return taken;
+}
+
+void ReadListedLetters(const std::string& folder, ListedEntry& entry) {
+  if (entry.lettersRead) return;
+  entry.lettersRead = true;
+  const std::string& name = entry.storedName.empty() ? entry.shown : entry.storedName;
+  bool folderEntry = (entry.attributes & ATTR_FOLDER) != 0;
+  entry.attributes |= StoredAttributes(JoinPath(folder, name), folderEntry ? 0 : ATTR_ARCHIVE);
+}
+
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
+  return a.inode != 0 && a.device == b.device && a.inode == b.inode &&
+         (a.birth == 0 || b.birth == 0 || a.birth == b.birth);
+}
+
+std::int64_t BirthNanoseconds(const struct statx_timestamp& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + static_cast<std::int64_t>(time.tv_nsec);
 }

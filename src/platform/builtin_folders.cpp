@@ -30,7 +30,7 @@ int BuiltinRd(const std::vector<Word>& args, const std::string& input, std::stri
   for (const std::string& name : parsed.names) {
     std::string posixPath;
     struct stat entry;
-    if (!ResolveExisting(name, posixPath) || lstat(posixPath.c_str(), &entry) != 0) {
+    if (!ResolveExact(name, posixPath) || lstat(posixPath.c_str(), &entry) != 0) {
       InterpError(FileNotFoundText());
       status = 1;
       continue;

@@ -57,7 +57,7 @@ int BuiltinMove(const std::vector<Word>& args, const std::string& input, std::st
 
   std::string srcPath;
   struct stat src;
-  if (!ResolveExisting(source, srcPath) || lstat(srcPath.c_str(), &src) != 0) {
+  if (!ResolveExact(source, srcPath) || lstat(srcPath.c_str(), &src) != 0) {
     InterpError(FileNotFoundText());
     return 1;
   }
@@ -75,7 +75,7 @@ int BuiltinMove(const std::vector<Word>& args, const std::string& input, std::st
   struct stat dest;
   if (!ResolveDestination(destination, srcPath, destPath, destExists)) return 1;
   if (destExists && lstat(destPath.c_str(), &dest) == 0 && SameEntry(dest, src)) {
-    // The entry itself, found case-blind or by its shown name: the move can
+    // The entry itself, a folder found case-blind or by its shown name: the move can
     // only change the case of its name, and a '?' never goes into a name.
     std::string destFolder, typedName;
     SplitLastName(destination, destFolder, typedName);

@@ -792,6 +792,14 @@ std::string RealNameFor(const std::string& typedName, const std::string& srcPath
   return "";
 }
 
+bool FindDestination(const std::string& destination, bool entersFolder, std::string& posixPath) {
+  if (ResolveExact(destination, posixPath)) return true;
+  std::string found;
+  if (!entersFolder || !ResolveExisting(destination, found) || !IsFolder(found)) return false;
+  posixPath = found;
+  return true;
+}
+
 bool ResolveDestination(const std::string& destination, const std::string& srcPath, std::string& posixPath,
                         bool& exists) {
   std::string folder, name;
@@ -810,12 +818,14 @@ bool ResolveDestination(const std::string& destination, const std::string& srcPa
     exists = lstat(posixPath.c_str(), &entry) == 0;
     return true;
   }
-  exists = ResolveExisting(destination, posixPath);
+  exists = FindDestination(destination, true, posixPath);
   if (exists) return true;
-  if (!ResolveForCreate(destination, posixPath)) {
+  ResolvedPath target;
+  if (!ResolvePath(destination, true, target, true)) {
     InterpError(PathNotFoundText());
     return false;
   }
+  posixPath = target.posix;
   if (!NameAllowed(name)) {
     InterpError(BadNameText());
     return false;

@@ -138,9 +138,15 @@ std::string RealNameFor(const std::string& typedName, const std::string& srcPath
 // (* ? " < > | : and the control characters): no new entry may be made with
 // one, so that none can show like a neighbour.
 bool NameAllowed(const std::string& typedName);
+// The existing entry a typed destination names. Its last name is taken
+// exactly, as for any entry a command may replace; only a folder that
+// merely takes the source in under the source's own name (entersFolder)
+// may also be found case-blind. False when there is none.
+bool FindDestination(const std::string& destination, bool entersFolder, std::string& posixPath);
 // The entry a typed destination of copy, xcopy or move names. A last name
-// RealNameFor maps stands for that real name; otherwise an existing entry is found as every path is, and a new name is
-// taken as typed. exists tells which. False, with the message given, when
+// RealNameFor maps stands for that real name; otherwise an existing entry is
+// found by FindDestination (a folder entered), and a new name is taken as
+// typed. exists tells which. False, with the message given, when
 // the folder before the last name is missing or a new name is forbidden.
 bool ResolveDestination(const std::string& destination, const std::string& srcPath, std::string& posixPath,
                         bool& exists);

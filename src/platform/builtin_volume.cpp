@@ -163,7 +163,9 @@ int BuiltinAttrib(const std::vector<Word>& args, const std::string&, std::string
   int status = 0;
   for (const std::string& name : parsed.names) {
     std::string posixPath;
-    int attributes = ResolveExisting(name, posixPath) ? ReadAttributes(posixPath) : -1;
+    // A change is made only to the entry of exactly that name.
+    bool found = set || clear ? ResolveExact(name, posixPath) : ResolveExisting(name, posixPath);
+    int attributes = found ? ReadAttributes(posixPath) : -1;
     if (attributes < 0) {
       InterpError(Say("Bestand niet gevonden - ", "File not found - ") + name);
       status = 1;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "platform/builtin_support.h"
+#include "platform/listedentries.h"
 #include "platform/paths.h"
 
 extern char** environ;
@@ -265,7 +267,7 @@ bool FileExists(const std::string& path) {
 
 bool RemoveFile(const std::string& path) {
   std::string posix;
-  if (IsNulDevice(path) || !ResolveExisting(path, posix)) return false;
+  if (IsNulDevice(path) || !ResolveExact(path, posix)) return false;
   struct stat st;
   if (lstat(posix.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   return unlink(posix.c_str()) == 0;
@@ -273,17 +275,21 @@ bool RemoveFile(const std::string& path) {
 
 bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
   std::string posix;
-  struct stat st;
-  if (IsNulDevice(path) || !ResolveExisting(path, posix) || lstat(posix.c_str(), &st) != 0) return false;
-  identity.device = static_cast<std::uint64_t>(st.st_dev);
-  identity.inode = static_cast<std::uint64_t>(st.st_ino);
+  struct statx st;
+  if (IsNulDevice(path) || !ResolveExact(path, posix) ||
+      statx(AT_FDCWD, posix.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) != 0) {
+    return false;
+  }
+  identity.device = static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
+  identity.inode = static_cast<std::uint64_t>(st.stx_ino);
+  identity.birth = (st.stx_mask & STATX_BTIME) ? BirthNanoseconds(st.stx_btime) : 0;
   return true;
 }
 
 bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity) {
   std::string posix;
   struct stat st;
-  if (IsNulDevice(path) || !ResolveExisting(path, posix) || lstat(posix.c_str(), &st) != 0) return false;
+  if (IsNulDevice(path) || !ResolveExact(path, posix) || lstat(posix.c_str(), &st) != 0) return false;
   if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_dev) != identity.device ||
       static_cast<std::uint64_t>(st.st_ino) != identity.inode) {
     return false;
@@ -294,7 +300,7 @@ bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity) {
 bool RenameFile(const std::string& from, const std::string& to) {
   ResolvedPath source, target;
   if (IsNulDevice(from) || IsNulDevice(to)) return false;
-  if (!ResolvePath(from, false, source) || !ResolvePath(to, true, target)) return false;
+  if (!ResolvePath(from, false, source, true) || !ResolvePath(to, true, target)) return false;
   std::string folder, typedName;
   SplitLastName(to, folder, typedName);
   if (target.posix == source.posix) {

@@ -63,16 +63,20 @@ bool RenameFile(const std::string& from, const std::string& to);
 enum NewFileResult { NEW_FILE_MADE, NEW_FILE_EXISTS, NEW_FILE_REFUSED };
 NewFileResult CreateEmptyFile(const std::string& path);
 
-// The identity of an entry: its device and inode. A routine that makes a
-// file of its own among the user's entries (the archive listing, the copy a
-// started file runs from) keeps it, so that it later removes exactly the
-// file it made and never a user's entry that came to have the same name.
+// The identity of an entry: its device and inode, and its birth time where
+// the file system keeps one (an inode number freed by a removal may go to
+// the next file made at once; the birth time still tells them apart). A
+// routine that makes a file of its own among the user's entries (the
+// archive listing, the copy a started file runs from) keeps it, so that it
+// later removes exactly the file it made and never a user's entry that came
+// to have the same name.
 //
 //     FileIdentity made;
 //     if (ReadFileIdentity(name, made)) ...later: RemoveFileIfSame(name, made);
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::int64_t birth = 0;  // nanoseconds since 1970; 0 when the file system keeps none
 };
 // False when there is no such entry (a symbolic link is not followed).
 bool ReadFileIdentity(const std::string& path, FileIdentity& identity);

@@ -157,8 +157,10 @@ enum Lookup { FOUND, MISSING, AMBIGUOUS };
 // holding '?' may stand for any of several raw names, so it is taken only
 // when its shown form picks exactly one entry. reached tells whether the
 // entry itself answered (not only the folder's list of names, which a
-// folder without search permission still gives).
-Lookup LookupName(const std::string& dirPosix, const std::string& name, std::string& posixName, bool& reached) {
+// folder without search permission still gives). With exactOnly the
+// case-blind match is left out: the name stands for no other entry.
+Lookup LookupName(const std::string& dirPosix, const std::string& name, std::string& posixName, bool& reached,
+                  bool exactOnly) {
   reached = false;
   std::string utf8 = Cp850ToUtf8(name);
   std::string base = dirPosix == "/" ? "/" : dirPosix + "/";
@@ -181,7 +183,7 @@ Lookup LookupName(const std::string& dirPosix, const std::string& name, std::str
     if (shown == name) {
       ++exact;
       exactName = raw;
-    } else if (SameNameCaseBlind(shown, name)) {
+    } else if (!exactOnly && SameNameCaseBlind(shown, name)) {
       ++folded;
       foldedName = raw;
     }
@@ -244,7 +246,7 @@ bool SameNameCaseBlind(const std::string& a, const std::string& b) {
 
 unsigned char FoldCp850(unsigned char byte) { return FOLD.upper[byte]; }
 
-bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& result) {
+bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& result, bool exactLast) {
   EnsureLoaded();
   char drive;
   std::vector<std::string> names, components;
@@ -268,7 +270,7 @@ bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& resul
     // Finding a name in it proves the folder is one, which spares a stat
     // of each folder on the way when every name is there.
     bool reached = false;
-    Lookup found = LookupName(folder, part, posixName, reached);
+    Lookup found = LookupName(folder, part, posixName, reached, last && exactLast);
     if (found != FOUND && !IsFolder(folder)) return false;
     if (found == AMBIGUOUS) return false;
     if (found == MISSING) {
@@ -293,6 +295,13 @@ bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& resul
 bool ResolveExisting(const std::string& winPath, std::string& posixPath) {
   ResolvedPath resolved;
   if (!ResolvePath(winPath, false, resolved)) return false;
+  posixPath = resolved.posix;
+  return true;
+}
+
+bool ResolveExact(const std::string& winPath, std::string& posixPath) {
+  ResolvedPath resolved;
+  if (!ResolvePath(winPath, false, resolved, true)) return false;
   posixPath = resolved.posix;
   return true;
 }

@@ -2,8 +2,12 @@
 //
 // Drives: C: is "/" unless ZAVRO_DRIVES says otherwise ("C=/srv;D=/mnt/d");
 // each drive has its own current folder. A component is looked up exactly,
-// then case-blind, then by its shown (code page 850) form; several matches
+// then by its shown (code page 850) form, then case-blind; several matches
 // or none is "not found", so that nothing but the entry meant is touched.
+// A command that removes, replaces, renames, moves or changes an entry
+// resolves its path with ResolveExact: the last name is never matched
+// case-blind, so that it cannot stand in for another entry ("x" gone is
+// not "X").
 //
 //     std::string posix;
 //     if (!ResolveExisting("D:\\Werk\\x.txt", posix)) ...not found...
@@ -33,7 +37,12 @@ struct ResolvedPath {
   std::string posix;
   std::string windows;
 };
-bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& result);
+// exactLast: the last component only as it is (or, holding '?', as the one
+// entry of that shown form), never case-blind.
+bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& result, bool exactLast = false);
+// ResolveExisting with the last name taken exactly: for the entry a command
+// removes, replaces, renames, moves or changes.
+bool ResolveExact(const std::string& winPath, std::string& posixPath);
 // True when the last component is "nul" in any case: the null device. The
 // resolvers above do not map it, so that no command can act on /dev/null.
 bool IsNulDevice(const std::string& winPath);

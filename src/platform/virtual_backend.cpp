@@ -1,6 +1,7 @@
 // The virtual console: the grid stays in memory, keys come from a script.
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/backend.h"
@@ -17,9 +18,19 @@ struct ScriptedKey {
   int resizeRows = 0;  // not a key: the terminal takes this many rows here
   int mouseRow = 0;    // a mouse key's cell
   int mouseColumn = 0;
+  std::function<void()> action = nullptr;  // not a key: runs here, as another process would act
 };
 
 std::deque<ScriptedKey> scriptedKeys;
+
+// Runs the actions at the front of the script, in order.
+void RunQueuedActions() {
+  while (!scriptedKeys.empty() && scriptedKeys.front().action) {
+    std::function<void()> action = std::move(scriptedKeys.front().action);
+    scriptedKeys.pop_front();
+    action();
+  }
+}
 // A program that only polls would spin for ever on an empty script; after
 // this many empty polls in a row the run under test is ended instead.
 constexpr int MAX_EMPTY_POLLS = 10000;
@@ -112,6 +123,7 @@ int BackendOpen() { return 25; }
 void BackendPresent() {}
 
 KeyCode BackendPollKey(bool& shift) {
+  RunQueuedActions();
   if (scriptedKeys.empty()) {
     if (++emptyPolls > MAX_EMPTY_POLLS) {
       emptyPolls = 0;
@@ -142,9 +154,11 @@ void BackendRepaint() { ++repaintCount; }
 int VirtualRepaintCount() { return repaintCount; }
 
 bool BackendKeyWaiting() {
+  RunQueuedActions();
   while (!scriptedKeys.empty() && scriptedKeys.front().resizeRows > 0) {
     resizedRows = scriptedKeys.front().resizeRows;
     scriptedKeys.pop_front();
+    RunQueuedActions();
   }
   if (scriptedKeys.empty()) throw ScriptExhausted{};
   return true;
@@ -185,6 +199,8 @@ void VirtualReset(int rows) {
 }
 
 void VirtualQueueResize(int rows) { scriptedKeys.push_back({"", false, rows}); }
+
+void VirtualQueueAction(std::function<void()> action) { scriptedKeys.push_back({"", false, 0, std::move(action)}); }
 
 void VirtualQueueKey(const KeyCode& key, bool shift) { scriptedKeys.push_back({key, shift}); }
 

@@ -18,6 +18,7 @@
 // page lacks. An unknown name throws std::invalid_argument.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/keys.h"
@@ -44,6 +45,10 @@ void VirtualFixTerminalRows(int rows);
 // After the keys queued so far, the terminal takes rows rows, as a user's
 // resize would; the program follows at its next pass.
 void VirtualQueueResize(int rows);
+
+// After the keys queued so far, action runs when the program next looks for
+// a key: what another process does to the files while a question waits.
+void VirtualQueueAction(std::function<void()> action);
 
 // Row text as the 80 code page 850 bytes of its cells.
 std::string VirtualRowText(int row);

@@ -130,7 +130,7 @@ TEST(TerminalSize, TheViewerFollowsTheNewHeight) {
 
   // The hex view reads as many rows as it shows.
   VirtualReset(40);
-  KeysAroundResize(Repeat("{Down}", row - 2) + "{Enter}h", 30, "{Home}");
+  KeysAroundResize("{Home}" + Repeat("{Down}", row - 2) + "{Enter}h", 30, "{Home}");
   EXPECT_EQ(ScreenRow(29).substr(0, 10), "00000001B0");
   EXPECT_NE(ScreenRow(29).substr(12, 2), "  ");
   EXPECT_EQ(Background(30, 1), 5);
@@ -145,6 +145,77 @@ TEST(TerminalSize, SplitScreenDrawsItsHalvesAtTheNewHeight) {
   KeysAroundResize("{Down}", 30, "{Up}");
   for (int row = 2; row <= 29; ++row) EXPECT_EQ(ScreenRow(row).substr(39, 2), "\xB3\xB3") << row;
   EXPECT_EQ(Background(30, 1), 5);
+}
+
+// A new listing of the folder shown keeps the cursor on its entry, by name
+// and identity, on its screen row where that fits; an entry gone leaves the
+// cursor on the row, on the entry that now holds its place.
+TEST(FolderChanges, TheCursorStaysOnItsEntry) {
+  struct Case {
+    const char* what;
+    std::function<void(const Sandbox&)> change;
+    const char* name;  // under the cursor afterwards
+    int row;           // the cursor's screen row afterwards
+  };
+  const Case cases[] = {
+      {"an entry added above", [](const Sandbox& box) { box.File("c/work/a0.txt", "x"); }, "f03.txt", 5},
+      // The entry is on line 3 now, which only row 4 can show.
+      {"an entry removed above", [](const Sandbox& box) { unlink(box.Path("c/work/f01.txt").c_str()); }, "f03.txt",
+       4},
+      {"the entry removed", [](const Sandbox& box) { unlink(box.Path("c/work/f03.txt").c_str()); }, "f04.txt", 5},
+      {"the entry made anew", [](const Sandbox& box) {
+         box.File("c/work/f03.nieuw", "y");
+         rename(box.Path("c/work/f03.nieuw").c_str(), box.Path("c/work/f03.txt").c_str());
+         box.File("c/work/a0.txt", "x");
+       }, "f02.txt", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    for (int i = 1; i <= 40; ++i) box.File("c/work/f" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".txt", "x");
+    box.Run({"C:\\work"}, Repeat("{Down}", 3));  // line 4: f03.txt on row 5
+    ASSERT_EQ(NameOf(CursorRow()), "f03.txt");
+    c.change(box);
+    Keys("{Right}");  // a key that moves nothing
+    EXPECT_EQ(CursorRow(), c.row) << VirtualScreenDump();
+    EXPECT_EQ(NameOf(CursorRow()), c.name) << VirtualScreenDump();
+  }
+}
+
+TEST(FolderChanges, SelectionFlagsStayWithTheirEntries) {
+  Sandbox box;
+  for (const char* name : {"b.txt", "c.txt", "d.txt", "e.txt"}) box.File(std::string("c/work/") + name, "x");
+  box.Run({"C:\\work"}, "{Down}{Space}{Down}{Down}{Space}");  // b.txt and d.txt
+  box.File("c/work/a.txt", "x");
+  unlink(box.Path("c/work/c.txt").c_str());
+  box.File("c/work/bb.txt", "x");
+  Keys("{Right}");
+  std::vector<std::string> selected;
+  for (int row = 2; row <= 24; ++row) {
+    if (Background(row, 1) == 8) selected.push_back(NameOf(row));
+  }
+  EXPECT_EQ(selected, (std::vector<std::string>{"b.txt", "d.txt"})) << VirtualScreenDump();
+}
+
+// After a command of the program's own the cursor stands on what it made.
+TEST(FolderChanges, TheCursorGoesToTheEntryACommandMade) {
+  struct Case {
+    const char* keys;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"rz.txt{Enter}", "z.txt"},
+      {"fa0.txt{Enter}", "a0.txt"},
+      {"mA0{Enter}", "A0"},
+      {"k1p", "f03(Kopie).txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Sandbox box;
+    for (int i = 1; i <= 9; ++i) box.File("c/work/f0" + std::to_string(i) + ".txt", "x");
+    box.Run({"C:\\work"}, Repeat("{Down}", 3) + c.keys + "{Right}");
+    EXPECT_EQ(NameOf(CursorRow()), c.name) << VirtualScreenDump();
+  }
 }
 
 }  // namespace

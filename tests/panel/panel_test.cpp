@@ -159,8 +159,8 @@ TEST(Movement, ShortListingLetsTheCursorOntoBlankRows) {
   EXPECT_EQ(CursorRow(), 7);
   EXPECT_EQ(ScreenRow(7), std::string(80, ' '));
   EXPECT_EQ(Background(7, 1), 7);
-  // The entry last under the cursor stays the one acted on.
-  EXPECT_EQ(state.currentLine.substr(36), NameOf(6));
+  // A blank row stands on no entry: no command acts there.
+  EXPECT_EQ(state.currentLine, "");
 
   box.Run({"C:\\work"}, "{End}");
   EXPECT_EQ(CursorRow(), 6);
@@ -206,13 +206,13 @@ TEST(Folders, EnterLeaveAndTheCursorMemoryPerDepth) {
   ASSERT_NE(rowA, 0);
   ASSERT_NE(rowB, 0);
 
-  // Into A; six Downs put the cursor on a blank row where ".." is still the
-  // entry acted on, so Enter goes up remembering row 7 for depth 2.
+  // Into A; six Downs put the cursor on a blank row, and Backspace goes up
+  // remembering row 7 for depth 2.
   std::string intoA = Walk(2, rowA) + "{Enter}";
   box.Run({"C:\\work"}, intoA);
   EXPECT_EQ(ScreenRow(1).substr(0, 19), " Map van C:\\work\\A\\");
   EXPECT_EQ(state.folderDepth, 2);
-  std::string backUp = intoA + Repeat("{Down}", 6) + "{Enter}";
+  std::string backUp = intoA + Repeat("{Down}", 6) + "{BS}";
   box.Run({"C:\\work"}, backUp);
   EXPECT_EQ(ScreenRow(1).substr(0, 17), " Map van C:\\work\\");
   EXPECT_EQ(CursorRow(), rowA);  // where it was when A was entered
@@ -233,10 +233,10 @@ TEST(Folders, ACursorRowKeptFromAnotherFolderNamesNoEntry) {
   int leeg = RowOfName("leeg"), small = RowOfName("small");
   ASSERT_NE(leeg, 0);
   ASSERT_NE(small, 0);
-  // Into leeg, onto the blank row 7 (".." is still the entry there), up
-  // again remembering row 7 for depth 2, then into small: row 7 is blank.
+  // Into leeg, onto the blank row 7, up again remembering row 7 for depth
+  // 2, then into small: row 7 is blank.
   const std::string intoSmall =
-      Walk(2, leeg) + "{Enter}" + Repeat("{Down}", 6) + "{Enter}" + Walk(leeg, small) + "{Enter}";
+      Walk(2, leeg) + "{Enter}" + Repeat("{Down}", 6) + "{BS}" + Walk(leeg, small) + "{Enter}";
   struct Case {
     std::string keys;
     std::string name;  // the entry acted on afterwards
@@ -247,7 +247,7 @@ TEST(Folders, ACursorRowKeptFromAnotherFolderNamesNoEntry) {
       {"{Space}", ""},
       {"g", ""},
       {Repeat("{Up}", 5), "een.txt"},
-      {Repeat("{Up}", 5) + "{Down}", "een.txt"},  // within the folder a blank row keeps it
+      {Repeat("{Up}", 5) + "{Down}", ""},  // a blank row stands on no entry, in any folder
   };
   for (const Case& c : cases) {
     box.Run({"C:\\work"}, intoSmall + c.keys);
@@ -429,14 +429,17 @@ TEST(KeyQueue, PlaysBackFromTheTopAndSurvivesTheMarker) {
 TEST(Selection, FlagsEndAtTheirLastLine) {
   Sandbox box;
   FilesFolder(box, 3);
-  box.Run({"C:\\work"}, "{Down}");  // a file is the entry acted on
-  state.scrollOffset = MAX_SELECTION - 3;  // the cursor row shows line 99,999
+  box.Run({"C:\\work"}, "{Down}");
+  state.scrollOffset = MAX_SELECTION - 4;  // the cursor row is line 99,998
   VirtualReset(25);
-  VirtualQueueKeys("{Space}{Down}{Space}{S-Down}{S-Up}{PgDn}{Space}");
+  // Shift+Down flags lines 99,998 and 99,999; past them nothing has a flag
+  // (and the Space bar flags no blank row).
+  VirtualQueueKeys("{S-Down}{Down}{Space}{S-Down}{S-Up}{PgDn}{Space}");
   RunRoutine(MainLoop);
   int selected = 0;
   for (unsigned char flag : state.selectionFlags) selected += flag;
-  EXPECT_EQ(selected, 1);
+  EXPECT_EQ(selected, 2);
+  EXPECT_EQ(state.selectionFlags[MAX_SELECTION - 2], 1);
   EXPECT_EQ(state.selectionFlags[MAX_SELECTION - 1], 1);
 }
 

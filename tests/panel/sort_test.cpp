@@ -3,6 +3,7 @@
 // in dir's order, with the folders-first and folders-last orders merged
 // from two dir runs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <regex>
@@ -13,6 +14,7 @@
 #include "panel/mainloop.h"
 #include "panel_screen.h"
 #include "platform/command.h"
+#include "platform/paths.h"
 #include "platform/virtual_console.h"
 #include "support/harness.h"
 
@@ -112,6 +114,61 @@ TEST(SortOrders, EveryOrderListsWhatDirListsInDirsOrder) {
   // The order stays in force in the next folder.
   box.Run({"C:\\work"}, "s-n{Down}{Enter}");
   EXPECT_EQ(state.sortOption, "/o-n");
+}
+
+// Every row shows its own entry's attribute flags, in every order and in
+// the merged folders-first and folders-last listings alike; two names that
+// show alike ("???.txt") each show their own.
+TEST(SortOrders, EveryRowShowsItsOwnEntrysFlags) {
+  Sandbox box;
+  struct Entry {
+    const char* path;     // below c/work; a trailing "/" makes a folder
+    const char* content;
+    int stored;           // A, S and H bits stored beside it, -1 for none
+    bool readOnly;
+    const char* shown;
+    const char* flags;
+  };
+  const Entry entries[] = {
+      {"gewoon.txt", "1", -1, false, "gewoon.txt", "A   "},
+      {"alleen.txt", "22", -1, true, "alleen.txt", "A  R"},
+      {"verborgen.doc", "333", ATTR_ARCHIVE | ATTR_HIDDEN, false, "verborgen.doc", "A H "},
+      {"systeem.bin", "4444", ATTR_SYSTEM, false, "systeem.bin", " S  "},
+      {".punt", "55555", -1, false, ".punt", "A H "},
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "6", ATTR_HIDDEN, false, "???.txt", "  H "},
+      {"\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97.txt", "7", -1, true, "???.txt", "A  R"},
+      {"map/", "", -1, false, "map", "    "},
+      {"verborgen-map/", "", ATTR_HIDDEN, false, "verborgen-map", "  H "},
+  };
+  int minute = 0;
+  for (const Entry& e : entries) {
+    std::string relative = std::string("c/work/") + e.path;
+    if (relative.back() == '/') {
+      relative.pop_back();
+      box.Folder(relative);
+    } else {
+      box.File(relative, e.content);
+    }
+    box.SetTime(relative, 2011, 1, 3, 10, minute++);
+    if (e.stored >= 0) {
+      ASSERT_TRUE(WriteAttributes(box.Path(relative), e.stored));
+    }
+  }
+  for (const Entry& e : entries) {
+    if (e.readOnly) chmod(box.Path(std::string("c/work/") + e.path).c_str(), 0444);
+  }
+  for (const char* keys : {"so", "sn", "s-n", "se", "s-e", "sd", "s-d", "sg", "s-g", "ss", "s-s"}) {
+    box.Run({"C:\\work"}, keys);
+    SCOPED_TRACE(std::string(keys) + "\n" + VirtualScreenDump());
+    // Each entry has its own minute, which tells the two names shown alike apart.
+    for (int row = 2; row <= 24; ++row) {
+      std::string name = NameOf(row);
+      if (name.empty() || name == "..") continue;
+      const Entry* found = &entries[std::stoi(ScreenRow(row).substr(14, 2))];
+      EXPECT_EQ(name, found->shown);
+      EXPECT_EQ(ScreenRow(row).substr(17, 4), found->flags) << name;
+    }
+  }
 }
 
 // The folders-first and folders-last listings of one folder: both groups

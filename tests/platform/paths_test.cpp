@@ -228,7 +228,9 @@ TEST(Files, RemoveAndRenameTouchOnlyTheEntryMeant) {
   EXPECT_EQ(box.Read("c/folder/moved.txt"), "a");
   EXPECT_FALSE(RemoveFile("folder"));
   EXPECT_FALSE(RemoveFile("nul"));
-  EXPECT_TRUE(RemoveFile("B.txt"));
+  EXPECT_FALSE(RemoveFile("B.txt"));  // removing takes the name exactly
+  EXPECT_TRUE(box.Exists("c/b.txt"));
+  EXPECT_TRUE(RemoveFile("b.txt"));
   EXPECT_FALSE(box.Exists("c/b.txt"));
   EXPECT_FALSE(RemoveFile("b.txt"));
 }

@@ -1,0 +1,39 @@
+// A command acts on exactly the entry the screen showed. The entry under the
+// cursor and the selected entries carry the identity (device and inode) they
+// were listed with, the clipboard's entries the identity they had when 'k' or
+// 'v' put them there. Before a command acts, and again after its questions,
+// it asks here; an entry that is gone, or is another file by now (removed and
+// made again, a file become a folder, a name that no longer names one entry),
+// fails the check, which says so on the header row in the interpreter's words
+// with the panel listed again, and the command does nothing.
+//
+//     if (!CursorEntryUnchanged()) return;   // message shown, panel listed
+//     RunKeepingMessage("rd /s /q " + Quoted(EntryName(state.currentLine)));
+//
+//     state.clipboard = state.currentPath + name;
+//     KeepClipboardIdentities();             // 'k' "1": the listed identity
+//     ...
+//     if (!ClipboardUnchanged()) return;     // 'p'
+#pragma once
+
+#include <string>
+
+inline constexpr const char* ENTRY_GONE_TEXT = "Het systeem kan het opgegeven bestand niet vinden.";
+
+// The entry under the cursor (state.currentLine, state.currentIdentity).
+bool CursorEntryUnchanged();
+// Every selected entry of the listing ("." and ".." left out).
+bool SelectionUnchanged();
+// Every entry of the clipboard.
+bool ClipboardUnchanged();
+
+// The clipboard's identities: from the entry under the cursor (one entry),
+// from the selected lines (a list collected from the selection), or as the
+// entries stand on disk now (copies the command has just made).
+void KeepCursorIdentityForClipboard();
+void KeepSelectionIdentitiesForClipboard();
+void KeepClipboardIdentitiesFromDisk();
+
+// The message of a failed check, on the header row over the panel listed
+// again, until the next key (which stays for the main loop).
+void SayEntryGone();

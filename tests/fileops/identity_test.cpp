@@ -1,0 +1,195 @@
+// A command acts on exactly the entry the screen showed: the entry under the
+// cursor, the selection and the clipboard keep the identity they were listed
+// (or put on the clipboard) with. An entry gone, made anew or become a
+// folder meanwhile is left alone, and the header row says so over the panel
+// listed again; a cursor on a blank row stands on no entry.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/state.h"
+#include "fileops/fileops_rig.h"
+#include "panel/mainloop.h"
+#include "panel/panel_screen.h"
+#include "platform/virtual_console.h"
+#include "support/harness.h"
+
+namespace {
+
+const std::string GONE = "Het systeem kan het opgegeven bestand niet vinden.";
+
+// The keys before, then (when the program next looks for a key) the change
+// another process makes, then the keys after; the run goes on from where the
+// keys before left it. Returns the header row as it stood when the keys
+// after were used up, before any keys left.
+std::string KeysAroundChange(const Sandbox& box, const std::string& before, const std::function<void()>& change,
+                             const std::string& after, const std::string& left = "") {
+  box.Run({"C:\\work"}, "");
+  VirtualReset(25);
+  VirtualQueueKeys(before);
+  VirtualQueueAction(change);
+  VirtualQueueKeys(after);
+  std::string header;
+  VirtualQueueAction([&header] { header = ScreenRow(1); });
+  VirtualQueueKeys(left);
+  RunRoutine(MainLoop);
+  return header.empty() ? ScreenRow(1) : header;
+}
+
+// Another file under the same name: made beside the entry, then put in its
+// place, so that it cannot take the old one's inode.
+void MadeAnew(const Sandbox& box, const std::string& relative, const std::string& content) {
+  box.File(relative + ".nieuw", content);
+  std::filesystem::remove_all(box.Path(relative));
+  std::filesystem::rename(box.Path(relative + ".nieuw"), box.Path(relative));
+}
+
+struct ChangeCase {
+  const char* what;
+  std::string to;      // the entry the cursor goes to first
+  const char* before;  // keys on it before the change
+  std::function<void(const Sandbox&)> change;
+  const char* after;   // keys after the change, the last one the command's
+  std::function<void(const Sandbox&)> check;  // nothing done to the entry
+  const char* left = "";  // keys after the message, as a careless user types on
+};
+
+TEST(SameEntry, ACommandOnAnEntryGoneOrMadeAnewDoesNothing) {
+  const ChangeCase cases[] = {
+      {"d on a folder removed, another of its name in other case there", "Data", "",
+       [](const Sandbox& box) { std::filesystem::remove_all(box.Path("c/work/Data")); }, "d",
+       [](const Sandbox& box) { EXPECT_EQ(box.Read("c/work/data/precious"), "p"); }, "j"},
+      {"d answered after the file was made anew", "a.txt", "d",
+       [](const Sandbox& box) { MadeAnew(box, "c/work/a.txt", "new"); }, "j",
+       [](const Sandbox& box) { EXPECT_EQ(box.Read("c/work/a.txt"), "new"); }},
+      {"d answered after the file was removed and made again, perhaps under its old inode number", "a.txt", "d",
+       [](const Sandbox& box) {
+         unlink(box.Path("c/work/a.txt").c_str());
+         box.File("c/work/a.txt", "new");
+       },
+       "j", [](const Sandbox& box) { EXPECT_EQ(box.Read("c/work/a.txt"), "new"); }},
+      {"r on a file made anew", "a.txt", "", [](const Sandbox& box) { MadeAnew(box, "c/work/a.txt", "new"); },
+       "r", [](const Sandbox& box) {
+         EXPECT_EQ(box.Read("c/work/a.txt"), "new");
+         EXPECT_FALSE(box.Exists("c/work/z.txt"));
+       }, "z.txt{Enter}"},
+      {"r with the new name typed while the file was made anew", "a.txt", "rz.txt",
+       [](const Sandbox& box) { MadeAnew(box, "c/work/a.txt", "new"); }, "{Enter}",
+       [](const Sandbox& box) { EXPECT_FALSE(box.Exists("c/work/z.txt")); }},
+      {"k 2 on a folder become a file", "Data", "", [](const Sandbox& box) { MadeAnew(box, "c/work/Data", "f"); },
+       "k", [](const Sandbox& box) { EXPECT_FALSE(box.Exists("c/work/Data(Kopie)")); }, "2"},
+      {"v 2 with the destination typed while the file was made anew", "a.txt", "v2",
+       [](const Sandbox& box) { MadeAnew(box, "c/work/a.txt", "new"); }, "D:\\{Enter}",
+       [](const Sandbox& box) { EXPECT_FALSE(box.Exists("d/a.txt")); }},
+      {"a on a file made anew", "a.txt", "", [](const Sandbox& box) { MadeAnew(box, "c/work/a.txt", "new"); },
+       "a", [](const Sandbox& box) {
+         struct stat st;
+         ASSERT_EQ(stat(box.Path("c/work/a.txt").c_str(), &st), 0);
+         EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+       }, "r{Enter}"},
+      {"Enter on a folder removed", "Data", "",
+       [](const Sandbox& box) { std::filesystem::remove_all(box.Path("c/work/Data")); }, "{Enter}",
+       [](const Sandbox&) { EXPECT_EQ(state.currentPath, "C:\\work\\"); }},
+  };
+  for (const ChangeCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    Sandbox box;
+    box.File("c/work/a.txt", "a");
+    box.File("c/work/Data/report.txt", "r");
+    box.File("c/work/data/precious", "p");
+    std::string keys = KeysTo(box, test.to) + test.before;
+    std::string header = KeysAroundChange(box, keys, [&] { test.change(box); }, test.after, test.left);
+    test.check(box);
+    EXPECT_EQ(header.substr(0, GONE.size()), GONE) << VirtualScreenDump();
+    EXPECT_EQ(RowOfName("a.txt") != 0, box.Exists("c/work/a.txt"));  // the panel was listed again
+  }
+}
+
+TEST(SameEntry, ThePasteChecksEveryClipboardEntry) {
+  struct PasteCase {
+    const char* what;
+    const char* put;  // the dialog keys that put the entries on the clipboard
+    bool selection;
+    std::function<void(const Sandbox&)> change;
+  };
+  const PasteCase cases[] = {
+      {"copied, the file removed and one of its name in other case left", "k1", false,
+       [](const Sandbox& box) { unlink(box.Path("c/work/A.txt").c_str()); }},
+      {"moved, the file removed and one of its name in other case left", "v1", false,
+       [](const Sandbox& box) { unlink(box.Path("c/work/A.txt").c_str()); }},
+      {"a list copied, one file become a folder", "k1", true,
+       [](const Sandbox& box) {
+         box.File("c/work/b.nieuw/los.txt", "los");
+         unlink(box.Path("c/work/b.txt").c_str());
+         std::filesystem::rename(box.Path("c/work/b.nieuw"), box.Path("c/work/b.txt"));
+       }},
+      {"a list moved, one file made anew", "v1", true, [](const Sandbox& box) { MadeAnew(box, "c/work/b.txt", "n"); }},
+  };
+  for (const PasteCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    Sandbox box;
+    box.File("c/work/A.txt", "A");
+    box.File("c/work/a.txt", "a");
+    box.File("c/work/b.txt", "b");
+    box.Folder("d/doel");
+    std::string keys = test.selection ? KeysSelecting(box, {"A.txt", "b.txt"}) : KeysTo(box, "A.txt");
+    std::string header = KeysAroundChange(box, keys + test.put, [&] { test.change(box); }, "\\D:\\doel{Enter}p");
+    EXPECT_EQ(box.List("d/doel"), std::vector<std::string>{});
+    EXPECT_EQ(box.Read("c/work/a.txt"), "a");
+    EXPECT_EQ(header.substr(0, GONE.size()), GONE) << VirtualScreenDump();
+  }
+}
+
+// The clipboard keeps the identity of the entry put there: unchanged, the
+// paste goes on as before.
+TEST(SameEntry, AnUnchangedClipboardIsPasted) {
+  Sandbox box;
+  box.File("c/work/A.txt", "A");
+  box.File("c/work/a.txt", "a");
+  box.Folder("d/doel");
+  box.Run({"C:\\work"}, KeysSelecting(box, {"A.txt", "a.txt"}) + "k1\\D:\\doel{Enter}p");
+  EXPECT_EQ(box.Read("d/doel/A.txt"), "A");
+  EXPECT_EQ(box.Read("d/doel/a.txt"), "a");
+}
+
+// After End and 'd' "j" the cursor stands below the last entry; after PgDn
+// past the end it stands on a blank row too. No command acts there, and no
+// entry of the same name in another case stands in.
+TEST(SameEntry, ABlankRowIsNoEntry) {
+  Sandbox box;
+  box.File("c/work/X", "groot");
+  box.File("c/work/x", "klein");
+  box.Run({"C:\\work"}, "{End}djd");
+  EXPECT_EQ(box.List("c/work").size(), 1u);
+  EXPECT_EQ(ScreenRow(10).find("wissen?"), std::string::npos) << VirtualScreenDump();
+  box.Run({"C:\\work"}, "{End}{Down}dj");
+  EXPECT_EQ(box.List("c/work").size(), 1u);
+
+  box.File("c/work/y", "y");
+  box.Run({"C:\\work"}, "{PgDn}d");
+  EXPECT_EQ(ScreenRow(10).find("wissen?"), std::string::npos) << VirtualScreenDump();
+  box.Run({"C:\\work"}, "{PgDn}dj");
+  EXPECT_EQ(box.List("c/work").size(), 2u);
+}
+
+// Two folders whose names show alike in code page 850: Enter on either
+// cannot tell which is meant, and the panel stays in the folder it showed.
+TEST(SameEntry, EnterOnAFolderWhoseNameShowsLikeAnotherStays) {
+  setenv("ZAVRO_CODEPAGE", "850", 1);
+  Sandbox box;
+  box.File("c/work/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E/a.txt", "a");
+  box.File("c/work/\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97/b.txt", "b");
+  box.Run({"C:\\work"}, KeysTo(box, "???") + "{Enter}");
+  EXPECT_EQ(state.currentPath, "C:\\work\\");
+  EXPECT_EQ(ScreenRow(1).substr(0, GONE.size()), GONE) << VirtualScreenDump();
+  EXPECT_NE(RowOfName("???"), 0);
+  unsetenv("ZAVRO_CODEPAGE");
+}
+
+}  // namespace
