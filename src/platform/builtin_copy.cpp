@@ -52,7 +52,7 @@ bool LandsInside(const std::string& destination, const std::string& srcPath) {
     path.resize(cut + 1);
     if (path.size() >= before) return false;  // an unmapped drive
   }
-  return IsInsideOrSame(posixPath, srcPath);
+  return LiesInside(posixPath, srcPath);
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
   }
 
   if (IsFolder(srcPath) && LandsInside(destination, srcPath)) {
-    InterpError(Say("Kan geen cyclische kopie uitvoeren", "Cannot perform a cyclic copy"));
+    InterpError(Say("Kan geen cyclische kopie uitvoeren.", "Cannot perform a cyclic copy."));
     out += CountLine(0, "bestand(en) gekopieerd.", "File(s) copied.");
     return 4;
   }
@@ -171,5 +171,5 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
     CopyEntry(job, srcPath, landing);
   }
   out += CountLine(job.filesCopied, "bestand(en) gekopieerd.", "File(s) copied.");
-  return job.failed || !ready ? 4 : 0;
+  return job.failed || job.incomplete || !ready ? 4 : 0;
 }

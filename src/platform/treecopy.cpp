@@ -44,6 +44,17 @@ bool ProcFds() {
 
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+const char* CyclicCopyText() { return Say("Kan geen cyclische kopie uitvoeren.", "Cannot perform a cyclic copy."); }
+
+// The deepest folder of a path that exists: the path itself, or the folder
+// a copy will be made in.
+std::string ExistingPart(const std::string& posixPath) {
+  std::string path = posixPath;
+  struct stat entry;
+  while (stat(path.c_str(), &entry) != 0 && path != "/" && path != ".") path = ParentPath(path);
+  return path;
+}
+
 }  // namespace
 
 int OpenFolderAt(int parentFd, const std::string& name) {
@@ -360,6 +371,8 @@ bool CopyFileAt(TreeCopy& job, const Side& from, const Side& to, const std::stri
     futimens(scratch.file.fd, times);
     if (job.syncData && fsync(scratch.file.fd) != 0) error = errno;
   }
+  struct stat made;
+  if (error == 0 && fstat(scratch.file.fd, &made) != 0) error = errno;
   // A named scratch file is closed first: a file system that reports a
   // failed write only on close must not see it renamed.
   if (error == 0 && !scratch.name.empty()) {
@@ -371,6 +384,10 @@ bool CopyFileAt(TreeCopy& job, const Side& from, const Side& to, const std::stri
   if (error != 0) {
     DiscardScratch(to.folder, scratch);
     return Fail(job, to.path, error);
+  }
+  if (job.wholeOrNothing) {
+    job.copied[{source.st_dev, source.st_ino}] =
+        CopiedFile{source.st_size, source.st_mtim, source.st_ctim, made.st_dev, made.st_ino};
   }
   ListCopied(job, shownRelative);
   return true;
@@ -444,12 +461,20 @@ bool CopyFolderInto(TreeCopy& job, int sourceFd, const std::string& sourcePath, 
                     const std::string& shownRelative, Ancestors& ancestors) {
   struct stat self;
   if (fstat(sourceFd, &self) != 0) return Fail(job, sourcePath, errno);
-  for (const auto& above : ancestors) {
-    if (above.first == self.st_dev && above.second == self.st_ino) {
-      InterpError(Say("Kan geen cyclische kopie uitvoeren", "Cannot perform a cyclic copy"));
+  // A folder met again (a mount leading back up the tree or into the copy
+  // itself) would be copied into itself without end: it is left out.
+  std::pair<dev_t, ino_t> identity{self.st_dev, self.st_ino};
+  if (std::find(ancestors.begin(), ancestors.end(), identity) != ancestors.end() ||
+      job.destinations.count(identity)) {
+    if (topLevel) {
+      InterpError(CyclicCopyText());
       job.failed = true;
       return false;
     }
+    InterpError(ShownPath(sourcePath) + " - " + CyclicCopyText());
+    job.incomplete = true;
+    if (job.wholeOrNothing) job.failed = true;
+    return false;
   }
   struct stat target;
   bool made = false;
@@ -466,6 +491,9 @@ bool CopyFolderInto(TreeCopy& job, int sourceFd, const std::string& sourcePath, 
   int follow = topLevel && !made ? 0 : O_NOFOLLOW;
   Handle into(openat(to.folder, to.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | follow));
   if (into.fd < 0) return Fail(job, to.path, errno);
+  struct stat intoStat;
+  if (fstat(into.fd, &intoStat) != 0) return Fail(job, to.path, errno);
+  job.destinations.insert({intoStat.st_dev, intoStat.st_ino});
 
   int before = job.filesCopied;
   ancestors.push_back({self.st_dev, self.st_ino});
@@ -519,6 +547,11 @@ bool CopyEntry(TreeCopy& job, const std::string& srcPath, const std::string& dst
   if (S_ISDIR(entry.st_mode)) {
     Handle folder(open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd < 0) return Fail(job, source, errno);
+    if (LiesInside(ExistingPart(dstPath), source)) {
+      InterpError(CyclicCopyText());
+      job.failed = true;
+      return false;
+    }
     Ancestors ancestors;
     return CopyFolderInto(job, folder.fd, source, to, true, "", ancestors);
   }
@@ -530,31 +563,118 @@ bool CopyEntry(TreeCopy& job, const std::string& srcPath, const std::string& dst
   return CopyFileAt(job, from, to, "");
 }
 
+bool LiesInside(const std::string& inner, const std::string& outer) {
+  struct stat target;
+  if (stat(outer.c_str(), &target) != 0) return false;
+  Handle folder(open(inner.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd < 0 && errno == ENOTDIR) folder.fd = open(ParentPath(inner).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (int depth = 0; folder.fd >= 0 && depth < 4096; ++depth) {
+    struct stat self;
+    if (fstat(folder.fd, &self) != 0) return false;
+    if (self.st_dev == target.st_dev && self.st_ino == target.st_ino) return true;
+    int up = openat(folder.fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat above;
+    if (up < 0 || fstat(up, &above) != 0 || (above.st_dev == self.st_dev && above.st_ino == self.st_ino)) {
+      if (up >= 0) close(up);
+      return false;  // the root
+    }
+    close(folder.fd);
+    folder.fd = up;
+  }
+  return false;
+}
+
 namespace {
 
-bool RemoveAt(int parentFd, const std::string& name, const std::string& path) {
+bool Unchanged(const CopiedFile& copied, const struct stat& now) {
+  return now.st_size == copied.size && now.st_mtim.tv_sec == copied.modified.tv_sec &&
+         now.st_mtim.tv_nsec == copied.modified.tv_nsec && now.st_ctim.tv_sec == copied.changed.tv_sec &&
+         now.st_ctim.tv_nsec == copied.changed.tv_nsec;
+}
+
+// The copy of a file that stays at its source goes again, but only when the
+// entry there is still the copy this job made.
+void DropCopy(const CopiedFile* copied, int dstFd, const std::string& name) {
   struct stat entry;
-  if (fstatat(parentFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (!copied || dstFd < 0 || fstatat(dstFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (entry.st_dev == copied->copyDevice && entry.st_ino == copied->copyInode) unlinkat(dstFd, name.c_str(), 0);
+}
+
+void ReportChanged(const std::string& path) {
+  InterpError(ShownPath(path) + " - " +
+              Say("gewijzigd tijdens het verplaatsen; het bestand blijft staan.",
+                  "changed while being moved; the file stays."));
+}
+
+}  // namespace
+
+namespace {
+
+// One entry to remove: name in the open folder parentFd, of the kind its
+// directory entry tells (DT_UNKNOWN when that is not known), below the
+// folder folderPath, which only messages use. For a moved source, moved is
+// the job that copied it and copyFd/copyName the copy's folder and name
+// (copyFd -1 where there is none).
+struct Doomed {
+  int parentFd;
+  const std::string& name;
+  unsigned char type;
+  const std::string& folderPath;
+  const TreeCopy* moved;
+  int copyFd;
+  const std::string& copyName;
+};
+
+bool RemoveAt(const Doomed& entry);
+
+bool Removed(const Doomed& doomed, int flags) {
+  if (unlinkat(doomed.parentFd, doomed.name.c_str(), flags) == 0 || errno == ENOENT) return true;
+  ReportFailure(JoinPath(doomed.folderPath, doomed.name), errno);
+  return false;
+}
+
+bool RemoveAt(const Doomed& doomed) {
+  // rd /s: a directory entry that says it is no folder is removed at once;
+  // one that has become a folder meanwhile is refused (EISDIR) and looked at.
+  if (!doomed.moved && doomed.type != DT_UNKNOWN && doomed.type != DT_DIR) {
+    if (unlinkat(doomed.parentFd, doomed.name.c_str(), 0) == 0 || errno == ENOENT) return true;
+    if (errno != EISDIR && errno != EPERM) {
+      ReportFailure(JoinPath(doomed.folderPath, doomed.name), errno);
+      return false;
+    }
+  }
+  std::string path = JoinPath(doomed.folderPath, doomed.name);
+  struct stat entry;
+  if (fstatat(doomed.parentFd, doomed.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return true;
     ReportFailure(path, errno);
     return false;
   }
   if (!S_ISDIR(entry.st_mode)) {
-    if (unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT) return true;
-    ReportFailure(path, errno);
-    return false;
+    if (doomed.moved && S_ISREG(entry.st_mode)) {
+      // Only the file that was copied goes; one written, replaced or added
+      // since stays, and its copy (if any) goes instead.
+      auto found = doomed.moved->copied.find({entry.st_dev, entry.st_ino});
+      const CopiedFile* copied = found == doomed.moved->copied.end() ? nullptr : &found->second;
+      if (!copied || !Unchanged(*copied, entry)) {
+        DropCopy(copied, doomed.copyFd, doomed.copyName);
+        ReportChanged(path);
+        return false;
+      }
+    }
+    return Removed(doomed, 0);
   }
-  if (IsMountRoot(parentFd, name, entry)) {
+  if (IsMountRoot(doomed.parentFd, doomed.name, entry)) {
     InterpError(ShownPath(path) + " - " +
                 Say("Hier is een ander volume gekoppeld; de map blijft staan.",
                     "Another volume is mounted here; the folder stays."));
     return false;
   }
-  Handle folder(OpenFolderAt(parentFd, name));
+  Handle folder(OpenFolderAt(doomed.parentFd, doomed.name));
   if (folder.fd < 0 && errno == EACCES) {
     // A folder without read or search permission is still the user's own.
-    fchmodat(parentFd, name.c_str(), (entry.st_mode & 07777) | S_IRWXU, 0);
-    folder.fd = OpenFolderAt(parentFd, name);
+    fchmodat(doomed.parentFd, doomed.name.c_str(), (entry.st_mode & 07777) | S_IRWXU, 0);
+    folder.fd = OpenFolderAt(doomed.parentFd, doomed.name);
   }
   if (folder.fd < 0) {
     if (errno == ENOENT) return true;
@@ -569,12 +689,13 @@ bool RemoveAt(int parentFd, const std::string& name, const std::string& path) {
     ReportFailure(path, errno);
     return false;
   }
+  Handle copy(doomed.moved && doomed.copyFd >= 0 ? OpenFolderAt(doomed.copyFd, doomed.copyName) : -1);
   bool whole = true;
-  for (const FolderItem& item : items) whole = RemoveAt(folder.fd, item.name, JoinPath(path, item.name)) && whole;
+  for (const FolderItem& item : items) {
+    whole = RemoveAt({folder.fd, item.name, item.type, path, doomed.moved, copy.fd, item.name}) && whole;
+  }
   if (!whole) return false;
-  if (unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) return true;
-  ReportFailure(path, errno);
-  return false;
+  return Removed(doomed, AT_REMOVEDIR);
 }
 
 }  // namespace
@@ -585,7 +706,20 @@ bool RemoveTree(const std::string& posixPath) {
     ReportFailure(posixPath, errno);
     return false;
   }
-  return RemoveAt(parent.fd, BaseName(posixPath), posixPath);
+  std::string name = BaseName(posixPath);
+  return RemoveAt({parent.fd, name, DT_UNKNOWN, ParentPath(posixPath), nullptr, -1, name});
+}
+
+bool RemoveMovedSource(const TreeCopy& job, const std::string& srcPath, const std::string& dstPath) {
+  Handle parent(open(ParentPath(srcPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (parent.fd < 0) {
+    ReportFailure(srcPath, errno);
+    return false;
+  }
+  Handle copyParent(open(ParentPath(dstPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::string name = BaseName(srcPath);
+  std::string copyName = BaseName(dstPath);
+  return RemoveAt({parent.fd, name, DT_UNKNOWN, ParentPath(srcPath), &job, copyParent.fd, copyName});
 }
 
 int RenameEntry(const std::string& from, const std::string& to, bool noReplace) {

@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -32,8 +33,11 @@
 // What the test machine cannot produce on demand: a file system without
 // unnamed files (O_TMPFILE); tmpfs and ramfs, which a test can mount, both
 // have them. Tests switch it on; the program never does.
+// beforeSourceRemoved runs between a move's copy and the removal of its
+// source, where a test changes a source file as a writer would.
 struct BuiltinFaults {
   bool noUnnamedFiles = false;
+  void (*beforeSourceRemoved)() = nullptr;
 };
 extern BuiltinFaults builtinFaults;
 
@@ -74,9 +78,21 @@ bool IsMountRoot(int parentFd, const std::string& name, const struct stat& entry
 // rename(2); noReplace refuses to replace an existing target (EEXIST).
 int RenameEntry(const std::string& from, const std::string& to, bool noReplace);
 
+// What a file was when a move copied it, and which file its copy is: the
+// source goes only while it is still that file.
+struct CopiedFile {
+  off_t size;
+  struct timespec modified;
+  struct timespec changed;
+  dev_t copyDevice;
+  ino_t copyInode;
+};
+
 // A copy of one entry or a whole tree. Links are copied as links and never
 // entered; FIFOs, sockets and devices are never opened. A walk goes into
-// folders that are other mounts: a copy must be whole.
+// folders that are other mounts: a copy must be whole. A folder met again
+// in its own walk (a mount leading back to the source or into the
+// destination) is not entered: it is named as failed and the copy goes on.
 struct TreeCopy {
   bool recurse = false;            // into subfolders (/s, /e)
   bool emptyFolders = true;        // /e: make folders that get no file
@@ -94,16 +110,33 @@ struct TreeCopy {
   bool overwriteAll = false;
   // Folders whose stale scratch files were looked for in this job.
   std::set<std::pair<dev_t, ino_t>> swept;
+  // The folders this job copies into, which its walk must never enter.
+  std::set<std::pair<dev_t, ino_t>> destinations;
+  // Move: each source file copied, by identity.
+  std::map<std::pair<dev_t, ino_t>, CopiedFile> copied;
   // Results.
   bool madeTop = false;   // the folder named as the destination was made by this job
   int filesCopied = 0;
   bool failed = false;    // a message was given and the job stopped
   bool declined = false;  // an overwrite was answered No
+  bool incomplete = false;  // a folder was left out and named (a loop)
 };
 // Copies the entry srcPath (file, link or folder) to dstPath. A folder's
 // content goes into dstPath, made when missing. A file reaches its name
 // only when it is whole, and replaces an existing one in one step.
 bool CopyEntry(TreeCopy& job, const std::string& srcPath, const std::string& dstPath);
+
+// True when the existing folder inner is outer or lies inside it, going up
+// from inner folder by folder and comparing identities (device and inode),
+// so that no link or mount hides it.
+bool LiesInside(const std::string& inner, const std::string& outer);
+
+// Removes the source of a move across file systems that job copied to
+// dstPath, as RemoveTree does, but only the files that are still what was
+// copied: a file changed, replaced or added since stays with the folders
+// holding it, its copy is removed, and it is named. False when anything
+// stays.
+bool RemoveMovedSource(const TreeCopy& job, const std::string& srcPath, const std::string& dstPath);
 
 // Removes an entry and, for a folder, everything in it, never following a
 // link; read-only files and folders go too. A folder that is another mount

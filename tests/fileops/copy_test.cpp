@@ -2,6 +2,7 @@
 // copy mark, copies to a typed destination, and pasting into the folder the
 // entries came from or another.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "panel/panel_screen.h"
 #include "platform/virtual_console.h"
 #include "support/harness.h"
+#include "support/isolation.h"
 
 namespace {
 
@@ -315,6 +317,27 @@ TEST(PasteCopy, AVanishedSourceMakesNothingAndSaysSo) {
   EXPECT_EQ(Foreground(1, 1), 11);
   EXPECT_EQ(Background(1, 1), 5);
   EXPECT_EQ(VirtualPendingKeys(), 1);
+}
+
+// A folder holding a mount of the folder it lies in: 'k' "2" copies what it
+// can once and never walks into its own copy; the loop it meets is named on
+// the header row.
+TEST(CopyCommand, ChoiceTwoOnAFolderHoldingAMountOfItsParentEnds) {
+  Fixture f;
+  f.box.File("c/work/z.loop/g", "g");
+  f.box.Folder("c/work/z.loop/b");
+  int code = RunWithOwnMounts([&] {
+    if (mount(f.box.Path("c/work").c_str(), f.box.Path("c/work/z.loop/b").c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return CHILD_SKIPPED;
+    f.box.Run({"C:\\work"}, KeysTo(f.box, "z.loop") + "k2");
+    if (f.box.Read("c/work/z(Kopie).loop/g") != "g") return 1;
+    if (f.box.Read("c/work/z(Kopie).loop/b/verslag.txt") != "verslag") return 2;
+    if (f.box.Exists("c/work/z(Kopie).loop/b/z.loop") || f.box.Exists("c/work/z(Kopie).loop/b/z(Kopie).loop")) return 3;
+    if (ScreenRow(1).find("Kan geen cyclische kopie uitvoeren.") == std::string::npos) return 4;
+    return 0;
+  });
+  if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ const LineCase CASES[] = {
     {"nl", {"c/W/a=new", "d/W/a=old", "d/W/keep=k"}, R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>nul)", "", "",
      "W/\nW/a=new\n", "W/\nW/a=new\nW/keep=k\n"},
     {"en", {"c/W/sub/"}, R"(xcopy "W" "W\sub\copy" /e /i /q>%temp%\o)", "        0 File(s) copied.\r\n",
-     "Cannot perform a cyclic copy\n", "W/\nW/sub/\n", ""},
+     "Cannot perform a cyclic copy.\n", "W/\nW/sub/\n", ""},
     // Without /i xcopy asks whether a new destination is a folder.
     {"nl", {"c/W/a=1"}, R"(echo m|xcopy "W" "D:\N" /e /q>%temp%\o)",
      "Geeft D:\\N een bestandsnaam\r\nof mapnaam op het doel op\r\n(B = bestand, M = map)? \r\n"
