@@ -20,10 +20,11 @@ void CopyFile(const std::string& source, const std::string& destination) {
   RunKeepingMessage("copy " + Quoted(source) + " " + Quoted(destination) + ">nul");
 }
 
-// A folder with its whole tree, hidden files and attributes included; /y
-// lets it fill a tree that is there already.
+// A folder with its whole tree, hidden files and attributes included. Onto
+// a folder that is there already the tree is merged, and each file it would
+// replace is asked about, as a copied file is.
 void CopyTree(const std::string& source, const std::string& destination) {
-  RunKeepingMessage("xcopy " + Quoted(source) + " " + Quoted(destination) + " /e /i /q /h /r /k /y>nul");
+  RunKeepingMessage("xcopy " + Quoted(source) + " " + Quoted(destination) + " /e /i /q /h /r /k>nul");
 }
 
 void CopyEntry(bool folder, const std::string& source, const std::string& destination) {
@@ -121,9 +122,11 @@ void CopySelection(const KeyCode& choice) {
     // What stays on the clipboard is the copies made.
     CollectSelectionMarked();
     PlaceCursorForCommands();
+    BeginCommandGroup();
     for (const ClipboardEntry& source : sources) {
       CopyEntry(source.folder, source.path, source.folderPath + AddCopyMark(source.name));
     }
+    EndCommandGroup();
   } else {
     CollectSelection();
     std::string destination;
@@ -133,6 +136,7 @@ void CopySelection(const KeyCode& choice) {
       return;
     }
     bool single = false;
+    BeginCommandGroup();
     for (const ClipboardEntry& entry : ClipboardEntries(single)) {
       if (entry.folder) {
         CopyTree(entry.path, Inside(destination, entry.name));
@@ -140,6 +144,7 @@ void CopySelection(const KeyCode& choice) {
         CopyFile(entry.path, Inside(destination, ""));
       }
     }
+    EndCommandGroup();
   }
   ClearSelectionFlags();
 }
@@ -189,6 +194,8 @@ void PasteCopy() {
   std::vector<ClipboardEntry> entries = ClipboardEntries(single);
   // Into the folder they came from, the copies get the copy mark.
   bool sameFolder = !entries.empty() && entries[0].folderPath == state.currentPath;
+  // An "Alle" holds for the whole clipboard.
+  BeginCommandGroup();
   for (const ClipboardEntry& entry : entries) {
     if (sameFolder) {
       CopyEntry(entry.folder, entry.path, entry.folderPath + AddCopyMark(entry.name));
@@ -198,6 +205,7 @@ void PasteCopy() {
       CopyFile(entry.path, single ? state.currentPath + entry.name : state.currentPath);
     }
   }
+  EndCommandGroup();
   state.currentKey = KeyCode(1, ' ');
   state.clipboard.clear();
   ShowCommandMessage();

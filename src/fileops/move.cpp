@@ -54,7 +54,9 @@ void MoveSelection(const KeyCode& choice) {
     }
     if (ProbeExists(answer)) {
       bool single = false;
+      BeginCommandGroup();
       for (const ClipboardEntry& entry : ClipboardEntries(single)) MoveEntry(entry.path, answer);
+      EndCommandGroup();
     }
   }
   ClearSelectionFlags();
@@ -105,7 +107,9 @@ void PasteMove() {
   std::vector<ClipboardEntry> entries = ClipboardEntries(single);
   // Entries moved into the folder they are in stay where they are.
   if (!entries.empty() && entries[0].folderPath != state.currentPath) {
+    BeginCommandGroup();
     for (const ClipboardEntry& entry : entries) MoveEntry(entry.path, state.currentPath);
+    EndCommandGroup();
   }
   state.currentKey = KeyCode(1, ' ');
   state.clipboard.clear();

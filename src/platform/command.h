@@ -29,3 +29,10 @@ struct CommandReport {
   std::uint64_t commandNumber = 0;
 };
 const CommandReport& LastCommandReport();
+
+// A command of the program that runs several command lines for one
+// selection or clipboard (a paste, a copy of a selection) brackets them:
+// an "Alle" answered to an overwrite question in one of them holds for the
+// rest, until EndCommandGroup.
+void BeginCommandGroup();
+void EndCommandGroup();

@@ -2,6 +2,7 @@
 // is redirected or piped, else on the console from the keyboard.
 #include "platform/questions.h"
 
+#include "platform/command.h"
 #include "platform/interp.h"
 
 Answers QuestionsFrom(const std::string& input) { return Answers{input, 0, !CommandInputGiven()}; }
@@ -20,6 +21,10 @@ std::string NextAnswer(Answers& answers) {
 bool InputLeft(const Answers& answers) { return answers.position < answers.text.size(); }
 
 namespace {
+
+// Within a group of command lines, whether "Alle" has been answered.
+bool grouped = false;
+bool groupAll = false;
 
 char FirstLetter(const std::string& answer) {
   std::size_t at = answer.find_first_not_of(" \t");
@@ -42,6 +47,10 @@ bool Ask(Answers& answers, std::string& out, const std::string& question, std::s
 bool AskOverwrite(Answers& answers, std::string& out, const std::string& shownTarget, bool& all) {
   std::string question =
       Say("Overschrijven van ", "Overwrite ") + shownTarget + Say("? (Ja/Nee/Alle): ", "? (Yes/No/All): ");
+  if (grouped && groupAll) {
+    all = true;
+    return true;
+  }
   std::string answer;
   while (Ask(answers, out, question, answer)) {
     // Both languages' yes: the program looks for "j" and "y" alike.
@@ -49,6 +58,7 @@ bool AskOverwrite(Answers& answers, std::string& out, const std::string& shownTa
     if (letter == 'j' || letter == 'y') return true;
     if (letter == 'a') {
       all = true;
+      groupAll = grouped;
       return true;
     }
     if (letter == 'n' || letter == 0) return false;
@@ -66,4 +76,14 @@ bool AskYesNo(Answers& answers, std::string& out, const std::string& question) {
     if (answer == yes) return true;
     if (answer == 'n' || !more) return false;
   }
+}
+
+void BeginCommandGroup() {
+  grouped = true;
+  groupAll = false;
+}
+
+void EndCommandGroup() {
+  grouped = false;
+  groupAll = false;
 }

@@ -282,7 +282,8 @@ TEST(PasteCopy, IntoAnotherFolderTheCopiesKeepTheirNames) {
   EXPECT_EQ(f.box.Read("c/work/doel/verslag.txt"), "verslag");
   f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k1" + intoDoel);
   f.ExpectFotoAt("c/work/doel/Foto");
-  f.box.Run({"C:\\work"}, KeysSelecting(f.box, {"a.b.c", "Foto"}) + "k1" + intoDoel);
+  // Foto is there now: its files are asked about, "Alle" once.
+  f.box.Run({"C:\\work"}, KeysSelecting(f.box, {"a.b.c", "Foto"}) + "k1" + intoDoel + "a{Enter}");
   EXPECT_EQ(f.box.Read("c/work/doel/a.b.c"), "abc");
   EXPECT_EQ(f.box.List("c/work/doel"), (Names{"Foto", "a.b.c", "verslag.txt"}));
   EXPECT_EQ(f.box.List("c/work"), (Names{"Foto", "a.b.c", "doel", "verslag.txt"}));
@@ -338,6 +339,43 @@ TEST(CopyCommand, ChoiceTwoOnAFolderHoldingAMountOfItsParentEnds) {
   });
   if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces are refused here";
   EXPECT_EQ(code, 0);
+}
+
+// A folder copied onto one of the same name merges into it and asks before
+// it replaces any file, as a file copy does; "Alle" holds for the rest of
+// the command, and for the rest of a pasted selection.
+TEST(PasteCopy, AFolderOntoItsNamesakeAsksBeforeEachFileItReplaces) {
+  Fixture f;
+  f.box.File("c/work/doel/Foto/.verborgen", "eigen h");
+  f.box.File("c/work/doel/Foto/2010/strand.jpg", "eigen jpg");
+  f.box.File("c/work/doel/Foto/alleen.txt", "blijft");
+  std::string intoDoel = KeysToFolder("C:\\work\\doel") + "p";
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k1" + intoDoel + "n{Enter}j{Enter}");
+  EXPECT_EQ(f.box.Read("c/work/doel/Foto/.verborgen"), "eigen h");
+  EXPECT_EQ(f.box.Read("c/work/doel/Foto/2010/strand.jpg"), "jpg");
+  EXPECT_EQ(f.box.Read("c/work/doel/Foto/alleen.txt"), "blijft");
+  EXPECT_EQ(VirtualPendingKeys(), 0);
+
+  // The same onto the copy beside it ('k' "2"); Escape is No.
+  f.box.File("c/work/Foto(Kopie)/.verborgen", "eigen h");
+  f.box.File("c/work/Foto(Kopie)/2010/strand.jpg", "eigen jpg");
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k2{Esc}");
+  EXPECT_NE(VirtualScreenDump().find("Overschrijven van C:\\work\\Foto(Kopie)\\2010\\strand.jpg? (Ja/Nee/Alle):"),
+            std::string::npos)
+      << VirtualScreenDump();
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k2{Esc}j{Enter}");
+  EXPECT_EQ(f.box.Read("c/work/Foto(Kopie)/.verborgen"), "eigen h");
+  EXPECT_EQ(f.box.Read("c/work/Foto(Kopie)/2010/strand.jpg"), "jpg");
+
+  // A selection: one "Alle" answers every file of every entry.
+  f.box.File("c/work/doel/Foto/.verborgen", "eigen h");
+  f.box.File("c/work/doel/verslag.txt", "eigen verslag");
+  f.box.Run({"C:\\work"}, KeysSelecting(f.box, {"Foto", "verslag.txt"}) + "k1" + intoDoel + "a{Enter}");
+  EXPECT_EQ(f.box.Read("c/work/doel/Foto/.verborgen"), "h");
+  EXPECT_EQ(f.box.Read("c/work/doel/Foto/2010/strand.jpg"), "jpg");
+  EXPECT_EQ(f.box.Read("c/work/doel/verslag.txt"), "verslag");
+  EXPECT_EQ(state.clipboard, "");
+  EXPECT_EQ(VirtualPendingKeys(), 0);
 }
 
 }  // namespace
