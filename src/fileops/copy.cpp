@@ -176,11 +176,14 @@ void CopyCommand() {
   DrawCopyDialog(selection, name);
   KeyCode choice = WaitKey();
   if (choice == "1" || choice == "2" || choice == "3") {
+    // The interpreter's questions come in the dialog's last two rows.
+    AskQuestionsIn(17, 10, 62, 2);
     if (selection) {
       CopySelection(choice);
     } else {
       CopySingle(choice, name, IsFolderLine(state.currentLine));
     }
+    AskQuestionsIn(0, 0, 0, 0);
   }
   QueueBothHalves();
   state.currentKey = KeyCode(1, ' ');

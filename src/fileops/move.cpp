@@ -88,11 +88,14 @@ void MoveCommand() {
   DrawMoveDialog(selection, name, folder);
   KeyCode choice = WaitKey();
   if (choice == "1" || choice == "2") {
+    // The interpreter's questions come in the dialog's last two rows.
+    AskQuestionsIn(17, 10, 62, 2);
     if (selection) {
       MoveSelection(choice);
     } else {
       MoveSingle(choice, name, folder);
     }
+    AskQuestionsIn(0, 0, 0, 0);
   }
   // Only a dialog left with Escape has both halves listed again.
   if (choice == KEY_ESC) QueueBothHalves();

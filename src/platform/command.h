@@ -36,3 +36,15 @@ const CommandReport& LastCommandReport();
 // rest, until EndCommandGroup.
 void BeginCommandGroup();
 void EndCommandGroup();
+
+// Where the interpreter asks its questions while a dialog of the program is
+// on screen: the question on row from column on, at most width columns
+// (a name too long for them cut with "~", as the boxes cut names), in white
+// on background, and the answer typed on the row below; the two rows are
+// blank again afterwards. A row of 0 asks at the cursor, as a command line
+// does.
+//
+//     AskQuestionsIn(17, 10, 62, 2);
+//     RunCommand("copy \"a.txt\" \"D:\\\">nul");
+//     AskQuestionsIn(0, 0, 0, 0);
+void AskQuestionsIn(int row, int column, int width, int background);

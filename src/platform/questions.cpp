@@ -35,8 +35,9 @@ char FirstLetter(const std::string& answer) {
 
 }  // namespace
 
-bool Ask(Answers& answers, std::string& out, const std::string& question, std::string& answer) {
-  if (answers.keyboard) return ConsoleAnswer(question, answer);
+bool Ask(Answers& answers, std::string& out, const std::string& question, std::string& answer,
+         const std::string& name) {
+  if (answers.keyboard) return ConsoleAnswer(question, answer, name);
   out += question;
   bool more = InputLeft(answers);
   answer = NextAnswer(answers);
@@ -52,7 +53,7 @@ bool AskOverwrite(Answers& answers, std::string& out, const std::string& shownTa
     return true;
   }
   std::string answer;
-  while (Ask(answers, out, question, answer)) {
+  while (Ask(answers, out, question, answer, shownTarget)) {
     // Both languages' yes: the program looks for "j" and "y" alike.
     char letter = FirstLetter(answer);
     if (letter == 'j' || letter == 'y') return true;

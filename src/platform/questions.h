@@ -29,7 +29,9 @@ bool InputLeft(const Answers& answers);
 // Asks one question: on the console with the answer from the keyboard, or
 // on standard output with the next line of the input. False when no answer
 // can come (Escape, or the input ended before the question).
-bool Ask(Answers& answers, std::string& out, const std::string& question, std::string& answer);
+// name is the part that may be cut to fit a dialog (ConsoleAnswer).
+bool Ask(Answers& answers, std::string& out, const std::string& question, std::string& answer,
+         const std::string& name = "");
 // Asks whether the file shownTarget may be replaced: true for yes (J or Y),
 // and sets all for "Alle"/"All"; No (N), an empty answer or Escape is false.
 // Another answer is asked again.

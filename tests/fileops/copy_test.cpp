@@ -359,9 +359,9 @@ TEST(PasteCopy, AFolderOntoItsNamesakeAsksBeforeEachFileItReplaces) {
   // The same onto the copy beside it ('k' "2"); Escape is No.
   f.box.File("c/work/Foto(Kopie)/.verborgen", "eigen h");
   f.box.File("c/work/Foto(Kopie)/2010/strand.jpg", "eigen jpg");
+  // The question stands in the dialog's last rows, the name cut to fit.
   f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k2{Esc}");
-  EXPECT_NE(VirtualScreenDump().find("Overschrijven van C:\\work\\Foto(Kopie)\\2010\\strand.jpg? (Ja/Nee/Alle):"),
-            std::string::npos)
+  EXPECT_EQ(TextAt(17, 9, 64), " Overschrijven van C:\\work\\Foto(Kopie)\\2010\\s~? (Ja/Nee/Alle):  ")
       << VirtualScreenDump();
   f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k2{Esc}j{Enter}");
   EXPECT_EQ(f.box.Read("c/work/Foto(Kopie)/.verborgen"), "eigen h");
@@ -376,6 +376,31 @@ TEST(PasteCopy, AFolderOntoItsNamesakeAsksBeforeEachFileItReplaces) {
   EXPECT_EQ(f.box.Read("c/work/doel/verslag.txt"), "verslag");
   EXPECT_EQ(state.clipboard, "");
   EXPECT_EQ(VirtualPendingKeys(), 0);
+}
+
+// A typed destination that holds the file already: the interpreter's
+// question stands inside the dialog, in its last two rows, a long name cut
+// with "~", and the answer is typed there.
+TEST(CopyCommand, TheQuestionAfterATypedDestinationStandsInTheDialog) {
+  Fixture f;
+  std::string name = std::string(60, 'n') + ".txt";
+  f.box.File("c/work/" + name, "nieuw");
+  f.box.File("d/" + name, "oud");
+  f.box.File("d/verslag.txt", "oud verslag");
+  f.box.Run({"C:\\work"}, KeysTo(f.box, name) + "k3D:\\{Enter}");
+  EXPECT_EQ(TextAt(17, 7, 68), "   Overschrijven van D:\\" + std::string(23, 'n') + "~? (Ja/Nee/Alle):    ")
+      << VirtualScreenDump();
+  EXPECT_EQ(Background(17, 7), 2);
+  f.box.Run({"C:\\work"}, KeysTo(f.box, name) + "k3D:\\{Enter}nee");
+  EXPECT_EQ(TextAt(18, 7, 68), "   nee" + std::string(62, ' '));
+  f.box.Run({"C:\\work"}, KeysTo(f.box, name) + "k3D:\\{Enter}n{Enter}");
+  EXPECT_EQ(f.box.Read("d/" + name), "oud");
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "verslag.txt") + "v2D:\\{Enter}");
+  EXPECT_EQ(TextAt(17, 7, 68), "   Overschrijven van D:\\verslag.txt? (Ja/Nee/Alle): " + std::string(16, ' '))
+      << VirtualScreenDump();
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "verslag.txt") + "v2D:\\{Enter}j{Enter}");
+  EXPECT_EQ(f.box.Read("d/verslag.txt"), "verslag");
+  EXPECT_FALSE(f.box.Exists("c/work/verslag.txt"));
 }
 
 }  // namespace
