@@ -3,6 +3,7 @@
 // replaced only on an answer (or /y), and a new entry never takes a name
 // Windows forbids.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -153,6 +154,12 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
     bool existed = false;
     if (makeFolder) {
       ready = destIsFolder = MakeFolders(destination, destPath, existed, realName);
+      // The folder made for a folder's copy is that folder's copy: run as
+      // root, it keeps its owner, as what is copied into it does.
+      struct stat folder;
+      if (ready && !existed && geteuid() == 0 && IsFolder(srcPath) && stat(srcPath.c_str(), &folder) == 0) {
+        lchown(destPath.c_str(), folder.st_uid, folder.st_gid);
+      }
     } else if (asFile && !IsFolder(srcPath)) {
       ready = ResolveDestination(destination, srcPath, destPath, existed);
     } else {

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,7 +126,9 @@ int WriteAll(int fd, const char* data, std::size_t size) {
   return 0;
 }
 
-int CopyData(int in, int out) {
+// The plain way, for what the kernel cannot copy itself: read and write
+// from the current positions to the end.
+int ReadWrite(int in, int out) {
   static std::vector<char> buffer(1 << 18);  // one for every copy, not 256 KiB zeroed per file
   for (;;) {
     ssize_t got = read(in, buffer.data(), buffer.size());
@@ -133,6 +137,73 @@ int CopyData(int in, int out) {
     if (got == 0) return 0;
     if (int error = WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) return error;
   }
+}
+
+// Copies from the current positions to the end of in, or, with a length, that
+// many bytes at most: in the kernel where it can (copy_file_range, on NFS
+// and SMB on the server), else by reading and writing. The positions move on.
+int CopyRange(int in, int out, off_t length) {
+  bool whole = length < 0;
+  bool started = false;
+  while (whole || length > 0) {
+    std::size_t chunk = whole || length > (1 << 30) ? std::size_t{1} << 30 : static_cast<std::size_t>(length);
+    ssize_t copied = copy_file_range(in, nullptr, out, nullptr, chunk, 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied < 0 && !started &&
+        (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF ||
+         errno == EPERM || errno == ETXTBSY || errno == EIO)) {
+      break;  // not between these two: the plain way
+    }
+    if (copied < 0) return errno;
+    // Nothing at the start of a file that has data: a file system whose
+    // sizes are not what it reads (/proc); the plain way reads it.
+    if (copied == 0 && !started) break;
+    if (copied == 0) return 0;  // the end, the file shorter than it was
+    started = true;
+    if (!whole) length -= copied;
+  }
+  if (!whole && length <= 0) return 0;
+  if (whole) return ReadWrite(in, out);
+  static std::vector<char> buffer(1 << 18);
+  while (length > 0) {
+    std::size_t want = length > static_cast<off_t>(buffer.size()) ? buffer.size() : static_cast<std::size_t>(length);
+    ssize_t got = read(in, buffer.data(), want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    if (int error = WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) return error;
+    length -= got;
+  }
+  return 0;
+}
+
+// Copies a whole regular file: a clone sharing the blocks where the file
+// system can (btrfs, XFS); else the data, in the kernel where it can, and
+// a file with holes keeps them: only its data is copied and the copy is
+// given the length.
+int CopyData(int in, int out, const struct stat& source) {
+  if (source.st_size == 0) return ReadWrite(in, out);  // nothing, or a file that tells no size
+  if (ioctl(out, FICLONE, in) == 0) return 0;
+  bool holes = source.st_blocks * 512 < source.st_size;
+  if (!holes) return CopyRange(in, out, -1);
+  off_t at = 0;
+  for (;;) {
+    off_t data = lseek(in, at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;  // only a hole is left
+    if (data < 0) {
+      // No hole lookup here: everything, from where it stopped.
+      if (lseek(in, at, SEEK_SET) < 0 || lseek(out, at, SEEK_SET) < 0) return errno;
+      return CopyRange(in, out, -1);
+    }
+    off_t hole = lseek(in, data, SEEK_HOLE);
+    if (hole < 0) return errno;
+    if (lseek(in, data, SEEK_SET) < 0 || lseek(out, data, SEEK_SET) < 0) return errno;
+    if (int error = CopyRange(in, out, hole - data)) return error;
+    at = hole;
+  }
+  struct stat now;
+  if (fstat(in, &now) != 0) return errno;
+  return ftruncate(out, now.st_size) == 0 ? 0 : errno;
 }
 
 int RenameAt(int fromFd, const std::string& from, int toFd, const std::string& to, bool noReplace) {
@@ -303,6 +374,13 @@ void CarryAttributes(const TreeCopy& job, int from, int to) {
   StoreAttributesOn(to, wanted);
 }
 
+// Run as root, a copy keeps its source's owner and group, as cp -a does;
+// anyone else's copies are their own. Before the mode is set: a change of
+// owner clears the set-user and set-group bits.
+void KeepOwner(int fd, const struct stat& source) {
+  if (geteuid() == 0) fchown(fd, source.st_uid, source.st_gid);
+}
+
 void ListCopied(TreeCopy& job, const std::string& shownRelative) {
   ++job.filesCopied;
   if (!job.listNames || !job.out) return;
@@ -359,13 +437,14 @@ bool CopyFileAt(TreeCopy& job, const Side& from, const Side& to, const std::stri
 
   Scratch scratch;
   if (int error = OpenScratch(job, to.folder, scratch)) return Fail(job, to.path, error);
-  int error = CopyData(in.fd, scratch.file.fd);
+  int error = CopyData(in.fd, scratch.file.fd, source);
   if (error == 0) {
     // The flags go on while the copy is still writable: a read-only file
     // takes no extended attribute from its owner.
     CarryAttributes(job, in.fd, scratch.file.fd);
     mode_t mode = source.st_mode & 0777;
     if (!job.keepReadOnly) mode |= S_IWUSR;
+    KeepOwner(scratch.file.fd, source);
     fchmod(scratch.file.fd, mode);
     struct timespec times[2] = {source.st_atim, source.st_mtim};
     futimens(scratch.file.fd, times);
@@ -415,6 +494,7 @@ bool CopyLinkAt(TreeCopy& job, const Side& from, const struct stat& source, cons
     if (status == 0 || !replace || errno != EEXIST) break;
   }
   if (status != 0) return Fail(job, to.path, errno);
+  if (geteuid() == 0) fchownat(to.folder, made.c_str(), source.st_uid, source.st_gid, AT_SYMLINK_NOFOLLOW);
   if (replace && renameat(to.folder, made.c_str(), to.folder, to.name.c_str()) != 0) {
     int error = errno;
     unlinkat(to.folder, made.c_str(), 0);
@@ -507,6 +587,7 @@ bool CopyFolderInto(TreeCopy& job, int sourceFd, const std::string& sourcePath, 
     CarryAttributes(job, sourceFd, into.fd);
     mode_t mode = self.st_mode & 07777;
     if (!job.keepReadOnly) mode |= S_IWUSR;
+    KeepOwner(into.fd, self);
     fchmod(into.fd, mode);
   }
   return !job.failed;
