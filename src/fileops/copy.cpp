@@ -122,11 +122,10 @@ void CopySelection(const KeyCode& choice) {
     // What stays on the clipboard is the copies made.
     CollectSelectionMarked();
     PlaceCursorForCommands();
-    BeginCommandGroup();
+    CommandGroup group;
     for (const ClipboardEntry& source : sources) {
       CopyEntry(source.folder, source.path, source.folderPath + AddCopyMark(source.name));
     }
-    EndCommandGroup();
   } else {
     CollectSelection();
     std::string destination;
@@ -136,7 +135,7 @@ void CopySelection(const KeyCode& choice) {
       return;
     }
     bool single = false;
-    BeginCommandGroup();
+    CommandGroup group;
     for (const ClipboardEntry& entry : ClipboardEntries(single)) {
       if (entry.folder) {
         CopyTree(entry.path, Inside(destination, entry.name));
@@ -144,7 +143,6 @@ void CopySelection(const KeyCode& choice) {
         CopyFile(entry.path, Inside(destination, ""));
       }
     }
-    EndCommandGroup();
   }
   ClearSelectionFlags();
 }
@@ -177,13 +175,12 @@ void CopyCommand() {
   KeyCode choice = WaitKey();
   if (choice == "1" || choice == "2" || choice == "3") {
     // The interpreter's questions come in the dialog's last two rows.
-    AskQuestionsIn(17, 10, 62, 2);
+    QuestionsInDialog questions;
     if (selection) {
       CopySelection(choice);
     } else {
       CopySingle(choice, name, IsFolderLine(state.currentLine));
     }
-    AskQuestionsIn(0, 0, 0, 0);
   }
   QueueBothHalves();
   state.currentKey = KeyCode(1, ' ');
@@ -198,7 +195,7 @@ void PasteCopy() {
   // Into the folder they came from, the copies get the copy mark.
   bool sameFolder = !entries.empty() && entries[0].folderPath == state.currentPath;
   // An "Alle" holds for the whole clipboard.
-  BeginCommandGroup();
+  CommandGroup group;
   for (const ClipboardEntry& entry : entries) {
     if (sameFolder) {
       CopyEntry(entry.folder, entry.path, entry.folderPath + AddCopyMark(entry.name));
@@ -208,7 +205,6 @@ void PasteCopy() {
       CopyFile(entry.path, single ? state.currentPath + entry.name : state.currentPath);
     }
   }
-  EndCommandGroup();
   state.currentKey = KeyCode(1, ' ');
   state.clipboard.clear();
   ShowCommandMessage();

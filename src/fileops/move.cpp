@@ -54,9 +54,8 @@ void MoveSelection(const KeyCode& choice) {
     }
     if (ProbeExists(answer)) {
       bool single = false;
-      BeginCommandGroup();
+      CommandGroup group;
       for (const ClipboardEntry& entry : ClipboardEntries(single)) MoveEntry(entry.path, answer);
-      EndCommandGroup();
     }
   }
   ClearSelectionFlags();
@@ -89,13 +88,12 @@ void MoveCommand() {
   KeyCode choice = WaitKey();
   if (choice == "1" || choice == "2") {
     // The interpreter's questions come in the dialog's last two rows.
-    AskQuestionsIn(17, 10, 62, 2);
+    QuestionsInDialog questions;
     if (selection) {
       MoveSelection(choice);
     } else {
       MoveSingle(choice, name, folder);
     }
-    AskQuestionsIn(0, 0, 0, 0);
   }
   // Only a dialog left with Escape has both halves listed again.
   if (choice == KEY_ESC) QueueBothHalves();
@@ -110,9 +108,8 @@ void PasteMove() {
   std::vector<ClipboardEntry> entries = ClipboardEntries(single);
   // Entries moved into the folder they are in stay where they are.
   if (!entries.empty() && entries[0].folderPath != state.currentPath) {
-    BeginCommandGroup();
+    CommandGroup group;
     for (const ClipboardEntry& entry : entries) MoveEntry(entry.path, state.currentPath);
-    EndCommandGroup();
   }
   state.currentKey = KeyCode(1, ' ');
   state.clipboard.clear();

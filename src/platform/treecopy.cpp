@@ -466,7 +466,7 @@ bool CopyFileAt(TreeCopy& job, const Side& from, const Side& to, const std::stri
   }
   if (job.wholeOrNothing) {
     job.copied[{source.st_dev, source.st_ino}] =
-        CopiedFile{source.st_size, source.st_mtim, source.st_ctim, made.st_dev, made.st_ino};
+        CopiedFile{source.st_size, source.st_mtim, made.st_dev, made.st_ino};
   }
   ListCopied(job, shownRelative);
   return true;
@@ -667,10 +667,11 @@ bool LiesInside(const std::string& inner, const std::string& outer) {
 
 namespace {
 
+// The change time is not compared: removing one name of a file with
+// several (hard links) changes it for the others.
 bool Unchanged(const CopiedFile& copied, const struct stat& now) {
   return now.st_size == copied.size && now.st_mtim.tv_sec == copied.modified.tv_sec &&
-         now.st_mtim.tv_nsec == copied.modified.tv_nsec && now.st_ctim.tv_sec == copied.changed.tv_sec &&
-         now.st_ctim.tv_nsec == copied.changed.tv_nsec;
+         now.st_mtim.tv_nsec == copied.modified.tv_nsec;
 }
 
 // The copy of a file that stays at its source goes again, but only when the

@@ -83,7 +83,6 @@ int RenameEntry(const std::string& from, const std::string& to, bool noReplace);
 struct CopiedFile {
   off_t size;
   struct timespec modified;
-  struct timespec changed;
   dev_t copyDevice;
   ino_t copyInode;
 };

@@ -212,6 +212,7 @@ void WriterAppends() {
 TEST(Trees, AMoveAcrossFileSystemsKeepsASourceWrittenToMeanwhile) {
   CommandSandbox box;
   MakeFixture(box, {"c/log.txt=r1", "c/W/a=1", "c/W/sub/log=r1", "c/W/z=3"});
+  ASSERT_EQ(link(box.Path("c/W/a").c_str(), box.Path("c/W/twee").c_str()), 0);  // a second name is no change
   std::string report = Reported(RunWithOwnMounts, [&] {
     if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
     builtinFaults.beforeSourceRemoved = WriterAppends;
@@ -232,7 +233,7 @@ TEST(Trees, AMoveAcrossFileSystemsKeepsASourceWrittenToMeanwhile) {
             "        0 map(pen) verplaatst.\r\n"
             "C:\\W\\nieuw - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
             "C:\\W\\sub\\log - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
-            "D:\nW/\nW/a=1\nW/sub/\nW/z=3\n"
+            "D:\nW/\nW/a=1\nW/sub/\nW/twee=1\nW/z=3\n"
             "C:\nW/\nW/nieuw=nieuw\nW/sub/\nW/sub/log=r1+record\nlog.txt=r1+record\n");
 }
 
