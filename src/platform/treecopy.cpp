@@ -628,7 +628,9 @@ bool CopyEntry(TreeCopy& job, const std::string& srcPath, const std::string& dst
   if (S_ISDIR(entry.st_mode)) {
     Handle folder(open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd < 0) return Fail(job, source, errno);
-    if (LiesInside(ExistingPart(dstPath), source)) {
+    // A tree copied into itself would never end; the files of a folder
+    // alone may go into a folder inside it.
+    if (job.recurse && LiesInside(ExistingPart(dstPath), source)) {
       InterpError(CyclicCopyText());
       job.failed = true;
       return false;

@@ -50,6 +50,9 @@ const LineCase CASES[] = {
     {"nl", {"c/W/a.txt=hi", "c/W/.h=x", "c/W/sub/b=1"}, R"(copy "C:\W" "D:\">%temp%\o)",
      "C:\\W\\a.txt\r\n        1 bestand(en) gekopieerd.\r\n", "", "W/\nW/.h=x\nW/a.txt=hi\nW/sub/\nW/sub/b=1\n",
      "a.txt=hi\n"},
+    // ... also into a folder inside it: only a tree copied into itself is cyclic.
+    {"nl", {"c/W/a.txt=hi", "c/W/sub/"}, R"(copy "W" "W\sub">%temp%\o)",
+     "W\\a.txt\r\n        1 bestand(en) gekopieerd.\r\n", "", "W/\nW/a.txt=hi\nW/sub/\nW/sub/a.txt=hi\n", ""},
 
     // Pasting into another folder names it with its final backslash.
     {"nl", {"c/W/a.txt=hi", "d/X/"}, R"(copy "C:\W\a.txt" "D:\X\">nul)", "", "", "W/\nW/a.txt=hi\n", "X/\nX/a.txt=hi\n"},
