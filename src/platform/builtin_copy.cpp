@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/interp.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ bool LandsInside(const std::string& destination, const std::string& srcPath) {
 }  // namespace
 
 int BuiltinCopy(const std::vector<Word>& args, const std::string& input, std::string& out) {
+  if (WorkStopped()) return 1;  // the user stopped the group of commands this one belongs to
   Switches parsed = ParseSwitches(args);
   if (!KnownSwitches(parsed, {"y", "-y", "a", "b", "v", "d", "z", "l", "n"})) return 1;
   if (parsed.names.empty() || parsed.names.size() > 2) {
@@ -91,11 +93,13 @@ int BuiltinCopy(const std::vector<Word>& args, const std::string& input, std::st
     std::string landing;
     if (LandingPath(destination, srcPath, landing)) CopyEntry(job, srcPath, landing);
   }
+  if (job.stopped) InterpError(StoppedText(job.filesCopied, "gekopieerd", "copied"));
   out += CountLine(job.filesCopied, "bestand(en) gekopieerd.", "file(s) copied.");
   return job.filesCopied > 0 && !job.failed ? 0 : 1;
 }
 
 int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::string& out) {
+  if (WorkStopped()) return 4;  // the user stopped the group of commands this one belongs to
   Switches parsed = ParseSwitches(args);
   if (!KnownSwitches(parsed, {"e", "s", "i", "q", "h", "r", "k", "y", "-y", "c", "f"})) return 4;
   if (parsed.names.empty() || parsed.names.size() > 2) {
@@ -177,6 +181,7 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
     std::string landing = destIsFolder ? JoinPath(destPath, BaseName(srcPath)) : destPath;
     CopyEntry(job, srcPath, landing);
   }
+  if (job.stopped) InterpError(StoppedText(job.filesCopied, "gekopieerd", "copied"));
   out += CountLine(job.filesCopied, "bestand(en) gekopieerd.", "File(s) copied.");
   return job.failed || job.incomplete || !ready ? 4 : 0;
 }

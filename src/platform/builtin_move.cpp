@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/interp.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 
 namespace {
 
@@ -29,6 +30,13 @@ bool MoveAcrossFileSystems(const std::string& srcPath, const std::string& landin
   job.followNamedLink = false;
   job.answers = &none;
   CopyEntry(job, srcPath, landing);
+  if (job.stopped) {
+    // Stopped by the user: what is whole at the destination stays there and
+    // its source goes; everything else keeps its source.
+    RemoveMovedSource(job, srcPath, landing);
+    InterpError(StoppedText(job.filesCopied, "verplaatst", "moved"));
+    return false;
+  }
   if (job.failed) {
     // A file never reaches its name half done; a folder this job made is
     // all partial copy.
@@ -46,6 +54,7 @@ bool MoveAcrossFileSystems(const std::string& srcPath, const std::string& landin
 }  // namespace
 
 int BuiltinMove(const std::vector<Word>& args, const std::string& input, std::string& out) {
+  if (WorkStopped()) return 1;  // the user stopped the group of commands this one belongs to
   Switches parsed = ParseSwitches(args);
   if (!KnownSwitches(parsed, {"y", "-y"})) return 1;
   if (parsed.names.empty() || parsed.names.size() > 2) {

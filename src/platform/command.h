@@ -48,3 +48,9 @@ void EndCommandGroup();
 //     RunCommand("copy \"a.txt\" \"D:\\\">nul");
 //     AskQuestionsIn(0, 0, 0, 0);
 void AskQuestionsIn(int row, int column, int width, int background);
+
+// Long work of a command line (a tree copied, moved or removed) shows how
+// far it is once it has run quietMilliseconds, takes every key typed
+// meanwhile, and stops after Escape and "J"; off (-1) until the program
+// switches it on, so that zavro-cmd reads no keys.
+void ShowWorkProgress(int quietMilliseconds);

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/interp.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 
 namespace {
 
@@ -433,6 +434,7 @@ int RunCommand(const std::string& line) {
   std::uint64_t number = report.commandNumber + 1;
   report = CommandReport{};
   report.commandNumber = number;
+  StartWork();
   return ExecuteLine(line, nullptr, nullptr);
 }
 
@@ -465,7 +467,7 @@ bool CommandInputGiven() { return interpreter.inputGiven; }
 namespace {
 
 // The place AskQuestionsIn set; row 0 while questions come at the cursor.
-struct QuestionPlace {
+struct Place {
   int row = 0;
   int column = 1;
   int width = 0;
@@ -511,7 +513,16 @@ void BlankQuestionRows() {
 }  // namespace
 
 void AskQuestionsIn(int row, int column, int width, int background) {
-  questionPlace = QuestionPlace{row, column, width, background};
+  questionPlace = Place{row, column, width, background};
+}
+
+bool QuestionPlace(int& row, int& column, int& width, int& background) {
+  if (questionPlace.row <= 0 || questionPlace.row > GetConsoleRows() || questionPlace.width < 2) return false;
+  row = questionPlace.row;
+  column = questionPlace.column;
+  width = questionPlace.width;
+  background = questionPlace.background;
+  return true;
 }
 
 bool ConsoleAnswer(const std::string& question, std::string& answer, const std::string& name) {

@@ -4,6 +4,7 @@
 
 #include "platform/command.h"
 #include "platform/interp.h"
+#include "platform/progress.h"
 
 Answers QuestionsFrom(const std::string& input) { return Answers{input, 0, !CommandInputGiven()}; }
 
@@ -80,11 +81,13 @@ bool AskYesNo(Answers& answers, std::string& out, const std::string& question) {
 }
 
 void BeginCommandGroup() {
+  SetWorkGroup(true);
   grouped = true;
   groupAll = false;
 }
 
 void EndCommandGroup() {
+  SetWorkGroup(false);
   grouped = false;
   groupAll = false;
 }

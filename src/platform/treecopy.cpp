@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/interp.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 
 BuiltinFaults builtinFaults;
 
@@ -136,6 +137,7 @@ int ReadWrite(int in, int out) {
     if (got < 0) return errno;
     if (got == 0) return 0;
     if (int error = WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) return error;
+    if (!WorkBytes(static_cast<std::uint64_t>(got))) return ECANCELED;
   }
 }
 
@@ -146,7 +148,8 @@ int CopyRange(int in, int out, off_t length) {
   bool whole = length < 0;
   bool started = false;
   while (whole || length > 0) {
-    std::size_t chunk = whole || length > (1 << 30) ? std::size_t{1} << 30 : static_cast<std::size_t>(length);
+    // Pieces small enough that a stop comes between two of them at once.
+    std::size_t chunk = whole || length > (8 << 20) ? std::size_t{8} << 20 : static_cast<std::size_t>(length);
     ssize_t copied = copy_file_range(in, nullptr, out, nullptr, chunk, 0);
     if (copied < 0 && errno == EINTR) continue;
     if (copied < 0 && !started &&
@@ -161,6 +164,7 @@ int CopyRange(int in, int out, off_t length) {
     if (copied == 0) return 0;  // the end, the file shorter than it was
     started = true;
     if (!whole) length -= copied;
+    if (!WorkBytes(static_cast<std::uint64_t>(copied))) return ECANCELED;
   }
   if (!whole && length <= 0) return 0;
   if (whole) return ReadWrite(in, out);
@@ -173,6 +177,7 @@ int CopyRange(int in, int out, off_t length) {
     if (got == 0) return 0;
     if (int error = WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) return error;
     length -= got;
+    if (!WorkBytes(static_cast<std::uint64_t>(got))) return ECANCELED;
   }
   return 0;
 }
@@ -392,6 +397,13 @@ void ListCopied(TreeCopy& job, const std::string& shownRelative) {
   *job.out += shown + "\r\n";
 }
 
+// The user stopped the work: the job ends without a message of its own.
+bool Stopped(TreeCopy& job) {
+  job.stopped = true;
+  job.failed = true;
+  return false;
+}
+
 bool SkipSpecial(TreeCopy& job, const std::string& srcPath) {
   if (job.wholeOrNothing) {
     InterpError(ShownPath(srcPath) + " - " +
@@ -418,6 +430,7 @@ struct Side {
 using Ancestors = std::vector<std::pair<dev_t, ino_t>>;
 
 bool CopyFileAt(TreeCopy& job, const Side& from, const Side& to, const std::string& shownRelative) {
+  if (!WorkOn(from.name)) return Stopped(job);
   bool inTree = !shownRelative.empty();
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
   Handle in(openat(from.folder, from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -461,7 +474,9 @@ bool CopyFileAt(TreeCopy& job, const Side& from, const Side& to, const std::stri
   }
   if (error == 0) error = PublishScratch(job, to.folder, scratch, to.name, replace);
   if (error != 0) {
+    // A copy stopped or failed halfway never reaches its name.
     DiscardScratch(to.folder, scratch);
+    if (error == ECANCELED) return Stopped(job);
     return Fail(job, to.path, error);
   }
   if (job.wholeOrNothing) {
@@ -469,6 +484,7 @@ bool CopyFileAt(TreeCopy& job, const Side& from, const Side& to, const std::stri
         CopiedFile{source.st_size, source.st_mtim, made.st_dev, made.st_ino};
   }
   ListCopied(job, shownRelative);
+  WorkFileDone();
   return true;
 }
 
@@ -515,6 +531,7 @@ bool CopyChildren(TreeCopy& job, int sourceFd, const std::string& sourcePath, in
   if (!ReadFolder(sourceFd, items)) return Fail(job, sourcePath, errno);
   std::sort(items.begin(), items.end(), [](const FolderItem& a, const FolderItem& b) { return a.name < b.name; });
   for (const FolderItem& item : items) {
+    if (WorkStopped()) return Stopped(job);
     Side from{sourceFd, item.name, JoinPath(sourcePath, item.name)};
     struct stat entry;
     if (fstatat(sourceFd, item.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -718,10 +735,17 @@ bool Removed(const Doomed& doomed, int flags) {
 }
 
 bool RemoveAt(const Doomed& doomed) {
+  // A removal stopped by the user keeps what it has not reached; a moved
+  // source is removed as far as it was copied, stopped or not.
+  if (!doomed.moved && !WorkOn(doomed.name)) return false;
   // rd /s: a directory entry that says it is no folder is removed at once;
   // one that has become a folder meanwhile is refused (EISDIR) and looked at.
   if (!doomed.moved && doomed.type != DT_UNKNOWN && doomed.type != DT_DIR) {
-    if (unlinkat(doomed.parentFd, doomed.name.c_str(), 0) == 0 || errno == ENOENT) return true;
+    if (unlinkat(doomed.parentFd, doomed.name.c_str(), 0) == 0) {
+      WorkFileDone();
+      return true;
+    }
+    if (errno == ENOENT) return true;
     if (errno != EISDIR && errno != EPERM) {
       ReportFailure(JoinPath(doomed.folderPath, doomed.name), errno);
       return false;
@@ -740,13 +764,16 @@ bool RemoveAt(const Doomed& doomed) {
       // since stays, and its copy (if any) goes instead.
       auto found = doomed.moved->copied.find({entry.st_dev, entry.st_ino});
       const CopiedFile* copied = found == doomed.moved->copied.end() ? nullptr : &found->second;
+      if (!copied && doomed.moved->stopped) return false;  // not reached before the stop: it stays
       if (!copied || !Unchanged(*copied, entry)) {
         DropCopy(copied, doomed.copyFd, doomed.copyName);
         ReportChanged(path);
         return false;
       }
     }
-    return Removed(doomed, 0);
+    if (!Removed(doomed, 0)) return false;
+    if (!doomed.moved) WorkFileDone();
+    return true;
   }
   if (IsMountRoot(doomed.parentFd, doomed.name, entry)) {
     InterpError(ShownPath(path) + " - " +
@@ -791,7 +818,9 @@ bool RemoveTree(const std::string& posixPath) {
     return false;
   }
   std::string name = BaseName(posixPath);
-  return RemoveAt({parent.fd, name, DT_UNKNOWN, ParentPath(posixPath), nullptr, -1, name});
+  bool whole = RemoveAt({parent.fd, name, DT_UNKNOWN, ParentPath(posixPath), nullptr, -1, name});
+  if (WorkStopped()) InterpError(StoppedText(WorkFilesDone(), "gewist", "deleted"));
+  return whole;
 }
 
 bool RemoveMovedSource(const TreeCopy& job, const std::string& srcPath, const std::string& dstPath) {

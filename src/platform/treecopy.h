@@ -119,6 +119,7 @@ struct TreeCopy {
   bool failed = false;    // a message was given and the job stopped
   bool declined = false;  // an overwrite was answered No
   bool incomplete = false;  // a folder was left out and named (a loop)
+  bool stopped = false;     // the user stopped the work (Escape, "J")
 };
 // Copies the entry srcPath (file, link or folder) to dstPath. A folder's
 // content goes into dstPath, made when missing. A file reaches its name
