@@ -24,6 +24,7 @@ int RunCommand(const std::string& line);
 struct CommandReport {
   std::string firstError;         // the first line of the first message, "" when none
   bool outputIncomplete = false;  // a redirection target could not be written whole
+  bool stopped = false;           // the user stopped its long work (Escape, "J")
   // Goes up with every RunCommand: the panel keeps a listing only while no
   // command ran since it was made.
   std::uint64_t commandNumber = 0;

@@ -435,7 +435,9 @@ int RunCommand(const std::string& line) {
   report = CommandReport{};
   report.commandNumber = number;
   StartWork();
-  return ExecuteLine(line, nullptr, nullptr);
+  int code = ExecuteLine(line, nullptr, nullptr);
+  report.stopped = WorkStopped();
+  return code;
 }
 
 const CommandReport& LastCommandReport() { return report; }

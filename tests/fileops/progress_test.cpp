@@ -76,10 +76,13 @@ TEST(Progress, EscapeAndJStopATreeCopyBetweenTwoFiles) {
   EXPECT_EQ(VirtualPendingKeys(), 0);
 }
 
+// Also for a selection: the folders after the one stopped stay whole.
 TEST(Progress, EscapeAndJStopATreeDeleteAndKeepWhatItHasNotReached) {
   Fixture f(2, "{Esc}j");
-  f.box.Run({"C:\\work"}, KeysTo(f.box, "boom") + "dj");
+  f.box.File("c/work/zweede/x.txt", "x");
+  f.box.Run({"C:\\work"}, KeysSelecting(f.box, {"boom", "zweede"}) + "dj");
   EXPECT_EQ(f.WholeIn("c/work/boom"), FILES - 2);
+  EXPECT_EQ(f.box.Read("c/work/zweede/x.txt"), "x");
   EXPECT_EQ(Header("2 bestanden gewist; afgebroken."), "2 bestanden gewist; afgebroken.") << VirtualScreenDump();
 }
 
