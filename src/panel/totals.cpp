@@ -26,8 +26,10 @@ void FolderTotals() {
   // no count line and is passed over, as are the folder counts.
   RunCommand("dir /s/a \"" + name + "\"|find \"(\">" + SlotFileInCommand(TOTALS_TAIL));
 
+  // A count the user stopped has no total; its message stands there.
+  bool stopped = LastCommandReport().stopped;
   std::string line, total;
-  TextFile* totals = OpenTextRead(SlotFilePath(TOTALS_TAIL));
+  TextFile* totals = stopped ? nullptr : OpenTextRead(SlotFilePath(TOTALS_TAIL));
   while (totals && ReadTextLine(totals, line)) {
     bool files = line.find("bestand(en)") != std::string::npos || line.find("File(s)") != std::string::npos;
     if (files && IsTotalsLine(line)) total = line;
@@ -37,6 +39,12 @@ void FolderTotals() {
     MoveCursor(1, 1);
     SetColors(11, 5);
     PutLine(total);
+  } else if (stopped) {
+    // The message replaces the figures the count showed on the header row.
+    std::string message = LastCommandReport().firstError.substr(0, 80);
+    MoveCursor(1, 1);
+    SetColors(11, 5);
+    PutText(message + std::string(80 - message.size(), ' '));
   }
   // The key stays for the main loop: it removes the line and acts as a command.
   WaitKeyAvailable();

@@ -26,6 +26,7 @@
 #include "platform/builtin_support.h"
 #include "platform/interp.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 
 namespace {
 
@@ -524,6 +525,7 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   Entry current;
   for (std::size_t i = 0; i < names.starts.size(); ++i) {
     const char* raw = StoredAt(names.text, names.starts[i]);
+    if (options.recurse && !WorkOn(raw)) break;  // stopped by the user ('g' on a big tree)
     struct stat st;
     bool real = true;
     if (fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -535,6 +537,7 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
       if (fstatat(fd, raw, &target, 0) == 0) st = target;
     }
     FillEntry(current, raw, ShownAt(names.text, names.starts[i]), st, real);
+    if (options.recurse && !S_ISDIR(st.st_mode)) WorkCounted(static_cast<std::uint64_t>(st.st_size));
     current.order = order++;
     current.listed = (NameFlags(names, i) & NAME_MATCHES) && Wanted(options, prefix, current, st.st_mode);
     if (!sorted && current.listed) EmitEntry(listing, current, windows, driveRoot, block);
@@ -560,6 +563,7 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   if (!options.recurse || exactName) return true;
   for (const Entry& entry : entries) {
     if (!entry.descend) continue;
+    if (WorkStopped()) break;
     int child = OpenFolderAt(fd, entry.name);
     if (child < 0 && errno == ENOENT) continue;  // gone meanwhile
     std::string childWindows = windows + (driveRoot ? "" : "\\") + entry.shown;
@@ -633,6 +637,11 @@ int ListArgument(Listing& listing, const std::string& argument, bool& headerDone
   }
   Totals mine{listing.grand.files - before.files, listing.grand.bytes - before.bytes,
               listing.grand.folders - before.folders};
+  if (WorkStopped()) {
+    // A walk stopped by the user has no total: what it counted is said.
+    InterpError(StoppedText(static_cast<int>(mine.files), "geteld", "counted"));
+    return 1;
+  }
   if (mine.files + mine.folders == 0) {
     FileNotFound();
     return 1;

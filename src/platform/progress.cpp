@@ -114,7 +114,7 @@ void StartWork() {
   if (!work.grouped) work.stopped = false;
 }
 
-bool WorkOn(const std::string& name) {
+bool WorkOn(const char* name) {
   if (work.quietMilliseconds >= 0) work.name = name;
   return Tick();
 }
@@ -127,6 +127,11 @@ bool WorkBytes(std::uint64_t bytes) {
 bool WorkFileDone() {
   ++work.files;
   return Tick();
+}
+
+void WorkCounted(std::uint64_t bytes) {
+  ++work.files;
+  work.bytes += bytes;
 }
 
 bool WorkStopped() { return work.stopped; }

@@ -20,11 +20,13 @@
 // Resets the counters and the clock for a new command line.
 void StartWork();
 // The entry now worked on; false once the work is stopped.
-bool WorkOn(const std::string& name);
+bool WorkOn(const char* name);
 // Bytes done; false once the work is stopped.
 bool WorkBytes(std::uint64_t bytes);
 // One file done; false once the work is stopped.
 bool WorkFileDone();
+// One file counted (dir /s), without a look at the clock.
+void WorkCounted(std::uint64_t bytes);
 bool WorkStopped();
 // The files done since the command began.
 int WorkFilesDone();

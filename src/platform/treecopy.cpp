@@ -430,7 +430,7 @@ struct Side {
 using Ancestors = std::vector<std::pair<dev_t, ino_t>>;
 
 bool CopyFileAt(TreeCopy& job, const Side& from, const Side& to, const std::string& shownRelative) {
-  if (!WorkOn(from.name)) return Stopped(job);
+  if (!WorkOn(from.name.c_str())) return Stopped(job);
   bool inTree = !shownRelative.empty();
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
   Handle in(openat(from.folder, from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -737,7 +737,7 @@ bool Removed(const Doomed& doomed, int flags) {
 bool RemoveAt(const Doomed& doomed) {
   // A removal stopped by the user keeps what it has not reached; a moved
   // source is removed as far as it was copied, stopped or not.
-  if (!doomed.moved && !WorkOn(doomed.name)) return false;
+  if (!doomed.moved && !WorkOn(doomed.name.c_str())) return false;
   // rd /s: a directory entry that says it is no folder is removed at once;
   // one that has become a folder meanwhile is refused (EISDIR) and looked at.
   if (!doomed.moved && doomed.type != DT_UNKNOWN && doomed.type != DT_DIR) {

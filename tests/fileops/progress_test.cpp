@@ -127,4 +127,14 @@ TEST(Progress, OffNoKeyIsRead) {
   EXPECT_EQ(VirtualPendingKeys(), 2);
 }
 
+// 'g' on a big tree: Escape and "J" stop the count, and no total that is
+// not one is shown.
+TEST(Progress, EscapeAndJStopTheCountOfATree) {
+  Fixture f(0, "{Esc}j");
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "boom") + "g");
+  std::string row = TextAt(1, 1, 80);
+  EXPECT_EQ(row.substr(0, 32), "0 bestanden geteld; afgebroken. ") << VirtualScreenDump();
+  EXPECT_EQ(row.find("bytes"), std::string::npos) << row;
+}
+
 }  // namespace
