@@ -1,7 +1,9 @@
 // The file commands against their references on a folder of 10,000 small
 // files: 'k' "2" (xcopy of the whole tree through the interpreter) next to
-// `cp -a` of the same folder, and 'd' of the copy (rd /s /q) next to
-// `rm -rf`. Best of several rounds, the contenders taking turns.
+// `cp -a` of the same folder, 'd' of the copy (rd /s /q) next to `rm -rf`,
+// and 'g' next to `du -sb`; then 'k' "2" of a 256 MiB file next to `cp -a`
+// and of a 2 GiB sparse file next to `cp` (the copy must stay sparse).
+// Best of several rounds, the contenders taking turns.
 //
 //     build/bench-fileops
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include "app/state.h"
 #include "app/zavro.h"
 #include "fileops/fileops.h"
+#include "panel/totals.h"
 #include "platform/files.h"
 #include "platform/session.h"
 #include "platform/virtual_console.h"
@@ -47,12 +50,13 @@ void FillTree(const std::string& folder) {
   }
 }
 
-// A panel line for a folder, its name at column 37.
+// A panel line for a folder or a file, its name at column 37.
 std::string FolderLine(const std::string& name) { return "05-01-2011 14:23        <DIR>       " + name; }
+std::string FileLine(const std::string& name) { return "05-01-2011 14:23" + std::string(20, ' ') + name; }
 
 // One command routine with the answer key it reads.
-void RunWithKey(void (*routine)(), const std::string& entry, const char* key) {
-  state.currentLine = FolderLine(entry);
+void RunWithKey(void (*routine)(), const std::string& entry, const char* key, bool folder = true) {
+  state.currentLine = folder ? FolderLine(entry) : FileLine(entry);
   VirtualReset(25);
   VirtualQueueKeys(key);
   routine();
@@ -64,6 +68,30 @@ bool Exists(const std::string& path) {
 }
 
 int Remove(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+off_t Allocated(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? info.st_blocks * 512 : -1;
+}
+
+// 'k' "2" of one file next to the shell's command on it; the copies are
+// removed after each run.
+void CompareFileCopy(const std::string& bank, const std::string& name, const std::string& copyName,
+                     const char* reference, const char* label, double target) {
+  double ours = 1e9, theirs = 1e9;
+  off_t ourBlocks = 0, theirBlocks = 0;
+  for (int round = 0; round < 3; ++round) {
+    ours = std::min(ours, Seconds([&] { RunWithKey(CopyCommand, name, "2", false); }));
+    ourBlocks = Allocated(bank + "/" + copyName);
+    std::remove((bank + "/" + copyName).c_str());
+    theirs = std::min(theirs, Seconds([&] { Shell(std::string(reference) + " '" + bank + "/" + name + "' '" + bank + "/ref'"); }));
+    theirBlocks = Allocated(bank + "/ref");
+    std::remove((bank + "/ref").c_str());
+  }
+  std::printf("'k' \"2\" of %-12s %9.2f ms   %-6s %9.2f ms   ratio %5.2f (target %.2f)   blocks %lld MiB vs %lld MiB\n",
+              label, ours * 1e3, reference, theirs * 1e3, ours / theirs, target,
+              static_cast<long long>(ourBlocks >> 20), static_cast<long long>(theirBlocks >> 20));
+}
 
 }  // namespace
 
@@ -102,6 +130,24 @@ int main() {
               cp * 1e3, copy / cp);
   std::printf("'d' of 10,000 files      %9.2f ms   rm -rf %8.2f ms   d/rm %5.2f (target 1.3)\n", remove * 1e3,
               rm * 1e3, remove / rm);
+
+  double totals = 1e9, du = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    totals = std::min(totals, Seconds([] { RunWithKey(FolderTotals, "veel", "x"); }));
+    du = std::min(du, Seconds([&] { Shell("du -sb '" + bank + "/veel' >/dev/null"); }));
+  }
+  std::printf("'g' of 10,000 files      %9.2f ms   du -sb %8.2f ms   g/du %5.2f (target 1.5)\n", totals * 1e3,
+              du * 1e3, totals / du);
+
+  WriteFile(bank + "/groot.bin", 0);
+  Shell("head -c 268435456 /dev/urandom > '" + bank + "/groot.bin'");
+  CompareFileCopy(bank, "groot.bin", "groot(Kopie).bin", "cp -a", "256 MiB", 1.05);
+  std::remove((bank + "/groot.bin").c_str());
+  Shell("truncate -s 2G '" + bank + "/schijf.img' && printf begin | dd of='" + bank +
+        "/schijf.img' conv=notrunc status=none && printf eind | dd of='" + bank +
+        "/schijf.img' bs=1 seek=2147483000 conv=notrunc status=none");
+  CompareFileCopy(bank, "schijf.img", "schijf(Kopie).img", "cp", "2 GiB sparse", 2.0);
+  std::remove((bank + "/schijf.img").c_str());
 
   ReleaseSlot();
   if (chdir("/") != 0) return 1;

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "app/zavro.h"
+#include "platform/command.h"
 #include "platform/files.h"
 
 namespace {
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     std::printf("zavro %s\n", ZAVRO_VERSION);
     return 0;
   }
+  // Long file work shows its progress after 300 ms and can be stopped.
+  ShowWorkProgress(300);
   RunZavro(ProgramArguments(argc, argv));
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/messages.h"
+#include "platform/command.h"
 
 // The text as one quoted word of a command line. A double quote cannot
 // stand between quotes: it is closed, escaped and opened again, so that the
@@ -50,3 +51,22 @@ struct ClipboardEntry {
 // The entries of state.clipboard, one for a single entry, none when empty;
 // single tells which form it had.
 std::vector<ClipboardEntry> ClipboardEntries(bool& single);
+
+// For as long as one lives, an "Alle" answered to an overwrite question
+// holds for every command line run (the entries of a selection or the
+// clipboard); it ends with the scope, also when the command is left early.
+struct CommandGroup {
+  CommandGroup() { BeginCommandGroup(); }
+  ~CommandGroup() { EndCommandGroup(); }
+  CommandGroup(const CommandGroup&) = delete;
+  CommandGroup& operator=(const CommandGroup&) = delete;
+};
+
+// For as long as one lives, the interpreter's questions stand in the last
+// two rows of the copy and move dialogs (rows 17 and 18, columns 10 to 71).
+struct QuestionsInDialog {
+  QuestionsInDialog() { AskQuestionsIn(17, 10, 62, 2); }
+  ~QuestionsInDialog() { AskQuestionsIn(0, 0, 0, 0); }
+  QuestionsInDialog(const QuestionsInDialog&) = delete;
+  QuestionsInDialog& operator=(const QuestionsInDialog&) = delete;
+};

@@ -21,10 +21,11 @@ void CopyFile(const std::string& source, const std::string& destination) {
   RunKeepingMessage("copy " + Quoted(source) + " " + Quoted(destination) + ">nul");
 }
 
-// A folder with its whole tree, hidden files and attributes included; /y
-// lets it fill a tree that is there already.
+// A folder with its whole tree, hidden files and attributes included. Onto
+// a folder that is there already the tree is merged, and each file it would
+// replace is asked about, as a copied file is.
 void CopyTree(const std::string& source, const std::string& destination) {
-  RunKeepingMessage("xcopy " + Quoted(source) + " " + Quoted(destination) + " /e /i /q /h /r /k /y>nul");
+  RunKeepingMessage("xcopy " + Quoted(source) + " " + Quoted(destination) + " /e /i /q /h /r /k>nul");
 }
 
 void CopyEntry(bool folder, const std::string& source, const std::string& destination) {
@@ -126,6 +127,7 @@ void CopySelection(const KeyCode& choice) {
     // What stays on the clipboard is the copies made.
     CollectSelectionMarked();
     PlaceCursorForCommands();
+    CommandGroup group;
     for (const ClipboardEntry& source : sources) {
       CopyEntry(source.folder, source.path, source.folderPath + AddCopyMark(source.name));
     }
@@ -141,6 +143,7 @@ void CopySelection(const KeyCode& choice) {
     }
     if (!SelectionUnchanged()) return;
     bool single = false;
+    CommandGroup group;
     for (const ClipboardEntry& entry : ClipboardEntries(single)) {
       if (entry.folder) {
         CopyTree(entry.path, Inside(destination, entry.name));
@@ -180,6 +183,8 @@ void CopyCommand() {
   DrawCopyDialog(selection, name);
   KeyCode choice = WaitKey();
   if (choice == "1" || choice == "2" || choice == "3") {
+    // The interpreter's questions come in the dialog's last two rows.
+    QuestionsInDialog questions;
     if (selection) {
       CopySelection(choice);
     } else {
@@ -205,6 +210,8 @@ void PasteCopy() {
   // Into the folder they came from, the copies get the copy mark.
   bool sameFolder = !entries.empty() && entries[0].folderPath == state.currentPath;
   if (!entries.empty()) FollowNameAtNextListing(sameFolder ? AddCopyMark(entries[0].name) : entries[0].name);
+  // An "Alle" holds for the whole clipboard.
+  CommandGroup group;
   for (const ClipboardEntry& entry : entries) {
     if (sameFolder) {
       CopyEntry(entry.folder, entry.path, entry.folderPath + AddCopyMark(entry.name));

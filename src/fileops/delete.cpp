@@ -66,7 +66,12 @@ void DeleteCommand() {
     SetColors(15, 4);
     MoveCursor(11, 9);
     if (selection) {
-      for (const std::string& line : SelectedListingLines()) DeleteEntry(EntryName(line), IsFolderLine(line));
+      // A removal the user stopped ends the whole selection's: what it has
+      // not reached stays.
+      for (const std::string& line : SelectedListingLines()) {
+        DeleteEntry(EntryName(line), IsFolderLine(line));
+        if (LastCommandReport().stopped) break;
+      }
       ClearSelectionFlags();
     } else {
       DeleteEntry(name, IsFolderLine(state.currentLine));

@@ -57,6 +57,7 @@ void MoveSelection(const KeyCode& choice) {
     }
     if (ProbeExists(answer) && SelectionUnchanged()) {
       bool single = false;
+      CommandGroup group;
       for (const ClipboardEntry& entry : ClipboardEntries(single)) MoveEntry(entry.path, answer);
     }
   }
@@ -90,6 +91,8 @@ void MoveCommand() {
   DrawMoveDialog(selection, name, folder);
   KeyCode choice = WaitKey();
   if (choice == "1" || choice == "2") {
+    // The interpreter's questions come in the dialog's last two rows.
+    QuestionsInDialog questions;
     if (selection) {
       MoveSelection(choice);
     } else {
@@ -116,6 +119,7 @@ void PasteMove() {
   // Entries moved into the folder they are in stay where they are.
   if (!entries.empty() && entries[0].folderPath != state.currentPath) {
     FollowNameAtNextListing(entries[0].name);
+    CommandGroup group;
     for (const ClipboardEntry& entry : entries) MoveEntry(entry.path, state.currentPath);
   }
   state.currentKey = KeyCode(1, ' ');

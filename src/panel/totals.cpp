@@ -21,23 +21,31 @@ void FolderTotals() {
   // Messages of the interpreter land on the header row, which the next pass redraws.
   MoveCursor(1, 1);
   SetColors(11, 5);
-  // One of the two words is the system's; the last count line of dir /s is
-  // the total of the whole tree. An entry line that find kept because its
-  // name holds the word is no count line and is passed over.
-  std::string listing = "dir /s/a \"" + name + "\"|find ";
-  RunCommand(listing + "\"bestand(en)\">" + SlotFileInCommand(TOTALS_TAIL));
-  RunCommand(listing + "\"File(s)\">>" + SlotFileInCommand(TOTALS_TAIL));
+  // One walk: the count lines of both languages hold a "(" ("bestand(en)",
+  // "File(s)"), and the last file count line of dir /s is the total of the
+  // whole tree. An entry line that find kept because its name holds one is
+  // no count line and is passed over, as are the folder counts.
+  RunCommand("dir /s/a \"" + name + "\"|find \"(\">" + SlotFileInCommand(TOTALS_TAIL));
 
+  // A count the user stopped has no total; its message stands there.
+  bool stopped = LastCommandReport().stopped;
   std::string line, total;
-  TextFile* totals = OpenTextRead(SlotFilePath(TOTALS_TAIL));
+  TextFile* totals = stopped ? nullptr : OpenTextRead(SlotFilePath(TOTALS_TAIL));
   while (totals && ReadTextLine(totals, line)) {
-    if (IsTotalsLine(line)) total = line;
+    bool files = line.find("bestand(en)") != std::string::npos || line.find("File(s)") != std::string::npos;
+    if (files && IsTotalsLine(line)) total = line;
   }
   if (totals) CloseText(totals);
   if (!total.empty()) {
     MoveCursor(1, 1);
     SetColors(11, 5);
     PutLine(total);
+  } else if (stopped) {
+    // The message replaces the figures the count showed on the header row.
+    std::string message = LastCommandReport().firstError.substr(0, 80);
+    MoveCursor(1, 1);
+    SetColors(11, 5);
+    PutText(message + std::string(80 - message.size(), ' '));
   }
   // The key stays for the main loop: it removes the line and acts as a command.
   WaitKeyAvailable();

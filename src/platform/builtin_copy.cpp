@@ -3,6 +3,7 @@
 // replaced only on an answer (or /y), and a new entry never takes a name
 // Windows forbids.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -10,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/interp.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 
 namespace {
 
@@ -52,12 +54,13 @@ bool LandsInside(const std::string& destination, const std::string& srcPath) {
     path.resize(cut + 1);
     if (path.size() >= before) return false;  // an unmapped drive
   }
-  return IsInsideOrSame(posixPath, srcPath);
+  return LiesInside(posixPath, srcPath);
 }
 
 }  // namespace
 
 int BuiltinCopy(const std::vector<Word>& args, const std::string& input, std::string& out) {
+  if (WorkStopped()) return 1;  // the user stopped the group of commands this one belongs to
   Switches parsed = ParseSwitches(args);
   if (!KnownSwitches(parsed, {"y", "-y", "a", "b", "v", "d", "z", "l", "n"})) return 1;
   if (parsed.names.empty() || parsed.names.size() > 2) {
@@ -90,11 +93,13 @@ int BuiltinCopy(const std::vector<Word>& args, const std::string& input, std::st
     std::string landing;
     if (LandingPath(destination, srcPath, landing)) CopyEntry(job, srcPath, landing);
   }
+  if (job.stopped) InterpError(StoppedText(job.filesCopied, "gekopieerd", "copied"));
   out += CountLine(job.filesCopied, "bestand(en) gekopieerd.", "file(s) copied.");
   return job.filesCopied > 0 && !job.failed ? 0 : 1;
 }
 
 int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::string& out) {
+  if (WorkStopped()) return 4;  // the user stopped the group of commands this one belongs to
   Switches parsed = ParseSwitches(args);
   if (!KnownSwitches(parsed, {"e", "s", "i", "q", "h", "r", "k", "y", "-y", "c", "f"})) return 4;
   if (parsed.names.empty() || parsed.names.size() > 2) {
@@ -127,7 +132,7 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
   }
 
   if (IsFolder(srcPath) && LandsInside(destination, srcPath)) {
-    InterpError(Say("Kan geen cyclische kopie uitvoeren", "Cannot perform a cyclic copy"));
+    InterpError(Say("Kan geen cyclische kopie uitvoeren.", "Cannot perform a cyclic copy."));
     out += CountLine(0, "bestand(en) gekopieerd.", "File(s) copied.");
     return 4;
   }
@@ -161,6 +166,12 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
       bool plainName = !destName.empty() && destName != "." && destName != "..";
       std::string lastName = realName.empty() && plainName ? Cp850ToUtf8(destName) : realName;
       ready = destIsFolder = MakeFolders(destination, destPath, existed, lastName);
+      // The folder made for a folder's copy is that folder's copy: run as
+      // root, it keeps its owner, as what is copied into it does.
+      struct stat folder;
+      if (ready && !existed && geteuid() == 0 && IsFolder(srcPath) && stat(srcPath.c_str(), &folder) == 0) {
+        lchown(destPath.c_str(), folder.st_uid, folder.st_gid);
+      }
     } else if (asFile && !IsFolder(srcPath)) {
       ready = ResolveDestination(destination, srcPath, destPath, existed);
     } else {
@@ -178,6 +189,7 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
     std::string landing = destIsFolder ? JoinPath(destPath, BaseName(srcPath)) : destPath;
     CopyEntry(job, srcPath, landing);
   }
+  if (job.stopped) InterpError(StoppedText(job.filesCopied, "gekopieerd", "copied"));
   out += CountLine(job.filesCopied, "bestand(en) gekopieerd.", "File(s) copied.");
-  return job.failed || !ready ? 4 : 0;
+  return job.failed || job.incomplete || !ready ? 4 : 0;
 }

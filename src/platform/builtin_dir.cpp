@@ -28,6 +28,7 @@
 #include "platform/interp.h"
 #include "platform/listedentries.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 
 namespace {
 
@@ -597,6 +598,7 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   Entry current;
   for (std::size_t i = 0; i < names.starts.size(); ++i) {
     const char* raw = StoredAt(names.text, names.starts[i]);
+    if (options.recurse && !WorkOn(raw)) break;  // stopped by the user ('g' on a big tree)
     struct stat st;
     bool real = true;
     std::int64_t birth = 0;
@@ -615,6 +617,7 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     current.device = ownDevice;
     current.inode = ownInode;
     current.birth = birth;
+    if (options.recurse && !S_ISDIR(st.st_mode)) WorkCounted(static_cast<std::uint64_t>(st.st_size));
     current.order = order++;
     current.listed = (NameFlags(names, i) & NAME_MATCHES) && Wanted(options, prefix, current, st.st_mode);
     if (!sorted && current.listed) EmitEntry(listing, current, windows, driveRoot, block);
@@ -640,6 +643,7 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   if (!options.recurse || exactName) return true;
   for (const Entry& entry : entries) {
     if (!entry.descend) continue;
+    if (WorkStopped()) break;
     int child = OpenFolderAt(fd, entry.name);
     if (child < 0 && errno == ENOENT) continue;  // gone meanwhile
     std::string childWindows = windows + (driveRoot ? "" : "\\") + entry.shown;
@@ -713,6 +717,11 @@ int ListArgument(Listing& listing, const std::string& argument, bool& headerDone
   }
   Totals mine{listing.grand.files - before.files, listing.grand.bytes - before.bytes,
               listing.grand.folders - before.folders};
+  if (WorkStopped()) {
+    // A walk stopped by the user has no total: what it counted is said.
+    InterpError(StoppedText(static_cast<int>(mine.files), "geteld", "counted"));
+    return 1;
+  }
   if (mine.files + mine.folders == 0) {
     FileNotFound();
     return 1;

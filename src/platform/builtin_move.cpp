@@ -1,7 +1,8 @@
 // move: a rename where it can be one. Across file systems the entry is
 // copied whole first and the source removed only after the copy is complete;
 // a copy that fails is removed again and the source stays as it was. The
-// removal leaves a folder that is another mount, with what it holds.
+// removal leaves a folder that is another mount, with what it holds, and
+// any file that changed since it was copied.
 // Replacing a file takes an answer (or /y).
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,12 +13,13 @@
 #include "platform/files.h"
 #include "platform/interp.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 
 namespace {
 
 bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool MoveAcrossFileSystems(const std::string& srcPath, const struct stat& source, const std::string& landing) {
+bool MoveAcrossFileSystems(const std::string& srcPath, const std::string& landing) {
   static const std::string noInput;
   Answers none{noInput};
   TreeCopy job;
@@ -28,23 +30,31 @@ bool MoveAcrossFileSystems(const std::string& srcPath, const struct stat& source
   job.followNamedLink = false;
   job.answers = &none;
   CopyEntry(job, srcPath, landing);
+  if (job.stopped) {
+    // Stopped by the user: what is whole at the destination stays there and
+    // its source goes; everything else keeps its source.
+    RemoveMovedSource(job, srcPath, landing);
+    InterpError(StoppedText(job.filesCopied, "verplaatst", "moved"));
+    return false;
+  }
   if (job.failed) {
     // A file never reaches its name half done; a folder this job made is
     // all partial copy.
     if (job.madeTop) RemoveTree(landing);
     return false;
   }
-  // The entry is safe at its new place now; what cannot be removed of the
-  // source is reported and stays, and the move is not counted.
-  if (S_ISDIR(source.st_mode)) return RemoveTree(srcPath);
-  if (unlink(srcPath.c_str()) == 0 || errno == ENOENT) return true;
-  InterpError(ShownPath(srcPath) + " - " + ErrorText(errno));
-  return false;
+  // The entry is safe at its new place now. A file that was written to
+  // while it was copied stays where it was, and its copy goes: the copy
+  // would lack what was written. What cannot be removed of the source is
+  // reported and stays, and the move is not counted.
+  if (builtinFaults.beforeSourceRemoved) builtinFaults.beforeSourceRemoved();
+  return RemoveMovedSource(job, srcPath, landing);
 }
 
 }  // namespace
 
 int BuiltinMove(const std::vector<Word>& args, const std::string& input, std::string& out) {
+  if (WorkStopped()) return 1;  // the user stopped the group of commands this one belongs to
   Switches parsed = ParseSwitches(args);
   if (!KnownSwitches(parsed, {"y", "-y"})) return 1;
   if (parsed.names.empty() || parsed.names.size() > 2) {
@@ -130,7 +140,7 @@ int BuiltinMove(const std::vector<Word>& args, const std::string& input, std::st
     out += CountLine(0, dutchWords, englishWords);
     return 1;
   }
-  bool moved = MoveAcrossFileSystems(srcPath, src, landing);
+  bool moved = MoveAcrossFileSystems(srcPath, landing);
   out += CountLine(moved ? 1 : 0, dutchWords, englishWords);
   return moved ? 0 : 1;
 }

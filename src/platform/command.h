@@ -24,6 +24,7 @@ int RunCommand(const std::string& line);
 struct CommandReport {
   std::string firstError;         // the first line of the first message, "" when none
   bool outputIncomplete = false;  // a redirection target could not be written whole
+  bool stopped = false;           // the user stopped its long work (Escape, "J")
   // Goes up with every RunCommand: the panel keeps a listing only while no
   // command ran since it was made.
   std::uint64_t commandNumber = 0;
@@ -34,3 +35,28 @@ const CommandReport& LastCommandReport();
 // current folder until it ends, then repaints. Counts as a command, so that
 // the panel lists its folder afresh.
 void RunShell();
+
+// A command of the program that runs several command lines for one
+// selection or clipboard (a paste, a copy of a selection) brackets them:
+// an "Alle" answered to an overwrite question in one of them holds for the
+// rest, until EndCommandGroup.
+void BeginCommandGroup();
+void EndCommandGroup();
+
+// Where the interpreter asks its questions while a dialog of the program is
+// on screen: the question on row from column on, at most width columns
+// (a name too long for them cut with "~", as the boxes cut names), in white
+// on background, and the answer typed on the row below; the two rows are
+// blank again afterwards. A row of 0 asks at the cursor, as a command line
+// does.
+//
+//     AskQuestionsIn(17, 10, 62, 2);
+//     RunCommand("copy \"a.txt\" \"D:\\\">nul");
+//     AskQuestionsIn(0, 0, 0, 0);
+void AskQuestionsIn(int row, int column, int width, int background);
+
+// Long work of a command line (a tree copied, moved or removed) shows how
+// far it is once it has run quietMilliseconds, takes every key typed
+// meanwhile, and stops after Escape and "J"; off (-1) until the program
+// switches it on, so that zavro-cmd reads no keys.
+void ShowWorkProgress(int quietMilliseconds);

@@ -5,6 +5,7 @@
 // line does; the same holds for everything between double quotes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/interp.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 
 namespace {
 
@@ -432,7 +434,10 @@ int RunCommand(const std::string& line) {
   std::uint64_t number = report.commandNumber + 1;
   report = CommandReport{};
   report.commandNumber = number;
-  return ExecuteLine(line, nullptr, nullptr);
+  StartWork();
+  int code = ExecuteLine(line, nullptr, nullptr);
+  report.stopped = WorkStopped();
+  return code;
 }
 
 const CommandReport& LastCommandReport() { return report; }
@@ -468,7 +473,68 @@ void InterpError(const std::string& message) {
 
 bool CommandInputGiven() { return interpreter.inputGiven; }
 
-bool ConsoleAnswer(const std::string& question, std::string& answer) {
+namespace {
+
+// The place AskQuestionsIn set; row 0 while questions come at the cursor.
+struct Place {
+  int row = 0;
+  int column = 1;
+  int width = 0;
+  int background = 0;
+} questionPlace;
+
+// The question on one row of width columns: name cut with "~" where it
+// holds one, else the end of the question cut.
+std::string FittedQuestion(const std::string& question, const std::string& name, std::size_t width) {
+  std::string line;
+  for (std::size_t i = 0; i < question.size(); ++i) {
+    if (question[i] == '\r' && i + 1 < question.size() && question[i + 1] == '\n') {
+      line.push_back(' ');
+      ++i;
+    } else {
+      line.push_back(question[i]);
+    }
+  }
+  if (line.size() <= width) return line;
+  std::size_t over = line.size() - width;
+  std::size_t at = name.empty() ? std::string::npos : line.find(name);
+  std::string fitted;
+  if (at != std::string::npos && name.size() > over + 1) {
+    fitted.append(line, 0, at);
+    fitted.append(name, 0, name.size() - over - 1);
+    fitted.push_back('~');
+    fitted.append(line, at + name.size(), std::string::npos);
+  } else {
+    fitted.append(line, 0, width - 1);
+    fitted.push_back('~');
+  }
+  return fitted;
+}
+
+void BlankQuestionRows() {
+  SetColors(15, questionPlace.background);
+  for (int row = questionPlace.row; row <= questionPlace.row + 1 && row <= GetConsoleRows(); ++row) {
+    MoveCursor(row, questionPlace.column);
+    PutText(std::string(static_cast<std::size_t>(questionPlace.width), ' '));
+  }
+}
+
+}  // namespace
+
+void AskQuestionsIn(int row, int column, int width, int background) {
+  questionPlace = Place{row, column, width, background};
+}
+
+bool QuestionPlace(int& row, int& column, int& width, int& background) {
+  if (questionPlace.row <= 0 || questionPlace.row > GetConsoleRows() || questionPlace.width < 2) return false;
+  row = questionPlace.row;
+  column = questionPlace.column;
+  width = questionPlace.width;
+  background = questionPlace.background;
+  return true;
+}
+
+bool ConsoleAnswer(const std::string& question, std::string& answer, const std::string& name) {
   answer.clear();
   if (interpreter.standardStreams) {
     WriteConsole(question);
@@ -478,7 +544,19 @@ bool ConsoleAnswer(const std::string& question, std::string& answer) {
     answer = Utf8ToCp850(answer);
     return c != EOF;
   }
-  PutText(question);
+  std::size_t longest = MAX_ANSWER_LENGTH;
+  bool placed = questionPlace.row > 0 && questionPlace.row + 1 <= GetConsoleRows() && questionPlace.width > 1;
+  if (placed) {
+    // Inside the dialog: the question on its row, the answer on the next,
+    // never beyond the dialog's edge.
+    BlankQuestionRows();
+    MoveCursor(questionPlace.row, questionPlace.column);
+    PutText(FittedQuestion(question, name, static_cast<std::size_t>(questionPlace.width)));
+    MoveCursor(questionPlace.row + 1, questionPlace.column);
+    longest = std::min<std::size_t>(longest, static_cast<std::size_t>(questionPlace.width - 1));
+  } else {
+    PutText(question);
+  }
   bool wasVisible = GetCursorVisible();
   SetCursorVisible(true);
   bool given = false;
@@ -494,13 +572,19 @@ bool ConsoleAnswer(const std::string& question, std::string& answer) {
         answer.pop_back();
         PutText("\b \b");
       }
-    } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && answer.size() < MAX_ANSWER_LENGTH) {
+    } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && answer.size() < longest) {
       answer += key;
       PutText(key);
     }
   }
   SetCursorVisible(wasVisible);
-  PutText("\r\n");
+  if (placed) {
+    // The rows are free for the next question; messages follow there.
+    BlankQuestionRows();
+    MoveCursor(questionPlace.row, questionPlace.column);
+  } else {
+    PutText("\r\n");
+  }
   return given;
 }
 

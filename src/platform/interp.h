@@ -28,8 +28,12 @@ bool CommandInputGiven();
 // Writes question on the console at the cursor (whatever standard output
 // goes to) and reads the answer typed on the keyboard up to Enter, shown as
 // it is typed; false when Escape ends it. zavro-cmd asks on its standard
-// streams instead, and its end of input is an Escape.
-bool ConsoleAnswer(const std::string& question, std::string& answer);
+// streams instead, and its end of input is an Escape. Where the program has
+// set a place for questions (AskQuestionsIn), it is asked there, name being
+// the part of the question that is cut when it does not fit.
+bool ConsoleAnswer(const std::string& question, std::string& answer, const std::string& name = "");
+// The place AskQuestionsIn set; false while questions come at the cursor.
+bool QuestionPlace(int& row, int& column, int& width, int& background);
 // A built-in with much output (dir of a big folder) hands what it has so
 // far to its redirection now and then, and out is empty again; output bound
 // for a pipe or the console stays in out.

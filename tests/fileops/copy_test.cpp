@@ -2,6 +2,7 @@
 // copy mark, copies to a typed destination, and pasting into the folder the
 // entries came from or another.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "panel/panel_screen.h"
 #include "platform/virtual_console.h"
 #include "support/harness.h"
+#include "support/isolation.h"
 
 namespace {
 
@@ -280,7 +282,8 @@ TEST(PasteCopy, IntoAnotherFolderTheCopiesKeepTheirNames) {
   EXPECT_EQ(f.box.Read("c/work/doel/verslag.txt"), "verslag");
   f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k1" + intoDoel);
   f.ExpectFotoAt("c/work/doel/Foto");
-  f.box.Run({"C:\\work"}, KeysSelecting(f.box, {"a.b.c", "Foto"}) + "k1" + intoDoel);
+  // Foto is there now: its files are asked about, "Alle" once.
+  f.box.Run({"C:\\work"}, KeysSelecting(f.box, {"a.b.c", "Foto"}) + "k1" + intoDoel + "a{Enter}");
   EXPECT_EQ(f.box.Read("c/work/doel/a.b.c"), "abc");
   EXPECT_EQ(f.box.List("c/work/doel"), (Names{"Foto", "a.b.c", "verslag.txt"}));
   EXPECT_EQ(f.box.List("c/work"), (Names{"Foto", "a.b.c", "doel", "verslag.txt"}));
@@ -315,6 +318,89 @@ TEST(PasteCopy, AVanishedSourceMakesNothingAndSaysSo) {
   EXPECT_EQ(Foreground(1, 1), 11);
   EXPECT_EQ(Background(1, 1), 5);
   EXPECT_EQ(VirtualPendingKeys(), 1);
+}
+
+// A folder holding a mount of the folder it lies in: 'k' "2" copies what it
+// can once and never walks into its own copy; the loop it meets is named on
+// the header row.
+TEST(CopyCommand, ChoiceTwoOnAFolderHoldingAMountOfItsParentEnds) {
+  Fixture f;
+  f.box.File("c/work/z.loop/g", "g");
+  f.box.Folder("c/work/z.loop/b");
+  int code = RunWithOwnMounts([&] {
+    if (mount(f.box.Path("c/work").c_str(), f.box.Path("c/work/z.loop/b").c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return CHILD_SKIPPED;
+    f.box.Run({"C:\\work"}, KeysTo(f.box, "z.loop") + "k2");
+    if (f.box.Read("c/work/z(Kopie).loop/g") != "g") return 1;
+    if (f.box.Read("c/work/z(Kopie).loop/b/verslag.txt") != "verslag") return 2;
+    if (f.box.Exists("c/work/z(Kopie).loop/b/z.loop") || f.box.Exists("c/work/z(Kopie).loop/b/z(Kopie).loop")) return 3;
+    if (ScreenRow(1).find("Kan geen cyclische kopie uitvoeren.") == std::string::npos) return 4;
+    return 0;
+  });
+  if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(code, 0);
+}
+
+// A folder copied onto one of the same name merges into it and asks before
+// it replaces any file, as a file copy does; "Alle" holds for the rest of
+// the command, and for the rest of a pasted selection.
+TEST(PasteCopy, AFolderOntoItsNamesakeAsksBeforeEachFileItReplaces) {
+  Fixture f;
+  f.box.File("c/work/doel/Foto/.verborgen", "eigen h");
+  f.box.File("c/work/doel/Foto/2010/strand.jpg", "eigen jpg");
+  f.box.File("c/work/doel/Foto/alleen.txt", "blijft");
+  std::string intoDoel = KeysToFolder("C:\\work\\doel") + "p";
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k1" + intoDoel + "n{Enter}j{Enter}");
+  EXPECT_EQ(f.box.Read("c/work/doel/Foto/.verborgen"), "eigen h");
+  EXPECT_EQ(f.box.Read("c/work/doel/Foto/2010/strand.jpg"), "jpg");
+  EXPECT_EQ(f.box.Read("c/work/doel/Foto/alleen.txt"), "blijft");
+  EXPECT_EQ(VirtualPendingKeys(), 0);
+
+  // The same onto the copy beside it ('k' "2"); Escape is No.
+  f.box.File("c/work/Foto(Kopie)/.verborgen", "eigen h");
+  f.box.File("c/work/Foto(Kopie)/2010/strand.jpg", "eigen jpg");
+  // The question stands in the dialog's last rows, the name cut to fit.
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k2{Esc}");
+  EXPECT_EQ(TextAt(17, 9, 64), " Overschrijven van C:\\work\\Foto(Kopie)\\2010\\s~? (Ja/Nee/Alle):  ")
+      << VirtualScreenDump();
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k2{Esc}j{Enter}");
+  EXPECT_EQ(f.box.Read("c/work/Foto(Kopie)/.verborgen"), "eigen h");
+  EXPECT_EQ(f.box.Read("c/work/Foto(Kopie)/2010/strand.jpg"), "jpg");
+
+  // A selection: one "Alle" answers every file of every entry.
+  f.box.File("c/work/doel/Foto/.verborgen", "eigen h");
+  f.box.File("c/work/doel/verslag.txt", "eigen verslag");
+  f.box.Run({"C:\\work"}, KeysSelecting(f.box, {"Foto", "verslag.txt"}) + "k1" + intoDoel + "a{Enter}");
+  EXPECT_EQ(f.box.Read("c/work/doel/Foto/.verborgen"), "h");
+  EXPECT_EQ(f.box.Read("c/work/doel/Foto/2010/strand.jpg"), "jpg");
+  EXPECT_EQ(f.box.Read("c/work/doel/verslag.txt"), "verslag");
+  EXPECT_EQ(state.clipboard, "");
+  EXPECT_EQ(VirtualPendingKeys(), 0);
+}
+
+// A typed destination that holds the file already: the interpreter's
+// question stands inside the dialog, in its last two rows, a long name cut
+// with "~", and the answer is typed there.
+TEST(CopyCommand, TheQuestionAfterATypedDestinationStandsInTheDialog) {
+  Fixture f;
+  std::string name = std::string(60, 'n') + ".txt";
+  f.box.File("c/work/" + name, "nieuw");
+  f.box.File("d/" + name, "oud");
+  f.box.File("d/verslag.txt", "oud verslag");
+  f.box.Run({"C:\\work"}, KeysTo(f.box, name) + "k3D:\\{Enter}");
+  EXPECT_EQ(TextAt(17, 7, 68), "   Overschrijven van D:\\" + std::string(23, 'n') + "~? (Ja/Nee/Alle):    ")
+      << VirtualScreenDump();
+  EXPECT_EQ(Background(17, 7), 2);
+  f.box.Run({"C:\\work"}, KeysTo(f.box, name) + "k3D:\\{Enter}nee");
+  EXPECT_EQ(TextAt(18, 7, 68), "   nee" + std::string(62, ' '));
+  f.box.Run({"C:\\work"}, KeysTo(f.box, name) + "k3D:\\{Enter}n{Enter}");
+  EXPECT_EQ(f.box.Read("d/" + name), "oud");
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "verslag.txt") + "v2D:\\{Enter}");
+  EXPECT_EQ(TextAt(17, 7, 68), "   Overschrijven van D:\\verslag.txt? (Ja/Nee/Alle): " + std::string(16, ' '))
+      << VirtualScreenDump();
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "verslag.txt") + "v2D:\\{Enter}j{Enter}");
+  EXPECT_EQ(f.box.Read("d/verslag.txt"), "verslag");
+  EXPECT_FALSE(f.box.Exists("c/work/verslag.txt"));
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ const LineCase CASES[] = {
     {"nl", {"c/W/a.txt=hi", "c/W/.h=x", "c/W/sub/b=1"}, R"(copy "C:\W" "D:\">%temp%\o)",
      "C:\\W\\a.txt\r\n        1 bestand(en) gekopieerd.\r\n", "", "W/\nW/.h=x\nW/a.txt=hi\nW/sub/\nW/sub/b=1\n",
      "a.txt=hi\n"},
+    // ... also into a folder inside it: only a tree copied into itself is cyclic.
+    {"nl", {"c/W/a.txt=hi", "c/W/sub/"}, R"(copy "W" "W\sub">%temp%\o)",
+     "W\\a.txt\r\n        1 bestand(en) gekopieerd.\r\n", "", "W/\nW/a.txt=hi\nW/sub/\nW/sub/a.txt=hi\n", ""},
 
     // Pasting into another folder names it with its final backslash.
     {"nl", {"c/W/a.txt=hi", "d/X/"}, R"(copy "C:\W\a.txt" "D:\X\">nul)", "", "", "W/\nW/a.txt=hi\n", "X/\nX/a.txt=hi\n"},
@@ -68,7 +71,7 @@ const LineCase CASES[] = {
     {"nl", {"c/W/a=new", "d/W/a=old", "d/W/keep=k"}, R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>nul)", "", "",
      "W/\nW/a=new\n", "W/\nW/a=new\nW/keep=k\n"},
     {"en", {"c/W/sub/"}, R"(xcopy "W" "W\sub\copy" /e /i /q>%temp%\o)", "        0 File(s) copied.\r\n",
-     "Cannot perform a cyclic copy\n", "W/\nW/sub/\n", ""},
+     "Cannot perform a cyclic copy.\n", "W/\nW/sub/\n", ""},
     // Without /i xcopy asks whether a new destination is a folder.
     {"nl", {"c/W/a=1"}, R"(echo m|xcopy "W" "D:\N" /e /q>%temp%\o)",
      "Geeft D:\\N een bestandsnaam\r\nof mapnaam op het doel op\r\n(B = bestand, M = map)? \r\n"

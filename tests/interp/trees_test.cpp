@@ -13,6 +13,7 @@
 
 #include "interp/builtin_check.h"
 #include "platform/command.h"
+#include "platform/treecopy.h"
 
 namespace {
 
@@ -181,12 +182,90 @@ TEST(Trees, OtherMountsAreCopiedAndCountedButNeverRemovedThrough) {
             "C:\\W\\bind - Hier is een ander volume gekoppeld; de map blijft staan.\n"
             "C:\\W\\mnt - Hier is een ander volume gekoppeld; de map blijft staan.\n"
             "W:\nbind/\nbind/e=keep\nmnt/\nmnt/x=op mount\nelders:\ne=keep\n"
-            "Kan geen cyclische kopie uitvoeren\n"
+            "C:\\L\\terug - Kan geen cyclische kopie uitvoeren.\n"
             "C:\\L\\terug - Hier is een ander volume gekoppeld; de map blijft staan.\n"
             "D:\na=1\nL:\nterug/\nterug/terug/\n"
             "        0 map(pen) verplaatst.\r\n"
             "C:\\V\\mnt - Hier is een ander volume gekoppeld; de map blijft staan.\n"
             "D:\nV/\nV/a=1\nV/mnt/\nV/mnt/y=op mount\nV:\nmnt/\nmnt/y=op mount\n");
+}
+
+// What a writer does between a move's copy and the removal of its source:
+// one more record in a log, and a file that was not there when the folder
+// was read.
+std::string writerLog;
+std::string writerNew;
+
+void WriterAppends() {
+  int fd = open(writerLog.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd >= 0 && write(fd, "+record", 7) != 7) ADD_FAILURE() << "record not written";
+  if (fd >= 0) close(fd);
+  if (writerNew.empty()) return;
+  fd = open(writerNew.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0 && write(fd, "nieuw", 5) != 5) ADD_FAILURE() << "new file not written";
+  if (fd >= 0) close(fd);
+}
+
+// A move across file systems removes only what it copied as it was: a file
+// written to since stays with the folders holding it, its copy goes, and
+// the move fails and says so; the rest arrives whole.
+TEST(Trees, AMoveAcrossFileSystemsKeepsASourceWrittenToMeanwhile) {
+  CommandSandbox box;
+  MakeFixture(box, {"c/log.txt=r1", "c/W/a=1", "c/W/sub/log=r1", "c/W/z=3"});
+  ASSERT_EQ(link(box.Path("c/W/a").c_str(), box.Path("c/W/twee").c_str()), 0);  // a second name is no change
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
+    builtinFaults.beforeSourceRemoved = WriterAppends;
+    VirtualReset(25);
+    writerLog = box.Path("c/log.txt");
+    RunCommand(R"(move "log.txt" "D:\">%temp%\o)");
+    Report(box.Read("c/tmp/o") + ScreenText());
+    VirtualReset(25);
+    writerLog = box.Path("c/W/sub/log");
+    writerNew = box.Path("c/W/nieuw");
+    RunCommand(R"(move "W" "D:\W">%temp%\o)");
+    Report(box.Read("c/tmp/o") + SortedScreen() + "D:\n" + Snapshot(box, "d") + "C:\n" + Snapshot(box, "c"));
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report,
+            "        0 bestand(en) verplaatst.\r\n"
+            "C:\\log.txt - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
+            "        0 map(pen) verplaatst.\r\n"
+            "C:\\W\\nieuw - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
+            "C:\\W\\sub\\log - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
+            "D:\nW/\nW/a=1\nW/sub/\nW/twee=1\nW/z=3\n"
+            "C:\nW/\nW/nieuw=nieuw\nW/sub/\nW/sub/log=r1+record\nlog.txt=r1+record\n");
+}
+
+// Loops are found by identity, not by path: a destination reached through
+// another mount of the source is refused before anything is made, and a
+// mount inside the tree that leads back to the source or into the copy is
+// left out, named, while the rest is copied.
+TEST(Trees, ACopyNeverEntersItselfOrItsDestinationThroughAMount) {
+  CommandSandbox box;
+  MakeFixture(box, {"c/T/f=1", "c/T/z.loop/g=2", "c/T/z.loop/b/", "c/M/"});
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    if (mount(box.Path("c/T").c_str(), box.Path("c/T/z.loop/b").c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(box.Path("c/T").c_str(), box.Path("c/M").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      return Report("no bind mount\n");
+    }
+    VirtualReset(25);
+    RunCommand(R"(xcopy "T" "M\kopie" /e /i /q /h /r /k /y>%temp%\o)");
+    // Snapshot would walk the loop itself: only the names are looked at.
+    Report(box.Read("c/tmp/o") + ScreenText() + (box.Exists("c/M/kopie") ? "made\n" : "nothing made\n"));
+    VirtualReset(25);
+    RunCommand(R"-(xcopy "T\z.loop" "T\z.loop(Kopie)" /e /i /q /h /r /k /y>%temp%\o)-");
+    Report(box.Read("c/tmp/o") + ScreenText() + "Kopie:\n" + Snapshot(box, "c/T/z.loop(Kopie)"));
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report,
+            "        0 bestand(en) gekopieerd.\r\n"
+            "Kan geen cyclische kopie uitvoeren.\n"
+            "nothing made\n"
+            "        2 bestand(en) gekopieerd.\r\n"
+            "C:\\T\\z.loop\\b\\z.loop - Kan geen cyclische kopie uitvoeren.\n"
+            "C:\\T\\z.loop\\b\\z.loop(Kopie) - Kan geen cyclische kopie uitvoeren.\n"
+            "Kopie:\nb/\nb/f=1\ng=2\n");
 }
 
 }  // namespace

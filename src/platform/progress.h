@@ -1,0 +1,41 @@
+// Internal to the file built-ins: long work (a tree copied, moved or
+// removed) shows how far it is and can be stopped. Once the work has run
+// quietMilliseconds (ShowWorkProgress), it shows the files and bytes done
+// and the current name, a few times a second, in the place the program set
+// for questions (AskQuestionsIn) or else on the header row; every key typed
+// meanwhile is taken there, and Escape asks "Afbreken? (J/N)". After "J"
+// WorkStopped is true until the next command (or, within a command group,
+// until the group ends), and the work ends between two reads.
+//
+//     StartWork();                       // RunCommand does this
+//     WorkOn(name);
+//     while (more) { if (!WorkBytes(got)) return ECANCELED; }
+//     WorkFileDone();
+//     if (WorkStopped()) InterpError(StoppedText(done, "gekopieerd", "copied"));
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Resets the counters and the clock for a new command line.
+void StartWork();
+// The entry now worked on; false once the work is stopped.
+bool WorkOn(const char* name);
+// Bytes done; false once the work is stopped.
+bool WorkBytes(std::uint64_t bytes);
+// One file done; false once the work is stopped.
+bool WorkFileDone();
+// One file counted (dir /s), without a look at the clock.
+void WorkCounted(std::uint64_t bytes);
+bool WorkStopped();
+// The files done since the command began.
+int WorkFilesDone();
+// Ends a command group's stop (see BeginCommandGroup).
+void SetWorkGroup(bool grouped);
+// For tests: called at every report while progress is on, with the files
+// done so far, so that a test types its keys in the middle of the work. A
+// quiet time of 0 (ShowWorkProgress) also looks at the keys at every report.
+extern void (*workReportHook)(int filesDone);
+
+// "127 bestanden gekopieerd; afgebroken."
+std::string StoppedText(int done, const char* dutchVerb, const char* englishVerb);

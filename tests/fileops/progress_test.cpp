@@ -1,0 +1,140 @@
+// Long file work from the panel: Escape and "J" stop a tree copy, a move
+// across file systems and a tree delete between two files, with every file
+// whole in at least one place and the header row saying what was done;
+// "N" lets the work finish; keys typed meanwhile never reach the panel.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fileops/fileops_rig.h"
+#include "platform/command.h"
+#include "platform/files.h"
+#include "platform/progress.h"
+#include "platform/virtual_console.h"
+#include "support/harness.h"
+#include "support/isolation.h"
+
+namespace {
+
+constexpr int FILES = 6;
+
+// The keys a test types once the work has done so many files.
+int typeAfter = -1;
+std::string typed;
+
+void TypeDuringWork(int filesDone) {
+  if (filesDone == typeAfter) {
+    VirtualQueueKeys(typed);
+    typeAfter = -1;
+  }
+}
+
+// C:\work\boom holds six files in two folders; progress is on from the
+// first report, and the keys come after `after` files.
+struct Fixture {
+  Sandbox box;
+  Fixture(int after, const std::string& keys) {
+    for (int i = 1; i <= FILES; ++i) box.File(Name("c/work/boom", i), Content(i));
+    box.Folder("d");
+    typeAfter = after;
+    typed = keys;
+    workReportHook = TypeDuringWork;
+    ShowWorkProgress(0);
+  }
+  ~Fixture() {
+    ShowWorkProgress(-1);
+    workReportHook = nullptr;
+  }
+  static std::string Name(const std::string& folder, int i) {
+    return folder + (i <= 3 ? "/a/" : "/b/") + "f" + std::to_string(i) + ".txt";
+  }
+  static std::string Content(int i) { return "inhoud van bestand " + std::to_string(i); }
+  // How many of the six files are whole under folder; any other content
+  // there is a fault.
+  int WholeIn(const std::string& folder) const {
+    int whole = 0;
+    for (int i = 1; i <= FILES; ++i) {
+      if (!box.Exists(Name(folder, i))) continue;
+      EXPECT_EQ(box.Read(Name(folder, i)), Content(i)) << Name(folder, i);
+      ++whole;
+    }
+    return whole;
+  }
+};
+
+std::string Header(const std::string& message) { return TextAt(1, 1, message.size()); }
+
+TEST(Progress, EscapeAndJStopATreeCopyBetweenTwoFiles) {
+  Fixture f(2, "{Esc}j");
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "boom") + "k2");
+  EXPECT_EQ(f.WholeIn("c/work/boom(Kopie)"), 2);
+  EXPECT_EQ(f.WholeIn("c/work/boom"), FILES);
+  EXPECT_EQ(f.box.List("c/work/boom(Kopie)/b"), std::vector<std::string>{});
+  EXPECT_EQ(Header("2 bestanden gekopieerd; afgebroken."), "2 bestanden gekopieerd; afgebroken.")
+      << VirtualScreenDump();
+  EXPECT_EQ(VirtualPendingKeys(), 0);
+}
+
+// Also for a selection: the folders after the one stopped stay whole.
+TEST(Progress, EscapeAndJStopATreeDeleteAndKeepWhatItHasNotReached) {
+  Fixture f(2, "{Esc}j");
+  f.box.File("c/work/zweede/x.txt", "x");
+  f.box.Run({"C:\\work"}, KeysSelecting(f.box, {"boom", "zweede"}) + "dj");
+  EXPECT_EQ(f.WholeIn("c/work/boom"), FILES - 2);
+  EXPECT_EQ(f.box.Read("c/work/zweede/x.txt"), "x");
+  EXPECT_EQ(Header("2 bestanden gewist; afgebroken."), "2 bestanden gewist; afgebroken.") << VirtualScreenDump();
+}
+
+// Across file systems: what was whole at the destination left its source,
+// everything else kept it; nothing is lost, nothing is twice.
+TEST(Progress, EscapeAndJStopAMoveAcrossFileSystemsWithEveryFileInOnePlace) {
+  Fixture f(3, "{Esc}j");
+  int code = RunWithOwnMounts([&] {
+    if (!MountTmpfs(f.box.Path("d"), "1m")) return CHILD_SKIPPED;
+    f.box.Run({"C:\\work"}, KeysTo(f.box, "boom") + "v2D:\\{Enter}");
+    int moved = f.WholeIn("d/boom");
+    int kept = f.WholeIn("c/work/boom");
+    if (moved != 3) return 10 + moved;
+    if (kept != FILES - 3) return 20 + kept;
+    if (Header("3 bestanden verplaatst; afgebroken.") != "3 bestanden verplaatst; afgebroken.") return 3;
+    return 0;
+  });
+  if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(code, 0);
+}
+
+// "N" goes on to the end; the other keys typed meanwhile are taken by the
+// work: the 'd' never opens the delete box.
+TEST(Progress, EscapeAndNGoOnAndNoKeyReachesThePanel) {
+  Fixture f(1, "d{Esc}nd");
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "boom") + "k2");
+  EXPECT_EQ(f.WholeIn("c/work/boom(Kopie)"), FILES);
+  EXPECT_EQ(VirtualPendingKeys(), 0);
+  EXPECT_EQ(TextAt(10, 34, 13), "             ") << VirtualScreenDump();
+  EXPECT_EQ(TextAt(1, 1, 8), " Map van") << VirtualScreenDump();
+}
+
+// Without progress switched on (zavro-cmd), no key is read during the work.
+TEST(Progress, OffNoKeyIsRead) {
+  Fixture f(1, "{Esc}j");
+  ShowWorkProgress(-1);
+  VirtualReset(25);
+  VirtualQueueKeys("{Esc}j");
+  ChangeFolder("C:\\work");
+  RunCommand("xcopy \"boom\" \"kopie\" /e /i /q /h /r /k /y>nul");
+  EXPECT_EQ(f.WholeIn("c/work/kopie"), FILES);
+  EXPECT_EQ(VirtualPendingKeys(), 2);
+}
+
+// 'g' on a big tree: Escape and "J" stop the count, and no total that is
+// not one is shown.
+TEST(Progress, EscapeAndJStopTheCountOfATree) {
+  Fixture f(0, "{Esc}j");
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "boom") + "g");
+  std::string row = TextAt(1, 1, 80);
+  EXPECT_EQ(row.substr(0, 32), "0 bestanden geteld; afgebroken. ") << VirtualScreenDump();
+  EXPECT_EQ(row.find("bytes"), std::string::npos) << row;
+}
+
+}  // namespace
