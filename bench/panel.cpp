@@ -191,6 +191,7 @@ int main(int argc, char** argv) {
   MakeFolder(root + "/c/Temp");
   MakeFolder(root + "/c/AppData");
   setenv("ZAVRO_DRIVES", ("C=" + root + "/c").c_str(), 1);
+  setenv("ZAVRO_CODEPAGE", "850", 1);
   setenv("TMPDIR", (root + "/c/Temp").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/c/AppData").c_str(), 1);
   unsetenv("ZAVRO_LANG");

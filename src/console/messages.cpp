@@ -2,6 +2,7 @@
 
 #include "platform/command.h"
 #include "platform/console.h"
+#include "platform/textcolumns.h"
 
 namespace {
 
@@ -24,10 +25,9 @@ void ShowCommandMessage() {
 }
 
 void SayOnHeader(const std::string& message) {
-  std::string shown = message.substr(0, SCREEN_COLUMNS);
   SetColors(11, 5);
   MoveCursor(1, 1);
-  PutText(shown + std::string(SCREEN_COLUMNS - shown.size(), ' '));
+  PutText(FitToColumns(message, SCREEN_COLUMNS));
   // The key that dismisses the line stays for the main loop.
   WaitKeyAvailable();
 }

@@ -9,6 +9,7 @@
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/textcolumns.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void DrawHeaderRow() {
   SetColors(11, 5);
   MoveCursor(1, 1);
   PutText(BuildHeaderLine());
-  if (state.currentPath.size() < 55) {
+  if (TextColumns(state.currentPath) < 55) {
     MoveCursor(1, 71);
     PutText("F1 = help");
   }

@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "platform/interp.h"
+#include "platform/textcolumns.h"
 
 namespace {
 
@@ -177,7 +178,8 @@ Lookup LookupName(const std::string& dirPosix, const std::string& name, std::str
     const char* raw = entry->d_name;
     if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) continue;
     std::string shown = ShownName(raw);
-    if (shown.size() != name.size()) continue;
+    // In UTF-8 a letter and its other case may differ in length.
+    if (shown.size() != name.size() && !Utf8Console()) continue;
     if (shown == name) {
       ++exact;
       exactName = raw;
@@ -233,6 +235,13 @@ bool IsFolder(const std::string& posixPath) {
 }
 
 bool SameNameCaseBlind(const std::string& a, const std::string& b) {
+  if (Utf8Console()) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+      if (FoldedCharacter(a, i) != FoldedCharacter(b, j)) return false;
+    }
+    return i == a.size() && j == b.size();
+  }
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (FOLD.upper[static_cast<unsigned char>(a[i])] != FOLD.upper[static_cast<unsigned char>(b[i])]) {
@@ -242,7 +251,10 @@ bool SameNameCaseBlind(const std::string& a, const std::string& b) {
   return true;
 }
 
-unsigned char FoldCp850(unsigned char byte) { return FOLD.upper[byte]; }
+unsigned char FoldCp850(unsigned char byte) {
+  // A UTF-8 name's bytes past ASCII are parts of characters, not letters.
+  return byte >= 0x80 && Utf8Console() ? byte : FOLD.upper[byte];
+}
 
 bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& result) {
   EnsureLoaded();
@@ -394,7 +406,18 @@ std::string ShownName(const std::string& posixName) {
       shown += std::strchr("\"*?<>|:\\", b) ? '?' : static_cast<char>(b);
       continue;
     }
+    std::size_t start = i;
     long c = DecodeUtf8(posixName, i);
+    if (Utf8Console()) {
+      // UTF-8 names travel as they are; a control character or an
+      // undecodable byte still shows as '?'.
+      if (c < 0xA0) {
+        shown += '?';
+      } else {
+        shown.append(posixName, start, i - start);
+      }
+      continue;
+    }
     int byte = c < 0xA0 ? -1 : UnicodeToCp850(static_cast<char32_t>(c));
     shown += byte < 0 ? '?' : static_cast<char>(byte);
   }
@@ -402,6 +425,7 @@ std::string ShownName(const std::string& posixName) {
 }
 
 std::string Utf8ToCp850(const std::string& text) {
+  if (Utf8Console()) return text;
   std::string result;
   result.reserve(text.size());
   std::size_t i = 0;
@@ -414,6 +438,7 @@ std::string Utf8ToCp850(const std::string& text) {
 }
 
 std::string Cp850ToUtf8(const std::string& text) {
+  if (Utf8Console()) return text;
   std::string utf8;
   utf8.reserve(text.size());
   for (char ch : text) {
@@ -447,6 +472,7 @@ bool IsNulDevice(const std::string& winPath) {
 }
 
 void ReloadEnvironment() {
+  ChooseConsoleCodePage();
   LoadDrives();
   ForgetTempFolder();
   char buffer[PATH_MAX];
