@@ -26,6 +26,7 @@
 #include "platform/builtin_support.h"
 #include "platform/interp.h"
 #include "platform/paths.h"
+#include "platform/textcolumns.h"
 
 namespace {
 
@@ -122,6 +123,15 @@ bool ParseOptions(const Switches& parsed, Options& options) {
 // Wildcards as Windows matches names: '*' any run, '?' one character,
 // case-blind; "*.*" is everything and a final ".*" also takes a name
 // without extension.
+// The bytes of the name's next character: one in code page 850, a whole
+// UTF-8 sequence in 65001, where '?' stands for one character.
+std::size_t CharacterLength(const char* name) {
+  if (static_cast<unsigned char>(*name) < 0x80 || !Utf8Console()) return 1;
+  char32_t character;
+  int length = DecodeUtf8(reinterpret_cast<const unsigned char*>(name), strnlen(name, 4), character);
+  return length == 0 ? 1 : static_cast<std::size_t>(length);
+}
+
 bool Match(const char* pattern, const char* name) {
   while (*pattern) {
     if (*pattern == '*') {
@@ -134,9 +144,12 @@ bool Match(const char* pattern, const char* name) {
     }
     if (*pattern == '.' && pattern[1] == '*' && pattern[2] == '\0' && !*name) return true;
     if (!*name) return false;
-    if (*pattern != '?' && FoldCp850(static_cast<unsigned char>(*pattern)) != FoldCp850(static_cast<unsigned char>(*name))) {
-      return false;
+    if (*pattern == '?') {
+      ++pattern;
+      name += CharacterLength(name);
+      continue;
     }
+    if (FoldCp850(static_cast<unsigned char>(*pattern)) != FoldCp850(static_cast<unsigned char>(*name))) return false;
     ++pattern;
     ++name;
   }
