@@ -183,6 +183,16 @@ TEST(CodePage, JumpToNameIsCaseBlindForEveryLetter) {
   }
 }
 
+// The path change takes a typed UTF-8 path in either case and shows the
+// folder as it is spelled.
+TEST(CodePage, ThePathChangeTakesAUtf8PathInEitherCase) {
+  Sandbox box(SandboxOptions{false, 65001});
+  box.File("c/work/" + GREEK + "/binnen.txt", "x");
+  box.Run({"C:\\work"}, "\\c:\\WORK\\\xce\xb5\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1{Enter}");  // ελλάδα
+  EXPECT_EQ(ScreenRowUtf8(1).find(" Map van C:\\work\\" + GREEK + "\\ "), 0u);
+  EXPECT_EQ(NameOf(3), "binnen.txt");
+}
+
 // After 'x' the shell lands in the folder shown, whatever its script.
 TEST(CodePage, TheShellLandsInAUtf8Folder) {
   Sandbox box(SandboxOptions{false, 65001});
