@@ -182,7 +182,9 @@ void MeasureScripts(const std::string& root, int entries) {
     const char* prefix;
     double first = 0, key = 0, sorted = 0;
   };
-  Kind kinds[] = {{"ASCII", "nihongo-doc_"}, {"CJK", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87\xe6\x9b\xb8_"}};
+  // Prefixes of the same length in bytes (18): six CJK characters take
+  // as many bytes as eighteen ASCII letters.
+  Kind kinds[] = {{"ASCII", "nihongo-no-bunsho_"}, {"CJK", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87\xe6\x9b\xb8_"}};
   setenv("ZAVRO_CODEPAGE", "65001", 1);
   for (Kind& kind : kinds) {
     std::string folder = root + "/c/names-" + kind.label;

@@ -228,10 +228,11 @@ void AppendDateTime(std::string& out, std::int64_t seconds, bool english, TimeCa
 }
 
 int CompareNames(const std::string& a, const std::string& b) {
+  const unsigned char* fold = FoldTable();
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = FoldCp850(static_cast<unsigned char>(a[i]));
-    unsigned char y = FoldCp850(static_cast<unsigned char>(b[i]));
+    unsigned char x = fold[static_cast<unsigned char>(a[i])];
+    unsigned char y = fold[static_cast<unsigned char>(b[i])];
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -269,11 +270,11 @@ void AddName(NameList& names, const char* stored, const std::string& shown, unsi
   names.text.push_back('\0');
 }
 
-// Case-blind as CompareNames, on zero-ended text.
-int CompareFolded(const char* a, const char* b) {
+// Case-blind as CompareNames, on zero-ended text, with the fold table.
+int CompareFolded(const char* a, const char* b, const unsigned char* fold) {
   for (;; ++a, ++b) {
-    unsigned char x = FoldCp850(static_cast<unsigned char>(*a));
-    unsigned char y = FoldCp850(static_cast<unsigned char>(*b));
+    unsigned char x = fold[static_cast<unsigned char>(*a)];
+    unsigned char y = fold[static_cast<unsigned char>(*b)];
     if (x != y) return x < y ? -1 : 1;
     if (*a == '\0') return 0;
   }
@@ -283,10 +284,11 @@ int CompareFolded(const char* a, const char* b) {
 // bytes, so the order never depends on how the folder happens to be stored.
 void SortNames(NameList& names) {
   const std::string& text = names.text;
-  std::sort(names.starts.begin(), names.starts.end(), [&text](std::uint32_t a, std::uint32_t b) {
+  const unsigned char* fold = FoldTable();
+  std::sort(names.starts.begin(), names.starts.end(), [&text, fold](std::uint32_t a, std::uint32_t b) {
     const char* shownA = ShownAt(text, a);
     const char* shownB = ShownAt(text, b);
-    int order = CompareFolded(shownA, shownB);
+    int order = CompareFolded(shownA, shownB, fold);
     if (order == 0) order = std::strcmp(shownA, shownB);
     if (order == 0) order = std::strcmp(StoredAt(text, a), StoredAt(text, b));
     return order < 0;

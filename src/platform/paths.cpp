@@ -135,11 +135,15 @@ std::string JoinWindows(char drive, const std::vector<std::string>& names) {
 
 // Case folding for code page 850 bytes: ASCII and the accented letters that
 // have both forms in the code page.
-struct FoldTable {
+// asciiUpper serves UTF-8 names, whose bytes past ASCII are parts of
+// characters, not letters.
+struct FoldTables {
   unsigned char upper[256];
-  FoldTable() {
+  unsigned char asciiUpper[256];
+  FoldTables() {
     for (int b = 0; b < 256; ++b) {
       upper[b] = static_cast<unsigned char>(b);
+      asciiUpper[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 32 : b);
       char32_t c = Cp850ToUnicode(static_cast<unsigned char>(b));
       if (b >= 'a' && b <= 'z') {
         upper[b] = static_cast<unsigned char>(b - 32);
@@ -150,7 +154,7 @@ struct FoldTable {
     }
   }
 };
-const FoldTable FOLD;
+const FoldTables FOLD;
 
 enum Lookup { FOUND, MISSING, AMBIGUOUS };
 
@@ -251,10 +255,9 @@ bool SameNameCaseBlind(const std::string& a, const std::string& b) {
   return true;
 }
 
-unsigned char FoldCp850(unsigned char byte) {
-  // A UTF-8 name's bytes past ASCII are parts of characters, not letters.
-  return byte >= 0x80 && Utf8Console() ? byte : FOLD.upper[byte];
-}
+unsigned char FoldCp850(unsigned char byte) { return FoldTable()[byte]; }
+
+const unsigned char* FoldTable() { return Utf8Console() ? FOLD.asciiUpper : FOLD.upper; }
 
 bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& result) {
   EnsureLoaded();

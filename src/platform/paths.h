@@ -74,6 +74,9 @@ bool SameNameCaseBlind(const std::string& a, const std::string& b);
 // page 850, on a UTF-8 console of ASCII only (other bytes are parts of
 // characters).
 unsigned char FoldCp850(unsigned char byte);
+// The table FoldCp850 reads (the upper-case form of byte b is at b), for
+// loops that fold many bytes: taken once, it costs no call per byte.
+const unsigned char* FoldTable();
 
 // The drive letter (upper case) of a full or relative Windows path.
 char DriveOf(const std::string& winPath);
