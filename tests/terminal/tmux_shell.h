@@ -57,8 +57,10 @@ class TmuxShell : public ::testing::Test {
   // 850 unless environment sets ZAVRO_CODEPAGE.
   void StartShell(const std::string& environment, const std::string& folder = "") {
     std::string startIn = folder.empty() ? "" : "-c '" + folder + "' ";
-    // Code page 850 unless the environment given asks for another.
-    ShellOutput(tmux_ + "new-session -d -x 80 -y 25 " + startIn + "\"env ZAVRO_CODEPAGE=850 " + environment + " sh\"");
+    // Code page 850 unless the environment given (which may begin with
+    // env's options) asks for another.
+    ShellOutput(tmux_ + "new-session -d -x 80 -y 25 " + startIn + "\"env ZAVRO_CODEPAGE=850 env " + environment +
+                " sh\"");
     ASSERT_TRUE(WaitFor("$")) << Screen();
   }
 
