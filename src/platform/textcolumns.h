@@ -1,8 +1,8 @@
 // The console's code page and the columns a text of it takes on the screen.
 //
 // The code page is 850 or 65001 (UTF-8), chosen when the environment is read
-// (ReloadEnvironment): ZAVRO_CODEPAGE=850 or 65001, else 65001 when the
-// locale's character set is UTF-8, else 850. In 850 a byte is a character
+// (ReloadEnvironment): ZAVRO_CODEPAGE=850 or 65001 (another value counts
+// as none), else 65001 when the locale's character set is UTF-8, else 850. In 850 a byte is a character
 // and a column; in 65001 a character is a UTF-8 sequence of one to four
 // bytes taking 0, 1 or 2 columns (a combining mark, most characters, an
 // East Asian wide one), and a byte that starts no valid sequence is one
@@ -25,9 +25,12 @@ bool Utf8Console();
 // Reads ZAVRO_CODEPAGE and the locale again; ReloadEnvironment calls it.
 void ChooseConsoleCodePage();
 
-// The byte after the character that starts at text[at] (at < text.size()).
+// The byte after the character that starts at text[at] (at < text.size())
+// and the combining marks that follow it: the editors move, delete and
+// overwrite such a whole.
 std::size_t NextCharacter(const std::string& text, std::size_t at);
-// The start of the character that ends at text[at - 1] (at > 0).
+// The start of the character (with its marks) that ends at text[at - 1]
+// (at > 0).
 std::size_t PreviousCharacter(const std::string& text, std::size_t at);
 // The columns the character at text[at] takes, and the columns of a text.
 int ColumnsAt(const std::string& text, std::size_t at);
