@@ -66,6 +66,7 @@ int main() {
   std::string pattern = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/zavro-bench-dir-XXXXXX";
   std::string root = mkdtemp(pattern.data());
   setenv("ZAVRO_DRIVES", "C=/", 1);
+  setenv("ZAVRO_CODEPAGE", "850", 1);
   ReloadEnvironment();
   std::string windowsRoot = "C:" + root;
   for (char& c : windowsRoot) c = c == '/' ? '\\' : c;

@@ -102,6 +102,7 @@ int main() {
   if (!mkdtemp(root.data())) return 1;
   for (const char* folder : {"/c", "/c/Temp", "/c/AppData", "/c/bank"}) mkdir((root + folder).c_str(), 0755);
   setenv("ZAVRO_DRIVES", ("C=" + root + "/c").c_str(), 1);
+  setenv("ZAVRO_CODEPAGE", "850", 1);
   setenv("TMPDIR", (root + "/c/Temp").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/c/AppData").c_str(), 1);
   unsetenv("ZAVRO_LANG");

@@ -4,7 +4,8 @@
 // to the floor (a bare walk that stats every entry) and `ls -la`; the time
 // from start to the first drawn panel in such passes; and, in a fresh
 // process each, the resident high-water mark after the first frame and 20
-// Down keys in the largest folder, unsorted and sorted by name.
+// Down keys in the largest folder, unsorted and sorted by name; and, in a
+// folder of that size, CJK names on a UTF-8 console against ASCII names.
 //
 //     build/bench-panel            # folders of 1,000, 10,000 and 100,000 entries
 //     build/bench-panel 5000       # one folder of that size
@@ -172,6 +173,61 @@ void MeasureMemory(const char* self, const std::string& root, int entries) {
   }
 }
 
+// Names of CJK characters on a UTF-8 console (code page 65001) against
+// ASCII names, entries of each in a folder of their own: the first frame,
+// a key, and a pass sorted by name after a change.
+void MeasureScripts(const std::string& root, int entries) {
+  struct Kind {
+    const char* label;
+    const char* prefix;
+    double first = 0, key = 0, sorted = 0;
+  };
+  // Prefixes of the same length in bytes (18): six CJK characters take
+  // as many bytes as eighteen ASCII letters.
+  Kind kinds[] = {{"ASCII", "nihongo-no-bunsho_"}, {"CJK", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\xe3\x81\xae\xe6\x96\x87\xe6\x9b\xb8_"}};
+  setenv("ZAVRO_CODEPAGE", "65001", 1);
+  for (Kind& kind : kinds) {
+    std::string folder = root + "/c/names-" + kind.label;
+    MakeFolder(folder);
+    for (int i = 0; i < entries; ++i) {
+      char name[128];
+      std::snprintf(name, sizeof name, "%s/%s%07d.txt", folder.c_str(), kind.prefix, i);
+      int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) close(fd);
+    }
+    if (chdir(folder.c_str()) != 0) continue;
+    ReloadEnvironment();
+    kind.first = Best(3, [] {
+      StartToFirstPanel();
+      ReleaseSlot();
+    });
+    StartToFirstPanel();
+    std::string downUp;
+    for (int i = 0; i < 10; ++i) downUp += "{Down}{Up}";
+    kind.key = Best(3, [&] { RunKeys(downUp); }) / 21;
+    std::string touched = folder + "/" + kind.prefix + "0000001.txt";
+    long stamp = 1000000000;
+    state.sortOption = "/on";
+    kind.sorted = Best(3, [&] {
+      struct timespec times[2] = {{stamp, 0}, {stamp, 0}};
+      ++stamp;
+      utimensat(AT_FDCWD, touched.c_str(), times, 0);
+      DrawPanel();
+    });
+    ReleaseSlot();
+  }
+  setenv("ZAVRO_CODEPAGE", "850", 1);
+  ReloadEnvironment();
+  const Kind& ascii = kinds[0];
+  const Kind& cjk = kinds[1];
+  std::printf("%7d names in code page 65001, CJK against ASCII: first panel %8.2f ms against %8.2f ms = %4.2f "
+              "(target 1.2)\n"
+              "                 key %7.3f ms against %7.3f ms = %4.2f (target 1.2)   "
+              "pass sorted by name %8.2f ms against %8.2f ms = %4.2f (target 1.3)\n",
+              entries, cjk.first * 1e3, ascii.first * 1e3, cjk.first / ascii.first, cjk.key * 1e3, ascii.key * 1e3,
+              cjk.key / ascii.key, cjk.sorted * 1e3, ascii.sorted * 1e3, cjk.sorted / ascii.sorted);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,12 +247,14 @@ int main(int argc, char** argv) {
   MakeFolder(root + "/c/Temp");
   MakeFolder(root + "/c/AppData");
   setenv("ZAVRO_DRIVES", ("C=" + root + "/c").c_str(), 1);
+  setenv("ZAVRO_CODEPAGE", "850", 1);
   setenv("TMPDIR", (root + "/c/Temp").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root + "/c/AppData").c_str(), 1);
   unsetenv("ZAVRO_LANG");
 
   for (int entries : sizes) Measure(root, entries);
   MeasureMemory(self, root, sizes.back());
+  MeasureScripts(root, sizes.back());
 
   if (chdir("/") == 0) {}
   std::string clean = "rm -rf '" + root + "'";

@@ -55,7 +55,7 @@ best_of_three() {
          END { print f, k, m }'
 }
 
-zavro="env TMPDIR='$root/c/Temp' XDG_CONFIG_HOME='$root/c/AppData' ZAVRO_DRIVES='C=$root/c' LANG=C.UTF-8 \
+zavro="env TMPDIR='$root/c/Temp' XDG_CONFIG_HOME='$root/c/AppData' ZAVRO_DRIVES='C=$root/c' ZAVRO_CODEPAGE=850 LANG=C.UTF-8 \
 TERM=xterm-256color '$build/zavro'"
 nnn="env XDG_CONFIG_HOME='$root/c/AppData' LANG=C.UTF-8 TERM=xterm-256color nnn '$root/c/big'"
 read -r zf zk zm < <(best_of_three "$zavro" F1 "ZAVRO filebrowser")

@@ -169,6 +169,7 @@ int main() {
   const std::string big = folder + "/big.txt";
 
   unsetenv("ZAVRO_DRIVES");
+  setenv("ZAVRO_CODEPAGE", "850", 1);
   ReloadEnvironment();
   VirtualReset(25);
   state.lastBodyRow = 24;

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "platform/textcolumns.h"
 
 namespace {
 
@@ -22,7 +23,27 @@ struct LineField {
 
 LineField field;
 
-int OffsetOf(size_t index) { return field.startColumn - 1 + static_cast<int>(index); }
+// The cell of the character at index, counted from the start row's first
+// column. A wide character that would start in a row's last cell starts on
+// the next row, as the console writes it.
+int OffsetOf(size_t index) {
+  if (!Utf8Console()) return field.startColumn - 1 + static_cast<int>(index);
+  int offset = field.startColumn - 1;
+  for (size_t at = 0; at < index && at < field.text.size(); at = NextCharacter(field.text, at)) {
+    int columns = ColumnsAt(field.text, at);
+    if (columns == 2 && offset % SCREEN_COLUMNS == SCREEN_COLUMNS - 1) ++offset;
+    offset += columns;
+  }
+  return offset;
+}
+
+// The index of the last character that starts at or before offset.
+size_t IndexAtOffset(int offset) {
+  size_t index = 0;
+  for (size_t at = 0; at < field.text.size() && OffsetOf(at) <= offset; at = NextCharacter(field.text, at)) index = at;
+  if (OffsetOf(field.text.size()) <= offset) index = field.text.size();
+  return index;
+}
 
 void MoveToIndex(size_t index) {
   int offset = OffsetOf(index);
@@ -43,7 +64,7 @@ void ScrollToShow(int offset) {
 void RedrawFrom(size_t from, size_t blanks) {
   std::string shown = field.text.substr(from) + std::string(blanks, ' ');
   int lastOffset = OffsetOf(field.cursor);
-  if (!shown.empty()) lastOffset = std::max(lastOffset, OffsetOf(from) + static_cast<int>(shown.size()) - 1);
+  if (!shown.empty()) lastOffset = std::max(lastOffset, OffsetOf(field.text.size()) + static_cast<int>(blanks) - 1);
   ScrollToShow(lastOffset);
   if (!shown.empty()) {
     MoveToIndex(from);
@@ -61,9 +82,10 @@ void Insert(const std::string& typed) {
 }
 
 void EraseAt(size_t index) {
-  field.text.erase(index, 1);
+  int oldEnd = OffsetOf(field.text.size());
+  field.text.erase(index, NextCharacter(field.text, index) - index);
   field.cursor = index;
-  RedrawFrom(index, 1);
+  RedrawFrom(index, static_cast<size_t>(std::max(1, oldEnd - OffsetOf(field.text.size()))));
 }
 
 void MoveTo(size_t index) {
@@ -74,17 +96,19 @@ void MoveTo(size_t index) {
 void HandleMovementKey(const KeyCode& key) {
   size_t length = field.text.size();
   if (KeyIs(key, KEY_LEFT)) {
-    if (field.cursor > 0) MoveTo(field.cursor - 1);
+    if (field.cursor > 0) MoveTo(PreviousCharacter(field.text, field.cursor));
   } else if (KeyIs(key, KEY_RIGHT)) {
-    if (field.cursor < length) MoveTo(field.cursor + 1);
+    if (field.cursor < length) MoveTo(NextCharacter(field.text, field.cursor));
   } else if (KeyIs(key, KEY_HOME)) {
     MoveTo(0);
   } else if (KeyIs(key, KEY_END)) {
     MoveTo(length);
   } else if (KeyIs(key, KEY_UP)) {
-    if (field.cursor >= SCREEN_COLUMNS) MoveTo(field.cursor - SCREEN_COLUMNS);
+    int offset = OffsetOf(field.cursor);
+    if (offset - SCREEN_COLUMNS >= OffsetOf(0)) MoveTo(IndexAtOffset(offset - SCREEN_COLUMNS));
   } else if (KeyIs(key, KEY_DOWN)) {
-    if (field.cursor + SCREEN_COLUMNS <= length) MoveTo(field.cursor + SCREEN_COLUMNS);
+    int offset = OffsetOf(field.cursor);
+    if (offset + SCREEN_COLUMNS <= OffsetOf(length)) MoveTo(IndexAtOffset(offset + SCREEN_COLUMNS));
   } else if (KeyIs(key, KEY_DEL)) {
     if (field.cursor < length) {
       EraseAt(field.cursor);
@@ -111,15 +135,19 @@ std::string InputLine() {
       HandleMovementKey(key);
       continue;
     }
+    if (Utf8Console() && IsCharacterKey(key)) {
+      Insert(key.substr(1));
+      continue;
+    }
     if (key.size() != 1) continue;
     auto typed = static_cast<unsigned char>(key[0]);
     if (typed == 13 || typed == 10) break;
     if (typed == 8) {
-      if (field.cursor > 0) EraseAt(field.cursor - 1);
+      if (field.cursor > 0) EraseAt(PreviousCharacter(field.text, field.cursor));
     } else if (typed == 9) {
-      Insert(std::string(8 - field.cursor % 8, ' '));
+      Insert(std::string(8 - (OffsetOf(field.cursor) - OffsetOf(0)) % 8, ' '));
     } else if (typed == 27) {
-      size_t length = field.text.size();
+      size_t length = static_cast<size_t>(OffsetOf(field.text.size()) - OffsetOf(0));
       field.text.clear();
       field.cursor = 0;
       RedrawFrom(0, length);
@@ -129,7 +157,7 @@ std::string InputLine() {
   }
 
   // The line break goes below the text's last row, wherever the cursor was.
-  MoveToIndex(field.text.empty() ? 0 : field.text.size() - 1);
+  MoveToIndex(field.text.empty() ? 0 : PreviousCharacter(field.text, field.text.size()));
   NewLine();
   SetCursorVisible(wasVisible);
   return field.text;

@@ -3,6 +3,7 @@
 #include "panel/draw.h"
 #include "platform/command.h"
 #include "platform/console.h"
+#include "platform/textcolumns.h"
 
 namespace {
 
@@ -33,21 +34,20 @@ void SayOnHeader(const std::string& message) {
   // on the screen, and the next key acts on the entries it shows.
   DrawPanel();
   std::string shown = message;
-  if (shown.size() > SCREEN_COLUMNS) {
+  int columns = TextColumns(shown);
+  if (columns > static_cast<int>(SCREEN_COLUMNS)) {
     // "name - reason": the name gives way, its start cut, so that the
     // reason shows whole; any other message keeps its start.
     std::size_t dash = shown.rfind(" - ");
-    std::size_t reason = dash == std::string::npos ? 0 : shown.size() - dash;
-    if (dash != std::string::npos && reason + 2 <= SCREEN_COLUMNS) {
-      std::size_t kept = SCREEN_COLUMNS - 1 - reason;
-      shown = "~" + shown.substr(dash - kept);
-    } else {
-      shown.resize(SCREEN_COLUMNS);
+    int reason = dash == std::string::npos ? 0 : TextColumns(shown.substr(dash));
+    if (dash != std::string::npos && reason + 2 <= static_cast<int>(SCREEN_COLUMNS)) {
+      int kept = static_cast<int>(SCREEN_COLUMNS) - 1 - reason;
+      shown = "~" + LastColumns(shown.substr(0, dash), kept) + shown.substr(dash);
     }
   }
   SetColors(11, 5);
   MoveCursor(1, 1);
-  PutText(shown + std::string(SCREEN_COLUMNS - shown.size(), ' '));
+  PutText(FitToColumns(shown, SCREEN_COLUMNS));
   // The key that dismisses the line stays for the main loop.
   WaitKeyAvailable();
 }

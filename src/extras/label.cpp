@@ -11,6 +11,7 @@
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/textcolumns.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void DrawHeaderRow() {
   SetColors(11, 5);
   MoveCursor(1, 1);
   PutText(BuildHeaderLine());
-  if (state.currentPath.size() < 55) {
+  if (TextColumns(state.currentPath) < 55) {
     MoveCursor(1, 71);
     PutText("F1 = help");
   }

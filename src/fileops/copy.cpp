@@ -13,6 +13,7 @@
 #include "panel/split.h"
 #include "platform/command.h"
 #include "platform/console.h"
+#include "platform/textcolumns.h"
 #include "platform/files.h"
 
 namespace {
@@ -47,7 +48,7 @@ void DrawCopyDialog(bool selection, const std::string& name) {
   DrawBox(6, 18, 7, 68, 2);
   PutAt(8, 10,
         selection ? std::string("Selectie kopi\x89ren naar:")
-                  : name.substr(0, 46) + (name.size() > 46 ? "~" : "") + "  kopi\x89ren naar:",
+                  : CutToColumns(name, 46) + (TextColumns(name) > 46 ? "~" : "") + "  kopi\x89ren naar:",
         2);
   PutAt(10, 10, "(1) Clipboard. Manoeuvreer naar bestemming en doe 'p'.", 2);
   PutAt(12, 10, "(2) Standaardnaam, (Kopie) erachter.", 2);

@@ -11,6 +11,7 @@
 #include "panel/split.h"
 #include "platform/command.h"
 #include "platform/console.h"
+#include "platform/textcolumns.h"
 #include "platform/files.h"
 
 namespace {
@@ -55,8 +56,8 @@ void DeleteCommand() {
   if (selection) {
     PutAt(8, 36, "Selectie", 4);
   } else {
-    std::string shown = name.substr(0, 60);
-    PutAt(8, CentredColumn(static_cast<int>(shown.size())), shown, 4);
+    std::string shown = CutToColumns(name, 60);
+    PutAt(8, CentredColumn(TextColumns(shown)), shown, 4);
   }
   PutAt(10, 34, "wissen? (j/n)", 4);
   KeyCode answer = WaitKey();

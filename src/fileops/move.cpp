@@ -13,6 +13,7 @@
 #include "panel/split.h"
 #include "platform/command.h"
 #include "platform/console.h"
+#include "platform/textcolumns.h"
 #include "platform/files.h"
 
 namespace {
@@ -23,7 +24,7 @@ void MoveEntry(const std::string& source, const std::string& destination) {
 
 void DrawMoveDialog(bool selection, const std::string& name, bool folder) {
   DrawBox(6, 18, 7, 68, 2);
-  PutAt(8, 10, selection ? "Selectie" : name.substr(0, 62), 2);
+  PutAt(8, 10, selection ? "Selectie" : CutToColumns(name, 62), 2);
   PutAt(10, 10, "verplaatsen.", 2);
   PutAt(12, 10, "(1) Clipboard. Manoevreer zelf naar de juiste map en doe 'p'.", 2);
   PutAt(14, 10,

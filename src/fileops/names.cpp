@@ -13,6 +13,7 @@
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/textcolumns.h"
 
 namespace {
 
@@ -30,45 +31,74 @@ struct RenameText {
   bool keepTail = false;
 };
 
+// The field holds the name's first RENAME_FIELD_WIDTH columns, filled with
+// blanks; a wide character that would stand half outside it is left out.
 void BringToField(RenameText& name) {
-  if (name.text.size() < RENAME_FIELD_WIDTH) name.text.resize(RENAME_FIELD_WIDTH, ' ');
-  if (!name.keepTail) name.text.resize(RENAME_FIELD_WIDTH);
+  if (!name.keepTail) name.text = CutToColumns(name.text, RENAME_FIELD_WIDTH);
+  int shown = TextColumns(CutToColumns(name.text, RENAME_FIELD_WIDTH));
+  if (shown < RENAME_FIELD_WIDTH && TextColumns(name.text) < RENAME_FIELD_WIDTH) {
+    name.text.append(static_cast<std::size_t>(RENAME_FIELD_WIDTH - TextColumns(name.text)), ' ');
+  }
+}
+
+// The byte of the text at a column offset of the field: the start of the
+// character there, or the text's end.
+std::size_t ByteAtColumn(const std::string& text, int offset) {
+  std::size_t at = 0;
+  for (int used = 0; at < text.size(); at = NextCharacter(text, at)) {
+    used += ColumnsAt(text, at);
+    if (used > offset) break;
+  }
+  return at;
 }
 
 void DrawField(const RenameText& name, int column) {
-  PutAt(FIELD_ROW, FIELD_COLUMN, name.text.substr(0, RENAME_FIELD_WIDTH), 2);
+  PutAt(FIELD_ROW, FIELD_COLUMN, FitToColumns(name.text, RENAME_FIELD_WIDTH), 2);
   // The cursor is the character under it in reverse colours; past the
   // field nothing shows it.
-  std::size_t position = static_cast<std::size_t>(column - FIELD_COLUMN);
-  if (position < RENAME_FIELD_WIDTH) {
+  int offset = column - FIELD_COLUMN;
+  std::size_t position = ByteAtColumn(name.text, offset);
+  if (offset < RENAME_FIELD_WIDTH && position < name.text.size()) {
     SetColors(2, 15);
     MoveCursor(FIELD_ROW, column);
-    PutText(name.text.substr(position, 1));
+    PutText(name.text.substr(position, NextCharacter(name.text, position) - position));
   }
 }
 
-// One key in the field; the cursor column moves with it.
+// One key in the field; the cursor column moves with it, a whole character
+// at a time.
 void EditName(RenameText& name, const KeyCode& key, bool firstKey, int& column) {
-  std::size_t position = static_cast<std::size_t>(column - FIELD_COLUMN);
-  bool inField = position < RENAME_FIELD_WIDTH;
+  int offset = column - FIELD_COLUMN;
+  std::size_t position = ByteAtColumn(name.text, offset);
+  bool inField = offset < RENAME_FIELD_WIDTH && position < name.text.size();
   if (key.size() == 2) {
-    if (KeyIs(key, KEY_RIGHT) && column < LAST_CURSOR_COLUMN) ++column;
-    if (KeyIs(key, KEY_LEFT) && column > FIELD_COLUMN) --column;
+    if (KeyIs(key, KEY_RIGHT) && column < LAST_CURSOR_COLUMN) column += inField ? ColumnsAt(name.text, position) : 1;
+    if (KeyIs(key, KEY_LEFT) && column > FIELD_COLUMN) {
+      column = inField || position < name.text.size()
+                   ? FIELD_COLUMN + TextColumns(name.text.substr(0, PreviousCharacter(name.text, position)))
+                   : column - 1;
+    }
     if (KeyIs(key, KEY_INS) && inField) name.text.insert(position, 1, ' ');
-    if (KeyIs(key, KEY_DEL) && inField) name.text.erase(position, 1);
+    if (KeyIs(key, KEY_DEL) && inField) name.text.erase(position, NextCharacter(name.text, position) - position);
     return;
   }
+  // In code page 65001 a character past ASCII comes as its UTF-8 bytes; in
+  // 850 one the code page lacks types nothing.
+  if (IsCharacterKey(key) && !Utf8Console()) return;
+  std::string typed = Utf8Console() && IsCharacterKey(key) ? key.substr(1) : key;
+  int width = TextColumns(typed);
+  // A wide character never stands half outside the field.
+  if (inField && offset + width > RENAME_FIELD_WIDTH) return;
   // The first key typed replaces the whole old name, its tail too; after
   // that typing overwrites.
   if (firstKey) {
     name.text.clear();
     name.keepTail = false;
+    BringToField(name);
+    position = 0;
   }
-  if (inField) {
-    if (name.text.size() <= position) name.text.resize(position + 1, ' ');
-    name.text[position] = key[0];
-  }
-  ++column;
+  if (inField) name.text.replace(position, NextCharacter(name.text, position) - position, typed);
+  column += width;
 }
 
 bool IsDeviceName(const std::string& name) {
@@ -100,7 +130,7 @@ std::string WithoutTrailingBlanks(std::string text) {
 void RenameCommand() {
   std::string oldName = EntryName(state.currentLine);
   if (oldName.empty() || oldName == ".." || !CursorEntryUnchanged()) return;
-  RenameText name{oldName, oldName.size() > RENAME_FIELD_WIDTH};
+  RenameText name{oldName, TextColumns(oldName) > RENAME_FIELD_WIDTH};
   int column = FIELD_COLUMN;
   DrawBox(5, 7, 6, 70, 2);
   bool firstKeyPending = true;

@@ -11,6 +11,7 @@
 #include "panel/mainloop.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/textcolumns.h"
 
 namespace {
 
@@ -97,16 +98,17 @@ void DrawFullWidthWindow(const std::vector<std::string>& lines) {
     }
     if (IsSelected(lineNumber)) SetColors(cursorHere ? 1 : 7, 8);
     std::string number = std::to_string(lineNumber);
-    std::size_t textWidth = SCREEN_COLUMNS - number.size() - 1;
-    // On the cursor row the end of a long name stays visible.
-    if (cursorHere && display.size() > SCREEN_COLUMNS - 1) display = display.substr(display.size() - textWidth);
-    display.resize(textWidth, ' ');
-    PutText(display + " " + number);
+    int textWidth = SCREEN_COLUMNS - static_cast<int>(number.size()) - 1;
+    // On the cursor row the end of a long name stays visible. Names are
+    // measured in columns, so that the line number never moves.
+    if (cursorHere && TextColumns(display) > SCREEN_COLUMNS - 1) display = LastColumns(display, textWidth);
+    PutText(FitToColumns(display, textWidth) + " " + number);
     SetColors(7, 1);
   }
 }
 
 constexpr std::size_t HALF_WIDTH = 39;
+constexpr int HALF = static_cast<int>(HALF_WIDTH);
 
 // What the listing's making reported stays readable on the header row until
 // the next key; otherwise the interpreter's message would only show as the
@@ -118,9 +120,7 @@ void DrawListingReport() {
   if (state.listing.incomplete) {
     PutText("Tijdelijke map vol: lijst onvolledig");
   } else if (state.listing.errorIsNew) {
-    std::string text = " " + state.listing.error;
-    text.resize(SCREEN_COLUMNS, ' ');
-    PutText(text);
+    PutText(FitToColumns(" " + state.listing.error, SCREEN_COLUMNS));
   }
 }
 
@@ -155,12 +155,9 @@ std::string BuildSplitText(std::string line, const std::string& flags, std::stri
          From(line, 25 + shift);
 }
 
-// Re-draws characters first to last (1-based) of text at their own columns
-// of the half, in the current colours.
-void Redraw(const std::string& text, std::size_t first, std::size_t last, int c0) {
-  MoveCursor(KEEP, c0 + static_cast<int>(first));
-  PutText(Columns(text, first, last));
-}
+// Gives columns first to last (1-based) of the half's row the current
+// colours, keeping what they show.
+void Recolour(int row, int first, int last, int c0) { RecolourCells(row, c0 + first, last - first + 1); }
 
 // The active half of a split screen, from column halfColumnOffset + 1; the
 // other half keeps what was last drawn there.
@@ -185,22 +182,20 @@ void DrawSplitWindow(const std::vector<std::string>& lines) {
     if (cursorHere) {
       background = 7;
       TakeCurrentLine(display, lineNumber);
-      if (text.size() > HALF_WIDTH) text = text.substr(text.size() - HALF_WIDTH);
+      if (TextColumns(text) > HALF) text = LastColumns(text, HALF);
     }
     SetColors(cursorHere ? 3 : 11, background);
-    std::string shown = text.substr(0, std::min(text.size(), HALF_WIDTH));
-    shown.resize(HALF_WIDTH, ' ');
-    PutText(shown);
-    if (text.size() > HALF_WIDTH) {
-      MoveCursor(r + 1, c0 + static_cast<int>(HALF_WIDTH));
-      PutText("~");
+    // A name cut short ends in '~' in the half's last column.
+    if (TextColumns(text) > HALF) {
+      PutText(FitToColumns(text, HALF - 1) + "~");
+    } else {
+      PutText(FitToColumns(text, HALF));
     }
     // Month, time and column 25 in green, so that day, year, size and name stand out.
     SetColors(cursorHere ? 2 : 10, background);
-    MoveCursor(r + 1, KEEP);
-    Redraw(text, 3, 4, c0);
-    Redraw(text, 9, 13, c0);
-    Redraw(text, 25, 25, c0);
+    Recolour(r + 1, 3, 4, c0);
+    Recolour(r + 1, 9, 13, c0);
+    Recolour(r + 1, 25, 25, c0);
     SetColors(7, 1);
   }
 }
@@ -217,13 +212,12 @@ std::string BuildDisplayLine(std::string line) { return FullWidthLine(line, Read
 
 std::string BuildHeaderLine() {
   const std::string& path = state.currentPath;
-  if (path.size() > 70) {
-    std::string text = std::string(9, ' ') + path + " ";
-    return text.substr(text.size() - SCREEN_COLUMNS);
+  if (TextColumns(path) > 70) {
+    // A long path keeps its end; a wide character cut in two leaves a blank.
+    std::string text = LastColumns(path + " ", SCREEN_COLUMNS);
+    return std::string(static_cast<std::size_t>(SCREEN_COLUMNS - TextColumns(text)), ' ') + text;
   }
-  std::string text = " Map van " + path + " ";
-  if (text.size() < SCREEN_COLUMNS) text.resize(SCREEN_COLUMNS, ' ');
-  return text;
+  return FitToColumns(" Map van " + path + " ", SCREEN_COLUMNS);
 }
 
 void DrawPanel() {
@@ -231,7 +225,7 @@ void DrawPanel() {
   state.headerLine = BuildHeaderLine();
   MoveCursor(1, 1);
   PutText(state.headerLine);
-  if (state.currentPath.size() < 55) {
+  if (TextColumns(state.currentPath) < 55) {
     MoveCursor(1, 71);
     PutText("F1 = help");
   }

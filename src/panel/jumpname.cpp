@@ -9,6 +9,7 @@
 #include "panel/draw.h"
 #include "panel/listing.h"
 #include "platform/console.h"
+#include "platform/textcolumns.h"
 
 namespace {
 
@@ -20,17 +21,25 @@ constexpr int SCAN_LINES = 4096;
 
 enum class Fit { BEGINS, HOLDS };
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// The typed text in upper case, a character at a time: every letter that
+// has a case matches either case.
+std::u32string UpperText(const std::string& text) {
+  std::u32string upper;
+  for (std::size_t at = 0; at < text.size();) upper += FoldedCharacter(text, at);
+  return upper;
+}
 
 // Whether the name in a listing line begins with upperText, or holds it.
-bool NameFits(const std::string& line, const std::string& upperText, Fit fit) {
+bool NameFits(const std::string& line, const std::u32string& upperText, Fit fit) {
   std::size_t name = static_cast<std::size_t>(state.nameColumn - 1);
   if (name >= line.size()) return false;
-  std::size_t last = fit == Fit::BEGINS ? name : line.size() - std::min(line.size(), upperText.size());
-  for (std::size_t at = name; at <= last && at + upperText.size() <= line.size(); ++at) {
+  for (std::size_t at = name; at < line.size();) {
     std::size_t i = 0;
-    while (i < upperText.size() && Upper(line[at + i]) == upperText[i]) ++i;
+    std::size_t next = at;
+    while (i < upperText.size() && next < line.size() && FoldedCharacter(line, next) == upperText[i]) ++i;
     if (i == upperText.size()) return true;
+    if (fit == Fit::BEGINS) return false;
+    FoldedCharacter(line, at);
   }
   return false;
 }
@@ -58,7 +67,7 @@ struct Found {
 // From line start on, in the direction of step and round past the end, the
 // first line whose name begins with the text; failing that (when weakest
 // allows it) the first whose name holds it. One pass over the listing.
-Found FindName(const std::string& upperText, std::int64_t start, int step, Fit weakest) {
+Found FindName(const std::u32string& upperText, std::int64_t start, int step, Fit weakest) {
   Found holds;
   std::int64_t count = CountListingLines();
   LineWindow window;
@@ -86,12 +95,10 @@ void MoveCursorToLine(std::int64_t n) {
 }
 
 void DrawPrompt(const std::string& text) {
-  std::string row = PROMPT + text;
-  row.resize(SCREEN_COLUMNS, ' ');
   SetColors(11, 5);
   MoveCursor(1, 1);
-  PutText(row);
-  MoveCursor(1, static_cast<int>(PROMPT.size() + text.size()) + 1);
+  PutText(FitToColumns(PROMPT + text, SCREEN_COLUMNS));
+  MoveCursor(1, static_cast<int>(PROMPT.size()) + TextColumns(text) + 1);
   SetCursorVisible(true);
 }
 
@@ -107,8 +114,11 @@ void JumpToName() {
   DrawPrompt(text);
   for (;;) {
     KeyCode key = WaitKey();
-    std::string upperText;
-    for (char c : text) upperText += Upper(c);
+    std::u32string upperText = UpperText(text);
+    // The text a key types: a byte, or in code page 65001 a UTF-8 character.
+    std::string typed = key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 ? key
+                        : Utf8Console() && IsCharacterKey(key)                    ? key.substr(1)
+                                                                                  : "";
     if (key == KEY_ESC) {
       state.cursorRow = savedRow;
       state.scrollOffset = savedOffset;
@@ -118,22 +128,25 @@ void JumpToName() {
     if (key == KEY_ENTER) break;
     if (key == KEY_BACKSPACE) {
       if (text.empty()) continue;
-      text.pop_back();
+      // The last character typed goes, with all its bytes.
+      std::size_t cut = text.size() - 1;
+      while (cut > 0 && Utf8Console() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+      text.erase(cut);
       led.pop_back();
     } else if (KeyIs(key, KEY_DOWN) || KeyIs(key, KEY_UP)) {
       // The next or previous entry the text fits as it fitted when typed.
       int step = KeyIs(key, KEY_DOWN) ? 1 : -1;
       Found next = FindName(upperText, CursorLine() + step, step, led.back().fit);
       if (next.line != 0) led.back().line = next.line;
-    } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && text.size() < MAX_TEXT) {
+    } else if (!typed.empty() && static_cast<std::size_t>(TextColumns(text + typed)) <= MAX_TEXT) {
       // From the cursor's line, or the top when the cursor is below the last entry.
       std::int64_t start = CursorLine() <= CountListingLines() ? CursorLine() : 1;
-      Found found = FindName(upperText + Upper(key[0]), start, 1, Fit::HOLDS);
+      Found found = FindName(UpperText(text + typed), start, 1, Fit::HOLDS);
       if (found.line == 0) {
         PutText("\a");
         continue;
       }
-      text += key;
+      text += typed;
       led.push_back(found);
     } else {
       continue;

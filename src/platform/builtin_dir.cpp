@@ -29,6 +29,7 @@
 #include "platform/listedentries.h"
 #include "platform/paths.h"
 #include "platform/progress.h"
+#include "platform/textcolumns.h"
 
 namespace {
 
@@ -127,6 +128,15 @@ bool ParseOptions(const Switches& parsed, Options& options) {
 // Wildcards as Windows matches names: '*' any run, '?' one character,
 // case-blind; "*.*" is everything and a final ".*" also takes a name
 // without extension.
+// The bytes of the name's next character: one in code page 850, a whole
+// UTF-8 sequence in 65001, where '?' stands for one character.
+std::size_t CharacterLength(const char* name) {
+  if (static_cast<unsigned char>(*name) < 0x80 || !Utf8Console()) return 1;
+  char32_t character;
+  int length = DecodeUtf8(reinterpret_cast<const unsigned char*>(name), strnlen(name, 4), character);
+  return length == 0 ? 1 : static_cast<std::size_t>(length);
+}
+
 bool Match(const char* pattern, const char* name) {
   while (*pattern) {
     if (*pattern == '*') {
@@ -139,9 +149,12 @@ bool Match(const char* pattern, const char* name) {
     }
     if (*pattern == '.' && pattern[1] == '*' && pattern[2] == '\0' && !*name) return true;
     if (!*name) return false;
-    if (*pattern != '?' && FoldCp850(static_cast<unsigned char>(*pattern)) != FoldCp850(static_cast<unsigned char>(*name))) {
-      return false;
+    if (*pattern == '?') {
+      ++pattern;
+      name += CharacterLength(name);
+      continue;
     }
+    if (FoldCp850(static_cast<unsigned char>(*pattern)) != FoldCp850(static_cast<unsigned char>(*name))) return false;
     ++pattern;
     ++name;
   }
@@ -220,10 +233,11 @@ void AppendDateTime(std::string& out, std::int64_t seconds, bool english, TimeCa
 }
 
 int CompareNames(const std::string& a, const std::string& b) {
+  const unsigned char* fold = FoldTable();
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    unsigned char x = FoldCp850(static_cast<unsigned char>(a[i]));
-    unsigned char y = FoldCp850(static_cast<unsigned char>(b[i]));
+    unsigned char x = fold[static_cast<unsigned char>(a[i])];
+    unsigned char y = fold[static_cast<unsigned char>(b[i])];
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -261,11 +275,11 @@ void AddName(NameList& names, const char* stored, const std::string& shown, unsi
   names.text.push_back('\0');
 }
 
-// Case-blind as CompareNames, on zero-ended text.
-int CompareFolded(const char* a, const char* b) {
+// Case-blind as CompareNames, on zero-ended text, with the fold table.
+int CompareFolded(const char* a, const char* b, const unsigned char* fold) {
   for (;; ++a, ++b) {
-    unsigned char x = FoldCp850(static_cast<unsigned char>(*a));
-    unsigned char y = FoldCp850(static_cast<unsigned char>(*b));
+    unsigned char x = fold[static_cast<unsigned char>(*a)];
+    unsigned char y = fold[static_cast<unsigned char>(*b)];
     if (x != y) return x < y ? -1 : 1;
     if (*a == '\0') return 0;
   }
@@ -275,10 +289,11 @@ int CompareFolded(const char* a, const char* b) {
 // bytes, so the order never depends on how the folder happens to be stored.
 void SortNames(NameList& names) {
   const std::string& text = names.text;
-  std::sort(names.starts.begin(), names.starts.end(), [&text](std::uint32_t a, std::uint32_t b) {
+  const unsigned char* fold = FoldTable();
+  std::sort(names.starts.begin(), names.starts.end(), [&text, fold](std::uint32_t a, std::uint32_t b) {
     const char* shownA = ShownAt(text, a);
     const char* shownB = ShownAt(text, b);
-    int order = CompareFolded(shownA, shownB);
+    int order = CompareFolded(shownA, shownB, fold);
     if (order == 0) order = std::strcmp(shownA, shownB);
     if (order == 0) order = std::strcmp(StoredAt(text, a), StoredAt(text, b));
     return order < 0;

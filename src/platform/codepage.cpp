@@ -1,7 +1,15 @@
 #include "platform/codepage.h"
 
+#include <langinfo.h>
 #include <locale.h>
 #include <wchar.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/textcolumns.h"
 
 namespace {
 
@@ -154,4 +162,133 @@ int CharacterColumns(char32_t character) {
   int columns = wcwidth(static_cast<wchar_t>(character));
   uselocale(previous);
   return columns;
+}
+
+namespace {
+
+int consoleCodePage = 850;  // the console's code page, 850 or 65001
+bool codePageChosen = false;  // false until the environment was read
+
+// The character at text[at] in the console's code page, and its length in
+// bytes; an undecodable byte is the code page 850 character of that byte.
+char32_t CharacterAt(const std::string& text, std::size_t at, int& length) {
+  auto byte = static_cast<unsigned char>(text[at]);
+  length = 1;
+  if (byte < 0x80 || !Utf8Console()) return byte < 0x80 ? byte : Cp850ToUnicode(byte);
+  char32_t character = 0;
+  int decoded = DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at, character);
+  if (decoded == 0) return Cp850ToUnicode(byte);
+  length = decoded;
+  return character;
+}
+
+}  // namespace
+
+int ConsoleCodePage() {
+  if (!codePageChosen) ChooseConsoleCodePage();
+  return consoleCodePage;
+}
+
+bool Utf8Console() { return ConsoleCodePage() == 65001; }
+
+void ChooseConsoleCodePage() {
+  codePageChosen = true;
+  const char* chosen = std::getenv("ZAVRO_CODEPAGE");
+  if (chosen && (std::strcmp(chosen, "850") == 0 || std::strcmp(chosen, "65001") == 0)) {
+    consoleCodePage = std::atoi(chosen);
+    return;
+  }
+  consoleCodePage = 850;
+  locale_t own = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (!own) return;
+  const char* codeset = nl_langinfo_l(CODESET, own);
+  if (codeset && std::strcmp(codeset, "UTF-8") == 0) consoleCodePage = 65001;
+  freelocale(own);
+}
+
+std::size_t NextCharacter(const std::string& text, std::size_t at) {
+  int length = 1;
+  CharacterAt(text, at, length);
+  std::size_t next = at + static_cast<std::size_t>(length);
+  // Combining marks belong to the character before them.
+  while (Utf8Console() && next < text.size() && static_cast<unsigned char>(text[next]) >= 0x80) {
+    char32_t mark = CharacterAt(text, next, length);
+    if (length == 1 || CharacterColumns(mark) != 0) break;
+    next += static_cast<std::size_t>(length);
+  }
+  return next;
+}
+
+std::size_t PreviousCharacter(const std::string& text, std::size_t at) {
+  if (!Utf8Console()) return at - 1;
+  // Names and typed lines are short: the characters are counted from the start.
+  std::size_t start = 0;
+  for (std::size_t next = 0; (next = NextCharacter(text, start)) < at;) start = next;
+  return start;
+}
+
+int ColumnsAt(const std::string& text, std::size_t at) {
+  int length = 1;
+  char32_t character = CharacterAt(text, at, length);
+  if (!Utf8Console() || length == 1) return 1;
+  int columns = CharacterColumns(character);
+  return columns < 0 ? 1 : columns;
+}
+
+int TextColumns(const std::string& text) {
+  if (!Utf8Console()) return static_cast<int>(text.size());
+  int columns = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    int length = 1;
+    char32_t character = CharacterAt(text, at, length);
+    int own = length == 1 ? 1 : CharacterColumns(character);
+    columns += own < 0 ? 1 : own;
+    at += static_cast<std::size_t>(length);
+  }
+  return columns;
+}
+
+std::string CutToColumns(const std::string& text, int columns) {
+  if (columns <= 0) return "";
+  if (!Utf8Console()) return text.substr(0, static_cast<std::size_t>(columns));
+  int used = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    int own = ColumnsAt(text, at);
+    if (used + own > columns) break;
+    used += own;
+    at = NextCharacter(text, at);
+  }
+  return text.substr(0, at);
+}
+
+std::string LastColumns(const std::string& text, int columns) {
+  if (columns <= 0) return "";
+  if (!Utf8Console()) return text.size() <= static_cast<std::size_t>(columns) ? text : text.substr(text.size() - static_cast<std::size_t>(columns));
+  int used = 0;
+  std::size_t at = text.size();
+  while (at > 0) {
+    std::size_t start = PreviousCharacter(text, at);
+    int own = TextColumns(text.substr(start, at - start));
+    if (used + own > columns) break;
+    used += own;
+    at = start;
+  }
+  return text.substr(at);
+}
+
+std::string FitToColumns(const std::string& text, int columns) {
+  std::string cut = CutToColumns(text, columns);
+  cut.append(static_cast<std::size_t>(std::max(0, columns - TextColumns(cut))), ' ');
+  return cut;
+}
+
+char32_t FoldedCharacter(const std::string& text, std::size_t& at) {
+  int length = 1;
+  char32_t character = CharacterAt(text, at, length);
+  at += static_cast<std::size_t>(length);
+  if (character < 0x80) return character >= 'a' && character <= 'z' ? character - 32 : character;
+  locale_t utf8 = Utf8Locale();
+  if (!utf8) return character;
+  return static_cast<char32_t>(towupper_l(static_cast<wint_t>(character), utf8));
 }

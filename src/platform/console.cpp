@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/codepage.h"
+#include "platform/textcolumns.h"
 
 namespace {
 
@@ -168,6 +169,38 @@ void WriteByte(unsigned char byte) {
   }
 }
 
+void PlaceCharacter(char32_t character) {
+  int columns = CharacterColumns(character);
+  if (columns < 0) {
+    character = U'\uFFFD';
+    columns = 1;
+  }
+  if (columns == 0) {
+    JoinMark(character);
+  } else if (columns == 1) {
+    int byte = UnicodeToCp850(character);
+    PlaceCell(ConsoleCell{character, {0, 0}, static_cast<unsigned char>(byte >= 32 ? byte : '?'), CurrentColors(),
+                          CELL_SINGLE, 0});
+  } else {
+    ScrollIfPending();
+    if (grid.cursorColumn == SCREEN_COLUMNS) {
+      // The row's last cell cannot hold a wide character.
+      PlaceCell(BlankCell(CurrentColors()));
+    } else {
+      int row = grid.cursorRow;
+      int column = grid.cursorColumn;
+      BreakWide(row, column);
+      BreakWide(row, column + 1);
+      CellAt(row, column) = ConsoleCell{character, {0, 0}, '?', CurrentColors(), CELL_WIDE, 0};
+      CellAt(row, column + 1) = ConsoleCell{U' ', {0, 0}, ' ', CurrentColors(), CELL_WIDE_RIGHT, 0};
+      markRow = row;
+      markColumn = column;
+      AdvanceCursor();
+      AdvanceCursor();
+    }
+  }
+}
+
 }  // namespace
 
 const ConsoleGrid& consoleGrid = grid;
@@ -227,41 +260,29 @@ void SetCursorVisible(bool visible) {
 void PutText(const std::string& text) {
   EnsureOpen();
   ScrollIfPending();
-  for (char c : text) WriteByte(static_cast<unsigned char>(c));
+  if (Utf8Console()) {
+    // Code page 65001: a whole UTF-8 sequence is one character of any
+    // script; any other byte is drawn as in code page 850.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t at = 0; at < text.size();) {
+      char32_t character = 0;
+      int length = bytes[at] >= 0x80 ? DecodeUtf8(bytes + at, text.size() - at, character) : 0;
+      if (length > 1) {
+        PlaceCharacter(character);
+        at += static_cast<std::size_t>(length);
+      } else {
+        WriteByte(bytes[at++]);
+      }
+    }
+  } else {
+    for (char c : text) WriteByte(static_cast<unsigned char>(c));
+  }
   ++grid.generation;
 }
 
 void PutCharacter(char32_t character) {
   EnsureOpen();
-  int columns = CharacterColumns(character);
-  if (columns < 0) {
-    character = U'\uFFFD';
-    columns = 1;
-  }
-  if (columns == 0) {
-    JoinMark(character);
-  } else if (columns == 1) {
-    int byte = UnicodeToCp850(character);
-    PlaceCell(ConsoleCell{character, {0, 0}, static_cast<unsigned char>(byte >= 32 ? byte : '?'), CurrentColors(),
-                          CELL_SINGLE, 0});
-  } else {
-    ScrollIfPending();
-    if (grid.cursorColumn == SCREEN_COLUMNS) {
-      // The row's last cell cannot hold a wide character.
-      PlaceCell(BlankCell(CurrentColors()));
-    } else {
-      int row = grid.cursorRow;
-      int column = grid.cursorColumn;
-      BreakWide(row, column);
-      BreakWide(row, column + 1);
-      CellAt(row, column) = ConsoleCell{character, {0, 0}, '?', CurrentColors(), CELL_WIDE, 0};
-      CellAt(row, column + 1) = ConsoleCell{U' ', {0, 0}, ' ', CurrentColors(), CELL_WIDE_RIGHT, 0};
-      markRow = row;
-      markColumn = column;
-      AdvanceCursor();
-      AdvanceCursor();
-    }
-  }
+  PlaceCharacter(character);
   ++grid.generation;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
+#include "platform/textcolumns.h"
 
 namespace {
 
@@ -325,7 +326,8 @@ void DecodeHeld(KeyDecoder& decoder, bool noMore, std::vector<DecodedKey>& keys,
 KeyCode ScanCodeKey(int scanCode) { return KeyCode{'\xff', static_cast<char>(scanCode)}; }
 
 KeyCode CharacterKey(char32_t character) {
-  int byte = UnicodeToCp850(character);
+  // In code page 65001 a typed character past ASCII keeps its UTF-8 form.
+  int byte = Utf8Console() && character >= 0x80 ? -1 : UnicodeToCp850(character);
   if (byte >= 0) return KeyCode(1, static_cast<char>(byte));
   KeyCode key(1, '\0');
   AppendUtf8(key, character);

@@ -51,7 +51,8 @@ struct KeyDecoder {
 // console's script names the same keys.
 KeyCode ScanCodeKey(int scanCode);
 // The key of a typed character: its code page 850 byte, or, for one the
-// code page lacks, the character key of keys.h.
+// code page lacks, the character key of keys.h. On a UTF-8 console (code
+// page 65001) every character past ASCII is a character key.
 KeyCode CharacterKey(char32_t character);
 int LetterScanCode(char letter);
 

@@ -64,9 +64,11 @@ inline bool IsMouseKey(const KeyCode& key) {
 }
 
 // A typed character that code page 850 lacks ("ł", "文") comes as byte 0
-// followed by the character's UTF-8 bytes, three to five bytes in all. Only
-// the search prompt of a UTF-8 view takes it; every other key test passes
-// it over, as a key of that length matches none.
+// followed by the character's UTF-8 bytes, three to five bytes in all; on a
+// UTF-8 console (code page 65001) so does every character past ASCII. The
+// search prompt of a UTF-8 view takes it, and on a UTF-8 console the fields
+// and prompts that take a name; every other key test passes it over, as a
+// key of that length matches none.
 inline bool IsCharacterKey(const KeyCode& key) { return key.size() >= 3 && key[0] == '\0'; }
 
 // True when key is want: two-byte keys compare by their second byte only.

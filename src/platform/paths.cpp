@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "platform/interp.h"
+#include "platform/textcolumns.h"
 
 namespace {
 
@@ -134,11 +135,15 @@ std::string JoinWindows(char drive, const std::vector<std::string>& names) {
 
 // Case folding for code page 850 bytes: ASCII and the accented letters that
 // have both forms in the code page.
-struct FoldTable {
+// asciiUpper serves UTF-8 names, whose bytes past ASCII are parts of
+// characters, not letters.
+struct FoldTables {
   unsigned char upper[256];
-  FoldTable() {
+  unsigned char asciiUpper[256];
+  FoldTables() {
     for (int b = 0; b < 256; ++b) {
       upper[b] = static_cast<unsigned char>(b);
+      asciiUpper[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 32 : b);
       char32_t c = Cp850ToUnicode(static_cast<unsigned char>(b));
       if (b >= 'a' && b <= 'z') {
         upper[b] = static_cast<unsigned char>(b - 32);
@@ -149,7 +154,7 @@ struct FoldTable {
     }
   }
 };
-const FoldTable FOLD;
+const FoldTables FOLD;
 
 enum Lookup { FOUND, MISSING, AMBIGUOUS };
 
@@ -179,7 +184,8 @@ Lookup LookupName(const std::string& dirPosix, const std::string& name, std::str
     const char* raw = entry->d_name;
     if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) continue;
     std::string shown = ShownName(raw);
-    if (shown.size() != name.size()) continue;
+    // In UTF-8 a letter and its other case may differ in length.
+    if (shown.size() != name.size() && !Utf8Console()) continue;
     if (shown == name) {
       ++exact;
       exactName = raw;
@@ -235,6 +241,13 @@ bool IsFolder(const std::string& posixPath) {
 }
 
 bool SameNameCaseBlind(const std::string& a, const std::string& b) {
+  if (Utf8Console()) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+      if (FoldedCharacter(a, i) != FoldedCharacter(b, j)) return false;
+    }
+    return i == a.size() && j == b.size();
+  }
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (FOLD.upper[static_cast<unsigned char>(a[i])] != FOLD.upper[static_cast<unsigned char>(b[i])]) {
@@ -244,7 +257,9 @@ bool SameNameCaseBlind(const std::string& a, const std::string& b) {
   return true;
 }
 
-unsigned char FoldCp850(unsigned char byte) { return FOLD.upper[byte]; }
+unsigned char FoldCp850(unsigned char byte) { return FoldTable()[byte]; }
+
+const unsigned char* FoldTable() { return Utf8Console() ? FOLD.asciiUpper : FOLD.upper; }
 
 bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& result, bool exactLast) {
   EnsureLoaded();
@@ -403,7 +418,18 @@ std::string ShownName(const std::string& posixName) {
       shown += std::strchr("\"*?<>|:\\", b) ? '?' : static_cast<char>(b);
       continue;
     }
+    std::size_t start = i;
     long c = DecodeUtf8(posixName, i);
+    if (Utf8Console()) {
+      // UTF-8 names travel as they are; a control character or an
+      // undecodable byte still shows as '?'.
+      if (c < 0xA0) {
+        shown += '?';
+      } else {
+        shown.append(posixName, start, i - start);
+      }
+      continue;
+    }
     int byte = c < 0xA0 ? -1 : UnicodeToCp850(static_cast<char32_t>(c));
     shown += byte < 0 ? '?' : static_cast<char>(byte);
   }
@@ -411,6 +437,7 @@ std::string ShownName(const std::string& posixName) {
 }
 
 std::string Utf8ToCp850(const std::string& text) {
+  if (Utf8Console()) return text;
   std::string result;
   result.reserve(text.size());
   std::size_t i = 0;
@@ -423,6 +450,7 @@ std::string Utf8ToCp850(const std::string& text) {
 }
 
 std::string Cp850ToUtf8(const std::string& text) {
+  if (Utf8Console()) return text;
   std::string utf8;
   utf8.reserve(text.size());
   for (char ch : text) {
@@ -456,6 +484,7 @@ bool IsNulDevice(const std::string& winPath) {
 }
 
 void ReloadEnvironment() {
+  ChooseConsoleCodePage();
   LoadDrives();
   ForgetTempFolder();
   char buffer[PATH_MAX];

@@ -2,10 +2,10 @@
 //
 // Drives: C: is "/" unless ZAVRO_DRIVES says otherwise ("C=/srv;D=/mnt/d");
 // each drive has its own current folder. A component is looked up exactly,
-// then by its shown (code page 850) form, then case-blind; several matches
-// or none is "not found", so that nothing but the entry meant is touched.
-// A command that removes, replaces, renames, moves or changes an entry
-// resolves its path with ResolveExact: the last name is never matched
+// then case-blind, then by its shown form in the console code page; several
+// matches or none is "not found", so that nothing but the entry meant is
+// touched. A command that removes, replaces, renames, moves or changes an
+// entry resolves its path with ResolveExact: the last name is never matched
 // case-blind, so that it cannot stand in for another entry ("x" gone is
 // not "X").
 //
@@ -65,15 +65,26 @@ bool ToWindowsPath(const std::string& posixPath, std::string& winPath);
 
 // Code page 850 <-> UTF-8 at the platform's edge. ShownName maps a POSIX
 // name to how the program sees it: characters code page 850 lacks,
-// undecodable bytes, control characters and "*?<>|:\ become '?'.
+// undecodable bytes, control characters and "*?<>|:\ become '?'. On a
+// UTF-8 console (code page 65001, textcolumns.h) the program's strings are
+// UTF-8 already: the two conversions leave text as it is, and ShownName
+// keeps a name's characters, turning only undecodable bytes, control
+// characters and "*?<>|:\ into '?'.
 std::string ShownName(const std::string& posixName);
 std::string Cp850ToUtf8(const std::string& text);
 // UTF-8 text (the environment, the command line) to code page 850, '?' for a
 // character it lacks; unlike ShownName it keeps ':' and backslashes.
 std::string Utf8ToCp850(const std::string& text);
-// Names compare case-blind as on Windows (ASCII and the accented letters).
+// Names compare case-blind as on Windows (ASCII and the accented letters;
+// on a UTF-8 console every letter that has a case).
 bool SameNameCaseBlind(const std::string& a, const std::string& b);
-unsigned char FoldCp850(unsigned char byte);  // the upper-case form
+// The upper-case form of a byte: of ASCII and the accented letters of code
+// page 850, on a UTF-8 console of ASCII only (other bytes are parts of
+// characters).
+unsigned char FoldCp850(unsigned char byte);
+// The table FoldCp850 reads (the upper-case form of byte b is at b), for
+// loops that fold many bytes: taken once, it costs no call per byte.
+const unsigned char* FoldTable();
 
 // The drive letter (upper case) of a full or relative Windows path.
 char DriveOf(const std::string& winPath);

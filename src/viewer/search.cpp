@@ -15,7 +15,9 @@
 #include "console/boxes.h"
 #include "console/input.h"
 #include "platform/console.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/textcolumns.h"
 #include "viewer/columns.h"
 #include "viewer/common.h"
 #include "viewer/hexview.h"
@@ -155,6 +157,26 @@ int HexValue(char digit) {
   return std::isdigit(static_cast<unsigned char>(digit)) ? digit - '0' : std::toupper(digit) - 'A' + 10;
 }
 
+// A text typed on a UTF-8 console for a view of code page 850 bytes: its
+// characters become those bytes ('?' for one the code page lacks).
+std::string AsViewBytes(const std::string& typed) {
+  if (!Utf8Console()) return typed;
+  std::string bytes;
+  const auto* data = reinterpret_cast<const unsigned char*>(typed.data());
+  for (std::size_t at = 0; at < typed.size();) {
+    char32_t character = 0;
+    int length = DecodeUtf8(data + at, typed.size() - at, character);
+    if (length == 0) {
+      bytes += typed[at++];
+      continue;
+    }
+    int byte = UnicodeToCp850(character);
+    bytes += byte < 0 ? '?' : static_cast<char>(byte);
+    at += static_cast<std::size_t>(length);
+  }
+  return bytes;
+}
+
 // Row 1 becomes the prompt; the text typed, or the last one again, goes
 // into searchText. Keys that type nothing cannot start a text, so they are
 // passed over; there is no way to cancel. In a UTF-8 view the text is typed
@@ -177,7 +199,8 @@ void Prompt() {
   SetColors(11, 5);
   MoveCursor(1, 10);
   KeyCode first = WaitKey();
-  while (first.size() != 1 && !KeyIs(first, KEY_F2) && !(state.viewUtf8 && IsCharacterKey(first))) first = WaitKey();
+  bool takesCharacters = state.viewUtf8 || Utf8Console();
+  while (first.size() != 1 && !KeyIs(first, KEY_F2) && !(takesCharacters && IsCharacterKey(first))) first = WaitKey();
   if (KeyIs(first, KEY_F2)) {
     EnterHexSearchText();
     state.searchText = state.lastSearchText;
@@ -189,9 +212,10 @@ void Prompt() {
     state.lastSearchText = state.searchText;
     state.lastSearchTextUtf8 = true;
   } else {
-    PutText(first);
-    MoveCursor(1, 11);
-    state.searchText = first + InputLine();
+    std::string typed = IsCharacterKey(first) ? first.substr(1) : first;
+    PutText(typed);
+    MoveCursor(1, 10 + TextColumns(typed));
+    state.searchText = AsViewBytes(typed + InputLine());
     state.lastSearchText = state.searchText;
     state.lastSearchTextUtf8 = false;
   }

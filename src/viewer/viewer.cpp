@@ -8,6 +8,7 @@
 #include "panel/mainloop.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/textcolumns.h"
 #include "viewer/columns.h"
 #include "viewer/common.h"
 #include "viewer/hexview.h"
@@ -29,9 +30,10 @@ bool ReadsAsUtf8() {
 // " " + the path, blanks to 80 columns; a long path keeps its end.
 std::string ComposeTitle(const std::string& path) {
   std::string title = " " + path + " ";
-  if (title.size() < SCREEN_COLUMNS) title.resize(SCREEN_COLUMNS, ' ');
-  if (title.size() > SCREEN_COLUMNS) title = title.substr(title.size() - (SCREEN_COLUMNS - 1)) + " ";
-  return title;
+  if (TextColumns(title) <= SCREEN_COLUMNS) return FitToColumns(title, SCREEN_COLUMNS);
+  // A wide character cut in two leaves a blank at the start.
+  std::string tail = LastColumns(title, SCREEN_COLUMNS - 1);
+  return std::string(static_cast<std::size_t>(SCREEN_COLUMNS - 1 - TextColumns(tail)), ' ') + tail + " ";
 }
 
 void EnterViewer() {
@@ -96,7 +98,9 @@ void DrawViewerTitle() {
     MoveCursor(1, 71);
     PutText("F1 = help");
   }
-  if (state.viewUtf8 && title.size() >= 68 && title.compare(63, 5, "     ") == 0) {
+  // Columns 64 to 68, wherever they fall in the title's bytes.
+  std::size_t at64 = CutToColumns(title, 63).size();
+  if (state.viewUtf8 && TextColumns(title.substr(0, at64)) == 63 && title.compare(at64, 5, "     ") == 0) {
     MoveCursor(1, 64);
     PutText("UTF-8");
   }

@@ -84,6 +84,23 @@ TEST(HelperSettings, ATypedPathWithSwitchesIsRunAsTyped) {
   EXPECT_EQ(programs.Log(), "[-f][$HOME;x][" + box.Path("c/work/notes.txt") + "]");
 }
 
+// On a UTF-8 console the settings file keeps a path typed in any script,
+// and the editor gets the real names of the program and of the file.
+TEST(HelperSettings, AUtf8PathIsSavedAndRunOnAUtf8Console) {
+  const std::string greek = "\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1";  // Ελλάδα
+  const std::string notes = "\xce\xba\xce\xb5\xce\xaf\xce\xbc\xce\xb5\xce\xbd\xce\xbf.txt";  // κείμενο.txt
+  Sandbox box(SandboxOptions{false, 65001});
+  StandIns programs(box);
+  box.File("c/" + greek + "/edit.sh",
+           "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done >> '" + box.Path("log") + "'\n");
+  chmod(box.Path("c/" + greek + "/edit.sh").c_str(), 0755);
+  box.File("c/work/" + notes, "x");
+  std::string typed = "C:\\" + greek + "\\edit.sh -f";
+  box.Run({"C:\\work"}, "i{Down}{Down}" + typed + "{Enter}{Down}t");  // the only entry after ".."
+  EXPECT_EQ(box.Read(SETTINGS), "7za.exe\r\nUnRAR.exe\r\n" + typed + "\r\nMOB.exe\r\nNotepad.exe\r\n");
+  EXPECT_EQ(programs.Log(), "[-f][" + box.Path("c/work/" + notes) + "]");
+}
+
 }  // namespace
 
 namespace {

@@ -38,6 +38,8 @@ TEST(RenameCommand, TheFieldOverwritesAndShifts) {
       {"Enter at once", "abc", "{Enter}", "abc"},
       {"typing past the field is dropped", "abc", pastTheField.c_str(), ""},
       {"a blank answer renames nothing", "abc", "    {Enter}", "abc"},
+      {"a character the code page lacks types nothing", "abc", "{Right}\xc5\x82{Enter}", "abc"},  // ł
+      {"nor as the first key, which then overwrites", "abc", "\xc5\x82X{Enter}", "Xbc"},
   };
   for (const RenameCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -138,7 +138,7 @@ mkdir -p "$work/c/work/sub dir" "$work/c/Temp" "$work/c/AppData"
 chmod 700 "$work/c/Temp"
 environment=(-u ZAVRO_LANG -u ZAVRO_CD_FILE -u temp -u TEMP -u appdata -u APPDATA
              "PATH=$installed/bin:$PATH" "ZAVRO_DRIVES=C=$work/c" "TMPDIR=$work/c/Temp"
-             "XDG_CONFIG_HOME=$work/c/AppData" LANG=C.UTF-8 TERM=xterm-256color)
+             "XDG_CONFIG_HOME=$work/c/AppData" ZAVRO_CODEPAGE=850 LANG=C.UTF-8 TERM=xterm-256color)
 
 said=$(cd "$work/c/work" && env "${environment[@]}" zavro-cmd 'echo hallo' 2>&1)
 [ "$said" = hallo ] || fail "the installed zavro-cmd says: $said"

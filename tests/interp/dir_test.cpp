@@ -400,3 +400,34 @@ TEST(Dir, UnsortedListsInNameOrder) {
   EXPECT_EQ(lines[6].substr(36), "..");
   EXPECT_EQ(lines[7].substr(36), "(oud)");
 }
+
+// On a UTF-8 console dir writes names in UTF-8, '?' stands for one
+// character of any script, and a name is found by its letters in either
+// case; an undecodable byte still shows as '?'.
+TEST(DirUtf8, NamesTravelInUtf8) {
+  const std::string greek = "\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1.txt";  // Ελλάδα.txt
+  const std::string cjk = "\xe6\x97\xa5\xe6\x9c\xac.txt";                                // 日本.txt
+  setenv("ZAVRO_CODEPAGE", "65001", 1);
+  {
+    CommandSandbox box;
+    box.Write("c/Werk/" + greek, "");
+    box.Write("c/Werk/" + cjk, "");
+    box.Write("c/Werk/fout\xff.txt", "");
+    struct Case {
+      const char* command;
+      std::string listed;
+    };
+    const Case cases[] = {
+        {"dir /b /on Werk", "fout?.txt\r\n" + greek + "\r\n" + cjk + "\r\n"},
+        {"dir /b Werk\\??.txt", cjk + "\r\n"},
+        {"dir /b Werk\\??????.txt", greek + "\r\n"},
+        {"dir /b Werk\\\xce\xb5\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1.txt", greek + "\r\n"},  // ελλάδα.txt
+    };
+    for (const Case& c : cases) {
+      RunCommand(std::string(c.command) + ">%temp%\\out.txt");
+      EXPECT_EQ(box.Read("c/tmp/out.txt"), c.listed) << c.command;
+    }
+  }
+  setenv("ZAVRO_CODEPAGE", "850", 1);
+  ReloadEnvironment();
+}

@@ -33,7 +33,9 @@ struct HostileName {
 
 const std::string LONG_NAME = std::string(251, 'l') + ".txt";  // 255 bytes
 
-const HostileName NAMES[] = {
+using Names = std::vector<HostileName>;
+
+const Names NAMES = {
     {"twee woorden.txt", false, true},
     {"a&b.txt", false, true},
     {"100%.txt", false, true},
@@ -62,7 +64,36 @@ const HostileName NAMES[] = {
     {LONG_NAME, false, true},
 };
 
-bool Ambiguous(const std::string& posix) { return posix.rfind("dubbel", 0) == 0; }
+// Names in other scripts, for the UTF-8 console: typable there when they
+// are valid UTF-8. In code page 850 most show as '?'s and are found by that
+// form; "ξ1.txt" and "ψ1.txt" then show alike, as the two names with an
+// undecodable byte do in either code page.
+const Names SCRIPT_NAMES = {
+    {"\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1", true, true},        // Ελλάδα
+    {"\xd0\x9c\xd0\xbe\xd1\x81\xd0\xba\xd0\xb2\xd0\xb0.txt", false, true},  // Москва.txt
+    {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", false, true},               // 日本語.txt, wide
+    {"e\xcc\x81" "cole.txt", false, true},                                   // école, a combining mark
+    {"\xf0\x9f\x8e\x89" "feest.txt", false, true},                           // an emoji
+    {[] {
+       std::string name;
+       for (int i = 0; i < 82; ++i) name += "\xe6\xbc\xa2";  // 漢
+       return name + ".txt";                                 // 250 bytes
+     }(),
+     false, true},
+    {"\xce\xbe" "1.txt", false, true},  // ξ1.txt
+    {"\xcf\x88" "1.txt", false, true},  // ψ1.txt
+    {"fout\xff.txt", false, false},
+    {"twee\xfe.txt", false, false},
+    {"twee\xfd.txt", false, false},
+};
+
+// A name that shows as another of the folder does, in the code page of the
+// sandbox at hand.
+bool Ambiguous(const Names& names, const std::string& posix) {
+  int alike = 0;
+  for (const HostileName& other : names) alike += ShownName(other.posix) == ShownName(posix);
+  return alike > 1;
+}
 
 // What a file holds: its own name, so that a copy shows where it came from.
 std::string ContentOf(const std::string& posix) { return "inhoud van " + posix + "\n"; }
@@ -141,9 +172,9 @@ struct Fixture {
   Sandbox box;
   std::string outside;  // a folder beside the sandbox, which no command may touch
 
-  Fixture() {
+  explicit Fixture(const Names& names = NAMES, int codePage = 850) : box(SandboxOptions{false, codePage}) {
     box.Folder("c/work/doel");
-    for (const HostileName& name : NAMES) {
+    for (const HostileName& name : names) {
       std::string path = "c/work/" + name.posix;
       if (name.folder) {
         box.File(path + "/binnen.txt", ContentOf("binnen"));
@@ -319,26 +350,32 @@ bool Pwned(const Sandbox& box) {
   return false;
 }
 
-TEST(HostileNames, EveryCommandOnEveryNameTouchesOnlyItsEntry) {
+// Each command on each name of a folder, in a fresh copy of it per pair;
+// gives the number of names that show as another does.
+int EveryCommandOnEveryName(const Names& names, int codePage) {
   std::map<std::string, long> lines;
   Tree before;
+  int alike = 0;
   {
-    Fixture f;
+    Fixture f(names, codePage);
     lines = ListingLines(f.box);
     before = DriveTree(f.box);
+    for (const HostileName& name : names) alike += Ambiguous(names, name.posix);
   }
   int tried = 0, wrong = 0;
-  for (const HostileName& name : NAMES) {
-    std::string shown = ShownName(name.posix);
-    ASSERT_TRUE(lines.count(shown)) << shown;
+  for (const HostileName& name : names) {
     for (const Command& command : COMMANDS) {
       if (name.folder ? !command.onFolders : !command.onFiles) continue;
-      SCOPED_TRACE(std::string(command.name) + " on " + Show({{name.posix, ""}}));
-      Fixture f;
+      SCOPED_TRACE(std::string(command.name) + " on " + Show({{name.posix, ""}}) + " in " +
+                   std::to_string(codePage));
+      Fixture f(names, codePage);
+      std::string shown = ShownName(name.posix);
+      EXPECT_TRUE(lines.count(shown)) << shown;
+      if (!lines.count(shown)) continue;
       Tree outside = Outside(f.outside);
       Outcome expected{before, ""};
       // A name that shows as another does cannot be told apart: nothing happens to either.
-      if (!Ambiguous(name.posix)) command.effect(expected, name);
+      if (!Ambiguous(names, name.posix)) command.effect(expected, name);
       f.box.Run({"C:\\work"}, "{Home}" + Downs(lines[shown] - 1) + command.keys(lines[shown], lines["doel"]));
       std::string log = LogOnceWritten(f.box, WithRoot(expected.log, f.box.root));
       Tree after = DriveTree(f.box);
@@ -352,19 +389,31 @@ TEST(HostileNames, EveryCommandOnEveryNameTouchesOnlyItsEntry) {
       EXPECT_FALSE(Pwned(f.box));
     }
   }
-  std::printf("%d name and command pairs tried, %d left another tree or note than expected\n", tried, wrong);
+  std::printf("%d name and command pairs tried in code page %d, %d left another tree or note than expected\n", tried,
+              codePage, wrong);
+  return alike;
+}
+
+TEST(HostileNames, EveryCommandOnEveryNameTouchesOnlyItsEntry) { EveryCommandOnEveryName(NAMES, 850); }
+
+// Names in Greek, Cyrillic, CJK, with a combining mark and an emoji: in
+// code page 65001 each command reaches its own entry by its real name; in
+// 850 the same folder keeps the rules of the '?' form.
+TEST(HostileNames, NamesInOtherScriptsInBothCodePages) {
+  EXPECT_EQ(EveryCommandOnEveryName(SCRIPT_NAMES, 65001), 2);  // the two with an undecodable byte
+  EXPECT_EQ(EveryCommandOnEveryName(SCRIPT_NAMES, 850), 4);    // and ξ1.txt, ψ1.txt
 }
 
 // 'm' and 'f' with each name that can be typed, in an empty folder: a
 // folder or an empty file of exactly that name; a name Windows forbids
 // makes nothing, and a backslash is a path, as it is in every typed name.
-TEST(HostileNames, TypedNamesMakeExactlyThatEntry) {
+void TypedNamesMakeExactlyThatEntry(const Names& names, int codePage) {
   int tried = 0;
-  for (const HostileName& name : NAMES) {
+  for (const HostileName& name : names) {
     if (!name.typable) continue;
     for (const char* command : {"m", "f"}) {
       SCOPED_TRACE(std::string(command) + " " + name.posix);
-      Fixture f;
+      Fixture f(names, codePage);
       Tree expected = DriveTree(f.box);
       Tree outside = Outside(f.outside);
       bool folder = std::string(command) == "m";
@@ -390,5 +439,10 @@ TEST(HostileNames, TypedNamesMakeExactlyThatEntry) {
   }
   std::printf("%d typed names tried\n", tried);
 }
+
+TEST(HostileNames, TypedNamesMakeExactlyThatEntry) { TypedNamesMakeExactlyThatEntry(NAMES, 850); }
+
+// Typed in UTF-8, a name of any script is made as typed.
+TEST(HostileNames, TypedNamesInOtherScripts) { TypedNamesMakeExactlyThatEntry(SCRIPT_NAMES, 65001); }
 
 }  // namespace

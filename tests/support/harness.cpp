@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/session.h"
+#include "platform/textcolumns.h"
 #include "platform/virtual_console.h"
 
 namespace fs = std::filesystem;
@@ -34,6 +35,10 @@ const std::string& SandboxParent() {
   }();
   return parent;
 }
+
+// Tests run in code page 850 whatever the locale of the shell that started
+// them; a sandbox may ask for 65001.
+const bool CODE_PAGE_FIXED = [] { return setenv("ZAVRO_CODEPAGE", "850", 1) == 0; }();
 
 }  // namespace
 
@@ -52,6 +57,7 @@ Sandbox::Sandbox(SandboxOptions options) {
   setenv("ZAVRO_DRIVES", ("C=" + Path("c") + ";D=" + Path("d")).c_str(), 1);
   setenv("TMPDIR", Path("c/Temp").c_str(), 1);
   setenv("XDG_CONFIG_HOME", Path("c/AppData").c_str(), 1);
+  setenv("ZAVRO_CODEPAGE", options.codePage == 65001 ? "65001" : "850", 1);
   if (options.english) {
     setenv("ZAVRO_LANG", "en", 1);
   } else {
@@ -63,6 +69,8 @@ Sandbox::Sandbox(SandboxOptions options) {
 
 Sandbox::~Sandbox() {
   ReleaseSlot();
+  setenv("ZAVRO_CODEPAGE", "850", 1);
+  ChooseConsoleCodePage();
   if (chdir(SandboxParent().c_str()) != 0) return;
   std::error_code error;
   chmod(root.c_str(), 0700);

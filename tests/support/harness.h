@@ -15,8 +15,10 @@
 // Layout of the sandbox (a fresh mkdtemp folder): "c" is drive C:, "d" is
 // drive D:, "c/Temp" is the temp folder (C:\Temp) and "c/AppData" the appdata
 // folder (C:\AppData). The environment (ZAVRO_DRIVES, TMPDIR,
-// XDG_CONFIG_HOME, ZAVRO_LANG) is set for the sandbox and read again by the
-// platform; the destructor removes the sandbox. One sandbox at a time.
+// XDG_CONFIG_HOME, ZAVRO_LANG, ZAVRO_CODEPAGE) is set for the sandbox and
+// read again by the platform; the destructor removes the sandbox. One
+// sandbox at a time. Every test program runs in code page 850, whatever the
+// locale it was started in, unless a sandbox asks for 65001.
 //
 // A run starts the program in a folder of the sandbox ("c" unless told),
 // queues the script (virtual_console.h notation), and returns when the
@@ -32,6 +34,7 @@
 
 struct SandboxOptions {
   bool english = false;  // ZAVRO_LANG=en: the interpreter answers in English
+  int codePage = 850;    // ZAVRO_CODEPAGE: 850, or 65001 for names in UTF-8
 };
 
 struct RunResult {

@@ -76,6 +76,23 @@ TEST_F(PanelTerminal, AHalfWhoseFolderWasDeletedShowsItsParent) {
   ExpectShellUsable();
 }
 
+// On a UTF-8 console the terminal shows names in their own script, and
+// typed Greek letters find a folder by either case.
+TEST_F(PanelTerminal, NamesInTheirOwnScriptOnAUtf8Console) {
+  const std::string greek = "\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1";  // Ελλάδα
+  box_.File("c/work/" + greek + "/\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "x");  // 日本語.txt
+  Run("ZAVRO_CODEPAGE=65001 " + PROGRAM);
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
+  EXPECT_TRUE(WaitFor(greek)) << Screen();
+  Keys("z");
+  Type("\xce\xb5\xce\xbb");  // ελ
+  Keys("Enter Enter");
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\" + greek + "\\")) << Screen();
+  EXPECT_TRUE(WaitFor("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt")) << Screen();
+  Keys("Escape");
+  ExpectShellUsable();
+}
+
 TEST_F(PanelTerminal, HelpScreenClosesOnAnyKey) {
   StartPanel();
   Keys("F1");

@@ -53,10 +53,14 @@ class TmuxShell : public ::testing::Test {
   }
 
   // Starts sh under env with environment, in folder ("" for the current
-  // one), and waits for its prompt.
+  // one), and waits for its prompt. The program there runs in code page
+  // 850 unless environment sets ZAVRO_CODEPAGE.
   void StartShell(const std::string& environment, const std::string& folder = "") {
     std::string startIn = folder.empty() ? "" : "-c '" + folder + "' ";
-    ShellOutput(tmux_ + "new-session -d -x 80 -y 25 " + startIn + "\"env " + environment + " sh\"");
+    // Code page 850 unless the environment given (which may begin with
+    // env's options) asks for another.
+    ShellOutput(tmux_ + "new-session -d -x 80 -y 25 " + startIn + "\"env ZAVRO_CODEPAGE=850 env " + environment +
+                " sh\"");
     ASSERT_TRUE(WaitFor("$")) << Screen();
   }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/state.h"
+#include "platform/textcolumns.h"
 #include "platform/virtual_console.h"
 #include "viewer/common.h"
 #include "viewer/hexview.h"
@@ -63,6 +64,25 @@ TEST(Search, WhatIsFound) {
       EXPECT_EQ(state.foundOffset, c.found);
       EXPECT_EQ(state.searchOffset, c.found + 1);
     }
+  }
+}
+
+// On a UTF-8 console a text typed for a view of code page 850 bytes is
+// looked for as those bytes.
+TEST(Search, AUtf8ConsoleLooksForCodePage850Bytes) {
+  const SearchCase cases[] = {
+      {"an accented letter typed first", "xx\x82t\x82", "Z\xc3\xa9t\xc3\xa9{Enter}", 2},
+      {"and after others", "xxcaf\x82", "zCAF\xc3\xa9{Enter}", 2},
+      {"a character the code page lacks is '?'", "ab?c", "Zb\xce\xbb{Enter}", 1},
+  };
+  for (const SearchCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewerRig rig;
+    setenv("ZAVRO_CODEPAGE", "65001", 1);
+    ChooseConsoleCodePage();
+    rig.Write("s.bin", c.content);
+    EXPECT_FALSE(rig.View("s.bin", c.script));
+    EXPECT_EQ(state.foundOffset, c.found);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "app/state.h"
 #include "panel/panel_screen.h"
 #include "platform/console.h"
+#include "platform/textcolumns.h"
 #include "viewer/viewer_rig.h"
 
 namespace {
@@ -73,6 +74,44 @@ TEST(Utf8View, TheTitleMarkNeverCoversThePath) {
   rig.View(name, "");
   EXPECT_TRUE(state.viewUtf8);
   EXPECT_EQ(ScreenRow(1).substr(63, 5), std::string(5, 'n'));
+}
+
+// On a UTF-8 console the title shows the path's own characters, measured
+// in columns: "F1 = help" and "UTF-8" keep their columns, and a long path
+// keeps its end without half a wide character.
+TEST(Utf8View, TheTitleOnAUtf8Console) {
+  const std::string han = "\xe6\xbc\xa2";  // 漢, two columns
+  struct Case {
+    std::string name;
+    std::string title;   // row 1 as UTF-8, up to the marks
+    bool marks;          // "UTF-8" and "F1 = help" shown
+  };
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += han;
+  const Case cases[] = {
+      {han + han + ".txt", " C:\\work\\" + han + han + ".txt", true},
+      // 9 + 80 + 3 columns: the last 79 are a blank for the half character,
+      // 37 characters, ".tx" and the closing blank.
+      {many + ".tx", "", false},
+  };
+  for (const Case& c : cases) {
+    ViewerRig rig;
+    setenv("ZAVRO_CODEPAGE", "65001", 1);
+    ChooseConsoleCodePage();
+    rig.Write(c.name, "\xC3\xA9\n");
+    rig.View(c.name, "");
+    std::string title = ScreenRowUtf8(1);
+    if (c.marks) {
+      EXPECT_EQ(title.substr(0, c.title.size()), c.title);
+      EXPECT_EQ(ScreenRow(1).substr(63, 5), "UTF-8");
+      EXPECT_EQ(ScreenRow(1).substr(70, 9), "F1 = help");
+    } else {
+      std::string tail;
+      for (int i = 0; i < 37; ++i) tail += han;
+      EXPECT_EQ(title, " " + tail + ".tx");
+      EXPECT_EQ(ScreenRow(1)[79], ' ');
+    }
+  }
 }
 
 TEST(Utf8View, HorizontalScrollAndWrapCountShownColumns) {

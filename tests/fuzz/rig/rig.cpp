@@ -61,6 +61,7 @@ FuzzRig* MakeRig() {
   chmod(rig->Path("bin/recorder").c_str(), 0755);
   for (const char* name : {"7za", "7z", "unrar", "xdg-open"}) symlink("recorder", rig->Path(std::string("bin/") + name).c_str());
   setenv("ZAVRO_DRIVES", ("C=" + rig->Path("c") + ";D=" + rig->Path("d")).c_str(), 1);
+  setenv("ZAVRO_CODEPAGE", "850", 1);
   setenv("TMPDIR", rig->Path("c/Temp").c_str(), 1);
   setenv("XDG_CONFIG_HOME", rig->Path("c/AppData").c_str(), 1);
   setenv("PATH", rig->Path("bin").c_str(), 1);
