@@ -42,7 +42,9 @@ void SayOnHeader(const std::string& message) {
     int reason = dash == std::string::npos ? 0 : TextColumns(shown.substr(dash));
     if (dash != std::string::npos && reason + 2 <= static_cast<int>(SCREEN_COLUMNS)) {
       int kept = static_cast<int>(SCREEN_COLUMNS) - 1 - reason;
-      shown = "~" + LastColumns(shown.substr(0, dash), kept) + shown.substr(dash);
+      std::string cut(1, '~');
+      cut.append(LastColumns(shown.substr(0, dash), kept)).append(shown, dash, std::string::npos);
+      shown.swap(cut);
     }
   }
   SetColors(11, 5);

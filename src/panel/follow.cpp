@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/state.h"
+#include "panel/sameentry.h"
 #include "panel/split.h"
 #include "platform/console.h"
 #include "platform/folderwatch.h"
@@ -76,6 +77,7 @@ KeyCode WaitKeyFollowingFolders() {
       // Typed while the screen showed what is no longer there: drawn first.
       heldKey = key;
       holding = true;
+      NoteShownEntries();
       return AskDrawing(false);
     }
     return key;

@@ -229,6 +229,15 @@ void HandleCharacterKey() {
   if (state.currentKey == KEY_CTRL_O) ShellCommand();
 }
 
+// The keys that act on the entry under the cursor or on the selection.
+bool ActsOnEntries() {
+  if (state.currentKey == KEY_ENTER || state.currentKey == "=") return true;
+  for (char letter : std::string("DRKVATNEUG")) {
+    if (KeyIsLetter(letter)) return true;
+  }
+  return false;
+}
+
 bool EndsTheLoop() { return state.currentKey == KEY_ESC || KeyIsLetter('x'); }
 
 }  // namespace
@@ -277,7 +286,12 @@ void MainLoop() {
     if (state.currentKey.size() == 2) {
       HandleExtendedKey();
     } else if (state.currentKey.size() == 1) {
-      HandleCharacterKey();
+      // A key typed before a change was drawn acts only on what the user saw.
+      if (KeyCameAfterChange() && ActsOnEntries() && !ShownEntriesUnchanged()) {
+        state.currentKey.clear();
+      } else {
+        HandleCharacterKey();
+      }
     }
     SetCursorVisible(false);
     if (EndsTheLoop()) return;

@@ -10,6 +10,7 @@
 #include "fileops/fileops.h"
 #include "panel/draw.h"
 #include "panel/listing.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/listedentries.h"
 
@@ -43,6 +44,30 @@ std::vector<std::string> ClipboardPaths() {
   }
   return paths;
 }
+
+// An entry as the screen showed it: its name and identity.
+struct ShownEntry {
+  std::string name;
+  FileIdentity identity;
+  bool operator==(const ShownEntry& other) const {
+    return name == other.name && SameIdentity(identity, other.identity);
+  }
+};
+
+// The entry under the cursor and the selected entries, in listing order.
+std::vector<ShownEntry> ShownEntries() {
+  std::vector<ShownEntry> shown;
+  shown.push_back({EntryName(state.currentLine), state.currentIdentity});
+  std::int64_t lines = CountListingLines();
+  for (std::int64_t n = 1; n < MAX_SELECTION && n <= lines; ++n) {
+    if (!state.selectionFlags[n]) continue;
+    const ListedEntry* entry = ListedEntryOf(n);
+    if (entry && IsNamedEntry(entry->shown)) shown.push_back({entry->shown, entry->identity});
+  }
+  return shown;
+}
+
+std::vector<ShownEntry> noted;  // what the screen showed when a key was held
 
 }  // namespace
 
@@ -103,6 +128,14 @@ void KeepClipboardIdentitiesFromDisk() {
 void SayEntryGone() {
   // Listed again, whatever the folder's watch has seen.
   state.listing.made = false;
-  DrawPanel();
   SayOnHeader(ENTRY_GONE_TEXT);
+}
+
+void NoteShownEntries() { noted = ShownEntries(); }
+
+bool ShownEntriesUnchanged() {
+  if (ShownEntries() == noted) return true;
+  PutText("\a");
+  SayOnHeader(FOLDER_CHANGED_TEXT);
+  return false;
 }

@@ -34,6 +34,19 @@ void KeepCursorIdentityForClipboard();
 void KeepSelectionIdentitiesForClipboard();
 void KeepClipboardIdentitiesFromDisk();
 
+// What the screen showed when a key was typed before a change the watch
+// reported was drawn: the entry under the cursor and the selected entries.
+// After the drawing, a key that acts on entries goes on only while they
+// are the same entries (name and identity); else the header row says
+// "Map is gewijzigd; kijk opnieuw." and the bell sounds once.
+//
+//     NoteShownEntries();            // the key is held, the folder listed again
+//     ...
+//     if (!ShownEntriesUnchanged()) return;   // said so; the command does nothing
+inline constexpr const char* FOLDER_CHANGED_TEXT = "Map is gewijzigd; kijk opnieuw.";
+void NoteShownEntries();
+bool ShownEntriesUnchanged();
+
 // The message of a failed check, on the header row over the panel listed
 // again, until the next key (which stays for the main loop).
 void SayEntryGone();

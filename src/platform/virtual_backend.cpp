@@ -200,7 +200,7 @@ void VirtualReset(int rows) {
 
 void VirtualQueueResize(int rows) { scriptedKeys.push_back({"", false, rows}); }
 
-void VirtualQueueAction(std::function<void()> action) { scriptedKeys.push_back({"", false, 0, std::move(action)}); }
+void VirtualQueueAction(std::function<void()> action) { scriptedKeys.push_back({"", false, 0, 0, 0, std::move(action)}); }
 
 void VirtualQueueKey(const KeyCode& key, bool shift) { scriptedKeys.push_back({key, shift}); }
 

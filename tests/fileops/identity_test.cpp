@@ -23,6 +23,7 @@
 namespace {
 
 const std::string GONE = "Het systeem kan het opgegeven bestand niet vinden.";
+const std::string CHANGED = "Map is gewijzigd; kijk opnieuw.";
 
 // The keys before, then (when the program next looks for a key) the change
 // another process makes, then the keys after; the run goes on from where the
@@ -106,9 +107,25 @@ TEST(SameEntry, ACommandOnAnEntryGoneOrMadeAnewDoesNothing) {
     std::string keys = KeysTo(box, test.to) + test.before;
     std::string header = KeysAroundChange(box, keys, [&] { test.change(box); }, test.after, test.left);
     test.check(box);
-    EXPECT_EQ(header.substr(0, GONE.size()), GONE) << VirtualScreenDump();
+    // A change the watch saw before the command's key: the folder is listed
+    // again first, and the key does nothing when its entry is not the one
+    // shown. A change while the command asks: its check finds the entry gone.
+    const std::string& expected = *test.before ? GONE : CHANGED;
+    EXPECT_EQ(header.substr(0, expected.size()), expected) << VirtualScreenDump();
     EXPECT_EQ(RowOfName("a.txt") != 0, box.Exists("c/work/a.txt"));  // the panel was listed again
   }
+}
+
+// A new name sorted in above the cursor while the user looks: the folder is
+// listed again before the key acts, the cursor stays on its entry, and 'd'
+// removes exactly the entry the screen showed.
+TEST(SameEntry, AnEntryAddedAboveTheCursorLeavesTheCommandOnItsEntry) {
+  Sandbox box;
+  box.File("c/work/a.txt", "a");
+  box.File("c/work/b.txt", "b");
+  box.File("c/work/c.txt", "c");
+  KeysAroundChange(box, KeysTo(box, "b.txt"), [&] { box.File("c/work/aa.txt", "new"); }, "d", "j");
+  EXPECT_EQ(box.List("c/work"), (std::vector<std::string>{"a.txt", "aa.txt", "c.txt"})) << VirtualScreenDump();
 }
 
 TEST(SameEntry, ThePasteChecksEveryClipboardEntry) {

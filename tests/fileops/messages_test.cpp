@@ -26,10 +26,12 @@ struct MessageCase {
 
 TEST(CommandMessages, AFailureSaysWhyOnTheHeaderRowOverThePanelDrawnAgain) {
   const MessageCase cases[] = {
+      // The program cannot name a file called nul (the name is the null
+      // device): a command on it finds no such entry and does nothing.
       {"d on a file named nul", [](const Sandbox& box) { box.File("c/work/nul", "x"); },
-       [](const Sandbox& box) { return KeysTo(box, "nul") + "dj"; }, "Toegang geweigerd.", ""},
+       [](const Sandbox& box) { return KeysTo(box, "nul") + "d"; }, "Het systeem kan het opgegeven bestand niet vinden.", ""},
       {"r on a file named nul", [](const Sandbox& box) { box.File("c/work/nul", "x"); },
-       [](const Sandbox& box) { return KeysTo(box, "nul") + "rabc{Enter}"; }, "Toegang geweigerd.", ""},
+       [](const Sandbox& box) { return KeysTo(box, "nul") + "r"; }, "Het systeem kan het opgegeven bestand niet vinden.", ""},
       {"r to a name with a forbidden character", [](const Sandbox&) {},
        [](const Sandbox& box) { return KeysTo(box, "a.txt") + "ra*b{Enter}"; },
        "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.", ""},
@@ -69,14 +71,14 @@ TEST(CommandMessages, AFailureSaysWhyOnTheHeaderRowOverThePanelDrawnAgain) {
   }
 }
 
-// A paste that fails in part (one entry of the clipboard gone meanwhile)
-// shows its message over the folder listed again, with the entry that did
-// move in; the next key acts on the entry drawn under the cursor.
-TEST(CommandMessages, APartlyFailedPasteShowsTheFolderAsItIsNow) {
+// A paste one of whose entries is gone meanwhile moves nothing and says so
+// over the folder listed again; the next key acts on what is drawn.
+TEST(CommandMessages, ARefusedPasteShowsTheFolderAsItIsNow) {
   Sandbox box;
   box.File("c/work/x.txt", "x");
   box.File("c/work/y.txt", "y");
   box.Folder("c/work/doel");
+  box.File("c/work/doel/z.txt", "z");
   std::string keys = KeysSelecting(box, {"x.txt", "y.txt"}) + "v1" + "{Home}" + KeysTo(box, "doel") + "{Enter}";
   box.Run({"C:\\work"}, keys);
   ASSERT_EQ(state.currentPath, "C:\\work\\doel\\");
@@ -84,13 +86,14 @@ TEST(CommandMessages, APartlyFailedPasteShowsTheFolderAsItIsNow) {
   VirtualQueueKeys("p");
   EXPECT_FALSE(RunRoutine(MainLoop));  // the message waits for the next key
   SCOPED_TRACE(VirtualScreenDump());
-  EXPECT_EQ(box.List("c/work/doel"), std::vector<std::string>{"y.txt"});
+  EXPECT_EQ(box.List("c/work/doel"), std::vector<std::string>{"z.txt"});
+  EXPECT_EQ(box.Read("c/work/y.txt"), "y");
   EXPECT_TRUE(ScreenRow(1).starts_with("Het systeem kan het opgegeven bestand niet vinden.")) << ScreenRow(1);
-  EXPECT_NE(ScreenRow(3).find("y.txt"), std::string::npos);
+  EXPECT_NE(ScreenRow(3).find("z.txt"), std::string::npos);
 
   VirtualQueueKeys("{Down}d");
   EXPECT_FALSE(RunRoutine(MainLoop));
-  EXPECT_NE(ScreenRow(8).find("y.txt"), std::string::npos) << ScreenRow(8);  // "y.txt wissen?"
+  EXPECT_NE(ScreenRow(8).find("z.txt"), std::string::npos) << ScreenRow(8);  // "z.txt wissen?"
 }
 
 }  // namespace
