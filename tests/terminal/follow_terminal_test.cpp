@@ -90,7 +90,7 @@ TEST_F(FollowTerminal, AFloodOfChangesLeavesKeysWorkingAndTheScreenCurrent) {
   EXPECT_TRUE(madeFolder) << Screen();
   EXPECT_TRUE(split) << Screen();
   EXPECT_TRUE(box_.Exists("c/work/0nieuw"));
-  char newest[16];
+  char newest[32];
   std::snprintf(newest, sizeof newest, "a%04d.log", 9999 - made.load());
   EXPECT_TRUE(WaitFor(newest)) << Screen();
   Keys("Escape");

@@ -77,7 +77,15 @@ class TmuxShell : public ::testing::Test {
     std::string name = program.substr(program.find_last_of('/') + 1);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-      if (ShellOutput(tmux_ + "display-message -p '#{pane_current_command}'") != name + "\n") return true;
+      if (ShellOutput(tmux_ + "display-message -p '#{pane_current_command}'") != name + "\n") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // The shell's prompt ("$ ", or a root's "# " in fish, "% " in zsh)
+    // follows a moment later; text typed before it would be echoed ahead of it.
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::string screen = Screen();
+      std::size_t last = screen.find_last_not_of(" \n");
+      if (last != std::string::npos && std::string("$#%>").find(screen[last]) != std::string::npos) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;

@@ -328,7 +328,7 @@ TEST(Search, AFindPastTheIndexedLinesIsShownInTheHexView) {
   EXPECT_EQ(state.hexView, 1);
 }
 
-long AddressSpaceKib() {
+[[maybe_unused]] long AddressSpaceKib() {  // unused where the sanitizer skips its test
   std::ifstream status("/proc/self/status");
   std::string word;
   long kib = -1;
