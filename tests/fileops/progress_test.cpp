@@ -71,7 +71,7 @@ TEST(Progress, EscapeAndJStopATreeCopyBetweenTwoFiles) {
   EXPECT_EQ(f.WholeIn("c/work/boom(Kopie)"), 2);
   EXPECT_EQ(f.WholeIn("c/work/boom"), FILES);
   EXPECT_EQ(f.box.List("c/work/boom(Kopie)/b"), std::vector<std::string>{});
-  EXPECT_EQ(Header("2 bestanden gekopieerd; afgebroken."), "2 bestanden gekopieerd; afgebroken.")
+  EXPECT_EQ(Header("2 van 6 bestanden gekopieerd; afgebroken."), "2 van 6 bestanden gekopieerd; afgebroken.")
       << VirtualScreenDump();
   EXPECT_EQ(VirtualPendingKeys(), 0);
 }
@@ -83,7 +83,7 @@ TEST(Progress, EscapeAndJStopATreeDeleteAndKeepWhatItHasNotReached) {
   f.box.Run({"C:\\work"}, KeysSelecting(f.box, {"boom", "zweede"}) + "dj");
   EXPECT_EQ(f.WholeIn("c/work/boom"), FILES - 2);
   EXPECT_EQ(f.box.Read("c/work/zweede/x.txt"), "x");
-  EXPECT_EQ(Header("2 bestanden gewist; afgebroken."), "2 bestanden gewist; afgebroken.") << VirtualScreenDump();
+  EXPECT_EQ(Header("2 van 6 bestanden gewist; afgebroken."), "2 van 6 bestanden gewist; afgebroken.") << VirtualScreenDump();
 }
 
 // Across file systems: what was whole at the destination left its source,
@@ -97,11 +97,35 @@ TEST(Progress, EscapeAndJStopAMoveAcrossFileSystemsWithEveryFileInOnePlace) {
     int kept = f.WholeIn("c/work/boom");
     if (moved != 3) return 10 + moved;
     if (kept != FILES - 3) return 20 + kept;
-    if (Header("3 bestanden verplaatst; afgebroken.") != "3 bestanden verplaatst; afgebroken.") return 3;
+    if (Header("3 van 6 bestanden verplaatst; afgebroken.") != "3 van 6 bestanden verplaatst; afgebroken.") return 3;
     return 0;
   });
   if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces are refused here";
   EXPECT_EQ(code, 0);
+}
+
+// A tree larger than what is counted at one report: the count beside the
+// removal stays ahead of it, so the total is that of the whole tree, and the
+// figures shown meanwhile carry it.
+TEST(Progress, TheTotalOfALargerTreeIsRightAfterAStop) {
+  Fixture f(150, "{Esc}n");
+  for (int folder = 0; folder < 3; ++folder)
+    for (int i = 0; i < 200; ++i) f.box.File("c/work/groot/m" + std::to_string(folder) + "/f" + std::to_string(i), "x");
+  static std::string shown;
+  shown.clear();
+  // "N" draws the figures again; at 300 the work is stopped.
+  workReportHook = [](int filesDone) {
+    TypeDuringWork(filesDone);
+    if (filesDone == 151 && shown.empty()) {
+      shown = TextAt(1, 1, 40);
+      typeAfter = 300;
+      typed = "{Esc}j";
+    }
+  };
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "groot") + "dj");
+  EXPECT_EQ(shown.substr(0, 22), "150 van 600 bestanden,") << shown;
+  EXPECT_EQ(Header("300 van 600 bestanden gewist; afgebroken."), "300 van 600 bestanden gewist; afgebroken.")
+      << VirtualScreenDump();
 }
 
 // "N" goes on to the end; the other keys typed meanwhile are taken by the
