@@ -59,6 +59,16 @@ struct Count {
   std::uint64_t bytes = 0;
 } count;
 
+// A command's box for the figures; row 0 while there is none.
+struct Place {
+  int row = 0;
+  int column = 1;
+  int width = 0;
+  int background = 0;
+} progressPlace;
+
+constexpr int NARROW_PLACE = 40;  // narrower: no bytes and no name beside the files
+
 void CloseCountLevels() {
   for (CountLevel& level : count.levels) close(level.fd);
   count.levels.clear();
@@ -170,7 +180,15 @@ long NowMilliseconds() {
 // questions, else the header row.
 void PlaceLine(const std::string& text) {
   int row = 1, column = 1, width = 80, background = 5, foreground = 11;
-  if (QuestionPlace(row, column, width, background)) foreground = 15;
+  if (progressPlace.row > 0 && progressPlace.row <= GetConsoleRows() && progressPlace.width >= 2) {
+    row = progressPlace.row;
+    column = progressPlace.column;
+    width = progressPlace.width;
+    background = progressPlace.background;
+    foreground = 15;
+  } else if (QuestionPlace(row, column, width, background)) {
+    foreground = 15;
+  }
   std::string shown = text.size() > static_cast<std::size_t>(width) ? text.substr(0, width - 1) + "~" : text;
   shown.resize(static_cast<std::size_t>(width), ' ');
   // The interpreter's messages and questions go on where the cursor was;
@@ -188,7 +206,23 @@ void PlaceLine(const std::string& text) {
 
 void Draw() {
   char figures[128];
-  if (TotalKnown()) {
+  if (progressPlace.row > 0 && progressPlace.width < NARROW_PLACE) {
+    if (TotalKnown() && count.files == 1) {
+      std::snprintf(figures, sizeof figures, Say("%llu van %llu MB", "%llu of %llu MB"),
+                    static_cast<unsigned long long>(work.bytes >> 20), static_cast<unsigned long long>(count.bytes >> 20));
+    } else if (TotalKnown()) {
+      std::snprintf(figures, sizeof figures, Say("%d van %d bestanden", "%d of %d files"), work.files, count.files);
+    } else {
+      std::snprintf(figures, sizeof figures, Say("%d bestanden", "%d files"), work.files);
+    }
+    PlaceLine(figures);
+    FlushScreen();
+    return;
+  }
+  if (TotalKnown() && count.bytes == 0 && work.bytes == 0) {
+    // A removal: files alone.
+    std::snprintf(figures, sizeof figures, Say("%d van %d bestanden: ", "%d of %d files: "), work.files, count.files);
+  } else if (TotalKnown()) {
     std::snprintf(figures, sizeof figures, Say("%d van %d bestanden, %llu van %llu bytes: ", "%d of %d files, %llu of %llu bytes: "),
                   work.files, count.files, static_cast<unsigned long long>(work.bytes),
                   static_cast<unsigned long long>(count.bytes > work.bytes ? count.bytes : work.bytes));
@@ -239,6 +273,10 @@ bool Tick() {
 }  // namespace
 
 void (*workReportHook)(int filesDone) = nullptr;
+
+void ShowProgressIn(int row, int column, int width, int background) {
+  progressPlace = Place{row, column, width, background};
+}
 
 void ShowWorkProgress(int quietMilliseconds) { work.quietMilliseconds = quietMilliseconds; }
 

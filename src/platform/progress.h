@@ -22,6 +22,11 @@
 #include <cstdint>
 #include <string>
 
+// The place a command's own box offers for the figures and the stop
+// question: width columns of row from column, in white on background; row
+// 0 gives it up (the questions' place, else the header row, again). A
+// narrow place shows the files alone, or the bytes of a single file.
+void ShowProgressIn(int row, int column, int width, int background);
 // Resets the counters and the clock for a new command line.
 void StartWork();
 // The entry now worked on; false once the work is stopped.

@@ -117,15 +117,52 @@ TEST(Progress, TheTotalOfALargerTreeIsRightAfterAStop) {
   workReportHook = [](int filesDone) {
     TypeDuringWork(filesDone);
     if (filesDone == 151 && shown.empty()) {
-      shown = TextAt(1, 1, 40);
+      shown = TextAt(10, 9, 40);  // the delete box's row
       typeAfter = 300;
       typed = "{Esc}j";
     }
   };
   f.box.Run({"C:\\work"}, KeysTo(f.box, "groot") + "dj");
-  EXPECT_EQ(shown.substr(0, 22), "150 van 600 bestanden,") << shown;
+  EXPECT_EQ(shown.substr(0, 22), "150 van 600 bestanden:") << shown;
   EXPECT_EQ(Header("300 van 600 bestanden gewist; afgebroken."), "300 van 600 bestanden gewist; afgebroken.")
       << VirtualScreenDump();
+}
+
+// The figures and the question stand on a row of the box the command
+// draws, inside its edges: paste's busy box, the delete box.
+TEST(Progress, FiguresStandInTheCommandsOwnBox) {
+  struct Case {
+    std::string keys;
+    int row, column, width, background;
+    std::string figures;
+  };
+  static std::string shown;
+  static int shownBackgrounds[3];
+  static Case now;
+  for (const Case& c : {Case{"k1p", 8, 29, 24, 2, "1 van 6 bestanden       "},
+                        Case{"dj", 10, 9, 64, 4, "1 van 6 bestanden: f"}}) {
+    Fixture f(1, "{Esc}n");
+    now = c;
+    shown.clear();
+    // "N" draws the figures again; the next file's report looks at them.
+    workReportHook = [](int filesDone) {
+      TypeDuringWork(filesDone);
+      if (filesDone == 2 && shown.empty()) {
+        shown = TextAt(now.row, now.column, now.width);
+        shownBackgrounds[0] = Background(now.row, now.column - 1);
+        shownBackgrounds[1] = Background(now.row, now.column + now.width - 1);
+        shownBackgrounds[2] = Background(now.row, now.column + now.width);
+      }
+    };
+    f.box.Run({"C:\\work"}, KeysTo(f.box, "boom") + c.keys);
+    SCOPED_TRACE(c.keys);
+    EXPECT_EQ(shown.substr(0, c.figures.size()), c.figures) << shown;
+    EXPECT_EQ(shownBackgrounds[1], c.background);
+    // The box's own blanks left of the row (delete), the panel beside the
+    // busy box: nothing written past the place.
+    if (c.background == 4) EXPECT_EQ(shownBackgrounds[0], 4);
+    if (c.background == 2) EXPECT_NE(shownBackgrounds[2], 2);
+  }
 }
 
 // "N" goes on to the end; the other keys typed meanwhile are taken by the
