@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr long POLL_MILLISECONDS = 50;   // keys looked at
+constexpr long POLL_MILLISECONDS = 20;   // keys looked at: an Escape is told alone after 50 ms more
 constexpr long DRAW_MILLISECONDS = 250;  // figures redrawn
 constexpr int COUNT_STEPS = 256;         // entries counted at every report
 
