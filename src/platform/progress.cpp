@@ -24,6 +24,7 @@ namespace {
 constexpr long POLL_MILLISECONDS = 20;   // keys looked at: an Escape is told alone after 50 ms more
 constexpr long DRAW_MILLISECONDS = 250;  // figures redrawn
 constexpr int COUNT_STEPS = 256;         // entries counted at every report
+constexpr int STOP_COUNT_STEPS = 100000; // counted at most after a stop, for the total
 
 struct Work {
   int quietMilliseconds = -1;  // -1: never shown, no key read (zavro-cmd)
@@ -180,6 +181,7 @@ long NowMilliseconds() {
 // questions, else the header row.
 void PlaceLine(const std::string& text) {
   int row = 1, column = 1, width = 80, background = 5, foreground = 11;
+  bool questionPlace = false;
   if (progressPlace.row > 0 && progressPlace.row <= GetConsoleRows() && progressPlace.width >= 2) {
     row = progressPlace.row;
     column = progressPlace.column;
@@ -188,6 +190,7 @@ void PlaceLine(const std::string& text) {
     foreground = 15;
   } else if (QuestionPlace(row, column, width, background)) {
     foreground = 15;
+    questionPlace = true;
   }
   std::string shown = text.size() > static_cast<std::size_t>(width) ? text.substr(0, width - 1) + "~" : text;
   shown.resize(static_cast<std::size_t>(width), ' ');
@@ -197,7 +200,7 @@ void PlaceLine(const std::string& text) {
   SetColors(foreground, background);
   MoveCursor(row, column);
   PutText(shown);
-  if (foreground == 15) {
+  if (questionPlace) {
     MoveCursor(row, column);
   } else {
     MoveCursor(cursorRow, cursorColumn);
@@ -336,7 +339,7 @@ void SetWorkGroup(bool grouped) {
 std::string StoppedText(int done, const char* dutchVerb, const char* englishVerb) {
   // The count finishes first where it can: the total is cheap beside the
   // work that was stopped.
-  if (count.on && !count.broken) CountSome(1 << 30);
+  if (count.on && !count.broken) CountSome(STOP_COUNT_STEPS);
   std::string total;
   if (TotalKnown() && count.files >= done) total = Say(" van ", " of ") + std::to_string(count.files);
   return std::to_string(done) + total + Say(" bestanden ", " files ") + Say(dutchVerb, englishVerb) +

@@ -9,6 +9,7 @@
 
 #include "fileops/fileops_rig.h"
 #include "platform/command.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/virtual_console.h"
@@ -129,18 +130,21 @@ TEST(Progress, TheTotalOfALargerTreeIsRightAfterAStop) {
 }
 
 // The figures and the question stand on a row of the box the command
-// draws, inside its edges: paste's busy box, the delete box.
+// draws, inside its edges: paste's busy box, the delete box; the
+// interpreter's messages still come where the command put the cursor.
 TEST(Progress, FiguresStandInTheCommandsOwnBox) {
   struct Case {
     std::string keys;
     int row, column, width, background;
     std::string figures;
+    int cursorRow, cursorColumn;
   };
   static std::string shown;
   static int shownBackgrounds[3];
+  static int cursor[2];
   static Case now;
-  for (const Case& c : {Case{"k1p", 8, 29, 24, 2, "1 van 6 bestanden       "},
-                        Case{"dj", 10, 9, 64, 4, "1 van 6 bestanden: f"}}) {
+  for (const Case& c : {Case{"k1p", 8, 29, 24, 2, "1 van 6 bestanden       ", 9, 1},
+                        Case{"dj", 10, 9, 64, 4, "1 van 6 bestanden: f", 11, 9}}) {
     Fixture f(1, "{Esc}n");
     now = c;
     shown.clear();
@@ -152,6 +156,8 @@ TEST(Progress, FiguresStandInTheCommandsOwnBox) {
         shownBackgrounds[0] = Background(now.row, now.column - 1);
         shownBackgrounds[1] = Background(now.row, now.column + now.width - 1);
         shownBackgrounds[2] = Background(now.row, now.column + now.width);
+        cursor[0] = GetCursorRow();
+        cursor[1] = GetCursorColumn();
       }
     };
     f.box.Run({"C:\\work"}, KeysTo(f.box, "boom") + c.keys);
@@ -162,6 +168,8 @@ TEST(Progress, FiguresStandInTheCommandsOwnBox) {
     // busy box: nothing written past the place.
     if (c.background == 4) EXPECT_EQ(shownBackgrounds[0], 4);
     if (c.background == 2) EXPECT_NE(shownBackgrounds[2], 2);
+    EXPECT_EQ(cursor[0], c.cursorRow);
+    EXPECT_EQ(cursor[1], c.cursorColumn);
   }
 }
 
