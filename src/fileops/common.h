@@ -14,6 +14,7 @@
 
 #include "console/messages.h"
 #include "platform/command.h"
+#include "platform/progress.h"
 
 // The text as one quoted word of a command line. A double quote cannot
 // stand between quotes: it is closed, escaped and opened again, so that the
@@ -60,6 +61,15 @@ struct CommandGroup {
   ~CommandGroup() { EndCommandGroup(); }
   CommandGroup(const CommandGroup&) = delete;
   CommandGroup& operator=(const CommandGroup&) = delete;
+};
+
+// For as long as one lives, the figures of long work and the stop question
+// stand on one row of the command's own box.
+struct ProgressInBox {
+  ProgressInBox(int row, int column, int width, int background) { ShowProgressIn(row, column, width, background); }
+  ~ProgressInBox() { ShowProgressIn(0, 0, 0, 0); }
+  ProgressInBox(const ProgressInBox&) = delete;
+  ProgressInBox& operator=(const ProgressInBox&) = delete;
 };
 
 // For as long as one lives, the interpreter's questions stand in the last

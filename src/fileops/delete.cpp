@@ -66,6 +66,8 @@ void DeleteCommand() {
     // rd's messages come inside the box.
     SetColors(15, 4);
     MoveCursor(11, 9);
+    // Long work shows how far it is where the question stood.
+    ProgressInBox progress(10, 9, 64, 4);
     if (selection) {
       // A removal the user stopped ends the whole selection's: what it has
       // not reached stays.

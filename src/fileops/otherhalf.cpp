@@ -36,6 +36,9 @@ void CopyToOtherHalf() {
   // says /y, or the interpreter would ask a second time.
   bool exists = FileExists(destination);
   if ((!exists || ConfirmOverwrite()) && CursorEntryUnchanged()) {
+    // Long work shows how far it is in the question's box where it stands,
+    // else on the header row.
+    ProgressInBox progress(exists ? 6 : 0, 28, 26, 4);
     if (IsFolderLine(state.currentLine)) {
       // The folder with its whole tree, under its own name; copy would
       // spill its files loose into the other folder.

@@ -8,6 +8,7 @@
 #include "platform/builtin_support.h"
 #include "platform/interp.h"
 #include "platform/paths.h"
+#include "platform/progress.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ int BuiltinRd(const std::vector<Word>& args, const std::string& input, std::stri
     if (!HasSwitch(parsed, "q") &&
         !AskYesNo(answers, out, name + Say(", Weet u het zeker (J/N)? ", ", Are you sure (Y/N)? ")))
       continue;
+    WorkCount(posixPath, true, false);
     if (!RemoveTree(posixPath)) status = 1;
   }
   return status;

@@ -12,11 +12,21 @@
 //     while (more) { if (!WorkBytes(got)) return ECANCELED; }
 //     WorkFileDone();
 //     if (WorkStopped()) InterpError(StoppedText(done, "gekopieerd", "copied"));
+//
+// The total comes from a count of the tree beside the work (WorkCount),
+// advanced a few hundred entries at every report, so that it stays ahead of
+// a removal walking the same tree; once it is whole the figures read
+// "127 van 400 bestanden" and "x van y bytes".
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+// The place a command's own box offers for the figures and the stop
+// question: width columns of row from column, in white on background; row
+// 0 gives it up (the questions' place, else the header row, again). A
+// narrow place shows the files alone, or the bytes of a single file.
+void ShowProgressIn(int row, int column, int width, int background);
 // Resets the counters and the clock for a new command line.
 void StartWork();
 // The entry now worked on; false once the work is stopped.
@@ -28,6 +38,14 @@ bool WorkFileDone();
 // One file counted (dir /s), without a look at the clock.
 void WorkCounted(std::uint64_t bytes);
 bool WorkStopped();
+// Counts what the work will do at posixPath beside it: regular files and
+// their bytes (copy, regularOnly) or every entry that is no folder (rd /s);
+// folders only at the top unless recurse. No count where no progress is
+// ever shown (zavro-cmd).
+void WorkCount(const std::string& posixPath, bool recurse, bool regularOnly);
+// The counted total once the count is whole and no smaller than what was
+// done; -1 before that.
+int WorkTotalFiles();
 // The files done since the command began.
 int WorkFilesDone();
 // Ends a command group's stop (see BeginCommandGroup).
@@ -37,5 +55,6 @@ void SetWorkGroup(bool grouped);
 // quiet time of 0 (ShowWorkProgress) also looks at the keys at every report.
 extern void (*workReportHook)(int filesDone);
 
-// "127 bestanden gekopieerd; afgebroken."
+// "127 van 400 bestanden gekopieerd; afgebroken." (without "van 400"
+// where the total is not known)
 std::string StoppedText(int done, const char* dutchVerb, const char* englishVerb);

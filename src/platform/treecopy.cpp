@@ -638,6 +638,8 @@ bool CopyEntry(TreeCopy& job, const std::string& srcPath, const std::string& dst
       if (lstat(source.c_str(), &entry) != 0) return Fail(job, source, errno);
     }
   }
+  // Hidden entries left out would make the count too large: no total then.
+  if (job.hidden) WorkCount(source, job.recurse, true);
   Handle targetFolder(open(ParentPath(dstPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (targetFolder.fd < 0) return Fail(job, dstPath, errno);
   std::string targetName = BaseName(dstPath);

@@ -9,6 +9,7 @@
 
 #include "fileops/fileops_rig.h"
 #include "platform/command.h"
+#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/progress.h"
 #include "platform/virtual_console.h"
@@ -71,7 +72,7 @@ TEST(Progress, EscapeAndJStopATreeCopyBetweenTwoFiles) {
   EXPECT_EQ(f.WholeIn("c/work/boom(Kopie)"), 2);
   EXPECT_EQ(f.WholeIn("c/work/boom"), FILES);
   EXPECT_EQ(f.box.List("c/work/boom(Kopie)/b"), std::vector<std::string>{});
-  EXPECT_EQ(Header("2 bestanden gekopieerd; afgebroken."), "2 bestanden gekopieerd; afgebroken.")
+  EXPECT_EQ(Header("2 van 6 bestanden gekopieerd; afgebroken."), "2 van 6 bestanden gekopieerd; afgebroken.")
       << VirtualScreenDump();
   EXPECT_EQ(VirtualPendingKeys(), 0);
 }
@@ -83,7 +84,7 @@ TEST(Progress, EscapeAndJStopATreeDeleteAndKeepWhatItHasNotReached) {
   f.box.Run({"C:\\work"}, KeysSelecting(f.box, {"boom", "zweede"}) + "dj");
   EXPECT_EQ(f.WholeIn("c/work/boom"), FILES - 2);
   EXPECT_EQ(f.box.Read("c/work/zweede/x.txt"), "x");
-  EXPECT_EQ(Header("2 bestanden gewist; afgebroken."), "2 bestanden gewist; afgebroken.") << VirtualScreenDump();
+  EXPECT_EQ(Header("2 van 6 bestanden gewist; afgebroken."), "2 van 6 bestanden gewist; afgebroken.") << VirtualScreenDump();
 }
 
 // Across file systems: what was whole at the destination left its source,
@@ -97,11 +98,79 @@ TEST(Progress, EscapeAndJStopAMoveAcrossFileSystemsWithEveryFileInOnePlace) {
     int kept = f.WholeIn("c/work/boom");
     if (moved != 3) return 10 + moved;
     if (kept != FILES - 3) return 20 + kept;
-    if (Header("3 bestanden verplaatst; afgebroken.") != "3 bestanden verplaatst; afgebroken.") return 3;
+    if (Header("3 van 6 bestanden verplaatst; afgebroken.") != "3 van 6 bestanden verplaatst; afgebroken.") return 3;
     return 0;
   });
   if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces are refused here";
   EXPECT_EQ(code, 0);
+}
+
+// A tree larger than what is counted at one report: the count beside the
+// removal stays ahead of it, so the total is that of the whole tree, and the
+// figures shown meanwhile carry it.
+TEST(Progress, TheTotalOfALargerTreeIsRightAfterAStop) {
+  Fixture f(150, "{Esc}n");
+  for (int folder = 0; folder < 3; ++folder)
+    for (int i = 0; i < 200; ++i) f.box.File("c/work/groot/m" + std::to_string(folder) + "/f" + std::to_string(i), "x");
+  static std::string shown;
+  shown.clear();
+  // "N" draws the figures again; at 300 the work is stopped.
+  workReportHook = [](int filesDone) {
+    TypeDuringWork(filesDone);
+    if (filesDone == 151 && shown.empty()) {
+      shown = TextAt(10, 9, 40);  // the delete box's row
+      typeAfter = 300;
+      typed = "{Esc}j";
+    }
+  };
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "groot") + "dj");
+  EXPECT_EQ(shown.substr(0, 22), "150 van 600 bestanden:") << shown;
+  EXPECT_EQ(Header("300 van 600 bestanden gewist; afgebroken."), "300 van 600 bestanden gewist; afgebroken.")
+      << VirtualScreenDump();
+}
+
+// The figures and the question stand on a row of the box the command
+// draws, inside its edges: paste's busy box, the delete box; the
+// interpreter's messages still come where the command put the cursor.
+TEST(Progress, FiguresStandInTheCommandsOwnBox) {
+  struct Case {
+    std::string keys;
+    int row, column, width, background;
+    std::string figures;
+    int cursorRow, cursorColumn;
+  };
+  static std::string shown;
+  static int shownBackgrounds[3];
+  static int cursor[2];
+  static Case now;
+  for (const Case& c : {Case{"k1p", 8, 29, 24, 2, "1 van 6 bestanden       ", 9, 1},
+                        Case{"dj", 10, 9, 64, 4, "1 van 6 bestanden: f", 11, 9}}) {
+    Fixture f(1, "{Esc}n");
+    now = c;
+    shown.clear();
+    // "N" draws the figures again; the next file's report looks at them.
+    workReportHook = [](int filesDone) {
+      TypeDuringWork(filesDone);
+      if (filesDone == 2 && shown.empty()) {
+        shown = TextAt(now.row, now.column, now.width);
+        shownBackgrounds[0] = Background(now.row, now.column - 1);
+        shownBackgrounds[1] = Background(now.row, now.column + now.width - 1);
+        shownBackgrounds[2] = Background(now.row, now.column + now.width);
+        cursor[0] = GetCursorRow();
+        cursor[1] = GetCursorColumn();
+      }
+    };
+    f.box.Run({"C:\\work"}, KeysTo(f.box, "boom") + c.keys);
+    SCOPED_TRACE(c.keys);
+    EXPECT_EQ(shown.substr(0, c.figures.size()), c.figures) << shown;
+    EXPECT_EQ(shownBackgrounds[1], c.background);
+    // The box's own blanks left of the row (delete), the panel beside the
+    // busy box: nothing written past the place.
+    if (c.background == 4) EXPECT_EQ(shownBackgrounds[0], 4);
+    if (c.background == 2) EXPECT_NE(shownBackgrounds[2], 2);
+    EXPECT_EQ(cursor[0], c.cursorRow);
+    EXPECT_EQ(cursor[1], c.cursorColumn);
+  }
 }
 
 // "N" goes on to the end; the other keys typed meanwhile are taken by the

@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# Long file work through the real program in a real terminal (tmux, 80 x
+# 25), from the key to the panel showing the result, against the shell's
+# tool on the same data in the same run: a 1 GiB file pasted ('k' "1" 'p'),
+# a 2 GiB sparse file, 10,000 small files in 10 folders, their move across
+# file systems onto a tmpfs ('v' "2" "D:\"), their delete ('d' "j"), the
+# delay from Escape to "Afbreken? (J/N)" while 1 GiB copies, and 'g' on
+# 100,000 files. Best of two (the 1 GiB cases and the small files) or
+# three. Each run begins after a sync, so that no run pays for the writing
+# of the one before. The data lies in a scratch folder under TMPDIR (or
+# /tmp); the move is skipped where no tmpfs can be mounted (not root).
+# Skipped where tmux is not installed. On a loaded machine the figures
+# scatter: the F1 line tells what the terminal and the polling add.
+set -u
+build="$(cd "${1:-build}" && pwd)"
+command -v tmux >/dev/null 2>&1 || { echo "  tmux is not installed: skipped"; exit 0; }
+root="$(mktemp -d)"
+server="zavro-fileops-$$"
+trap 'tmux -L "$server" kill-server 2>/dev/null; umount "$root/d" 2>/dev/null; rm -rf "$root"' EXIT
+mkdir -p "$root/c/Temp" "$root/c/AppData" "$root/d"
+tmpfs=0
+mount -t tmpfs -o size=256m zavro-bench "$root/d" 2>/dev/null && tmpfs=1
+
+milliseconds() { echo $(( $(date +%s%N) / 1000000 )); }
+
+# Polls the pane until it shows text (wait_for) or no longer does
+# (wait_gone); at most 60 seconds.
+wait_for() {
+  local deadline=$(( $(milliseconds) + 60000 ))
+  while [ "$(milliseconds)" -lt "$deadline" ]; do
+    tmux -L "$server" capture-pane -p -t bench 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.005
+  done
+  return 1
+}
+wait_gone() {
+  local deadline=$(( $(milliseconds) + 60000 ))
+  while [ "$(milliseconds)" -lt "$deadline" ]; do
+    tmux -L "$server" capture-pane -p -t bench 2>/dev/null | grep -qF -- "$1" || return 0
+    sleep 0.005
+  done
+  return 1
+}
+
+# The program in folder c/$1 (which holds one entry, $2), the cursor on it.
+start() {
+  tmux -L "$server" -f /dev/null new-session -d -s bench -x 80 -y 25 -c "$root/c/$1" \
+    "exec env TMPDIR='$root/c/Temp' XDG_CONFIG_HOME='$root/c/AppData' ZAVRO_DRIVES='C=$root/c;D=$root/d' \
+LANG=C.UTF-8 TERM=xterm-256color '$build/zavro'"
+  wait_for "$2" || return 1
+  tmux -L "$server" send-keys -t bench Down
+  sleep 0.3
+}
+stop() { tmux -L "$server" kill-session -t bench 2>/dev/null; }
+keys() { tmux -L "$server" send-keys -t bench "$@"; }
+
+# The time of a shell command, in milliseconds.
+timed() {
+  local t0
+  sync
+  t0=$(milliseconds)
+  "$@"
+  echo $(( $(milliseconds) - t0 ))
+}
+
+# A paste of c/$1/$2 into its own folder, up to the copy in the listing.
+paste_copy() {
+  local t0 took
+  start "$1" "$2" || { echo -1; return; }
+  keys k
+  sleep 0.2
+  keys 1
+  sync
+  sleep 0.2
+  t0=$(milliseconds)
+  keys p
+  wait_for "(Kopie)" || { stop; echo -1; return; }
+  took=$(( $(milliseconds) - t0 ))
+  stop
+  echo "$took"
+}
+
+best() { sort -n | awk '$1 >= 0' | head -1; }
+
+line() {  # what, zavro ms, tool, tool ms, target
+  awk -v w="$1" -v z="$2" -v t="$3" -v s="$4" -v g="$5" 'BEGIN {
+    printf "  %-34s zavro %6d ms   %-7s %6d ms   ratio %4.2f (target %s)\n", w, z, t, s, z / (s ? s : 1), g }'
+}
+
+# 1 GiB of data.
+mkdir -p "$root/c/groot"
+head -c 1G /dev/urandom >"$root/c/groot/groot.bin"
+cat "$root/c/groot/groot.bin" >/dev/null
+z=$(for _ in 1 2; do paste_copy groot groot.bin; rm -f "$root/c/groot/groot(Kopie).bin"; done | best)
+c=$(for _ in 1 2; do timed cp -a "$root/c/groot/groot.bin" "$root/c/groot/kopie.bin"; rm -f "$root/c/groot/kopie.bin"; done | best)
+line "copy of a 1 GiB file" "$z" "cp -a" "$c" "1.05"
+
+# The delay from Escape to the question while that file copies.
+delays=""
+for _ in 1 2 3; do
+  start groot groot.bin || break
+  keys k
+  sleep 0.2
+  keys 1
+  sleep 0.2
+  keys p
+  wait_for "MB" || { stop; break; }
+  t0=$(milliseconds)
+  keys Escape
+  wait_for "Afbreken?" && delays="$delays $(( $(milliseconds) - t0 ))"
+  keys j
+  wait_for "afgebroken" >/dev/null
+  stop
+  rm -f "$root/c/groot/groot(Kopie).bin"
+done
+d=$(echo "$delays" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)
+printf "  %-34s zavro %6d ms   (target under 100 ms; best of:%s)\n" "Escape to the question, 1 GiB copy" "${d:--1}" "$delays"
+# What the terminal and the polling of its screen add: F1 on an idle panel.
+echoes=""
+start groot groot.bin && for _ in 1 2 3; do
+  t0=$(milliseconds)
+  keys F1
+  wait_for "ZAVRO filebrowser" && echoes="$echoes $(( $(milliseconds) - t0 ))"
+  keys Escape
+  wait_gone "ZAVRO filebrowser"
+  sleep 0.2
+done
+stop
+e=$(echo "$echoes" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)
+printf "  %-34s zavro %6d ms   (what the terminal and the polling add)\n" "F1 to the help, idle panel" "${e:--1}"
+rm -rf "$root/c/groot"
+
+# 2 GiB sparse: 16 MiB of data in four places.
+mkdir -p "$root/c/dun"
+truncate -s 2G "$root/c/dun/dun.img"
+for at in 0 500 1000 2000; do
+  head -c 4M /dev/urandom | dd of="$root/c/dun/dun.img" bs=1M seek="$at" conv=notrunc status=none
+done
+z=$(for _ in 1 2 3; do paste_copy dun dun.img; done | best)
+used=$(du -k "$root/c/dun/dun(Kopie).img" | cut -f1)
+rm -f "$root/c/dun/dun(Kopie).img"
+c=$(for _ in 1 2 3; do timed cp --sparse=always "$root/c/dun/dun.img" "$root/c/dun/kopie.img"; rm -f "$root/c/dun/kopie.img"; done | best)
+line "copy of a 2 GiB sparse file" "$z" "cp" "$c" "2"
+echo "    the copy takes $(( used / 1024 )) MiB on disk (the source $(( $(du -k "$root/c/dun/dun.img" | cut -f1) / 1024 )) MiB)"
+rm -rf "$root/c/dun"
+
+# 10,000 small files (1 KiB) in ten folders.
+make_tree() {
+  mkdir -p "$1"
+  for f in 0 1 2 3 4 5 6 7 8 9; do
+    mkdir "$1/map$f"
+    (cd "$1/map$f" && head -c 1000K /dev/urandom | split -b 1024 -a 3 - f)
+  done
+}
+mkdir -p "$root/c/klein"
+make_tree "$root/c/klein/boom"
+z=$(for _ in 1 2; do paste_copy klein boom; rm -rf "$root/c/klein/boom(Kopie)"; done | best)
+c=$(for _ in 1 2; do timed cp -a "$root/c/klein/boom" "$root/c/klein/kopie"; rm -rf "$root/c/klein/kopie"; done | best)
+line "copy of 10,000 small files" "$z" "cp -a" "$c" "1.2"
+
+# Their move onto a tmpfs, and back for the next run.
+if [ "$tmpfs" = 1 ]; then
+  zs=""
+  for _ in 1 2 3; do
+    start klein boom || break
+    keys v
+    sleep 0.2
+    keys 2
+    sleep 0.2
+    keys 'D:\'
+    sync
+    sleep 0.2
+    t0=$(milliseconds)
+    keys Enter
+    wait_gone "boom" && zs="$zs $(( $(milliseconds) - t0 ))"
+    stop
+    mv "$root/d/boom" "$root/c/klein/boom"
+  done
+  z=$(echo "$zs" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)
+  c=$(for _ in 1 2 3; do timed mv "$root/c/klein/boom" "$root/d/boom"; mv "$root/d/boom" "$root/c/klein/boom"; done | best)
+  line "move of 10,000 files onto tmpfs" "${z:--1}" "mv" "$c" "1.2"
+else
+  echo "  move of 10,000 files onto tmpfs: no tmpfs could be mounted: skipped"
+fi
+
+# Their delete, the tree made again for each run.
+zs=""
+for _ in 1 2 3; do
+  cp -a "$root/c/klein/boom" "$root/c/klein/weg"
+  mkdir -p "$root/c/wis" && mv "$root/c/klein/weg" "$root/c/wis/weg"
+  start wis weg || break
+  sync
+  t0=$(milliseconds)
+  keys d j
+  wait_gone "weg" && zs="$zs $(( $(milliseconds) - t0 ))"
+  stop
+  rm -rf "$root/c/wis/weg"
+done
+z=$(echo "$zs" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)
+c=$(for _ in 1 2 3; do cp -a "$root/c/klein/boom" "$root/c/klein/weg"; timed rm -rf "$root/c/klein/weg"; done | best)
+line "delete of 10,000 files" "${z:--1}" "rm -rf" "$c" "1.2"
+rm -rf "$root/c/klein" "$root/c/wis"
+
+# 'g' on 100,000 files in 100 folders.
+mkdir -p "$root/c/tel/veel"
+for f in $(seq -w 0 99); do
+  mkdir "$root/c/tel/veel/map$f"
+  (cd "$root/c/tel/veel/map$f" && seq -f 'f%04g' 0 999 | xargs touch)
+done
+du -sb "$root/c/tel/veel" >/dev/null
+zs=""
+for _ in 1 2 3; do
+  start tel veel || break
+  t0=$(milliseconds)
+  keys g
+  wait_for "bestand(en)" && zs="$zs $(( $(milliseconds) - t0 ))"
+  stop
+done
+z=$(echo "$zs" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)
+c=$(for _ in 1 2 3; do t0=$(milliseconds); du -sb "$root/c/tel/veel" >/dev/null; echo $(( $(milliseconds) - t0 )); done | best)
+line "'g' on 100,000 files" "${z:--1}" "du -sb" "$c" "1.5"
