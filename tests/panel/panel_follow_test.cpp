@@ -58,6 +58,22 @@ TEST(FolderChanges, ShowAtTheNextKeyWatchedOrNot) {
        [] { return ScreenRow(RowOfName("sub")).substr(0, 10) != "05-01-2011"; }},
       {"the listing file removed", [](const Sandbox&) { RemoveFile(SlotFilePath(LISTING_TAIL)); },
        [] { return RowOfName("a.txt") != 0; }},
+      // The path now leads to another folder: nothing changed in the one
+      // watched, only in the folders above it.
+      {"the folder replaced by another of its name",
+       [](const Sandbox& box) {
+         rename(box.Path("c/work").c_str(), box.Path("c/oud").c_str());
+         box.File("c/work/nieuw.txt", "x");
+       },
+       [] { return RowOfName("a.txt") == 0 && RowOfName("nieuw.txt") != 0; }},
+      {"the drive's folder replaced",
+       [](const Sandbox& box) {
+         rename(box.Path("c").c_str(), box.Path("c-oud").c_str());
+         box.Folder("c/Temp");
+         rename(box.Path("c-oud/Temp").c_str(), box.Path("c/Temp").c_str());
+         box.File("c/work/nieuw.txt", "x");
+       },
+       [] { return RowOfName("a.txt") == 0 && RowOfName("nieuw.txt") != 0; }},
   };
   for (bool watched : {true, false}) {
     for (const Change& change : changes) {
@@ -80,6 +96,27 @@ TEST(FolderChanges, ShowAtTheNextKeyWatchedOrNot) {
     }
   }
   SetFolderWatching(true);
+}
+
+// Movement keys in a quiet folder draw from the listing kept and touch no
+// file: with the temp folder moved away after the listing was made, the
+// keys still show the right entries, list nothing again and make no file.
+TEST(FolderChanges, MovementKeysTouchNoFile) {
+  Sandbox box;
+  for (int i = 1; i <= 60; ++i) box.File("c/work/f" + std::to_string(100 + i) + ".txt", "x");
+  box.Run({"C:\\work"}, "");
+  ASSERT_NE(RowOfName("f101.txt"), 0);
+  ASSERT_EQ(rename(box.Path("c/Temp").c_str(), box.Path("c/Temp.weg").c_str()), 0);
+  std::uint64_t commandsBefore = LastCommandReport().commandNumber;
+  Keys(Repeat("{Down}", 30) + "{Up}{PgDn}{Up}{Up}");
+  SCOPED_TRACE(VirtualScreenDump());
+  EXPECT_EQ(LastCommandReport().commandNumber, commandsBefore);
+  EXPECT_FALSE(box.Exists("c/Temp"));
+  long line = LineNumberOf(CursorRow());
+  EXPECT_GT(line, 30);  // ".." is line 1
+  EXPECT_EQ(NameOf(CursorRow()), "f" + std::to_string(100 + line - 1) + ".txt");
+  EXPECT_EQ(NameOf(24), "f" + std::to_string(100 + LineNumberOf(24) - 1) + ".txt");
+  ASSERT_EQ(rename(box.Path("c/Temp.weg").c_str(), box.Path("c/Temp").c_str()), 0);
 }
 
 // Keys, then a resize of the terminal to rows, then more keys.
