@@ -11,6 +11,7 @@
 
 #include "app/state.h"
 #include "app/tempfiles.h"
+#include "panel/follow.h"
 #include "panel/sort.h"
 #include "platform/command.h"
 #include "platform/console.h"
@@ -339,6 +340,12 @@ bool ListingStillHolds() {
   return ListingKeptFor() && ListingFilesUnchanged() && FolderUnchanged(WatchSlot());
 }
 
+// The orders a write or an attribute change can move a line in: by date and by size.
+bool OrderedByContents() {
+  const std::string& order = state.sortOption;
+  return order == "/od" || order == "/o-d" || order == "/os" || order == "/o-s";
+}
+
 }  // namespace
 
 std::string EntryName(const std::string& line) {
@@ -416,7 +423,10 @@ bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine
 
 std::string ProduceListing() {
   if (state.splitScreen == 0) StopWatching(1 - WatchSlot());
-  if (ListingStillHolds()) {
+  // A key in a folder where entries were only written to keeps the listing
+  // (each line names the entry it named); the change is drawn when the
+  // wait asks for it.
+  if (ListingStillHolds() || (!DrawingChangeAsked() && ListingLinesStillHold())) {
     state.listing.errorIsNew = false;
     return state.listing.footer;
   }
@@ -435,6 +445,10 @@ std::string ProduceListing() {
   IndexListingFile();
   FollowEntries(followed);
   return kept.footer;
+}
+
+bool ListingLinesStillHold() {
+  return ListingKeptFor() && !OrderedByContents() && ListingFilesUnchanged() && FolderEntriesUnchanged(WatchSlot());
 }
 
 void FollowNameAtNextListing(const std::string& name) {

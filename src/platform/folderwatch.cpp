@@ -79,6 +79,7 @@ struct Slot {
   bool pathWatched = false;  // the path has no link in it: the watches above see every way it could change
   bool armed = false;        // everything that shows in the listing is watched
   bool changed = false;      // an event came since the slot was armed
+  bool entriesChanged = false;  // one that was more than a write or an attribute change of an entry
   std::string path;          // the folder as the panel names it
   dev_t device = 0;          // and the folder that path led to
   ino_t inode = 0;
@@ -185,6 +186,15 @@ bool ChangesPath(const Slot& slot, const inotify_event& event, const char* name)
     if (event.len == 0 || (!below.empty() && MayNameTheSame(name, below))) return true;
   }
   return false;
+}
+
+// A write or an attribute change of an entry (of a link's file): the
+// folder holds the same entries, only their sizes, dates or flags differ.
+bool ContentsOnly(const Slot& slot, const inotify_event& event) {
+  constexpr std::uint32_t CONTENTS = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_ISDIR;
+  if (event.mask & ~CONTENTS) return false;
+  if (!slot.watches.empty() && event.wd == slot.watches.front()) return event.len > 0;  // not the folder itself
+  return Holds(slot, event.wd);
 }
 
 // A mount made or removed anywhere since the last look (the kernel reports it
@@ -312,6 +322,7 @@ void NoteWatchEvents(const char* bytes, std::size_t count) {
       // (IN_IGNORED) sees nothing more.
       if ((event.mask & IN_Q_OVERFLOW) || Holds(slot, event.wd) || ChangesPath(slot, event, name)) {
         slot.changed = true;
+        if (!ContentsOnly(slot, event)) slot.entriesChanged = true;
       }
     }
     if ((event.mask & IN_Q_OVERFLOW) || std::find(watcher.listingFiles.begin(), watcher.listingFiles.end(),
@@ -336,19 +347,23 @@ void WatchFolder(int slot, const std::string& path) {
   mine.pathWatched = PathIsReal(posix) && WatchAbove(mine, path, posix);
   if (MountsChanged()) {
     // A mount noted now is older than this watch; the other slot's folder may lie under it.
-    watcher.slots[1 - slot].changed = true;
+    watcher.slots[1 - slot].changed = watcher.slots[1 - slot].entriesChanged = true;
   }
   mine.armed = WatchLinkTargets(mine, posix);
 }
 
 bool FolderUnchanged(int slot) {
+  return FolderEntriesUnchanged(slot) && !watcher.slots[slot].changed;
+}
+
+bool FolderEntriesUnchanged(int slot) {
   if (!ValidSlot(slot) || !watcher.enabled || watcher.fd < 0 || watcher.owner != getpid()) return false;
   ReadEvents();
   if (MountsChanged()) {
-    for (Slot& each : watcher.slots) each.changed = true;
+    for (Slot& each : watcher.slots) each.changed = each.entriesChanged = true;
   }
   const Slot& mine = watcher.slots[slot];
-  if (!mine.armed || mine.changed) return false;
+  if (!mine.armed || mine.entriesChanged) return false;
   // With every folder above watched, the path leads where it did unless an
   // event said otherwise; a path through a link is looked up again.
   if (mine.pathWatched) return true;

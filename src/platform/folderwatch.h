@@ -32,6 +32,11 @@ void WatchFolder(int slot, const std::string& path);
 // True when the slot's folder is watched in full and nothing changed in it
 // since WatchFolder.
 bool FolderUnchanged(int slot);
+// True when the slot's folder is watched in full and holds the same entries
+// as at WatchFolder: nothing made, removed or renamed, the folder itself and
+// its path unchanged; entries may have been written to or changed in their
+// attributes (their sizes, dates and flags may differ).
+bool FolderEntriesUnchanged(int slot);
 void StopWatching(int slot);
 
 // The files a listing was just written to (raw and filtered): from now on
