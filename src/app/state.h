@@ -48,8 +48,7 @@ struct ListingRecord {
   std::string sortOption;            // the order it was listed in
   int half;                          // halfColumnOffset of the half it was listed for
   std::uint64_t commandNumber;       // LastCommandReport().commandNumber once it was made
-  FileIdentity rawFile;              // the raw listing file as the listing wrote it
-  FileIdentity listingFile;          // the listing file as the listing wrote it
+  FileIdentity listingFile;          // the listing file as the listing wrote it (the one read from)
   std::string footer;                // the footer text it gave
   std::string error;                 // first line of the listing command's message, "" when none
   bool errorIsNew;                   // the listing before was of another folder or said something else

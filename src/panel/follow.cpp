@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/state.h"
+#include "panel/listing.h"
 #include "panel/sameentry.h"
 #include "panel/split.h"
 #include "platform/console.h"
@@ -21,6 +22,7 @@ constexpr long long DRAW_COST_FACTOR = 4;
 KeyCode heldKey;            // a key that waits for the drawing of a change
 bool holding = false;
 bool keyAfterChange = false;
+bool drawingAsked = false;  // the wait last ended for a drawing
 long long lastDrawAsked = -1'000'000;  // when the wait last ended for a drawing
 long long drawCost = 0;                // how long the drawing after that took
 long long drawnAt = 0;                 // when the panel was last drawn
@@ -42,8 +44,13 @@ bool Unfollowed() {
 KeyCode AskDrawing(bool otherHalf) {
   if (otherHalf) QueueBothHalves();
   lastDrawAsked = ClockMilliseconds();
+  drawingAsked = true;
   return "";
 }
+
+// Only the active half changed, and only in its entries' contents: the
+// lines still name what they named.
+bool OnlyContentsChanged(bool active, bool other) { return active && !other && ListingLinesStillHold(); }
 
 }  // namespace
 
@@ -52,6 +59,7 @@ KeyCode WaitKeyFollowingFolders() {
   if (lastDrawAsked >= 0 && drawnAt < lastDrawAsked) drawCost = now - lastDrawAsked;
   drawnAt = now;
   keyAfterChange = false;
+  drawingAsked = false;
   if (holding) {
     holding = false;
     keyAfterChange = true;
@@ -64,7 +72,9 @@ KeyCode WaitKeyFollowingFolders() {
     bool other = OtherChanged();
     bool unfollowed = relist > 0 && Unfollowed();
     long long drawDue = lastDrawAsked + std::max(MIN_DRAW_INTERVAL_MILLISECONDS, DRAW_COST_FACTOR * drawCost);
-    if ((active || other) && now >= drawDue) return AskDrawing(other);
+    // Keys already typed go first when the change moved no line.
+    bool keysFirst = OnlyContentsChanged(active, other) && KeyWaiting();
+    if ((active || other) && now >= drawDue && !keysFirst) return AskDrawing(other);
     if (unfollowed && now >= drawnAt + relist) return AskDrawing(OtherShown() && !FolderWatchedInFull(1 - ActiveSlot()));
     // A change already noted waits for its time only; else the watch may end the wait.
     long long until = -1;
@@ -73,7 +83,7 @@ KeyCode WaitKeyFollowingFolders() {
     int milliseconds = until < 0 ? -1 : static_cast<int>(std::max<long long>(until - now, 0));
     KeyCode key = WaitKeyOrMouseFor(milliseconds, active || other ? -1 : FolderWatchDescriptor());
     if (key.empty()) continue;
-    if (ActiveChanged()) {
+    if (ActiveChanged() && !OnlyContentsChanged(true, OtherChanged())) {
       // Typed while the screen showed what is no longer there: drawn first.
       heldKey = key;
       holding = true;
@@ -85,3 +95,5 @@ KeyCode WaitKeyFollowingFolders() {
 }
 
 bool KeyCameAfterChange() { return keyAfterChange; }
+
+bool DrawingChangeAsked() { return drawingAsked; }

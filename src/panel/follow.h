@@ -16,8 +16,15 @@
 // The next key, or "" when the panel is to be listed and drawn again first
 // (both halves queued when the other half changed). A key that comes while
 // a change of the active half's folder waits to be drawn is held: the wait
-// returns "" for the drawing, and the next call the key.
+// returns "" for the drawing, and the next call the key. A key that comes
+// while the change is only writes to entries (ListingLinesStillHold) is not
+// held, and while keys keep coming such a change waits for a pause in them.
 KeyCode WaitKeyFollowingFolders();
+
+// True when the wait last ended for a drawing (a change due, the timer of
+// a folder not watched in full): the pass is to list the folder again even
+// where only the contents of its entries changed.
+bool DrawingChangeAsked();
 
 // True while the key just returned was typed before the screen showed a
 // change the watch reported: the listing was made and drawn again before the

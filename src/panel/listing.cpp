@@ -11,6 +11,7 @@
 
 #include "app/state.h"
 #include "app/tempfiles.h"
+#include "panel/follow.h"
 #include "panel/sort.h"
 #include "platform/command.h"
 #include "platform/console.h"
@@ -24,6 +25,12 @@ namespace {
 // it printed them; the filter hands each to its line.
 std::vector<ListedEntry> seenByDir;
 std::string folderSeenByDir;
+
+// The listing file, open for reading while its listing stands, so that
+// drawing a window opens and looks up nothing; with the identity it had
+// when the listing was written (another one is opened again).
+BinaryFile* listingRead = nullptr;
+FileIdentity listingReadIdentity;
 
 // The name the cursor goes to in the next listing of the same folder (a
 // command's new entry), "" for the entry it stands on.
@@ -277,12 +284,26 @@ std::string MakeListing() {
   return state.footerLine;
 }
 
+void CloseListingFile() {
+  CloseBinary(listingRead);
+  listingRead = nullptr;
+}
+
+// The listing file of the listing kept, opened once per listing.
+BinaryFile* ListingFile() {
+  if (listingRead && SameIdentity(listingReadIdentity, state.listing.listingFile)) return listingRead;
+  CloseListingFile();
+  listingRead = OpenBinaryRead(SlotFilePath(LISTING_TAIL));
+  listingReadIdentity = state.listing.listingFile;
+  return listingRead;
+}
+
 // Where each line of the listing file starts, read from the file as it
 // stands (a listing the temp folder could not take whole holds less than was
 // written to it).
 void IndexListingFile() {
   std::vector<std::int64_t>& starts = state.listing.lineStarts;
-  BinaryFile* file = OpenBinaryRead(SlotFilePath(LISTING_TAIL));
+  BinaryFile* file = ListingFile();
   // Room for lines of 40 bytes (a dir line is longer) in one piece: a
   // growing index would hold its old copies too.
   starts.clear();
@@ -297,31 +318,32 @@ void IndexListingFile() {
     }
     offset += static_cast<std::int64_t>(got);
   }
-  CloseBinary(file);
   if (offset > starts.back()) starts.push_back(offset);  // a last line without its line end
 }
 
-bool SameFile(const std::string& path, const FileIdentity& kept) {
-  FileIdentity now;
-  return ReadFileIdentity(path, now) && now.device == kept.device && now.inode == kept.inode;
+// The listing kept is of the folder, order and half shown, whole, and no
+// command ran since it was made.
+bool ListingKeptFor() {
+  const ListingRecord& kept = state.listing;
+  return kept.made && !kept.incomplete && !kept.lineStarts.empty() && kept.path == state.currentPath &&
+         kept.sortOption == state.sortOption && kept.half == state.halfColumnOffset &&
+         kept.commandNumber == LastCommandReport().commandNumber;
 }
 
 // The watch slot of the active half.
 int WatchSlot() { return state.halfColumnOffset == 0 ? 0 : 1; }
 
-// Whether the listing files still show what listing the folder again would.
+// Whether the listing files still show what listing the folder again would:
+// no command ran, and the watches saw no change to the folder or to the
+// files the listing was written to. Nothing on disk is looked at.
 bool ListingStillHolds() {
-  const ListingRecord& kept = state.listing;
-  if (!kept.made || kept.incomplete || kept.lineStarts.empty() || kept.path != state.currentPath ||
-      kept.sortOption != state.sortOption || kept.half != state.halfColumnOffset ||
-      kept.commandNumber != LastCommandReport().commandNumber) {
-    return false;
-  }
-  BinaryFile* listing = OpenBinaryRead(SlotFilePath(LISTING_TAIL));
-  bool whole = listing && BinaryFileSize(listing) == kept.lineStarts.back();
-  CloseBinary(listing);
-  return whole && SameFile(SlotFilePath(LISTING_TAIL), kept.listingFile) &&
-         SameFile(SlotFilePath(RAW_LISTING_TAIL), kept.rawFile) && FolderUnchanged(WatchSlot());
+  return ListingKeptFor() && ListingFilesUnchanged() && FolderUnchanged(WatchSlot());
+}
+
+// The orders a write or an attribute change can move a line in: by date and by size.
+bool OrderedByContents() {
+  const std::string& order = state.sortOption;
+  return order == "/od" || order == "/o-d" || order == "/os" || order == "/o-s";
 }
 
 }  // namespace
@@ -401,11 +423,15 @@ bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine
 
 std::string ProduceListing() {
   if (state.splitScreen == 0) StopWatching(1 - WatchSlot());
-  if (ListingStillHolds()) {
+  // A key in a folder where entries were only written to keeps the listing
+  // (each line names the entry it named); the change is drawn when the
+  // wait asks for it.
+  if (ListingStillHolds() || (!DrawingChangeAsked() && ListingLinesStillHold())) {
     state.listing.errorIsNew = false;
     return state.listing.footer;
   }
   Followed followed = WhatToFollow();
+  CloseListingFile();
   // Watched before it is listed: a change while dir runs shows at the next pass.
   WatchFolder(WatchSlot(), state.currentPath);
   ListingRecord& kept = state.listing;
@@ -414,11 +440,15 @@ std::string ProduceListing() {
   kept.sortOption = state.sortOption;
   kept.half = state.halfColumnOffset;
   kept.commandNumber = LastCommandReport().commandNumber;
-  ReadFileIdentity(SlotFilePath(RAW_LISTING_TAIL), kept.rawFile);
   ReadFileIdentity(SlotFilePath(LISTING_TAIL), kept.listingFile);
+  WatchListingFiles(SlotFilePath(RAW_LISTING_TAIL), SlotFilePath(LISTING_TAIL));
   IndexListingFile();
   FollowEntries(followed);
   return kept.footer;
+}
+
+bool ListingLinesStillHold() {
+  return ListingKeptFor() && !OrderedByContents() && ListingFilesUnchanged() && FolderEntriesUnchanged(WatchSlot());
 }
 
 void FollowNameAtNextListing(const std::string& name) {
@@ -455,9 +485,7 @@ void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& l
   const std::vector<std::int64_t>& starts = state.listing.lineStarts;
   std::int64_t from = starts[static_cast<std::size_t>(first - 1)];
   std::string text(static_cast<std::size_t>(starts[static_cast<std::size_t>(last)] - from), '\0');
-  BinaryFile* file = OpenBinaryRead(SlotFilePath(LISTING_TAIL));
-  text.resize(ReadBytesAt(file, from, text.data(), text.size()));
-  CloseBinary(file);
+  text.resize(ReadBytesAt(ListingFile(), from, text.data(), text.size()));
   std::size_t n = 0;
   for (std::size_t at = 0; at < text.size(); ++n) {
     std::size_t end = text.find('\n', at);

@@ -2,7 +2,9 @@
 // slot's raw listing file, filters it into the listing file (line n is entry
 // n of the panel, never an empty file) and builds the footer text. While the
 // folder, the order and the half stay, no command runs and nothing changes
-// in the folder, it keeps the listing it made instead of listing again.
+// in the folder, it keeps the listing it made instead of listing again; for
+// a key it also keeps it while the folder's entries were only written to
+// (ListingLinesStillHold), until the wait asks for the change to be drawn.
 //
 //     std::string footer = ProduceListing();     // 80 characters
 //     std::vector<std::string> rows;
@@ -30,6 +32,13 @@
 // the free space that chkdsk reports, right-aligned (state.footerLine is
 // then left as it was).
 std::string ProduceListing();
+
+// True when every line of the listing kept still names the entry it named:
+// the watch saw entries of the folder only written to or changed in their
+// attributes (their sizes, dates and flags on the screen may be out of
+// date), in an order these cannot move lines in (not by date or size), and
+// no command ran. A key then needs no new listing before it acts.
+bool ListingLinesStillHold();
 
 // The next listing of the same folder puts the cursor on the entry of this
 // name instead (the new name after 'r', the entry 'f' or 'm' made, the

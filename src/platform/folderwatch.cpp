@@ -5,6 +5,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/paths.h"
@@ -28,6 +31,15 @@ constexpr std::uint32_t FOLDER_EVENTS = IN_CREATE | IN_DELETE | IN_MOVED_FROM | 
                                         IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // A link's line shows the size, date and attributes of the file it leads to.
 constexpr std::uint32_t TARGET_EVENTS = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
+// The folders above the one watched: a folder above renamed or removed, or
+// the name that leads on made, removed or renamed in one, may leave the
+// path leading elsewhere or nowhere. The names matter in the parent (the
+// folder removed), and higher up only where the path's name was found
+// case-blind (another spelling of it made beside it may be found instead);
+// elsewhere the folder's own events say enough, and a busy folder above
+// (/tmp) wakes nobody.
+constexpr std::uint32_t ABOVE_SELF_EVENTS = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD;
+constexpr std::uint32_t ABOVE_NAME_EVENTS = ABOVE_SELF_EVENTS | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 // A folder of more links than this is listed on every pass instead.
 constexpr std::size_t MAX_LINK_WATCHES = 1000;
 
@@ -61,8 +73,13 @@ const unsigned long LOCAL_TYPES[] = {
 
 struct Slot {
   std::vector<int> watches;  // the folder's, then those of its links' files
+  // Each folder above the watched one, with the name of the one below it
+  // ("" when only the folder's own events count).
+  std::vector<std::pair<int, std::string>> above;
+  bool pathWatched = false;  // the path has no link in it: the watches above see every way it could change
   bool armed = false;        // everything that shows in the listing is watched
   bool changed = false;      // an event came since the slot was armed
+  bool entriesChanged = false;  // one that was more than a write or an attribute change of an entry
   std::string path;          // the folder as the panel names it
   dev_t device = 0;          // and the folder that path led to
   ino_t inode = 0;
@@ -73,6 +90,9 @@ struct Watcher {
   pid_t owner = 0;  // the process that made fd
   bool enabled = true;
   Slot slots[WATCH_SLOTS];
+  std::vector<int> listingFiles;  // the listing files the panel wrote last
+  bool listingChanged = false;    // and an event came for one since
+  int mounts = -1;                // /proc/self/mountinfo: polls as changed when a mount comes or goes
 };
 
 Watcher watcher;
@@ -111,14 +131,78 @@ bool Usable() {
   if (!watcher.enabled) return false;
   if (watcher.fd >= 0 && watcher.owner == getpid()) return true;
   if (watcher.fd >= 0) close(watcher.fd);
+  if (watcher.mounts >= 0) close(watcher.mounts);
   for (Slot& slot : watcher.slots) slot = Slot{};
+  watcher.listingFiles.clear();
   watcher.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  watcher.mounts = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
   watcher.owner = getpid();
   return watcher.fd >= 0;
 }
 
 bool Holds(const Slot& slot, int wd) {
   return std::find(slot.watches.begin(), slot.watches.end(), wd) != slot.watches.end();
+}
+
+bool HoldsAbove(const Slot& slot, int wd) {
+  for (const auto& [held, below] : slot.above) {
+    if (held == wd) return true;
+  }
+  return false;
+}
+
+// Whether a watch descriptor is still needed by a slot or the listing files.
+bool InUse(int wd) {
+  for (const Slot& slot : watcher.slots) {
+    if (Holds(slot, wd) || HoldsAbove(slot, wd)) return true;
+  }
+  return std::find(watcher.listingFiles.begin(), watcher.listingFiles.end(), wd) != watcher.listingFiles.end();
+}
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool HasOtherBytes(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+// Names that may be found for one another: equal but for ASCII case; names
+// with other letters are folded by the code page and taken as alike.
+bool MayNameTheSame(const std::string& name, const std::string& below) {
+  if (HasOtherBytes(name) || HasOtherBytes(below)) return true;
+  if (name.size() != below.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (FoldAscii(name[i]) != FoldAscii(below[i])) return false;
+  }
+  return true;
+}
+
+// An event on a folder above the slot's that may change where its path leads.
+bool ChangesPath(const Slot& slot, const inotify_event& event, const char* name) {
+  for (const auto& [held, below] : slot.above) {
+    if (held != event.wd) continue;
+    if (event.len == 0 || (!below.empty() && MayNameTheSame(name, below))) return true;
+  }
+  return false;
+}
+
+// A write or an attribute change of an entry (of a link's file): the
+// folder holds the same entries, only their sizes, dates or flags differ.
+bool ContentsOnly(const Slot& slot, const inotify_event& event) {
+  constexpr std::uint32_t CONTENTS = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_ISDIR;
+  if (event.mask & ~CONTENTS) return false;
+  if (!slot.watches.empty() && event.wd == slot.watches.front()) return event.len > 0;  // not the folder itself
+  return Holds(slot, event.wd);
+}
+
+// A mount made or removed anywhere since the last look (the kernel reports it
+// on the mount table's descriptor, once).
+bool MountsChanged() {
+  if (watcher.mounts < 0) return true;
+  pollfd table = {watcher.mounts, POLLPRI, 0};
+  return poll(&table, 1, 0) > 0 && (table.revents & (POLLPRI | POLLERR)) != 0;
 }
 
 void ReadEvents() {
@@ -131,15 +215,63 @@ void ReadEvents() {
   }
 }
 
-// Both slots may watch the same folder, and the kernel gives one inode one
-// descriptor: a watch the other slot holds stays.
+// Both slots may watch the same folder (or one the other's folder lies
+// under), and the kernel gives one inode one descriptor: a watch still held
+// elsewhere stays.
 void Unwatch(int slot) {
   Slot& mine = watcher.slots[slot];
-  const Slot& other = watcher.slots[1 - slot];
-  for (int wd : mine.watches) {
-    if (!Holds(other, wd)) inotify_rm_watch(watcher.fd, wd);
-  }
+  Slot dropped = std::move(mine);
   mine = Slot{};
+  for (int wd : dropped.watches) {
+    if (!InUse(wd)) inotify_rm_watch(watcher.fd, wd);
+  }
+  for (const auto& [wd, below] : dropped.above) {
+    if (!InUse(wd)) inotify_rm_watch(watcher.fd, wd);
+  }
+}
+
+// The names of a Windows path after its drive, last first ("C:\\a\\b\\":
+// "b", "a").
+std::vector<std::string> NamesLastFirst(const std::string& winPath) {
+  std::vector<std::string> names;
+  std::string name;
+  for (std::size_t i = winPath.size() >= 3 ? 3 : winPath.size(); i <= winPath.size(); ++i) {
+    if (i == winPath.size() || winPath[i] == '\\') {
+      if (!name.empty()) names.push_back(name);
+      name.clear();
+    } else {
+      name += winPath[i];
+    }
+  }
+  return {names.rbegin(), names.rend()};
+}
+
+// Watches the folders above posix (where winPath led), each for the name
+// below it where that name counts. False when one cannot be watched.
+bool WatchAbove(Slot& slot, const std::string& winPath, const std::string& posix) {
+  std::vector<std::string> names = NamesLastFirst(winPath);
+  std::string path = posix;
+  for (std::size_t level = 0; path.size() > 1; ++level) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return false;
+    std::string below = path.substr(slash + 1);
+    path = slash == 0 ? "/" : path.substr(0, slash);
+    if (below.empty()) return false;
+    // Above the drive's folder nothing is looked up by name; below it a name
+    // found as spelled stays found while it exists.
+    bool named = level == 0 || (level < names.size() && (Cp850ToUtf8(names[level]) != below ||
+                                                          names[level].find('?') != std::string::npos));
+    int wd = inotify_add_watch(watcher.fd, path.c_str(), named ? ABOVE_NAME_EVENTS : ABOVE_SELF_EVENTS);
+    if (wd < 0) return false;
+    slot.above.emplace_back(wd, named ? below : "");
+  }
+  return true;
+}
+
+// A path of real folders only: no link, no "." or "..", nothing doubled.
+bool PathIsReal(const std::string& posix) {
+  char real[PATH_MAX];
+  return realpath(posix.c_str(), real) != nullptr && posix == real;
 }
 
 // The regular files the folder's symbolic links lead to. A link to a folder
@@ -184,10 +316,18 @@ void NoteWatchEvents(const char* bytes, std::size_t count) {
   for (std::size_t at = 0; count - at >= sizeof event;) {
     std::memcpy(&event, bytes + at, sizeof event);
     if (event.len > count - at - sizeof event) return;
+    const char* name = event.len > 0 ? bytes + at + sizeof event : "";
     for (Slot& slot : watcher.slots) {
       // A full queue lost events of any slot; a watch the kernel removed
       // (IN_IGNORED) sees nothing more.
-      if ((event.mask & IN_Q_OVERFLOW) || Holds(slot, event.wd)) slot.changed = true;
+      if ((event.mask & IN_Q_OVERFLOW) || Holds(slot, event.wd) || ChangesPath(slot, event, name)) {
+        slot.changed = true;
+        if (!ContentsOnly(slot, event)) slot.entriesChanged = true;
+      }
+    }
+    if ((event.mask & IN_Q_OVERFLOW) || std::find(watcher.listingFiles.begin(), watcher.listingFiles.end(),
+                                                   event.wd) != watcher.listingFiles.end()) {
+      watcher.listingChanged = true;
     }
     at += sizeof event + event.len;
   }
@@ -204,17 +344,59 @@ void WatchFolder(int slot, const std::string& path) {
   int wd = inotify_add_watch(watcher.fd, posix.c_str(), FOLDER_EVENTS);
   if (wd < 0) return;
   mine.watches.push_back(wd);
+  mine.pathWatched = PathIsReal(posix) && WatchAbove(mine, path, posix);
+  if (MountsChanged()) {
+    // A mount noted now is older than this watch; the other slot's folder may lie under it.
+    watcher.slots[1 - slot].changed = watcher.slots[1 - slot].entriesChanged = true;
+  }
   mine.armed = WatchLinkTargets(mine, posix);
 }
 
 bool FolderUnchanged(int slot) {
+  return FolderEntriesUnchanged(slot) && !watcher.slots[slot].changed;
+}
+
+bool FolderEntriesUnchanged(int slot) {
   if (!ValidSlot(slot) || !watcher.enabled || watcher.fd < 0 || watcher.owner != getpid()) return false;
   ReadEvents();
+  if (MountsChanged()) {
+    for (Slot& each : watcher.slots) each.changed = each.entriesChanged = true;
+  }
   const Slot& mine = watcher.slots[slot];
+  if (!mine.armed || mine.entriesChanged) return false;
+  // With every folder above watched, the path leads where it did unless an
+  // event said otherwise; a path through a link is looked up again.
+  if (mine.pathWatched) return true;
   dev_t device;
   ino_t inode;
-  return mine.armed && !mine.changed && Locate(mine.path, device, inode) && device == mine.device &&
-         inode == mine.inode;
+  return Locate(mine.path, device, inode) && device == mine.device && inode == mine.inode;
+}
+
+void WatchListingFiles(const std::string& first, const std::string& second) {
+  if (!Usable()) return;
+  ReadEvents();
+  std::vector<int> dropped;
+  dropped.swap(watcher.listingFiles);
+  for (int wd : dropped) {
+    if (!InUse(wd)) inotify_rm_watch(watcher.fd, wd);
+  }
+  watcher.listingChanged = false;
+  for (const std::string* path : {&first, &second}) {
+    std::string posix;
+    int wd = ResolveExisting(*path, posix) ? inotify_add_watch(watcher.fd, posix.c_str(), TARGET_EVENTS | IN_MASK_ADD)
+                                           : -1;
+    if (wd < 0) {
+      watcher.listingChanged = true;
+      return;
+    }
+    watcher.listingFiles.push_back(wd);
+  }
+}
+
+bool ListingFilesUnchanged() {
+  if (FolderWatchDescriptor() < 0 || watcher.listingFiles.empty()) return false;
+  ReadEvents();
+  return !watcher.listingChanged;
 }
 
 void StopWatching(int slot) {

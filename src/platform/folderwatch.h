@@ -9,6 +9,11 @@
 //     if (FolderUnchanged(0)) ...     // a later pass: the listing still holds
 //     StopWatching(1);                // the other half is gone
 //
+// The folders above the watched one are watched too, for the names that
+// lead to it, and the mount table for mounts: while nothing is reported
+// there the folder's path still leads to the folder watched, and a pass
+// looks nothing up (a path through a symbolic link is looked up each time).
+//
 // A folder whose changes cannot all be seen is never unchanged, so the
 // panel lists it on every pass: a network or FUSE file system, /proc and the
 // like (told by the file system's type), or a watch the system's limits
@@ -27,7 +32,23 @@ void WatchFolder(int slot, const std::string& path);
 // True when the slot's folder is watched in full and nothing changed in it
 // since WatchFolder.
 bool FolderUnchanged(int slot);
+// True when the slot's folder is watched in full and holds the same entries
+// as at WatchFolder: nothing made, removed or renamed, the folder itself and
+// its path unchanged; entries may have been written to or changed in their
+// attributes (their sizes, dates and flags may differ).
+bool FolderEntriesUnchanged(int slot);
 void StopWatching(int slot);
+
+// The files a listing was just written to (raw and filtered): from now on
+// any change to them (written, truncated, removed, renamed) is noted, so
+// that a pass need not look at them to know they still hold the listing.
+// False from ListingFilesUnchanged when one could not be watched, when
+// watching is off, or when a change came.
+//
+//     WatchListingFiles(rawPath, listingPath);   // after writing them
+//     if (ListingFilesUnchanged() && FolderUnchanged(0)) ...keep the listing...
+void WatchListingFiles(const std::string& first, const std::string& second);
+bool ListingFilesUnchanged();
 
 // The bytes of one read of the watch instance, whole inotify records: each
 // marks the slots that hold its watch as changed, and a lost-events notice

@@ -12,6 +12,7 @@
 
 #include "app/state.h"
 #include "app/tempfiles.h"
+#include "panel/listing.h"
 #include "panel/mainloop.h"
 #include "panel_screen.h"
 #include "platform/command.h"
@@ -58,6 +59,22 @@ TEST(FolderChanges, ShowAtTheNextKeyWatchedOrNot) {
        [] { return ScreenRow(RowOfName("sub")).substr(0, 10) != "05-01-2011"; }},
       {"the listing file removed", [](const Sandbox&) { RemoveFile(SlotFilePath(LISTING_TAIL)); },
        [] { return RowOfName("a.txt") != 0; }},
+      // The path now leads to another folder: nothing changed in the one
+      // watched, only in the folders above it.
+      {"the folder replaced by another of its name",
+       [](const Sandbox& box) {
+         rename(box.Path("c/work").c_str(), box.Path("c/oud").c_str());
+         box.File("c/work/nieuw.txt", "x");
+       },
+       [] { return RowOfName("a.txt") == 0 && RowOfName("nieuw.txt") != 0; }},
+      {"the drive's folder replaced",
+       [](const Sandbox& box) {
+         rename(box.Path("c").c_str(), box.Path("c-oud").c_str());
+         box.Folder("c/Temp");
+         rename(box.Path("c-oud/Temp").c_str(), box.Path("c/Temp").c_str());
+         box.File("c/work/nieuw.txt", "x");
+       },
+       [] { return RowOfName("a.txt") == 0 && RowOfName("nieuw.txt") != 0; }},
   };
   for (bool watched : {true, false}) {
     for (const Change& change : changes) {
@@ -80,6 +97,79 @@ TEST(FolderChanges, ShowAtTheNextKeyWatchedOrNot) {
     }
   }
   SetFolderWatching(true);
+}
+
+// Movement keys in a quiet folder draw from the listing kept and touch no
+// file: with the temp folder moved away after the listing was made, the
+// keys still show the right entries, list nothing again and make no file.
+TEST(FolderChanges, MovementKeysTouchNoFile) {
+  Sandbox box;
+  for (int i = 1; i <= 60; ++i) box.File("c/work/f" + std::to_string(100 + i) + ".txt", "x");
+  box.Run({"C:\\work"}, "");
+  ASSERT_NE(RowOfName("f101.txt"), 0);
+  ASSERT_EQ(rename(box.Path("c/Temp").c_str(), box.Path("c/Temp.weg").c_str()), 0);
+  std::uint64_t commandsBefore = LastCommandReport().commandNumber;
+  Keys(Repeat("{Down}", 30) + "{Up}{PgDn}{Up}{Up}");
+  SCOPED_TRACE(VirtualScreenDump());
+  EXPECT_EQ(LastCommandReport().commandNumber, commandsBefore);
+  EXPECT_FALSE(box.Exists("c/Temp"));
+  long line = LineNumberOf(CursorRow());
+  EXPECT_GT(line, 30);  // ".." is line 1
+  EXPECT_EQ(NameOf(CursorRow()), "f" + std::to_string(100 + line - 1) + ".txt");
+  EXPECT_EQ(NameOf(24), "f" + std::to_string(100 + LineNumberOf(24) - 1) + ".txt");
+  ASSERT_EQ(rename(box.Path("c/Temp.weg").c_str(), box.Path("c/Temp").c_str()), 0);
+}
+
+// A write or an attribute change of an entry leaves every line naming the
+// entry it named, so a key needs no new listing first; anything that makes,
+// removes or renames an entry, or a write in an order by size or date, does.
+TEST(FolderChanges, OnlyWritesInAnOrderByNameKeepTheLines) {
+  struct Case {
+    const char* what;
+    const char* orderKeys;
+    std::function<void(const Sandbox&)> make;
+    bool linesHold;
+  };
+  auto grow = [](const Sandbox& box) {
+    int fd = open(box.Path("c/work/a.txt").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_EQ(write(fd, std::string(5000, 'x').data(), 5000), 5000);
+    close(fd);
+  };
+  const Case cases[] = {
+      {"nothing", "sn", [](const Sandbox&) {}, true},
+      {"nothing, by size", "sg", [](const Sandbox&) {}, false},
+      {"a file grown", "sn", grow, true},
+      {"a file grown, unsorted", "so", grow, true},
+      {"a file made read-only", "se", [](const Sandbox& box) { chmod(box.Path("c/work/b.txt").c_str(), 0444); }, true},
+      {"a file grown, by size", "sg", grow, false},
+      {"a file grown, by date", "sd", grow, false},
+      {"a file added", "sn", [](const Sandbox& box) { box.File("c/work/c.txt", "x"); }, false},
+      {"a file removed", "sn", [](const Sandbox& box) { unlink(box.Path("c/work/b.txt").c_str()); }, false},
+      {"a file replaced by another",
+       "sn",
+       [](const Sandbox& box) {
+         box.File("c/work/nieuw", "y");
+         rename(box.Path("c/work/nieuw").c_str(), box.Path("c/work/a.txt").c_str());
+       },
+       false},
+      {"the folder itself changed", "sn", [](const Sandbox& box) { chmod(box.Path("c/work").c_str(), 0700); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    box.File("c/work/a.txt", "x");
+    box.File("c/work/b.txt", "xx");
+    chmod(box.Path("c/work").c_str(), 0755);
+    box.Run({"C:\\work"}, c.orderKeys);
+    bool byContents = c.orderKeys == std::string("sg") || c.orderKeys == std::string("sd");
+    ASSERT_EQ(ListingLinesStillHold(), !byContents);
+    c.make(box);
+    EXPECT_EQ(ListingLinesStillHold(), c.linesHold);
+    // Listed and drawn again after the key all the same.
+    Keys("{Down}");
+    EXPECT_NE(RowOfName("a.txt"), 0);
+    EXPECT_EQ(ListingLinesStillHold(), !byContents);
+  }
 }
 
 // Keys, then a resize of the terminal to rows, then more keys.
