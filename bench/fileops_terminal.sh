@@ -21,26 +21,7 @@ mkdir -p "$root/c/Temp" "$root/c/AppData" "$root/d"
 tmpfs=0
 mount -t tmpfs -o size=256m zavro-bench "$root/d" 2>/dev/null && tmpfs=1
 
-milliseconds() { echo $(( $(date +%s%N) / 1000000 )); }
-
-# Polls the pane until it shows text (wait_for) or no longer does
-# (wait_gone); at most 60 seconds.
-wait_for() {
-  local deadline=$(( $(milliseconds) + 60000 ))
-  while [ "$(milliseconds)" -lt "$deadline" ]; do
-    tmux -L "$server" capture-pane -p -t bench 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.005
-  done
-  return 1
-}
-wait_gone() {
-  local deadline=$(( $(milliseconds) + 60000 ))
-  while [ "$(milliseconds)" -lt "$deadline" ]; do
-    tmux -L "$server" capture-pane -p -t bench 2>/dev/null | grep -qF -- "$1" || return 0
-    sleep 0.005
-  done
-  return 1
-}
+. "$(dirname "$0")/lib/tmux_pane.sh"
 
 # The program in folder c/$1 (which holds one entry, $2), the cursor on it.
 start() {

@@ -15,27 +15,7 @@ mkdir -p "$root/c/Temp" "$root/c/AppData" "$root/c/small" "$root/c/big"
 (cd "$root/c/small" && seq -f 'verslag-%06g.txt' 0 999 | xargs touch)
 (cd "$root/c/big" && seq -f 'verslag-%06g.txt' 0 99999 | xargs touch)
 
-milliseconds() { echo $(( $(date +%s%N) / 1000000 )); }
-
-# Polls the pane until it shows text; at most 30 seconds.
-wait_for() {
-  local deadline=$(( $(milliseconds) + 30000 ))
-  while [ "$(milliseconds)" -lt "$deadline" ]; do
-    tmux -L "$server" capture-pane -p -t bench 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.002
-  done
-  return 1
-}
-
-# Polls the pane until it no longer shows text; at most 30 seconds.
-wait_gone() {
-  local deadline=$(( $(milliseconds) + 30000 ))
-  while [ "$(milliseconds)" -lt "$deadline" ]; do
-    tmux -L "$server" capture-pane -p -t bench 2>/dev/null | grep -qF -- "$1" || return 0
-    sleep 0.01
-  done
-  return 1
-}
+. "$(dirname "$0")/lib/tmux_pane.sh"
 
 start() {  # folder; prints the program's process id
   tmux -L "$server" -f /dev/null new-session -d -s bench -x 80 -y 25 -c "$root/c/$1" \

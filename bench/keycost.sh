@@ -18,17 +18,7 @@ toucher=""
 trap '[ -n "$toucher" ] && kill "$toucher" 2>/dev/null; tmux -L "$server" kill-server 2>/dev/null; rm -rf "$root"' EXIT
 mkdir -p "$root/c/Temp" "$root/c/AppData"
 
-milliseconds() { echo $(( $(date +%s%N) / 1000000 )); }
-
-# Polls the pane until it shows text; at most 60 seconds.
-wait_for() {
-  local deadline=$(( $(milliseconds) + 60000 ))
-  while [ "$(milliseconds)" -lt "$deadline" ]; do
-    tmux -L "$server" capture-pane -p -t bench 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.005
-  done
-  return 1
-}
+. "$(dirname "$0")/lib/tmux_pane.sh"
 
 downs="$(printf 'Down %.0s' $(seq 100))"
 

@@ -17,17 +17,7 @@ mkdir -p "$root/c/Temp" "$root/c/AppData" "$root/c/big"
   seq -f 'verslag-%06g' 0 10 99999 | xargs mkdir &&
   seq 0 99999 | awk '$1 % 10 { printf "verslag-%06d.txt\n", $1 }' | xargs touch)
 
-milliseconds() { echo $(( $(date +%s%N) / 1000000 )); }
-
-# Polls the pane until it shows text; at most 30 seconds.
-wait_for() {
-  local deadline=$(( $(milliseconds) + 30000 ))
-  while [ "$(milliseconds)" -lt "$deadline" ]; do
-    tmux -L "$server" capture-pane -p -t bench 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.005
-  done
-  return 1
-}
+. "$(dirname "$0")/lib/tmux_pane.sh"
 
 downs="$(printf 'Down %.0s' $(seq 20))"
 

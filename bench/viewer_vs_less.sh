@@ -19,17 +19,7 @@ awk 'BEGIN { for (i = 0; i < 17895697; ++i) printf "regel %08d van het verslag o
              print "laatste regel" }' | head -c 1073741824 > "$root/c/tekst/groot.txt"
 printf '\nlaatste regel\n' >> "$root/c/tekst/groot.txt"
 
-milliseconds() { echo $(( $(date +%s%N) / 1000000 )); }
-
-# Polls the pane until it shows text; at most 60 seconds.
-wait_for() {
-  local deadline=$(( $(milliseconds) + 60000 ))
-  while [ "$(milliseconds)" -lt "$deadline" ]; do
-    tmux -L "$server" capture-pane -p -t bench 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.002
-  done
-  return 1
-}
+. "$(dirname "$0")/lib/tmux_pane.sh"
 
 zavro="env TMPDIR='$root/c/Temp' XDG_CONFIG_HOME='$root/c/AppData' ZAVRO_DRIVES='C=$root/c' LANG=C.UTF-8 \
 TERM=xterm-256color '$build/zavro'"
