@@ -351,45 +351,15 @@ namespace {
 
 // Decodes one UTF-8 character at text[i]; returns its code point and moves
 // i past it, or returns -1 for a byte that starts no valid character.
-long DecodeUtf8(const std::string& text, std::size_t& i) {
-  unsigned char b = static_cast<unsigned char>(text[i]);
-  int length;
-  long c;
-  if (b < 0x80) {
-    ++i;
-    return b;
-  } else if ((b & 0xE0) == 0xC0) {
-    length = 2;
-    c = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    length = 3;
-    c = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    length = 4;
-    c = b & 0x07;
-  } else {
+long DecodeAt(const std::string& text, std::size_t& i) {
+  char32_t character = 0;
+  int length = DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + i, text.size() - i, character);
+  if (length == 0) {
     ++i;
     return -1;
   }
-  if (i + length > text.size()) {
-    ++i;
-    return -1;
-  }
-  for (int k = 1; k < length; ++k) {
-    unsigned char next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      ++i;
-      return -1;
-    }
-    c = (c << 6) | (next & 0x3F);
-  }
-  static const long MINIMUM[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < MINIMUM[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++i;
-    return -1;
-  }
-  i += length;
-  return c;
+  i += static_cast<std::size_t>(length);
+  return static_cast<long>(character);
 }
 
 
@@ -419,7 +389,7 @@ std::string ShownName(const std::string& posixName) {
       continue;
     }
     std::size_t start = i;
-    long c = DecodeUtf8(posixName, i);
+    long c = DecodeAt(posixName, i);
     if (Utf8Console()) {
       // UTF-8 names travel as they are; a control character or an
       // undecodable byte still shows as '?'.
@@ -442,7 +412,7 @@ std::string Utf8ToCp850(const std::string& text) {
   result.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    long c = DecodeUtf8(text, i);
+    long c = DecodeAt(text, i);
     int byte = c < 0 ? -1 : (c < 0x80 ? static_cast<int>(c) : UnicodeToCp850(static_cast<char32_t>(c)));
     result += byte < 0 ? '?' : static_cast<char>(byte);
   }
