@@ -2,9 +2,11 @@
 // screen, keys read as raw bytes and decoded by keydecode. The only file that
 // includes curses.
 //
-// Only the cells that changed since the last present are handed to curses,
-// which in turn sends only what differs from the screen it knows, so a
-// cursor move in a panel costs two rows of output.
+// Curses starts and ends the terminal's screen and holds its modes; the
+// frames are the program's own: only the cells that changed since the last
+// present are sent, rows that moved are scrolled rather than written again,
+// and a frame goes out in one write, so a cursor move in a panel costs two
+// rows of output and one system call.
 // The program's headers come first: curses defines KEY_UP and the like as
 // macros, which would clash with the program's own key constants.
 #include "platform/backend.h"
@@ -24,7 +26,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
+#include <cwchar>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +56,8 @@ bool cursesRunning = false;
 volatile sig_atomic_t handedOver = 0;  // an external program has the terminal
 volatile sig_atomic_t mouseOn = 0;     // the terminal sends mouse reports
 volatile sig_atomic_t continued = 0;   // back from a stop: the terminal shows something else
+volatile sig_atomic_t framing = 0;     // a frame is being written
+volatile sig_atomic_t suspendAfterFrame = 0;  // the suspend key came while it was
 struct termios programTermios;         // the program's modes, kept over a stop
 bool measuring = false;      // drawing into a file for the benchmark
 int measuredRows = 25;
@@ -68,6 +74,8 @@ std::vector<ConsoleCell> shownCells;
 int shownRows = 0;
 bool shownValid = false;
 bool shownCursorVisible = true;
+int shownCursorRow = 0;     // where the last frame left the cursor
+int shownCursorColumn = 0;
 unsigned long shownGeneration = 0;
 
 KeyDecoder decoder;
@@ -130,6 +138,10 @@ void InstallSuspendHandler() {
 // SIGCONT it takes the terminal again; the next present draws the whole
 // grid. While an external program has the terminal, that program keeps it.
 void SuspendSignal(int) {
+  if (framing) {  // the frame goes out whole first (Present stops then)
+    suspendAfterFrame = 1;
+    return;
+  }
   int savedErrno = errno;
   bool ours = terminalTaken && !handedOver;
   if (ours) {
@@ -233,6 +245,8 @@ void SetUpColors() {
   }
 }
 
+void ReadFrameStrings();
+
 void SetUpCurses() {
   raw();
   noecho();
@@ -260,6 +274,10 @@ void SetUpCurses() {
   curs_set(0);
   shownCursorVisible = false;
   shownValid = false;
+  // Curses sends what starts its screen; every frame after that is the
+  // program's own (Present).
+  doupdate();
+  ReadFrameStrings();
 }
 
 void RestoreAtExit() {
@@ -277,28 +295,6 @@ long NowMilliseconds() {
   return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-cchar_t CursesCell(ConsoleCell cell) {
-  int foreground = cell.colors & 15;
-  int background = cell.colors >> 4;
-  attr_t attributes = A_NORMAL;
-  short pair = 0;
-  if (colorMode == 16) {
-    pair = static_cast<short>(background * 16 + foreground);
-  } else if (colorMode == 8) {
-    pair = static_cast<short>((background & 7) * 8 + (foreground & 7));
-    if (foreground & 8) attributes |= A_BOLD;
-  } else if (background == 7 || background >= 9) {
-    attributes |= A_REVERSE;
-  }
-  // The right half of a wide character reaches here only when its left half
-  // was written over; it shows as a blank.
-  wchar_t text[4] = {static_cast<wchar_t>(cell.shape == CELL_WIDE_RIGHT ? U' ' : cell.character),
-                     static_cast<wchar_t>(cell.marks[0]), static_cast<wchar_t>(cell.marks[1]), L'\0'};
-  cchar_t shown;
-  setcchar(&shown, text, attributes, pair, nullptr);
-  return shown;
-}
-
 void TakeResize() {
   terminalResized = 0;
   struct winsize size;
@@ -306,65 +302,316 @@ void TakeResize() {
     resizeterm(size.ws_row, size.ws_col);
     resizedRows = std::clamp(static_cast<int>(size.ws_row), MIN_TERMINAL_ROWS, MAX_TERMINAL_ROWS);
   }
-  clearok(curscr, TRUE);
   shownValid = false;
+}
+
+// The terminal's own strings for what a frame needs, read once from its
+// description; nullptr where it has none.
+struct FrameStrings {
+  const char* placeCursor = nullptr;   // cup
+  const char* plain = nullptr;         // sgr0
+  const char* foreground = nullptr;    // setaf
+  const char* background = nullptr;    // setab
+  const char* bold = nullptr;
+  const char* reverse = nullptr;
+  const char* clearAll = nullptr;      // clear
+  const char* scrollRegion = nullptr;  // csr
+  const char* scrollUp = nullptr;      // ind: the region's rows move up one
+  const char* scrollDown = nullptr;    // ri: they move down one
+  bool lastCellScrolls = false;        // automatic margins without the pending wrap
+  bool utf8 = false;                   // the character type is UTF-8
+};
+FrameStrings frameStrings;
+
+const char* TerminalString(const char* name) {
+  char* value = tigetstr(name);
+  return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+void ReadFrameStrings() {
+  FrameStrings& s = frameStrings;
+  s.placeCursor = TerminalString("cup");
+  s.plain = TerminalString("sgr0");
+  s.foreground = TerminalString("setaf");
+  s.background = TerminalString("setab");
+  s.bold = TerminalString("bold");
+  s.reverse = TerminalString("rev");
+  s.clearAll = TerminalString("clear");
+  s.scrollRegion = TerminalString("csr");
+  s.scrollUp = TerminalString("ind");
+  s.scrollDown = TerminalString("ri");
+  s.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  s.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// A frame is built here and goes to the terminal in one write, so that the
+// terminal never shows half of it and a key costs one system call of output.
+std::string frame;
+int framePen = -1;  // the colours the terminal writes in now; -1 when not known
+
+void PutParameterized(const char* capability, int first, int second) {
+  if (capability != nullptr) frame += tiparm(capability, first, second);
+}
+
+void PutPlain() {
+  if (frameStrings.plain != nullptr) frame += frameStrings.plain;
+  framePen = -1;
+}
+
+// Colours as the console numbers them (background * 16 + foreground): 16
+// colours as they are, 8 with bold for the bright foregrounds, none with
+// reverse video for the light backgrounds.
+void SetPen(unsigned char colors) {
+  if (framePen == colors) return;
+  const FrameStrings& s = frameStrings;
+  int foreground = colors & 15;
+  int background = colors >> 4;
+  if (colorMode == 16) {
+    if (framePen < 0 || (framePen & 15) != foreground) PutParameterized(s.foreground, CursesColor(foreground), 0);
+    if (framePen < 0 || (framePen >> 4) != background) PutParameterized(s.background, CursesColor(background), 0);
+  } else if (colorMode == 8) {
+    bool wasBold = framePen >= 0 && (framePen & 8) != 0;
+    bool bold = (foreground & 8) != 0;
+    if (wasBold && !bold) PutPlain();
+    if (bold && !wasBold && s.bold != nullptr) frame += s.bold;
+    PutParameterized(s.foreground, CursesColor(foreground & 7), 0);
+    PutParameterized(s.background, CursesColor(background & 7), 0);
+  } else {
+    bool reverse = background == 7 || background >= 9;
+    bool wasReverse = framePen >= 0 && ((framePen >> 4) == 7 || (framePen >> 4) >= 9);
+    if (framePen < 0 || reverse != wasReverse) {
+      PutPlain();
+      if (reverse && s.reverse != nullptr) frame += s.reverse;
+    }
+  }
+  framePen = colors;
+}
+
+void PutCharacter(char32_t character) {
+  if (character < 0x80) {
+    frame += static_cast<char>(character);
+  } else if (frameStrings.utf8) {
+    if (character < 0x800) {
+      frame += static_cast<char>(0xC0 | (character >> 6));
+    } else {
+      if (character < 0x10000) {
+        frame += static_cast<char>(0xE0 | (character >> 12));
+      } else {
+        frame += static_cast<char>(0xF0 | (character >> 18));
+        frame += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+      }
+      frame += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    }
+    frame += static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t shift{};
+    std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &shift);
+    if (length == static_cast<std::size_t>(-1)) {
+      frame += '?';
+    } else {
+      frame.append(bytes, length);
+    }
+  }
+}
+
+// The right half of a wide character reaches here only when its left half
+// was written over; it shows as a blank.
+void PutCell(const ConsoleCell& cell) {
+  SetPen(cell.colors);
+  PutCharacter(cell.shape == CELL_WIDE_RIGHT ? U' ' : cell.character);
+  for (char32_t mark : cell.marks) {
+    if (mark != 0) PutCharacter(mark);
+  }
+}
+
+// A cell no grid holds: the row it stands in is drawn whole.
+const ConsoleCell UNKNOWN_CELL = {0xFFFFFFFF, {0, 0}, 0, 0, CELL_SINGLE, 0};
+
+const ConsoleCell* GridRow(const std::vector<ConsoleCell>& cells, int row) {
+  return &cells[static_cast<std::size_t>(row - 1) * SCREEN_COLUMNS];
+}
+
+bool SameRow(const ConsoleCell* a, const ConsoleCell* b) {
+  return std::memcmp(a, b, SCREEN_COLUMNS * sizeof(ConsoleCell)) == 0;
+}
+
+// Rows the new frame shows a few rows higher or lower than the terminal does
+// (a listing scrolled by a line) are moved there by the terminal's scrolling
+// region, so that only the rows scrolled in are written. The band must be
+// at least this many rows long to be worth the sequences.
+constexpr int MIN_SCROLLED_ROWS = 3;
+
+void ScrollMovedRows(const ConsoleGrid& grid, int rows) {
+  const FrameStrings& s = frameStrings;
+  if (s.scrollRegion == nullptr || s.scrollUp == nullptr || s.scrollDown == nullptr || s.placeCursor == nullptr) {
+    return;
+  }
+  int changed = 0;
+  for (int row = 1; row <= rows; ++row) {
+    if (!SameRow(GridRow(grid.cells, row), GridRow(shownCells, row))) ++changed;
+  }
+  if (changed < MIN_SCROLLED_ROWS) return;
+  // The longest band of rows the new frame shows moved by shift rows.
+  int bestStart = 0, bestLength = 0, bestShift = 0;
+  int maxShift = rows / 2;
+  for (int shift = -maxShift; shift <= maxShift; ++shift) {
+    if (shift == 0) continue;
+    int length = 0;
+    for (int row = 1; row <= rows + 1; ++row) {
+      bool moved = row <= rows && row + shift >= 1 && row + shift <= rows &&
+                   SameRow(GridRow(grid.cells, row), GridRow(shownCells, row + shift)) &&
+                   !SameRow(GridRow(grid.cells, row), GridRow(shownCells, row));
+      if (moved) {
+        ++length;
+        continue;
+      }
+      if (length > bestLength) {
+        bestLength = length;
+        bestStart = row - length;
+        bestShift = shift;
+      }
+      length = 0;
+    }
+    if (bestLength >= rows - std::abs(shift)) break;  // no band can be longer
+  }
+  if (bestLength < MIN_SCROLLED_ROWS) return;
+  // The region holds the band where it is shown now and where it goes.
+  int top = bestShift > 0 ? bestStart : bestStart + bestShift;
+  int bottom = bestShift > 0 ? bestStart + bestLength - 1 + bestShift : bestStart + bestLength - 1;
+  int count = std::abs(bestShift);
+  PutPlain();  // rows scrolled in take the plain colours until drawn
+  PutParameterized(s.scrollRegion, top - 1, bottom - 1);
+  PutParameterized(s.placeCursor, bestShift > 0 ? bottom - 1 : top - 1, 0);
+  for (int i = 0; i < count; ++i) frame += bestShift > 0 ? s.scrollUp : s.scrollDown;
+  PutParameterized(s.scrollRegion, 0, LINES - 1);
+  // What the terminal shows now: the region's rows moved, those scrolled in unknown.
+  std::vector<ConsoleCell> region(shownCells.begin() + static_cast<std::ptrdiff_t>(top - 1) * SCREEN_COLUMNS,
+                                  shownCells.begin() + static_cast<std::ptrdiff_t>(bottom) * SCREEN_COLUMNS);
+  for (int row = top; row <= bottom; ++row) {
+    int from = row + bestShift;
+    ConsoleCell* shown = &shownCells[static_cast<std::size_t>(row - 1) * SCREEN_COLUMNS];
+    if (from >= top && from <= bottom) {
+      std::memcpy(shown, &region[static_cast<std::size_t>(from - top) * SCREEN_COLUMNS],
+                  SCREEN_COLUMNS * sizeof(ConsoleCell));
+    } else {
+      std::fill(shown, shown + SCREEN_COLUMNS, UNKNOWN_CELL);
+    }
+  }
+}
+
+// A run of this many unchanged cells ends what is written of a row: placing
+// the cursor past them costs less than writing them.
+constexpr int UNCHANGED_CELLS_SKIPPED = 8;
+
+// Writes the cells of one row from first to last, as they are wanted.
+void PutCells(const ConsoleCell* wanted, ConsoleCell* shown, int row, int first, int last, int columns) {
+  // A wide character goes out whole, as one character over both its cells.
+  if (first > 0 && wanted[first].shape == CELL_WIDE_RIGHT) --first;
+  if (last + 1 < columns && wanted[last].shape == CELL_WIDE) ++last;
+  // Automatic margins without the pending wrap scroll the screen after the last cell.
+  if (frameStrings.lastCellScrolls && row == LINES && columns == COLS && last == columns - 1) --last;
+  if (last < first) return;
+  PutParameterized(frameStrings.placeCursor, row - 1, first);
+  for (int column = first; column <= last; ++column) {
+    bool coveredByLeft = wanted[column].shape == CELL_WIDE_RIGHT && column > first &&
+                         wanted[column - 1].shape == CELL_WIDE;
+    if (!coveredByLeft) PutCell(wanted[column]);
+    shown[column] = wanted[column];
+  }
+}
+
+void WriteFrame() {
+  int output = measuring ? fileno(measureFile) : STDOUT_FILENO;
+  const char* bytes = frame.data();
+  std::size_t left = frame.size();
+  while (left > 0) {
+    ssize_t written = write(output, bytes, left);
+    if (written > 0) {
+      bytes += written;
+      left -= static_cast<std::size_t>(written);
+    } else if (written < 0 && (errno == EINTR || errno == EAGAIN)) {
+      if (errno == EAGAIN) {
+        struct pollfd ready = {output, POLLOUT, 0};
+        poll(&ready, 1, 100);
+      }
+    } else {
+      break;  // the terminal is gone; the next read of a key ends the program
+    }
+  }
+  frame.clear();
 }
 
 void Present() {
   if (!cursesRunning || handedOver) return;
-  SuspendDeferred deferred;
+  const ConsoleGrid& grid = consoleGrid;
+  if (shownValid && grid.generation == shownGeneration && !continued && !terminalResized) return;
+  framing = 1;
   if (continued) {
     continued = 0;
-    clearok(curscr, TRUE);
     shownValid = false;
     curs_set(1);  // the shell was given the cursor shown
     shownCursorVisible = true;
     terminalResized = 1;  // the terminal may have changed size meanwhile
   }
   if (terminalResized) TakeResize();
-  const ConsoleGrid& grid = consoleGrid;
-  if (shownValid && grid.generation == shownGeneration) return;
+  bool cursorShows = grid.cursorVisible && grid.cursorRow <= LINES && grid.cursorColumn <= COLS;
+  if (!cursorShows && shownCursorVisible) {
+    curs_set(0);  // before the frame, so that it does not travel over the screen
+    shownCursorVisible = false;
+  }
+  framePen = -1;
   if (!shownValid || shownRows != grid.rows) {
-    werase(stdscr);  // the rows and columns outside the grid stay black
-    shownCells.assign(grid.cells.size(), ConsoleCell{});
+    // The rows and columns outside the grid stay in the terminal's own colours.
+    PutPlain();
+    if (frameStrings.clearAll != nullptr) frame += frameStrings.clearAll;
+    shownCells.assign(grid.cells.size(), UNKNOWN_CELL);
     shownRows = grid.rows;
-    shownValid = false;
   }
   int rows = std::min(grid.rows, LINES);
   int columns = std::min(SCREEN_COLUMNS, COLS);
-  cchar_t line[SCREEN_COLUMNS];
+  if (shownValid) ScrollMovedRows(grid, rows);
   for (int row = 1; row <= rows; ++row) {
-    const ConsoleCell* wanted = &grid.cells[(row - 1) * SCREEN_COLUMNS];
-    ConsoleCell* shown = &shownCells[(row - 1) * SCREEN_COLUMNS];
-    int first = 0;
-    int last = columns - 1;
-    if (shownValid) {
-      while (first < columns && std::memcmp(&wanted[first], &shown[first], sizeof(ConsoleCell)) == 0) ++first;
-      if (first == columns) continue;
-      while (std::memcmp(&wanted[last], &shown[last], sizeof(ConsoleCell)) == 0) --last;
+    const ConsoleCell* wanted = GridRow(grid.cells, row);
+    ConsoleCell* shown = &shownCells[static_cast<std::size_t>(row - 1) * SCREEN_COLUMNS];
+    int column = 0;
+    while (column < columns) {
+      while (column < columns && std::memcmp(&wanted[column], &shown[column], sizeof(ConsoleCell)) == 0) ++column;
+      if (column == columns) break;
+      int first = column;
+      int last = column;
+      int unchanged = 0;
+      for (++column; column < columns && unchanged < UNCHANGED_CELLS_SKIPPED; ++column) {
+        if (std::memcmp(&wanted[column], &shown[column], sizeof(ConsoleCell)) == 0) {
+          ++unchanged;
+        } else {
+          unchanged = 0;
+          last = column;
+        }
+      }
+      PutCells(wanted, shown, row, first, last, columns);
+      column = std::max(column, last + 1);
     }
-    // A wide character goes out whole, as one entry that curses spreads
-    // over both its cells.
-    if (first > 0 && wanted[first].shape == CELL_WIDE_RIGHT) --first;
-    if (last + 1 < columns && wanted[last].shape == CELL_WIDE) ++last;
-    int count = 0;
-    for (int column = first; column <= last; ++column) {
-      bool coveredByLeft = wanted[column].shape == CELL_WIDE_RIGHT && column > first &&
-                           wanted[column - 1].shape == CELL_WIDE;
-      if (!coveredByLeft) line[count++] = CursesCell(wanted[column]);
-      shown[column] = wanted[column];
-    }
-    mvwadd_wchnstr(stdscr, row - 1, first, line, count);
   }
   shownValid = true;
-  bool cursorShows = grid.cursorVisible && grid.cursorRow <= LINES && grid.cursorColumn <= COLS;
-  if (cursorShows != shownCursorVisible) {
-    curs_set(cursorShows ? 1 : 0);
-    shownCursorVisible = cursorShows;
+  bool cursorMoved = cursorShows && (grid.cursorRow != shownCursorRow || grid.cursorColumn != shownCursorColumn ||
+                                     !shownCursorVisible);
+  if (!frame.empty() || cursorMoved) {
+    PutPlain();
+    if (cursorShows) PutParameterized(frameStrings.placeCursor, grid.cursorRow - 1, grid.cursorColumn - 1);
+    WriteFrame();
   }
-  if (cursorShows) wmove(stdscr, grid.cursorRow - 1, grid.cursorColumn - 1);
-  wnoutrefresh(stdscr);
-  doupdate();
+  shownCursorRow = grid.cursorRow;
+  shownCursorColumn = grid.cursorColumn;
+  framing = 0;
+  if (suspendAfterFrame) {
+    suspendAfterFrame = 0;
+    raise(SIGTSTP);
+  }
+  if (cursorShows && !shownCursorVisible) {
+    curs_set(1);  // after the frame, where the cursor belongs
+    shownCursorVisible = true;
+  }
   shownGeneration = grid.generation;
 }
 
@@ -512,7 +759,6 @@ void BackendMousePosition(int& row, int& column) {
 
 void BackendRepaint() {
   if (!cursesRunning || handedOver || measuring) return;
-  clearok(curscr, TRUE);
   shownValid = false;
   Present();
 }
@@ -600,7 +846,6 @@ void BackendBeginExternal() {
 void BackendEndExternal() {
   if (!handedOver) {
     if (measuring) {  // the benchmark's stand-in for a full repaint
-      clearok(curscr, TRUE);
       shownValid = false;
       Present();
     }
@@ -609,8 +854,8 @@ void BackendEndExternal() {
   SuspendDeferred deferred;
   handedOver = false;
   reset_prog_mode();
+  doupdate();  // curses takes the terminal back: its alternate screen, cleared
   shownCursorVisible = true;
-  clearok(curscr, TRUE);
   shownValid = false;
   terminalResized = 1;  // the other program may have left another size behind
   SetMouse(MouseWanted());
