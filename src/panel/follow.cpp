@@ -82,6 +82,7 @@ KeyCode WaitKeyFollowingFolders() {
     if (unfollowed) until = until < 0 ? drawnAt + relist : std::min(until, drawnAt + relist);
     int milliseconds = until < 0 ? -1 : static_cast<int>(std::max<long long>(until - now, 0));
     KeyCode key = WaitKeyOrMouseFor(milliseconds, active || other ? -1 : FolderWatchDescriptor());
+    ExpectWatchEvents();
     if (key.empty()) continue;
     if (ActiveChanged() && !OnlyContentsChanged(true, OtherChanged())) {
       // Typed while the screen showed what is no longer there: drawn first.

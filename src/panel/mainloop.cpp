@@ -22,6 +22,7 @@
 #include "panel/totals.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/folderwatch.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -273,6 +274,7 @@ void ReadKey() {
 }
 
 void MainLoop() {
+  ExpectWatchEvents();  // whatever came while the loop did not run is read at the first look
   for (;;) {
     if (FollowConsoleSize()) RedrawBothHalves();
     KeepCursorInWindow();

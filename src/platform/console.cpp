@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/codepage.h"
+#include "platform/folderwatch.h"
 #include "platform/textcolumns.h"
 
 namespace {
@@ -401,6 +402,7 @@ KeyCode NextKey(bool mouseWanted) {
   }
   // Shift with the wheel must not select what the cursor passes.
   if (!key.empty()) lastKeyShifted = shift && !IsMouseKey(key);
+  if (!key.empty()) ExpectWatchEvents();  // what the key acts on is looked at again
   return key;
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -93,9 +94,22 @@ struct Watcher {
   std::vector<int> listingFiles;  // the listing files the panel wrote last
   bool listingChanged = false;    // and an event came for one since
   int mounts = -1;                // /proc/self/mountinfo: polls as changed when a mount comes or goes
+  bool lookedAt = false;          // the events and the mount table were read since the last key
 };
 
 Watcher watcher;
+
+// The process's id, asked of the kernel once: each look at the watch
+// compares it with the watch's owner. A forked child asks again.
+pid_t processId = 0;
+
+void ForgetProcessId() { processId = 0; }
+
+pid_t ProcessId() {
+  static const bool forgottenAtFork = pthread_atfork(nullptr, nullptr, ForgetProcessId) == 0;
+  if (processId == 0 || !forgottenAtFork) processId = getpid();
+  return processId;
+}
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < WATCH_SLOTS; }
 
@@ -129,14 +143,14 @@ bool Locate(const std::string& path, dev_t& device, ino_t& inode) {
 // take the parent's events; the child makes one of its own.
 bool Usable() {
   if (!watcher.enabled) return false;
-  if (watcher.fd >= 0 && watcher.owner == getpid()) return true;
+  if (watcher.fd >= 0 && watcher.owner == ProcessId()) return true;
   if (watcher.fd >= 0) close(watcher.fd);
   if (watcher.mounts >= 0) close(watcher.mounts);
   for (Slot& slot : watcher.slots) slot = Slot{};
   watcher.listingFiles.clear();
   watcher.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   watcher.mounts = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-  watcher.owner = getpid();
+  watcher.owner = ProcessId();
   return watcher.fd >= 0;
 }
 
@@ -205,13 +219,22 @@ bool MountsChanged() {
   return poll(&table, 1, 0) > 0 && (table.revents & (POLLPRI | POLLERR)) != 0;
 }
 
-void ReadEvents() {
+// Notes what the watch reported and whether a mount came or went, unless
+// that was looked at since the last key: the looks of one pass share one
+// read. Before the watches change it is read always, so that each event is
+// noted for the watches it came for.
+void ReadEvents(bool always = false) {
+  if (watcher.lookedAt && !always) return;
+  watcher.lookedAt = true;
   alignas(struct inotify_event) char buffer[4096];
   for (;;) {
     ssize_t got = read(watcher.fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
+    if (got <= 0) break;
     NoteWatchEvents(buffer, static_cast<std::size_t>(got));
+  }
+  if (MountsChanged()) {
+    for (Slot& each : watcher.slots) each.changed = each.entriesChanged = true;
   }
 }
 
@@ -335,7 +358,7 @@ void NoteWatchEvents(const char* bytes, std::size_t count) {
 
 void WatchFolder(int slot, const std::string& path) {
   if (!ValidSlot(slot) || !Usable()) return;
-  ReadEvents();  // what happened to the other slot's folder stays noted
+  ReadEvents(true);  // what happened to the other slot's folder stays noted
   Unwatch(slot);
   Slot& mine = watcher.slots[slot];
   std::string posix;
@@ -357,11 +380,8 @@ bool FolderUnchanged(int slot) {
 }
 
 bool FolderEntriesUnchanged(int slot) {
-  if (!ValidSlot(slot) || !watcher.enabled || watcher.fd < 0 || watcher.owner != getpid()) return false;
+  if (!ValidSlot(slot) || !watcher.enabled || watcher.fd < 0 || watcher.owner != ProcessId()) return false;
   ReadEvents();
-  if (MountsChanged()) {
-    for (Slot& each : watcher.slots) each.changed = each.entriesChanged = true;
-  }
   const Slot& mine = watcher.slots[slot];
   if (!mine.armed || mine.entriesChanged) return false;
   // With every folder above watched, the path leads where it did unless an
@@ -374,7 +394,7 @@ bool FolderEntriesUnchanged(int slot) {
 
 void WatchListingFiles(const std::string& first, const std::string& second) {
   if (!Usable()) return;
-  ReadEvents();
+  ReadEvents(true);
   std::vector<int> dropped;
   dropped.swap(watcher.listingFiles);
   for (int wd : dropped) {
@@ -400,7 +420,7 @@ bool ListingFilesUnchanged() {
 }
 
 void StopWatching(int slot) {
-  if (!ValidSlot(slot) || watcher.fd < 0 || watcher.owner != getpid()) return;
+  if (!ValidSlot(slot) || watcher.fd < 0 || watcher.owner != ProcessId()) return;
   if (!watcher.slots[slot].watches.empty()) Unwatch(slot);
 }
 
@@ -409,8 +429,10 @@ void SetFolderWatching(bool on) {
   watcher.enabled = on;
 }
 
+void ExpectWatchEvents() { watcher.lookedAt = false; }
+
 int FolderWatchDescriptor() {
-  return watcher.enabled && watcher.fd >= 0 && watcher.owner == getpid() ? watcher.fd : -1;
+  return watcher.enabled && watcher.fd >= 0 && watcher.owner == ProcessId() ? watcher.fd : -1;
 }
 
 bool FolderWatchedInFull(int slot) {

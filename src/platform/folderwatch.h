@@ -67,6 +67,16 @@ int FolderWatchDescriptor();
 bool FolderWatchedInFull(int slot);
 bool FolderChangeReported(int slot);
 
+// The watch is read at most once between two keys: the looks of one pass
+// (the wait, whether the listing still holds) share what one read noted.
+// A key handed out, or a wait that ended without one, makes the next look
+// read again; so does starting a watch.
+//
+//     KeyCode key = WaitKeyOrMouseFor(...);
+//     ExpectWatchEvents();
+//     if (FolderChangeReported(0)) ...
+void ExpectWatchEvents();
+
 // Seconds between listings of a folder not watched in full while the panel
 // waits for a key: ZAVRO_RELIST, 3 when unset or not a number, 0 for never.
 int RelistSeconds();

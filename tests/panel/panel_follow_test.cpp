@@ -164,6 +164,7 @@ TEST(FolderChanges, OnlyWritesInAnOrderByNameKeepTheLines) {
     bool byContents = c.orderKeys == std::string("sg") || c.orderKeys == std::string("sd");
     ASSERT_EQ(ListingLinesStillHold(), !byContents);
     c.make(box);
+    ExpectWatchEvents();  // as a key does: the watch is read again
     EXPECT_EQ(ListingLinesStillHold(), c.linesHold);
     // Listed and drawn again after the key all the same.
     Keys("{Down}");

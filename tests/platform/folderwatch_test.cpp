@@ -29,6 +29,8 @@ TEST(FolderWatch, AChangeWakesTheDescriptorAndIsReportedForItsSlot) {
 
   box.Write("c/Werk/nieuw.txt", "x");
   EXPECT_TRUE(Readable(FolderWatchDescriptor(), 2000));
+  EXPECT_FALSE(FolderChangeReported(0)) << "the watch is read once between two keys";
+  ExpectWatchEvents();  // the wait ended
   EXPECT_TRUE(FolderChangeReported(0));
   EXPECT_FALSE(FolderChangeReported(1));
   EXPECT_TRUE(FolderChangeReported(0)) << "reported until the folder is watched again";
