@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -284,9 +285,17 @@ std::string MakeListing() {
   return state.footerLine;
 }
 
+// The piece of the listing file last read, from where it starts: a key that
+// moves the window by a few lines reads nothing from the file.
+constexpr std::int64_t WINDOW_READ_BYTES = 64 * 1024;
+std::string windowBytes;
+std::int64_t windowBytesFrom = -1;
+
 void CloseListingFile() {
   CloseBinary(listingRead);
   listingRead = nullptr;
+  windowBytes.clear();
+  windowBytesFrom = -1;
 }
 
 // The listing file of the listing kept, opened once per listing.
@@ -484,15 +493,27 @@ void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& l
   }
   const std::vector<std::int64_t>& starts = state.listing.lineStarts;
   std::int64_t from = starts[static_cast<std::size_t>(first - 1)];
-  std::string text(static_cast<std::size_t>(starts[static_cast<std::size_t>(last)] - from), '\0');
-  text.resize(ReadBytesAt(ListingFile(), from, text.data(), text.size()));
+  std::int64_t to = starts[static_cast<std::size_t>(last)];
+  BinaryFile* file = ListingFile();  // a listing file opened anew forgets the piece read
+  if (windowBytesFrom < 0 || from < windowBytesFrom ||
+      to > windowBytesFrom + static_cast<std::int64_t>(windowBytes.size())) {
+    // A piece around the window, most of it below (the usual way is down).
+    std::int64_t pieceFrom = std::max<std::int64_t>(0, from - WINDOW_READ_BYTES / 4);
+    std::int64_t pieceTo = std::min(starts.back(), std::max(to, pieceFrom + WINDOW_READ_BYTES));
+    windowBytes.resize(static_cast<std::size_t>(pieceTo - pieceFrom));
+    windowBytes.resize(ReadBytesAt(file, pieceFrom, windowBytes.data(), windowBytes.size()));
+    windowBytesFrom = pieceFrom;
+  }
+  std::int64_t offset = std::min(from - windowBytesFrom, static_cast<std::int64_t>(windowBytes.size()));
+  std::string_view text = std::string_view(windowBytes).substr(static_cast<std::size_t>(offset),
+                                                               static_cast<std::size_t>(to - from));
   std::size_t n = 0;
   for (std::size_t at = 0; at < text.size(); ++n) {
     std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
+    if (end == std::string_view::npos) end = text.size();
     std::size_t kept = end > at && text[end - 1] == '\r' ? end - 1 : end;
     if (n == lines.size()) lines.emplace_back();
-    lines[n].assign(text, at, kept - at);
+    lines[n].assign(text.substr(at, kept - at));
     at = end + 1;
   }
   lines.resize(n);
