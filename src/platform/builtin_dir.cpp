@@ -21,6 +21,7 @@
 #include <ctime>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -514,6 +515,42 @@ int ExamineEntry(int fd, const char* name, struct stat& st, std::int64_t& birth)
   return 0;
 }
 
+// What ExamineEntry found of one name, with its errno when it failed.
+struct Examined {
+  struct stat st;
+  std::int64_t birth;
+  int error;  // 0 when examined
+};
+
+// A folder of at least this many names is examined by two threads, a
+// piece of this many names at a time: the examining is nearly all of a
+// large listing's time, and the kernel looks names up side by side.
+constexpr std::size_t SHARED_EXAMINING_NAMES = 4096;
+constexpr std::size_t EXAMINED_PIECE = 8192;
+
+// Examines the names from first on (a piece of them, fewer at the end) in
+// two halves at once. False when a second thread cannot be had: each name
+// is then examined as the listing comes to it.
+bool ExamineAhead(int fd, const NameList& names, std::size_t first, std::vector<Examined>& examined) {
+  std::size_t count = std::min(EXAMINED_PIECE, names.starts.size() - first);
+  examined.resize(count);
+  auto examine = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      Examined& one = examined[i];
+      one.error = ExamineEntry(fd, StoredAt(names.text, names.starts[first + i]), one.st, one.birth) == 0 ? 0 : errno;
+    }
+  };
+  try {
+    std::thread second(examine, count / 2, count);
+    examine(0, count / 2);
+    second.join();
+  } catch (const std::system_error&) {
+    examined.clear();
+    return false;
+  }
+  return true;
+}
+
 struct stat UnexaminedEntry(const struct stat& folder, unsigned char type) {
   struct stat st = {};
   st.st_mode = (type == DT_DIR ? S_IFDIR : S_IFREG) | S_IRUSR | S_IWUSR;
@@ -609,6 +646,10 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   }
   if (errno != 0) InterpError(windows + " - " + ErrorText(errno));
   if (byName) SortNames(names);
+  // A tree is walked name by name, so that a stop comes between two.
+  bool examineAhead = !options.recurse && names.starts.size() >= SHARED_EXAMINING_NAMES;
+  std::vector<Examined> examined;
+  std::size_t examinedFrom = 0;
   std::int64_t order = 0;
   Entry current;
   for (std::size_t i = 0; i < names.starts.size(); ++i) {
@@ -617,8 +658,20 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     struct stat st;
     bool real = true;
     std::int64_t birth = 0;
-    if (ExamineEntry(fd, raw, st, birth) != 0) {
-      if (errno == ENOENT) continue;  // gone since the folder was read
+    int failed = 0;
+    if (examineAhead && i == examinedFrom + examined.size()) {
+      examinedFrom = i;
+      examineAhead = ExamineAhead(fd, names, i, examined);
+    }
+    if (examineAhead) {
+      st = examined[i - examinedFrom].st;
+      birth = examined[i - examinedFrom].birth;
+      failed = examined[i - examinedFrom].error;
+    } else {
+      failed = ExamineEntry(fd, raw, st, birth) == 0 ? 0 : errno;
+    }
+    if (failed != 0) {
+      if (failed == ENOENT) continue;  // gone since the folder was read
       st = UnexaminedEntry(self, (NameFlags(names, i) & NAME_SAYS_DIR) ? DT_DIR : DT_UNKNOWN);
     }
     dev_t ownDevice = st.st_dev;

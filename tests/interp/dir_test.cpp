@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "interp/builtin_check.h"
 #include "platform/command.h"
+#include "platform/listedentries.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -430,4 +432,34 @@ TEST(DirUtf8, NamesTravelInUtf8) {
   }
   setenv("ZAVRO_CODEPAGE", "850", 1);
   ReloadEnvironment();
+}
+
+// A large folder is examined ahead in pieces by two threads: each line
+// still carries its own entry's size, past the pieces' edges too, and the
+// facts kept for the panel name each entry's own file.
+TEST(Dir, ALargeFolderListsEachEntryWithItsOwnFacts) {
+  CommandSandbox box;
+  const int COUNT = 9000;  // more than one piece of names
+  for (int i = 0; i < COUNT; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "c/Veel/f%05d.txt", i);
+    box.Write(name, std::string(static_cast<std::size_t>(i % 97), 'x'));
+  }
+  StartCollectingListedEntries();
+  std::vector<std::string> lines = Lines(Listing(box, "dir /a /on Veel"));
+  std::string folder;
+  std::vector<ListedEntry> seen = TakeListedEntries(folder);
+  ASSERT_GE(lines.size(), static_cast<std::size_t>(COUNT + 7));
+  ASSERT_EQ(seen.size(), static_cast<std::size_t>(COUNT + 2));  // with "." and ".."
+  for (int i = 0; i < COUNT; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%05d.txt", i);
+    const std::string& line = lines[static_cast<std::size_t>(7 + i)];
+    ASSERT_EQ(line.substr(36), name) << line;
+    ASSERT_EQ(std::stoi(line.substr(20, 15)), i % 97) << line;
+    struct stat st;
+    ASSERT_EQ(stat(box.Path(std::string("c/Veel/") + name).c_str(), &st), 0);
+    ASSERT_EQ(seen[static_cast<std::size_t>(2 + i)].shown, name);
+    ASSERT_EQ(seen[static_cast<std::size_t>(2 + i)].identity.inode, st.st_ino) << name;
+  }
 }
