@@ -1,8 +1,10 @@
 // The browser in a real terminal (tmux), started from a shell in a fixture
 // folder: the first panel, walking into a folder and back, the help screen,
 // leaving with 'x' through the shell functions that follow the user,
-// Ctrl+C, and a window made taller.
+// Ctrl+C, a window made taller, and a listing scrolled by lines and pages
+// drawn as a full repaint would draw it.
 #include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,7 +33,52 @@ class PanelTerminal : public ZavroInTmux {
     EXPECT_TRUE(WaitFor("\nweer-in-de-shell")) << Screen();
   }
 
+ public:
+  std::string ColouredScreen() { return Screen("-e"); }
+
 };
+
+// The screen as the terminal shows it, colours included, once it has not
+// changed for a tenth of a second.
+std::string SettledScreen(PanelTerminal& test);
+
+// Scrolling moves the rows the terminal already shows (its scrolling
+// region) and writes only what is new: after each way of scrolling, the
+// screen equals what Ctrl+L draws from nothing.
+TEST_F(PanelTerminal, ScrolledRowsShowWhatAFullRepaintShows) {
+  for (int i = 0; i < 60; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "c/work/r%02d.txt", i);
+    box_.File(name, std::string(static_cast<std::size_t>(i), 'x'));
+  }
+  StartPanel();
+  ASSERT_TRUE(WaitFor("r20.txt")) << Screen();
+  const char* moves[] = {"Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down "
+                         "Down Down Down Down Down Down Down Down Down Down Down Down",
+                         "Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up",
+                         "PgDn", "Down Down Down", "End", "Up Up", "Home"};
+  for (const char* keys : moves) {
+    SCOPED_TRACE(keys);
+    Keys(keys);
+    std::string drawn = SettledScreen(*this);
+    Keys("C-l");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(SettledScreen(*this), drawn);
+  }
+  Keys("Escape");
+  ExpectShellUsable();
+}
+
+std::string SettledScreen(PanelTerminal& test) {
+  std::string last = test.ColouredScreen();
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string now = test.ColouredScreen();
+    if (now == last) return now;
+    last = now;
+  }
+  return last;
+}
 
 TEST_F(PanelTerminal, WalksIntoAFolderAndBack) {
   StartPanel();
