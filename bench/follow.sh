@@ -38,10 +38,10 @@ delay() {  # folder, seconds between tries
   local best=-1 t0 took
   start "$1" >/dev/null || { echo "-1"; return; }
   for i in 1 2 3; do
-    t0=$(milliseconds)
+    stamp; t0=$STAMP
     : > "$root/c/$1/aaaa-nieuw-$i.txt"
     wait_for "aaaa-nieuw-$i.txt" || { echo "-1"; stop; return; }
-    took=$(( $(milliseconds) - t0 ))
+    stamp; took=$(( STAMP - t0 ))
     [ "$best" -lt 0 ] || [ "$took" -lt "$best" ] && best=$took
     rm -f "$root/c/$1/aaaa-nieuw-$i.txt"
     wait_gone "aaaa-nieuw"
@@ -60,12 +60,12 @@ printf "  outside change to screen, 100,000 entries:  %6d ms (target < 500)\n" "
 pid=$(start small)
 if [ -n "$pid" ]; then
   c0=$(cpu_ticks "$pid")
-  t0=$(milliseconds)
+  stamp; t0=$STAMP
   writes=$(perl -MTime::HiRes=time,sleep -e '
     my ($file, $n, $end) = ($ARGV[0], 0, time + 5);
     while (time < $end) { open(my $f, ">", $file) or die; print $f ++$n, "\n"; close $f; sleep 0.01 }
     print $n' "$root/c/small/druk.log")
-  elapsed=$(( $(milliseconds) - t0 ))
+  stamp; elapsed=$(( STAMP - t0 ))
   c1=$(cpu_ticks "$pid")
   stop
   awk -v c=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v ms="$elapsed" -v w="$writes" 'BEGIN {

@@ -29,13 +29,13 @@ run_once() {  # folder, command, hundreds of Downs, help key, text the help show
   local start i took=-1
   if wait_for "verslag-000000"; then
     sleep 0.3
-    start=$(milliseconds)
+    stamp; start=$STAMP
     for (( i = 0; i < $3; ++i )); do
       # shellcheck disable=SC2086
-      tmux -L "$server" send-keys -t bench $downs
+      pane_keys $downs
     done
-    tmux -L "$server" send-keys -t bench "$4"
-    wait_for "$5" && took=$(( $(milliseconds) - start ))
+    pane_keys "$4"
+    wait_for "$5" && { stamp; took=$(( STAMP - start )); }
   fi
   tmux -L "$server" kill-session -t bench
   echo "$took"

@@ -24,16 +24,16 @@ downs="$(printf 'Down %.0s' $(seq 20))"
 # One run: prints "first-frame-ms keys-ms high-water-kB".
 run_once() {  # command, help key, text the help shows
   local start first keys pid
-  start=$(milliseconds)
+  stamp; start=$STAMP
   tmux -L "$server" -f /dev/null new-session -d -s bench -x 80 -y 25 -c "$root/c/big" "$1"
   wait_for "verslag-000000" || { echo "0 0 0"; return; }
-  first=$(( $(milliseconds) - start ))
+  stamp; first=$(( STAMP - start ))
   pid="$(tmux -L "$server" list-panes -t bench -F '#{pane_pid}')"
-  start=$(milliseconds)
+  stamp; start=$STAMP
   # shellcheck disable=SC2086
-  tmux -L "$server" send-keys -t bench $downs "$2"
+  pane_keys $downs "$2"
   wait_for "$3" || { echo "0 0 0"; return; }
-  keys=$(( $(milliseconds) - start ))
+  stamp; keys=$(( STAMP - start ))
   echo "$first $keys $(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")"
   tmux -L "$server" kill-session -t bench
 }

@@ -30,23 +30,23 @@ zavro_once() {
   local start first
   tmux -L "$server" -f /dev/null new-session -d -s bench -x 80 -y 25 -c "$root/c/tekst" "$zavro"
   wait_for "groot.txt" || { echo "0 0"; return; }
-  start=$(milliseconds)
-  tmux -L "$server" send-keys -t bench Down Enter
+  stamp; start=$STAMP
+  pane_keys Down Enter
   wait_for "regel 00000022" || { echo "0 0"; return; }
-  first=$(( $(milliseconds) - start ))
-  start=$(milliseconds)
-  tmux -L "$server" send-keys -t bench End
+  stamp; first=$(( STAMP - start ))
+  stamp; start=$STAMP
+  pane_keys End
   wait_for "regel 0117964" || { echo "$first 0"; return; }
-  echo "$first $(( $(milliseconds) - start ))"
+  stamp; echo "$first $(( STAMP - start ))"
   tmux -L "$server" kill-session -t bench
 }
 
 less_once() {
   local start
-  start=$(milliseconds)
+  stamp; start=$STAMP
   tmux -L "$server" -f /dev/null new-session -d -s bench -x 80 -y 25 "$less"
   wait_for "regel 00000022" || { echo "0"; return; }
-  echo $(( $(milliseconds) - start ))
+  stamp; echo $(( STAMP - start ))
   tmux -L "$server" kill-session -t bench
 }
 
