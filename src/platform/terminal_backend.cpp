@@ -349,12 +349,29 @@ void ReadFrameStrings() {
 std::string frame;
 int framePen = -1;  // the colours the terminal writes in now; -1 when not known
 
+// A string of the terminal's description without its padding ("$<5>", a
+// delay a slow terminal of old needed; an emulator needs none).
+void PutString(const char* capability) {
+  if (capability == nullptr) return;
+  for (const char* at = capability; *at != '\0'; ++at) {
+    if (at[0] == '$' && at[1] == '<') {
+      const char* end = at + 2;
+      while ((*end >= '0' && *end <= '9') || *end == '.' || *end == '*' || *end == '/') ++end;
+      if (*end == '>' && end > at + 2) {
+        at = end;
+        continue;
+      }
+    }
+    frame += *at;
+  }
+}
+
 void PutParameterized(const char* capability, int first, int second) {
-  if (capability != nullptr) frame += tiparm(capability, first, second);
+  if (capability != nullptr) PutString(tiparm(capability, first, second));
 }
 
 void PutPlain() {
-  if (frameStrings.plain != nullptr) frame += frameStrings.plain;
+  PutString(frameStrings.plain);
   framePen = -1;
 }
 
@@ -373,7 +390,7 @@ void SetPen(unsigned char colors) {
     bool wasBold = framePen >= 0 && (framePen & 8) != 0;
     bool bold = (foreground & 8) != 0;
     if (wasBold && !bold) PutPlain();
-    if (bold && !wasBold && s.bold != nullptr) frame += s.bold;
+    if (bold && !wasBold) PutString(s.bold);
     PutParameterized(s.foreground, CursesColor(foreground & 7), 0);
     PutParameterized(s.background, CursesColor(background & 7), 0);
   } else {
@@ -381,7 +398,7 @@ void SetPen(unsigned char colors) {
     bool wasReverse = framePen >= 0 && ((framePen >> 4) == 7 || (framePen >> 4) >= 9);
     if (framePen < 0 || reverse != wasReverse) {
       PutPlain();
-      if (reverse && s.reverse != nullptr) frame += s.reverse;
+      if (reverse) PutString(s.reverse);
     }
   }
   framePen = colors;
@@ -483,7 +500,7 @@ void ScrollMovedRows(const ConsoleGrid& grid, int rows) {
   PutPlain();  // rows scrolled in take the plain colours until drawn
   PutParameterized(s.scrollRegion, top - 1, bottom - 1);
   PutParameterized(s.placeCursor, bestShift > 0 ? bottom - 1 : top - 1, 0);
-  for (int i = 0; i < count; ++i) frame += bestShift > 0 ? s.scrollUp : s.scrollDown;
+  for (int i = 0; i < count; ++i) PutString(bestShift > 0 ? s.scrollUp : s.scrollDown);
   PutParameterized(s.scrollRegion, 0, LINES - 1);
   // What the terminal shows now: the region's rows moved, those scrolled in unknown.
   std::vector<ConsoleCell> region(shownCells.begin() + static_cast<std::ptrdiff_t>(top - 1) * SCREEN_COLUMNS,
@@ -564,7 +581,7 @@ void Present() {
   if (!shownValid || shownRows != grid.rows) {
     // The rows and columns outside the grid stay in the terminal's own colours.
     PutPlain();
-    if (frameStrings.clearAll != nullptr) frame += frameStrings.clearAll;
+    PutString(frameStrings.clearAll);
     shownCells.assign(grid.cells.size(), UNKNOWN_CELL);
     shownRows = grid.rows;
   }

@@ -66,6 +66,16 @@ TEST_F(ConsoleTerminal, EightColoursAndNoUtf8LocaleStillShowEverything) {
   ExpectShellUsable();
 }
 
+// vt100's description asks for delays ("$<5>") after some of its strings;
+// they never reach the screen.
+TEST_F(ConsoleTerminal, ATerminalWhoseStringsHavePaddingShowsNoneOfIt) {
+  StartDemo("LANG=C.UTF-8 TERM=vt100");
+  EXPECT_EQ(Row(3), "    yellow on blue\n");
+  EXPECT_EQ(Screen().find("$<"), std::string::npos) << Screen();
+  Keys("q");
+  ExpectShellUsable();
+}
+
 TEST_F(ConsoleTerminal, KeysArriveDecoded) {
   StartDemo();
   struct Sent {
