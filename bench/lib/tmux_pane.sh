@@ -25,6 +25,11 @@ stamp() { STAMP=$(( ${EPOCHREALTIME/./} / 1000 )); }
 # A write to a client that has gone must fail, not end the script.
 trap '' PIPE
 
+# A session that outlives each "bench" session keeps the server running: a
+# session made while the server of the last one was still ending failed
+# ("server exited unexpectedly"). The script's kill-server ends it.
+tmux -L "$server" -f /dev/null new-session -d -s keep "sleep 2147483647" 2>/dev/null
+
 pane_client=""  # the control client's process id, "" when none
 pane_fifos=""   # the folder of its two pipes
 PANE=""         # the pane's text at the last look
