@@ -82,8 +82,10 @@ struct Slot {
   bool changed = false;      // an event came since the slot was armed
   bool entriesChanged = false;  // one that was more than a write or an attribute change of an entry
   std::string path;          // the folder as the panel names it
+  std::string posix;         // where it led
   dev_t device = 0;          // and the folder that path led to
   ino_t inode = 0;
+  bool watchAgain = false;   // a link was made, a link's file replaced or events lost: the watches are made anew
 };
 
 struct Watcher {
@@ -209,6 +211,35 @@ bool ContentsOnly(const Slot& slot, const inotify_event& event) {
   if (event.mask & ~CONTENTS) return false;
   if (!slot.watches.empty() && event.wd == slot.watches.front()) return event.len > 0;  // not the folder itself
   return Holds(slot, event.wd);
+}
+
+// An event after which the slot's watches no longer cover what its listing
+// shows: events were lost, a symbolic link was made in the folder (its
+// file must be watched), or a link's file was replaced or its watch ended.
+bool NeedsWatchesAgain(const Slot& slot, const inotify_event& event, const char* name) {
+  if (event.mask & IN_Q_OVERFLOW) return true;
+  if (slot.watches.empty()) return false;
+  if (event.wd != slot.watches.front()) {
+    constexpr std::uint32_t WRITES = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE;
+    return Holds(slot, event.wd) && (event.mask & ~WRITES) != 0;
+  }
+  if (!(event.mask & (IN_CREATE | IN_MOVED_TO)) || event.len == 0) return false;
+  struct stat st;
+  return fstatat(AT_FDCWD, (slot.posix + "/" + name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The slot watches the folder path leads to in full, every folder above it
+// too, the folder is still one the watch is trusted on, and nothing since
+// asked for its watches to be made anew: they can stay as they are for the
+// next listing.
+bool StillWatches(const Slot& mine, const std::string& path) {
+  if (!mine.armed || !mine.pathWatched || mine.watchAgain || mine.watches.empty() || mine.path != path ||
+      !OnLocalFileSystem(mine.posix)) {
+    return false;
+  }
+  dev_t device;
+  ino_t inode;
+  return Locate(path, device, inode) && device == mine.device && inode == mine.inode;
 }
 
 // A mount made or removed anywhere since the last look (the kernel reports it
@@ -346,6 +377,7 @@ void NoteWatchEvents(const char* bytes, std::size_t count) {
       if ((event.mask & IN_Q_OVERFLOW) || Holds(slot, event.wd) || ChangesPath(slot, event, name)) {
         slot.changed = true;
         if (!ContentsOnly(slot, event)) slot.entriesChanged = true;
+        if (NeedsWatchesAgain(slot, event, name)) slot.watchAgain = true;
       }
     }
     if ((event.mask & IN_Q_OVERFLOW) || std::find(watcher.listingFiles.begin(), watcher.listingFiles.end(),
@@ -359,11 +391,19 @@ void NoteWatchEvents(const char* bytes, std::size_t count) {
 void WatchFolder(int slot, const std::string& path) {
   if (!ValidSlot(slot) || !Usable()) return;
   ReadEvents(true);  // what happened to the other slot's folder stays noted
-  Unwatch(slot);
   Slot& mine = watcher.slots[slot];
+  // The same folder listed again (after a change in it): adding the watch
+  // of a large folder again and reading it for links cost more than a tenth
+  // of the new listing.
+  if (StillWatches(mine, path)) {
+    mine.changed = mine.entriesChanged = false;
+    return;
+  }
+  Unwatch(slot);
   std::string posix;
   if (!ResolveExisting(path, posix) || !OnLocalFileSystem(posix) || !Locate(path, mine.device, mine.inode)) return;
   mine.path = path;
+  mine.posix = posix;
   int wd = inotify_add_watch(watcher.fd, posix.c_str(), FOLDER_EVENTS);
   if (wd < 0) return;
   mine.watches.push_back(wd);
