@@ -295,6 +295,11 @@ void StartWork() {
   if (!work.grouped) work.stopped = false;
 }
 
+void EndWork() {
+  CloseCountLevels();
+  count = Count{};
+}
+
 bool WorkOn(const char* name) {
   if (work.quietMilliseconds >= 0) work.name = name;
   return Tick();
