@@ -67,7 +67,15 @@ paste_copy() {
   echo "$took"
 }
 
-best() { sort -n | awk '$1 >= 0' | head -1; }
+best() { tr ' ' '\n' | awk 'NF && $1 >= 0' | sort -n | head -1; }
+
+# Removes what a run made, written out. The runs of the program and of the
+# tool alternate, and a copy nobody times comes first, so that neither side
+# always runs just after a large removal.
+drop() {
+  rm -rf "$@"
+  sync
+}
 
 # The shell command $2 run in folder c/$1 by a shell in the pane, from its
 # Enter to the line printed after it.
@@ -97,9 +105,17 @@ line() {  # what, zavro ms, tool, tool ms (in the pane), target, tool ms bare
 mkdir -p "$root/c/groot"
 head -c 1G /dev/urandom >"$root/c/groot/groot.bin"
 cat "$root/c/groot/groot.bin" >/dev/null
-z=$(for _ in 1 2; do paste_copy groot groot.bin; rm -f "$root/c/groot/groot(Kopie).bin"; done | best)
-c=$(for _ in 1 2; do tool_in_pane groot "cp -a groot.bin kopie.bin"; rm -f "$root/c/groot/kopie.bin"; done | best)
-b=$(for _ in 1 2; do timed cp -a "$root/c/groot/groot.bin" "$root/c/groot/kopie.bin"; rm -f "$root/c/groot/kopie.bin"; done | best)
+cp "$root/c/groot/groot.bin" "$root/c/groot/kopie.bin"
+drop "$root/c/groot/kopie.bin"
+zs="" cs=""
+for _ in 1 2; do
+  zs="$zs $(paste_copy groot groot.bin)"
+  drop "$root/c/groot/groot(Kopie).bin"
+  cs="$cs $(tool_in_pane groot "cp -a groot.bin kopie.bin")"
+  drop "$root/c/groot/kopie.bin"
+done
+z=$(echo "$zs" | best) c=$(echo "$cs" | best)
+b=$(for _ in 1 2; do timed cp -a "$root/c/groot/groot.bin" "$root/c/groot/kopie.bin"; drop "$root/c/groot/kopie.bin"; done | best)
 line "copy of a 1 GiB file" "$z" "cp -a" "$c" "1.05" "$b"
 
 # The delay from Escape to the question while that file copies.
@@ -143,11 +159,18 @@ truncate -s 2G "$root/c/dun/dun.img"
 for at in 0 500 1000 2000; do
   head -c 4M /dev/urandom | dd of="$root/c/dun/dun.img" bs=1M seek="$at" conv=notrunc status=none
 done
-z=$(for _ in 1 2 3; do paste_copy dun dun.img; done | best)
-used=$(du -k "$root/c/dun/dun(Kopie).img" | cut -f1)
-rm -f "$root/c/dun/dun(Kopie).img"
-c=$(for _ in 1 2 3; do tool_in_pane dun "cp --sparse=always dun.img kopie.img"; rm -f "$root/c/dun/kopie.img"; done | best)
-b=$(for _ in 1 2 3; do timed cp --sparse=always "$root/c/dun/dun.img" "$root/c/dun/kopie.img"; rm -f "$root/c/dun/kopie.img"; done | best)
+# Each copy goes before the next run: one still listed would pass for the
+# next run's result at once.
+zs="" cs="" used=0
+for _ in 1 2 3; do
+  zs="$zs $(paste_copy dun dun.img)"
+  [ -e "$root/c/dun/dun(Kopie).img" ] && used=$(du -k "$root/c/dun/dun(Kopie).img" | cut -f1)
+  drop "$root/c/dun/dun(Kopie).img"
+  cs="$cs $(tool_in_pane dun "cp --sparse=always dun.img kopie.img")"
+  drop "$root/c/dun/kopie.img"
+done
+z=$(echo "$zs" | best) c=$(echo "$cs" | best)
+b=$(for _ in 1 2 3; do timed cp --sparse=always "$root/c/dun/dun.img" "$root/c/dun/kopie.img"; drop "$root/c/dun/kopie.img"; done | best)
 line "copy of a 2 GiB sparse file" "$z" "cp" "$c" "2" "$b"
 echo "    the copy takes $(( used / 1024 )) MiB on disk (the source $(( $(du -k "$root/c/dun/dun.img" | cut -f1) / 1024 )) MiB)"
 rm -rf "$root/c/dun"
@@ -162,9 +185,15 @@ make_tree() {
 }
 mkdir -p "$root/c/klein"
 make_tree "$root/c/klein/boom"
-z=$(for _ in 1 2; do paste_copy klein boom; rm -rf "$root/c/klein/boom(Kopie)"; done | best)
-c=$(for _ in 1 2; do tool_in_pane klein "cp -a boom kopie"; rm -rf "$root/c/klein/kopie"; done | best)
-b=$(for _ in 1 2; do timed cp -a "$root/c/klein/boom" "$root/c/klein/kopie"; rm -rf "$root/c/klein/kopie"; done | best)
+zs="" cs=""
+for _ in 1 2; do
+  zs="$zs $(paste_copy klein boom)"
+  drop "$root/c/klein/boom(Kopie)"
+  cs="$cs $(tool_in_pane klein "cp -a boom kopie")"
+  drop "$root/c/klein/kopie"
+done
+z=$(echo "$zs" | best) c=$(echo "$cs" | best)
+b=$(for _ in 1 2; do timed cp -a "$root/c/klein/boom" "$root/c/klein/kopie"; drop "$root/c/klein/kopie"; done | best)
 line "copy of 10,000 small files" "$z" "cp -a" "$c" "1.2" "$b"
 
 # Their move onto a tmpfs, and back for the next run.
@@ -204,11 +233,11 @@ for _ in 1 2 3; do
   keys d j
   wait_gone "weg" && zs="$zs $(( $(milliseconds) - t0 ))"
   stop
-  rm -rf "$root/c/wis/weg"
+  drop "$root/c/wis/weg"
 done
 z=$(echo "$zs" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)
-c=$(for _ in 1 2 3; do cp -a "$root/c/klein/boom" "$root/c/klein/weg"; tool_in_pane klein "rm -rf weg"; done | best)
-b=$(for _ in 1 2 3; do cp -a "$root/c/klein/boom" "$root/c/klein/weg"; timed rm -rf "$root/c/klein/weg"; done | best)
+c=$(for _ in 1 2 3; do cp -a "$root/c/klein/boom" "$root/c/klein/weg"; tool_in_pane klein "rm -rf weg"; drop; done | best)
+b=$(for _ in 1 2 3; do cp -a "$root/c/klein/boom" "$root/c/klein/weg"; timed rm -rf "$root/c/klein/weg"; drop; done | best)
 line "delete of 10,000 files" "${z:--1}" "rm -rf" "$c" "1.2" "$b"
 rm -rf "$root/c/klein" "$root/c/wis"
 
