@@ -196,47 +196,63 @@ z=$(echo "$zs" | best) c=$(echo "$cs" | best)
 b=$(for _ in 1 2; do timed cp -a "$root/c/klein/boom" "$root/c/klein/kopie"; drop "$root/c/klein/kopie"; done | best)
 line "copy of 10,000 small files" "$z" "cp -a" "$c" "1.2" "$b"
 
-# Their move onto a tmpfs, and back for the next run.
+# Their move onto a tmpfs ('v' "2" "D:\"), up to the panel without them.
+move_tree() {
+  local t0
+  start klein boom || { echo -1; return; }
+  keys v
+  sleep 0.2
+  keys 2
+  sleep 0.2
+  keys 'D:\'
+  sync
+  sleep 0.2
+  t0=$(milliseconds)
+  keys Enter
+  wait_gone "boom" && echo $(( $(milliseconds) - t0 ))
+  stop
+}
+
+# Their delete ('d' "j") of a copy made for the run in c/wis.
+delete_tree() {
+  local t0
+  cp -a "$root/c/klein/boom" "$root/c/klein/weg"
+  mkdir -p "$root/c/wis" && mv "$root/c/klein/weg" "$root/c/wis/weg"
+  start wis weg || { echo -1; return; }
+  sync
+  sleep 0.2
+  t0=$(milliseconds)
+  keys d j
+  wait_gone "weg" && echo $(( $(milliseconds) - t0 ))
+  stop
+  drop "$root/c/wis/weg"
+}
+
+# The move, and back for the next run.
 if [ "$tmpfs" = 1 ]; then
-  zs=""
+  zs="" cs=""
   for _ in 1 2 3; do
-    start klein boom || break
-    keys v
-    sleep 0.2
-    keys 2
-    sleep 0.2
-    keys 'D:\'
-    sync
-    sleep 0.2
-    t0=$(milliseconds)
-    keys Enter
-    wait_gone "boom" && zs="$zs $(( $(milliseconds) - t0 ))"
-    stop
+    zs="$zs $(move_tree)"
+    mv "$root/d/boom" "$root/c/klein/boom"
+    cs="$cs $(tool_in_pane klein "mv boom '$root/d/boom'")"
     mv "$root/d/boom" "$root/c/klein/boom"
   done
-  z=$(echo "$zs" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)
-  c=$(for _ in 1 2 3; do tool_in_pane klein "mv boom '$root/d/boom'"; mv "$root/d/boom" "$root/c/klein/boom"; done | best)
+  z=$(echo "$zs" | best) c=$(echo "$cs" | best)
   b=$(for _ in 1 2 3; do timed mv "$root/c/klein/boom" "$root/d/boom"; mv "$root/d/boom" "$root/c/klein/boom"; done | best)
   line "move of 10,000 files onto tmpfs" "${z:--1}" "mv" "$c" "1.2" "$b"
 else
   echo "  move of 10,000 files onto tmpfs: no tmpfs could be mounted: skipped"
 fi
 
-# Their delete, the tree made again for each run.
-zs=""
+# The delete, the tree made again for each run.
+zs="" cs=""
 for _ in 1 2 3; do
+  zs="$zs $(delete_tree)"
   cp -a "$root/c/klein/boom" "$root/c/klein/weg"
-  mkdir -p "$root/c/wis" && mv "$root/c/klein/weg" "$root/c/wis/weg"
-  start wis weg || break
-  sync
-  t0=$(milliseconds)
-  keys d j
-  wait_gone "weg" && zs="$zs $(( $(milliseconds) - t0 ))"
-  stop
-  drop "$root/c/wis/weg"
+  cs="$cs $(tool_in_pane klein "rm -rf weg")"
+  drop
 done
-z=$(echo "$zs" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)
-c=$(for _ in 1 2 3; do cp -a "$root/c/klein/boom" "$root/c/klein/weg"; tool_in_pane klein "rm -rf weg"; drop; done | best)
+z=$(echo "$zs" | best) c=$(echo "$cs" | best)
 b=$(for _ in 1 2 3; do cp -a "$root/c/klein/boom" "$root/c/klein/weg"; timed rm -rf "$root/c/klein/weg"; drop; done | best)
 line "delete of 10,000 files" "${z:--1}" "rm -rf" "$c" "1.2" "$b"
 rm -rf "$root/c/klein" "$root/c/wis"
