@@ -7,7 +7,13 @@
 # delay from Escape to "Afbreken? (J/N)" while 1 GiB copies, and 'g' on
 # 100,000 files. Best of two (the 1 GiB cases and the small files) or
 # three. Each run begins after a sync, so that no run pays for the writing
-# of the one before. The data lies in a scratch folder under TMPDIR (or
+# of the one before. The tool is timed the way the program is: typed into a
+# shell in the same kind of pane, from Enter to the line it prints when
+# done, found by the same polling of the pane. That polling (a tmux client
+# and a grep every few milliseconds) takes much of one core of a small
+# machine, and long work beside it slows by a third or more; a tool timed
+# bare would be spared both that and the terminal's own delay. Its bare
+# time is shown beside. The data lies in a scratch folder under TMPDIR (or
 # /tmp); the move is skipped where no tmpfs can be mounted (not root).
 # Skipped where tmux is not installed. On a loaded machine the figures
 # scatter: the F1 line tells what the terminal and the polling add.
@@ -61,20 +67,56 @@ paste_copy() {
   echo "$took"
 }
 
-best() { sort -n | awk '$1 >= 0' | head -1; }
+best() { tr ' ' '\n' | awk 'NF && $1 >= 0' | sort -n | head -1; }
 
-line() {  # what, zavro ms, tool, tool ms, target
-  awk -v w="$1" -v z="$2" -v t="$3" -v s="$4" -v g="$5" 'BEGIN {
-    printf "  %-34s zavro %6d ms   %-7s %6d ms   ratio %4.2f (target %s)\n", w, z, t, s, z / (s ? s : 1), g }'
+# Removes what a run made, written out. The runs of the program and of the
+# tool alternate, and a copy nobody times comes first, so that neither side
+# always runs just after a large removal.
+drop() {
+  rm -rf "$@"
+  sync
+}
+
+# The shell command $2 run in folder c/$1 by a shell in the pane, from its
+# Enter to the line printed after it.
+tool_in_pane() {
+  local t0 took
+  tmux -L "$server" -f /dev/null new-session -d -s bench -x 80 -y 25 -c "$root/c/$1" \
+    "exec env PS1='klaar> ' LANG=C.UTF-8 TERM=xterm-256color bash --norc --noprofile"
+  wait_for "klaar>" || { stop; echo -1; return; }
+  # The line as typed shows KL''AAR; only the tool's end prints KLAAR.
+  tmux -L "$server" send-keys -t bench -l "$2; echo KL''AAR"
+  sync
+  sleep 0.3
+  t0=$(milliseconds)
+  keys Enter
+  wait_for "KLAAR" || { stop; echo -1; return; }
+  took=$(( $(milliseconds) - t0 ))
+  stop
+  echo "$took"
+}
+
+line() {  # what, zavro ms, tool, tool ms (in the pane), target, tool ms bare
+  awk -v w="$1" -v z="$2" -v t="$3" -v s="$4" -v g="$5" -v b="${6:--1}" 'BEGIN {
+    printf "  %-34s zavro %6d ms   %-7s %6d ms   ratio %4.2f (target %s; %s bare %d ms)\n", w, z, t, s, z / (s ? s : 1), g, t, b }'
 }
 
 # 1 GiB of data.
 mkdir -p "$root/c/groot"
 head -c 1G /dev/urandom >"$root/c/groot/groot.bin"
 cat "$root/c/groot/groot.bin" >/dev/null
-z=$(for _ in 1 2; do paste_copy groot groot.bin; rm -f "$root/c/groot/groot(Kopie).bin"; done | best)
-c=$(for _ in 1 2; do timed cp -a "$root/c/groot/groot.bin" "$root/c/groot/kopie.bin"; rm -f "$root/c/groot/kopie.bin"; done | best)
-line "copy of a 1 GiB file" "$z" "cp -a" "$c" "1.05"
+cp "$root/c/groot/groot.bin" "$root/c/groot/kopie.bin"
+drop "$root/c/groot/kopie.bin"
+zs="" cs=""
+for _ in 1 2; do
+  zs="$zs $(paste_copy groot groot.bin)"
+  drop "$root/c/groot/groot(Kopie).bin"
+  cs="$cs $(tool_in_pane groot "cp -a groot.bin kopie.bin")"
+  drop "$root/c/groot/kopie.bin"
+done
+z=$(echo "$zs" | best) c=$(echo "$cs" | best)
+b=$(for _ in 1 2; do timed cp -a "$root/c/groot/groot.bin" "$root/c/groot/kopie.bin"; drop "$root/c/groot/kopie.bin"; done | best)
+line "copy of a 1 GiB file" "$z" "cp -a" "$c" "1.05" "$b"
 
 # The delay from Escape to the question while that file copies.
 delays=""
@@ -117,11 +159,19 @@ truncate -s 2G "$root/c/dun/dun.img"
 for at in 0 500 1000 2000; do
   head -c 4M /dev/urandom | dd of="$root/c/dun/dun.img" bs=1M seek="$at" conv=notrunc status=none
 done
-z=$(for _ in 1 2 3; do paste_copy dun dun.img; done | best)
-used=$(du -k "$root/c/dun/dun(Kopie).img" | cut -f1)
-rm -f "$root/c/dun/dun(Kopie).img"
-c=$(for _ in 1 2 3; do timed cp --sparse=always "$root/c/dun/dun.img" "$root/c/dun/kopie.img"; rm -f "$root/c/dun/kopie.img"; done | best)
-line "copy of a 2 GiB sparse file" "$z" "cp" "$c" "2"
+# Each copy goes before the next run: one still listed would pass for the
+# next run's result at once.
+zs="" cs="" used=0
+for _ in 1 2 3; do
+  zs="$zs $(paste_copy dun dun.img)"
+  [ -e "$root/c/dun/dun(Kopie).img" ] && used=$(du -k "$root/c/dun/dun(Kopie).img" | cut -f1)
+  drop "$root/c/dun/dun(Kopie).img"
+  cs="$cs $(tool_in_pane dun "cp --sparse=always dun.img kopie.img")"
+  drop "$root/c/dun/kopie.img"
+done
+z=$(echo "$zs" | best) c=$(echo "$cs" | best)
+b=$(for _ in 1 2 3; do timed cp --sparse=always "$root/c/dun/dun.img" "$root/c/dun/kopie.img"; drop "$root/c/dun/kopie.img"; done | best)
+line "copy of a 2 GiB sparse file" "$z" "cp" "$c" "2" "$b"
 echo "    the copy takes $(( used / 1024 )) MiB on disk (the source $(( $(du -k "$root/c/dun/dun.img" | cut -f1) / 1024 )) MiB)"
 rm -rf "$root/c/dun"
 
@@ -135,51 +185,76 @@ make_tree() {
 }
 mkdir -p "$root/c/klein"
 make_tree "$root/c/klein/boom"
-z=$(for _ in 1 2; do paste_copy klein boom; rm -rf "$root/c/klein/boom(Kopie)"; done | best)
-c=$(for _ in 1 2; do timed cp -a "$root/c/klein/boom" "$root/c/klein/kopie"; rm -rf "$root/c/klein/kopie"; done | best)
-line "copy of 10,000 small files" "$z" "cp -a" "$c" "1.2"
+zs="" cs=""
+for _ in 1 2; do
+  zs="$zs $(paste_copy klein boom)"
+  drop "$root/c/klein/boom(Kopie)"
+  cs="$cs $(tool_in_pane klein "cp -a boom kopie")"
+  drop "$root/c/klein/kopie"
+done
+z=$(echo "$zs" | best) c=$(echo "$cs" | best)
+b=$(for _ in 1 2; do timed cp -a "$root/c/klein/boom" "$root/c/klein/kopie"; drop "$root/c/klein/kopie"; done | best)
+line "copy of 10,000 small files" "$z" "cp -a" "$c" "1.2" "$b"
 
-# Their move onto a tmpfs, and back for the next run.
+# Their move onto a tmpfs ('v' "2" "D:\"), up to the panel without them.
+move_tree() {
+  local t0
+  start klein boom || { echo -1; return; }
+  keys v
+  sleep 0.2
+  keys 2
+  sleep 0.2
+  keys 'D:\'
+  sync
+  sleep 0.2
+  t0=$(milliseconds)
+  keys Enter
+  wait_gone "boom" && echo $(( $(milliseconds) - t0 ))
+  stop
+}
+
+# Their delete ('d' "j") of a copy made for the run in c/wis.
+delete_tree() {
+  local t0
+  cp -a "$root/c/klein/boom" "$root/c/klein/weg"
+  mkdir -p "$root/c/wis" && mv "$root/c/klein/weg" "$root/c/wis/weg"
+  start wis weg || { echo -1; return; }
+  sync
+  sleep 0.2
+  t0=$(milliseconds)
+  keys d j
+  wait_gone "weg" && echo $(( $(milliseconds) - t0 ))
+  stop
+  drop "$root/c/wis/weg"
+}
+
+# The move, and back for the next run.
 if [ "$tmpfs" = 1 ]; then
-  zs=""
+  zs="" cs=""
   for _ in 1 2 3; do
-    start klein boom || break
-    keys v
-    sleep 0.2
-    keys 2
-    sleep 0.2
-    keys 'D:\'
-    sync
-    sleep 0.2
-    t0=$(milliseconds)
-    keys Enter
-    wait_gone "boom" && zs="$zs $(( $(milliseconds) - t0 ))"
-    stop
+    zs="$zs $(move_tree)"
+    mv "$root/d/boom" "$root/c/klein/boom"
+    cs="$cs $(tool_in_pane klein "mv boom '$root/d/boom'")"
     mv "$root/d/boom" "$root/c/klein/boom"
   done
-  z=$(echo "$zs" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)
-  c=$(for _ in 1 2 3; do timed mv "$root/c/klein/boom" "$root/d/boom"; mv "$root/d/boom" "$root/c/klein/boom"; done | best)
-  line "move of 10,000 files onto tmpfs" "${z:--1}" "mv" "$c" "1.2"
+  z=$(echo "$zs" | best) c=$(echo "$cs" | best)
+  b=$(for _ in 1 2 3; do timed mv "$root/c/klein/boom" "$root/d/boom"; mv "$root/d/boom" "$root/c/klein/boom"; done | best)
+  line "move of 10,000 files onto tmpfs" "${z:--1}" "mv" "$c" "1.2" "$b"
 else
   echo "  move of 10,000 files onto tmpfs: no tmpfs could be mounted: skipped"
 fi
 
-# Their delete, the tree made again for each run.
-zs=""
+# The delete, the tree made again for each run.
+zs="" cs=""
 for _ in 1 2 3; do
+  zs="$zs $(delete_tree)"
   cp -a "$root/c/klein/boom" "$root/c/klein/weg"
-  mkdir -p "$root/c/wis" && mv "$root/c/klein/weg" "$root/c/wis/weg"
-  start wis weg || break
-  sync
-  t0=$(milliseconds)
-  keys d j
-  wait_gone "weg" && zs="$zs $(( $(milliseconds) - t0 ))"
-  stop
-  rm -rf "$root/c/wis/weg"
+  cs="$cs $(tool_in_pane klein "rm -rf weg")"
+  drop
 done
-z=$(echo "$zs" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)
-c=$(for _ in 1 2 3; do cp -a "$root/c/klein/boom" "$root/c/klein/weg"; timed rm -rf "$root/c/klein/weg"; done | best)
-line "delete of 10,000 files" "${z:--1}" "rm -rf" "$c" "1.2"
+z=$(echo "$zs" | best) c=$(echo "$cs" | best)
+b=$(for _ in 1 2 3; do cp -a "$root/c/klein/boom" "$root/c/klein/weg"; timed rm -rf "$root/c/klein/weg"; drop; done | best)
+line "delete of 10,000 files" "${z:--1}" "rm -rf" "$c" "1.2" "$b"
 rm -rf "$root/c/klein" "$root/c/wis"
 
 # 'g' on 100,000 files in 100 folders.
@@ -198,5 +273,6 @@ for _ in 1 2 3; do
   stop
 done
 z=$(echo "$zs" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)
-c=$(for _ in 1 2 3; do t0=$(milliseconds); du -sb "$root/c/tel/veel" >/dev/null; echo $(( $(milliseconds) - t0 )); done | best)
-line "'g' on 100,000 files" "${z:--1}" "du -sb" "$c" "1.5"
+c=$(for _ in 1 2 3; do tool_in_pane tel "du -sb veel >/dev/null"; done | best)
+b=$(for _ in 1 2 3; do t0=$(milliseconds); du -sb "$root/c/tel/veel" >/dev/null; echo $(( $(milliseconds) - t0 )); done | best)
+line "'g' on 100,000 files" "${z:--1}" "du -sb" "$c" "1.5" "$b"

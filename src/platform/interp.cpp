@@ -437,6 +437,7 @@ int RunCommand(const std::string& line) {
   StartWork();
   int code = ExecuteLine(line, nullptr, nullptr);
   report.stopped = WorkStopped();
+  EndWork();
   return code;
 }
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr long POLL_MILLISECONDS = 20;   // keys looked at: an Escape is told alone after 50 ms more
+constexpr long POLL_MILLISECONDS = 10;   // keys looked at: an Escape is told alone after 50 ms more
 constexpr long DRAW_MILLISECONDS = 250;  // figures redrawn
 constexpr int COUNT_STEPS = 256;         // entries counted at every report
 constexpr int STOP_COUNT_STEPS = 100000; // counted at most after a stop, for the total
@@ -293,6 +293,11 @@ void StartWork() {
   CloseCountLevels();
   count = Count{};
   if (!work.grouped) work.stopped = false;
+}
+
+void EndWork() {
+  CloseCountLevels();
+  count = Count{};
 }
 
 bool WorkOn(const char* name) {

@@ -12,6 +12,7 @@
 //     while (more) { if (!WorkBytes(got)) return ECANCELED; }
 //     WorkFileDone();
 //     if (WorkStopped()) InterpError(StoppedText(done, "gekopieerd", "copied"));
+//     EndWork();                         // RunCommand does this too
 //
 // The total comes from a count of the tree beside the work (WorkCount),
 // advanced a few hundred entries at every report, so that it stays ahead of
@@ -29,6 +30,10 @@
 void ShowProgressIn(int row, int column, int width, int background);
 // Resets the counters and the clock for a new command line.
 void StartWork();
+// The command line is done: a count not yet whole stops and lets go of the
+// folders it holds open, so that none stays busy (a stick that cannot be
+// unmounted) while the panel waits for the next key.
+void EndWork();
 // The entry now worked on; false once the work is stopped.
 bool WorkOn(const char* name);
 // Bytes done; false once the work is stopped.

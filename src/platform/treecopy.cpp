@@ -127,13 +127,22 @@ int WriteAll(int fd, const char* data, std::size_t size) {
   return 0;
 }
 
+// A source is opened without waiting (a FIFO must not hang the open); on a
+// regular file that changes nothing, save on a file system that passes the
+// flag on and answers "try again": the descriptor then waits after all.
+bool WaitsAfterAll(int fd) {
+  if (errno != EAGAIN) return false;
+  int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 // The plain way, for what the kernel cannot copy itself: read and write
 // from the current positions to the end.
 int ReadWrite(int in, int out) {
   static std::vector<char> buffer(1 << 18);  // one for every copy, not 256 KiB zeroed per file
   for (;;) {
     ssize_t got = read(in, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EINTR || WaitsAfterAll(in))) continue;
     if (got < 0) return errno;
     if (got == 0) return 0;
     if (int error = WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) return error;
@@ -141,38 +150,44 @@ int ReadWrite(int in, int out) {
   }
 }
 
-// Copies from the current positions to the end of in, or, with a length, that
-// many bytes at most: in the kernel where it can (copy_file_range, on NFS
-// and SMB on the server), else by reading and writing. The positions move on.
-int CopyRange(int in, int out, off_t length) {
-  bool whole = length < 0;
+// Whether an error of the first clone or kernel copy between two files
+// holds for every file of the same two file systems: no such call there,
+// or none across them.
+bool LastsForDevices(int error) {
+  return error == EXDEV || error == EOPNOTSUPP || error == ENOTTY || error == ENOSYS;
+}
+
+// Copies length bytes from the current positions, fewer where the file
+// ends sooner: in the kernel where it can (copy_file_range, on NFS and SMB
+// on the server), else by reading and writing. kernel is cleared where the
+// two file systems cannot copy in the kernel at all. The positions move on.
+int CopyRange(int in, int out, off_t length, bool& kernel) {
   bool started = false;
-  while (whole || length > 0) {
+  while (kernel && length > 0) {
     // Pieces small enough that a stop comes between two of them at once.
-    std::size_t chunk = whole || length > (8 << 20) ? std::size_t{8} << 20 : static_cast<std::size_t>(length);
+    std::size_t chunk = length > (8 << 20) ? std::size_t{8} << 20 : static_cast<std::size_t>(length);
     ssize_t copied = copy_file_range(in, nullptr, out, nullptr, chunk, 0);
-    if (copied < 0 && errno == EINTR) continue;
+    if (copied < 0 && (errno == EINTR || WaitsAfterAll(in))) continue;
     if (copied < 0 && !started &&
         (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF ||
          errno == EPERM || errno == ETXTBSY || errno == EIO)) {
+      if (LastsForDevices(errno)) kernel = false;
       break;  // not between these two: the plain way
     }
     if (copied < 0) return errno;
     // Nothing at the start of a file that has data: a file system whose
-    // sizes are not what it reads (/proc); the plain way reads it.
-    if (copied == 0 && !started) break;
+    // sizes are not what it reads (/proc); the plain way reads it to its end.
+    if (copied == 0 && !started) return ReadWrite(in, out);
     if (copied == 0) return 0;  // the end, the file shorter than it was
     started = true;
-    if (!whole) length -= copied;
+    length -= copied;
     if (!WorkBytes(static_cast<std::uint64_t>(copied))) return ECANCELED;
   }
-  if (!whole && length <= 0) return 0;
-  if (whole) return ReadWrite(in, out);
   static std::vector<char> buffer(1 << 18);
   while (length > 0) {
     std::size_t want = length > static_cast<off_t>(buffer.size()) ? buffer.size() : static_cast<std::size_t>(length);
     ssize_t got = read(in, buffer.data(), want);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EINTR || WaitsAfterAll(in))) continue;
     if (got < 0) return errno;
     if (got == 0) return 0;
     if (int error = WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) return error;
@@ -182,30 +197,42 @@ int CopyRange(int in, int out, off_t length) {
   return 0;
 }
 
-// Copies a whole regular file: a clone sharing the blocks where the file
-// system can (btrfs, XFS); else the data, in the kernel where it can, and
-// a file with holes keeps them: only its data is copied and the copy is
-// given the length.
-int CopyData(int in, int out, const struct stat& source) {
+// Copies a whole regular file, up to the length fstat gave when it was
+// opened (a file that grows meanwhile is changed, which a move notices): a
+// clone sharing the blocks where the file system can (btrfs, XFS); else the
+// data, in the kernel where it can, and a file with holes keeps them: only
+// its data is copied and the copy is given the length. What the job learns
+// of the two file systems (devices) spares the next file a failing call.
+int CopyData(TreeCopy& job, int in, int out, const struct stat& source, dev_t targetDevice) {
   if (source.st_size == 0) return ReadWrite(in, out);  // nothing, or a file that tells no size
-  if (ioctl(out, FICLONE, in) == 0) return 0;
+  std::pair<dev_t, dev_t> devices{source.st_dev, targetDevice};
+  if (!job.noClone.count(devices)) {
+    if (ioctl(out, FICLONE, in) == 0) return 0;
+    if (LastsForDevices(errno)) job.noClone.insert(devices);
+  }
+  bool kernel = !job.noKernelCopy.count(devices);
+  int error = 0;
   bool holes = source.st_blocks * 512 < source.st_size;
-  if (!holes) return CopyRange(in, out, -1);
   off_t at = 0;
-  for (;;) {
+  while (holes) {
     off_t data = lseek(in, at, SEEK_DATA);
     if (data < 0 && errno == ENXIO) break;  // only a hole is left
     if (data < 0) {
       // No hole lookup here: everything, from where it stopped.
       if (lseek(in, at, SEEK_SET) < 0 || lseek(out, at, SEEK_SET) < 0) return errno;
-      return CopyRange(in, out, -1);
+      holes = false;
+      break;
     }
     off_t hole = lseek(in, data, SEEK_HOLE);
     if (hole < 0) return errno;
     if (lseek(in, data, SEEK_SET) < 0 || lseek(out, data, SEEK_SET) < 0) return errno;
-    if (int error = CopyRange(in, out, hole - data)) return error;
+    error = CopyRange(in, out, hole - data, kernel);
+    if (error != 0) break;
     at = hole;
   }
+  if (!holes && error == 0) error = CopyRange(in, out, source.st_size - at, kernel);
+  if (!kernel) job.noKernelCopy.insert(devices);
+  if (error != 0 || !holes) return error;
   struct stat now;
   if (fstat(in, &now) != 0) return errno;
   return ftruncate(out, now.st_size) == 0 ? 0 : errno;
@@ -291,9 +318,11 @@ struct Scratch {
   std::string name;  // "" while the file has no name
 };
 
-int OpenScratch(TreeCopy& job, int folderFd, Scratch& scratch) {
+// An unnamed file can take the mode its copy will have at once, since no
+// one can open it by a name; a named one is the user's alone until whole.
+int OpenScratch(TreeCopy& job, int folderFd, mode_t unnamedMode, Scratch& scratch) {
   if (!builtinFaults.noUnnamedFiles && ProcFds()) {
-    int fd = openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int fd = openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, unnamedMode);
     if (fd >= 0) {
       scratch.file.fd = fd;
       return 0;
@@ -379,11 +408,19 @@ void CarryAttributes(const TreeCopy& job, int from, int to) {
   StoreAttributesOn(to, wanted);
 }
 
+bool RunningAsRoot() {
+  static const bool root = geteuid() == 0;
+  return root;
+}
+
 // Run as root, a copy keeps its source's owner and group, as cp -a does;
-// anyone else's copies are their own. Before the mode is set: a change of
-// owner clears the set-user and set-group bits.
-void KeepOwner(int fd, const struct stat& source) {
-  if (geteuid() == 0) fchown(fd, source.st_uid, source.st_gid);
+// anyone else's copies are their own. made is what the copy is now, so that
+// a copy made with the right owner is left alone. Before the mode is set: a
+// change of owner clears the set-user and set-group bits.
+void KeepOwner(int fd, const struct stat& source, const struct stat& made) {
+  if (RunningAsRoot() && (made.st_uid != source.st_uid || made.st_gid != source.st_gid)) {
+    fchown(fd, source.st_uid, source.st_gid);
+  }
 }
 
 void ListCopied(TreeCopy& job, const std::string& shownRelative) {
@@ -416,55 +453,69 @@ bool SkipSpecial(TreeCopy& job, const std::string& srcPath) {
   return true;
 }
 
-// One end of a copy step: the open folder, the entry's name in it, and its
+// One end of a copy step: the open folder, the entry's name in it, its
 // POSIX path, which only messages use (it may be longer than any call
-// takes).
+// takes), and, for a destination, the folder's device.
 struct Side {
   int folder;
   std::string name;
   std::string path;
+  dev_t device = 0;
 };
 
 // The folders above the one being copied, to notice a mount that leads back
 // into the tree.
 using Ancestors = std::vector<std::pair<dev_t, ino_t>>;
 
-bool CopyFileAt(TreeCopy& job, const Side& from, const Side& to, const std::string& shownRelative) {
+// Copies the regular file from names. notFile, where given, is set instead
+// of a message when the entry has become a folder or a link since its
+// folder was read, so that the caller looks at it again.
+bool CopyFileAt(TreeCopy& job, const Side& from, const Side& to, const std::string& shownRelative,
+                bool* notFile = nullptr) {
   if (!WorkOn(from.name.c_str())) return Stopped(job);
   bool inTree = !shownRelative.empty();
-  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below.
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
+  // below. On a regular file the flag changes nothing.
   Handle in(openat(from.folder, from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (in.fd < 0) {
     if (errno == ENOENT && inTree) return true;  // gone since its folder was read
+    if (errno == ELOOP && notFile) {
+      *notFile = true;
+      return false;
+    }
     return Fail(job, from.path, errno);
   }
   struct stat source;
   if (fstat(in.fd, &source) != 0) return Fail(job, from.path, errno);
+  if (S_ISDIR(source.st_mode) && notFile) {
+    *notFile = true;
+    return false;
+  }
   if (!S_ISREG(source.st_mode)) return SkipSpecial(job, from.path);
-  fcntl(in.fd, F_SETFL, fcntl(in.fd, F_GETFL) & ~O_NONBLOCK);
 
   struct stat target;
   bool replace = fstatat(to.folder, to.name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0;
   if (!replace && errno != ENOENT) return Fail(job, to.path, errno);
   if (replace && !MayReplace(job, source, to.path, target)) return !job.failed;
 
+  mode_t mode = source.st_mode & 0777;
+  if (!job.keepReadOnly) mode |= S_IWUSR;
   Scratch scratch;
-  if (int error = OpenScratch(job, to.folder, scratch)) return Fail(job, to.path, error);
-  int error = CopyData(in.fd, scratch.file.fd, source);
+  // Writable by its owner until its flags are on.
+  if (int error = OpenScratch(job, to.folder, mode | S_IWUSR, scratch)) return Fail(job, to.path, error);
+  int error = CopyData(job, in.fd, scratch.file.fd, source, to.device);
+  struct stat made;
+  if (error == 0 && fstat(scratch.file.fd, &made) != 0) error = errno;
   if (error == 0) {
     // The flags go on while the copy is still writable: a read-only file
     // takes no extended attribute from its owner.
     CarryAttributes(job, in.fd, scratch.file.fd);
-    mode_t mode = source.st_mode & 0777;
-    if (!job.keepReadOnly) mode |= S_IWUSR;
-    KeepOwner(scratch.file.fd, source);
-    fchmod(scratch.file.fd, mode);
+    KeepOwner(scratch.file.fd, source, made);
+    if ((made.st_mode & 07777) != mode) fchmod(scratch.file.fd, mode);
     struct timespec times[2] = {source.st_atim, source.st_mtim};
     futimens(scratch.file.fd, times);
     if (job.syncData && fsync(scratch.file.fd) != 0) error = errno;
   }
-  struct stat made;
-  if (error == 0 && fstat(scratch.file.fd, &made) != 0) error = errno;
   // A named scratch file is closed first: a file system that reports a
   // failed write only on close must not see it renamed.
   if (error == 0 && !scratch.name.empty()) {
@@ -510,7 +561,7 @@ bool CopyLinkAt(TreeCopy& job, const Side& from, const struct stat& source, cons
     if (status == 0 || !replace || errno != EEXIST) break;
   }
   if (status != 0) return Fail(job, to.path, errno);
-  if (geteuid() == 0) fchownat(to.folder, made.c_str(), source.st_uid, source.st_gid, AT_SYMLINK_NOFOLLOW);
+  if (RunningAsRoot()) fchownat(to.folder, made.c_str(), source.st_uid, source.st_gid, AT_SYMLINK_NOFOLLOW);
   if (replace && renameat(to.folder, made.c_str(), to.folder, to.name.c_str()) != 0) {
     int error = errno;
     unlinkat(to.folder, made.c_str(), 0);
@@ -524,8 +575,10 @@ bool CopyAt(TreeCopy& job, const Side& from, const struct stat& entry, const Sid
             const std::string& shownRelative, Ancestors& ancestors);
 
 // Copies the entries of the open folder sourceFd into the open folder
-// targetFd, in name order; the first failure ends the job.
-bool CopyChildren(TreeCopy& job, int sourceFd, const std::string& sourcePath, int targetFd,
+// targetFd (on targetDevice), in name order; the first failure ends the
+// job. An entry its directory entry calls a regular file is opened at once,
+// without a look at it first; the open and fstat tell what it is.
+bool CopyChildren(TreeCopy& job, int sourceFd, const std::string& sourcePath, int targetFd, dev_t targetDevice,
                   const std::string& targetPath, const std::string& shownRelative, Ancestors& ancestors) {
   std::vector<FolderItem> items;
   if (!ReadFolder(sourceFd, items)) return Fail(job, sourcePath, errno);
@@ -533,18 +586,25 @@ bool CopyChildren(TreeCopy& job, int sourceFd, const std::string& sourcePath, in
   for (const FolderItem& item : items) {
     if (WorkStopped()) return Stopped(job);
     Side from{sourceFd, item.name, JoinPath(sourcePath, item.name)};
+    if (!job.hidden) {
+      int attributes = ReadAttributes(HandlePath(sourceFd, sourcePath, item.name));
+      if (attributes >= 0 && (attributes & (ATTR_HIDDEN | ATTR_SYSTEM))) continue;
+    }
+    Side to{targetFd, item.name, JoinPath(targetPath, item.name), targetDevice};
+    std::string shown = (shownRelative.empty() ? "" : shownRelative + "\\") + ShownName(item.name);
+    if (item.type == DT_REG) {
+      bool notFile = false;
+      if (CopyFileAt(job, from, to, shown, &notFile)) continue;
+      if (job.failed) return false;
+      if (!notFile) continue;
+      // A folder or a link now: looked at as any other entry.
+    }
     struct stat entry;
     if (fstatat(sourceFd, item.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;  // gone since the folder was read
       return Fail(job, from.path, errno);
     }
-    if (!job.hidden) {
-      int attributes = ReadAttributes(HandlePath(sourceFd, sourcePath, item.name));
-      if (attributes >= 0 && (attributes & (ATTR_HIDDEN | ATTR_SYSTEM))) continue;
-    }
     if (S_ISDIR(entry.st_mode) && !job.recurse) continue;
-    Side to{targetFd, item.name, JoinPath(targetPath, item.name)};
-    std::string shown = (shownRelative.empty() ? "" : shownRelative + "\\") + ShownName(item.name);
     if (!CopyAt(job, from, entry, to, shown, ancestors) && job.failed) return false;
   }
   return true;
@@ -594,7 +654,7 @@ bool CopyFolderInto(TreeCopy& job, int sourceFd, const std::string& sourcePath, 
 
   int before = job.filesCopied;
   ancestors.push_back({self.st_dev, self.st_ino});
-  CopyChildren(job, sourceFd, sourcePath, into.fd, to.path, shownRelative, ancestors);
+  CopyChildren(job, sourceFd, sourcePath, into.fd, intoStat.st_dev, to.path, shownRelative, ancestors);
   ancestors.pop_back();
   if (made) {
     if (!job.emptyFolders && job.filesCopied == before && !job.failed) {
@@ -604,7 +664,7 @@ bool CopyFolderInto(TreeCopy& job, int sourceFd, const std::string& sourcePath, 
     CarryAttributes(job, sourceFd, into.fd);
     mode_t mode = self.st_mode & 07777;
     if (!job.keepReadOnly) mode |= S_IWUSR;
-    KeepOwner(into.fd, self);
+    KeepOwner(into.fd, self, intoStat);
     fchmod(into.fd, mode);
   }
   return !job.failed;
@@ -642,8 +702,11 @@ bool CopyEntry(TreeCopy& job, const std::string& srcPath, const std::string& dst
   if (job.hidden) WorkCount(source, job.recurse, true);
   Handle targetFolder(open(ParentPath(dstPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (targetFolder.fd < 0) return Fail(job, dstPath, errno);
+  struct stat targetFolderStat;
+  if (fstat(targetFolder.fd, &targetFolderStat) != 0) return Fail(job, dstPath, errno);
   std::string targetName = BaseName(dstPath);
-  Side to{targetFolder.fd, targetName.empty() || targetName == "/" ? "." : targetName, dstPath};
+  Side to{targetFolder.fd, targetName.empty() || targetName == "/" ? "." : targetName, dstPath,
+          targetFolderStat.st_dev};
   if (S_ISDIR(entry.st_mode)) {
     Handle folder(open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.fd < 0) return Fail(job, source, errno);

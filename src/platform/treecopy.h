@@ -113,6 +113,10 @@ struct TreeCopy {
   std::set<std::pair<dev_t, ino_t>> destinations;
   // Move: each source file copied, by identity.
   std::map<std::pair<dev_t, ino_t>, CopiedFile> copied;
+  // Pairs of source and destination devices found unable to share blocks
+  // (no clone) or to copy in the kernel: not asked again in this job.
+  std::set<std::pair<dev_t, dev_t>> noClone;
+  std::set<std::pair<dev_t, dev_t>> noKernelCopy;
   // Results.
   bool madeTop = false;   // the folder named as the destination was made by this job
   int filesCopied = 0;

@@ -1,6 +1,8 @@
-// What a copy keeps of a file besides its bytes: the holes of a sparse file,
-// blocks shared with the source where the file system can clone, and, run
-// as root, the owner and group.
+// What a copy keeps of a file: every byte, on each way the data can go
+// (in the kernel, read and written, onto and from another file system), the
+// holes of a sparse file, blocks shared with the source where the file
+// system can clone, and, run as root, the owner and group; and what a move
+// does with a file that grows while it is copied.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fiemap.h>
@@ -11,10 +13,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "interp/builtin_check.h"
 #include "platform/command.h"
+#include "platform/progress.h"
 
 namespace {
 
@@ -69,6 +74,81 @@ TEST(FileData, ASparseFileStaysSparse) {
     EXPECT_EQ(report, "eind sparse\n");
   }
   EXPECT_EQ(ScreenText(), "");
+}
+
+// Bytes that differ from place to place, so that a piece copied twice, left
+// out or put at the wrong place shows.
+std::string Pattern(std::size_t size, int seed) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 4093 + seed * 17) & 0xff);
+  return bytes;
+}
+
+// A tree whose files take every way through the data copy, copied on one
+// file system (in the kernel), onto another and back (read and written):
+// each copy is whole, also after the job has found that the two file
+// systems can neither clone nor copy in the kernel and stopped asking.
+TEST(FileData, EveryFileOfATreeArrivesWholeOnEveryWay) {
+  CommandSandbox box;
+  const std::size_t sizes[] = {0, 1, 4097, (std::size_t{1} << 18) + 5, (std::size_t{9} << 20) + 11};
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    names.push_back("W/f" + std::to_string(i));
+    box.Write("c/" + names.back(), Pattern(sizes[i], static_cast<int>(i)));
+  }
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    if (!MountTmpfs(box.Path("d"), "64m")) return Report("no tmpfs\n");
+    VirtualReset(25);
+    RunCommand(R"(xcopy "W" "K" /e /i /q /h /r /k /y>nul)");
+    RunCommand(R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>nul)");
+    RunCommand(R"(xcopy "D:\W" "T" /e /i /q /h /r /k /y>nul)");
+    for (const char* copy : {"c/K", "d/W", "c/T"}) {
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string path = std::string(copy) + "/f" + std::to_string(i);
+        if (box.Read(path) != Pattern(sizes[i], static_cast<int>(i))) Report(path + " differs\n");
+      }
+    }
+    Report(ScreenText());
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report, "");
+}
+
+// A file written to while a move copies it is not the file copied: it stays
+// at its source, whole with what was written, and its copy goes.
+std::string growing;
+int reports = 0;
+
+void AppendDuringTheCopy(int) {
+  // The first report comes before the file is opened, the second after
+  // its first piece.
+  if (++reports != 2) return;
+  int fd = open(growing.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0 || write(fd, "+record", 7) != 7) Report("not appended\n");
+  if (fd >= 0) close(fd);
+}
+
+TEST(FileData, AFileThatGrowsWhileItIsMovedStays) {
+  CommandSandbox box;
+  std::string content = Pattern(std::size_t{1} << 20, 3);
+  box.Write("c/groeit.log", content);
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    if (!MountTmpfs(box.Path("d"), "16m")) return Report("no tmpfs\n");
+    VirtualReset(25);
+    growing = box.Path("c/groeit.log");
+    reports = 0;
+    ShowWorkProgress(0);
+    workReportHook = AppendDuringTheCopy;
+    RunCommand(R"(move "groeit.log" "D:\">nul)");
+    workReportHook = nullptr;
+    ShowWorkProgress(-1);
+    Report(ScreenText() + (box.Read("c/groeit.log") == content + "+record" ? "source grown\n" : "source wrong\n") +
+           (box.Exists("d/groeit.log") ? "copy stays\n" : "no copy\n"));
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report,
+            "C:\\groeit.log - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
+            "source grown\nno copy\n");
 }
 
 // Run as root, copies keep their owner and group (a file of user nobody

@@ -3,6 +3,7 @@
 // entries the user may not examine, and across other mounts. Cases that
 // need a second file system or a user without root's rights run in a child
 // (support/isolation.h) and report what the parent checks.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -13,6 +14,7 @@
 
 #include "interp/builtin_check.h"
 #include "platform/command.h"
+#include "platform/progress.h"
 #include "platform/treecopy.h"
 
 namespace {
@@ -266,6 +268,38 @@ TEST(Trees, ACopyNeverEntersItselfOrItsDestinationThroughAMount) {
             "C:\\T\\z.loop\\b\\z.loop - Kan geen cyclische kopie uitvoeren.\n"
             "C:\\T\\z.loop\\b\\z.loop(Kopie) - Kan geen cyclische kopie uitvoeren.\n"
             "Kopie:\nb/\nb/f=1\ng=2\n");
+}
+
+// The descriptors of this process that name a folder at or below path.
+int FoldersOpenUnder(const std::string& path) {
+  int open = 0;
+  DIR* fds = opendir("/proc/self/fd");
+  while (dirent* entry = fds ? readdir(fds) : nullptr) {
+    char target[4096];
+    std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0) continue;
+    std::string named(target, static_cast<std::size_t>(length));
+    if (named == path || named.starts_with(path + "/")) ++open;
+  }
+  if (fds) closedir(fds);
+  return open;
+}
+
+// The count beside a copy, left short when the copy fails at its first
+// file, holds no folder of the tree open once the command line is done: a
+// stick that was copied from can be unmounted.
+TEST(Trees, ACountLeftShortLetsGoOfItsFolders) {
+  CommandSandbox box;
+  MakeFixture(box, {"c/W/a/f=1", "c/K/a/f/"});  // a folder where the first copy would go
+  for (int i = 0; i < 300; ++i) box.Write("c/W/b/c/d/f" + std::to_string(i), "x");
+  VirtualReset(25);
+  ShowWorkProgress(0);
+  RunCommand(R"(xcopy "W" "K" /e /i /q /h /r /k /y>nul)");
+  ShowWorkProgress(-1);
+  EXPECT_NE(ScreenText(), "");
+  EXPECT_FALSE(box.Exists("c/K/b"));
+  EXPECT_EQ(FoldersOpenUnder(box.Path("c/W")), 0);
 }
 
 }  // namespace
