@@ -197,12 +197,26 @@ int CopyRange(int in, int out, off_t length, bool& kernel) {
   return 0;
 }
 
-// Copies a whole regular file, up to the length fstat gave when it was
-// opened (a file that grows meanwhile is changed, which a move notices): a
-// clone sharing the blocks where the file system can (btrfs, XFS); else the
-// data, in the kernel where it can, and a file with holes keeps them: only
-// its data is copied and the copy is given the length. What the job learns
-// of the two file systems (devices) spares the next file a failing call.
+// Whatever lies past the length fstat gave: a file that grew meanwhile, or
+// one on a file system whose sizes lag behind its data, is copied to its
+// end all the same (for most files one call that finds the end).
+int CopyToEnd(int in, int out, bool kernel) {
+  while (kernel) {
+    ssize_t copied = copy_file_range(in, nullptr, out, nullptr, std::size_t{8} << 20, 0);
+    if (copied < 0 && (errno == EINTR || WaitsAfterAll(in))) continue;
+    if (copied == 0) return 0;
+    if (copied < 0) break;  // the plain way from where it stopped
+    if (!WorkBytes(static_cast<std::uint64_t>(copied))) return ECANCELED;
+  }
+  return ReadWrite(in, out);
+}
+
+// Copies a whole regular file to its end: a clone sharing the blocks where
+// the file system can (btrfs, XFS); else the data, in the kernel where it
+// can, and a file with holes keeps them: only its data is copied and the
+// copy is given the length. What the job learns of the two file systems
+// (devices) spares the next file a failing call. A file that grows while it
+// is copied is changed, which a move notices.
 int CopyData(TreeCopy& job, int in, int out, const struct stat& source, dev_t targetDevice) {
   if (source.st_size == 0) return ReadWrite(in, out);  // nothing, or a file that tells no size
   std::pair<dev_t, dev_t> devices{source.st_dev, targetDevice};
@@ -231,6 +245,7 @@ int CopyData(TreeCopy& job, int in, int out, const struct stat& source, dev_t ta
     at = hole;
   }
   if (!holes && error == 0) error = CopyRange(in, out, source.st_size - at, kernel);
+  if (!holes && error == 0) error = CopyToEnd(in, out, kernel);
   if (!kernel) job.noKernelCopy.insert(devices);
   if (error != 0 || !holes) return error;
   struct stat now;
