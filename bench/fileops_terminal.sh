@@ -9,11 +9,8 @@
 # three. Each run begins after a sync, so that no run pays for the writing
 # of the one before. The tool is timed the way the program is: typed into a
 # shell in the same kind of pane, from Enter to the line it prints when
-# done, found by the same polling of the pane. That polling (a tmux client
-# and a grep every few milliseconds) takes much of one core of a small
-# machine, and long work beside it slows by a third or more; a tool timed
-# bare would be spared both that and the terminal's own delay. Its bare
-# time is shown beside. The data lies in a scratch folder under TMPDIR (or
+# done, found by the same polling of the pane, so that both pay the
+# terminal's own delay; the tool's bare time is shown beside. The data lies in a scratch folder under TMPDIR (or
 # /tmp); the move is skipped where no tmpfs can be mounted (not root).
 # Skipped where tmux is not installed. On a loaded machine the figures
 # scatter: the F1 line tells what the terminal and the polling add.
@@ -35,19 +32,19 @@ start() {
     "exec env TMPDIR='$root/c/Temp' XDG_CONFIG_HOME='$root/c/AppData' ZAVRO_DRIVES='C=$root/c;D=$root/d' \
 LANG=C.UTF-8 TERM=xterm-256color '$build/zavro'"
   wait_for "$2" || return 1
-  tmux -L "$server" send-keys -t bench Down
+  pane_keys Down
   sleep 0.3
 }
 stop() { tmux -L "$server" kill-session -t bench 2>/dev/null; }
-keys() { tmux -L "$server" send-keys -t bench "$@"; }
+keys() { pane_keys "$@"; }
 
 # The time of a shell command, in milliseconds.
 timed() {
   local t0
   sync
-  t0=$(milliseconds)
+  stamp; t0=$STAMP
   "$@"
-  echo $(( $(milliseconds) - t0 ))
+  stamp; echo $(( STAMP - t0 ))
 }
 
 # A paste of c/$1/$2 into its own folder, up to the copy in the listing.
@@ -59,10 +56,10 @@ paste_copy() {
   keys 1
   sync
   sleep 0.2
-  t0=$(milliseconds)
+  stamp; t0=$STAMP
   keys p
   wait_for "(Kopie)" || { stop; echo -1; return; }
-  took=$(( $(milliseconds) - t0 ))
+  stamp; took=$(( STAMP - t0 ))
   stop
   echo "$took"
 }
@@ -85,13 +82,13 @@ tool_in_pane() {
     "exec env PS1='klaar> ' LANG=C.UTF-8 TERM=xterm-256color bash --norc --noprofile"
   wait_for "klaar>" || { stop; echo -1; return; }
   # The line as typed shows KL''AAR; only the tool's end prints KLAAR.
-  tmux -L "$server" send-keys -t bench -l "$2; echo KL''AAR"
+  pane_keys -l "$2; echo KL''AAR"
   sync
   sleep 0.3
-  t0=$(milliseconds)
+  stamp; t0=$STAMP
   keys Enter
   wait_for "KLAAR" || { stop; echo -1; return; }
-  took=$(( $(milliseconds) - t0 ))
+  stamp; took=$(( STAMP - t0 ))
   stop
   echo "$took"
 }
@@ -128,9 +125,9 @@ for _ in 1 2 3; do
   sleep 0.2
   keys p
   wait_for "MB" || { stop; break; }
-  t0=$(milliseconds)
+  stamp; t0=$STAMP
   keys Escape
-  wait_for "Afbreken?" && delays="$delays $(( $(milliseconds) - t0 ))"
+  wait_for "Afbreken?" && { stamp; delays="$delays $(( STAMP - t0 ))"; }
   keys j
   wait_for "afgebroken" >/dev/null
   stop
@@ -141,9 +138,9 @@ printf "  %-34s zavro %6d ms   (target under 100 ms; best of:%s)\n" "Escape to t
 # What the terminal and the polling of its screen add: F1 on an idle panel.
 echoes=""
 start groot groot.bin && for _ in 1 2 3; do
-  t0=$(milliseconds)
+  stamp; t0=$STAMP
   keys F1
-  wait_for "ZAVRO filebrowser" && echoes="$echoes $(( $(milliseconds) - t0 ))"
+  wait_for "ZAVRO filebrowser" && { stamp; echoes="$echoes $(( STAMP - t0 ))"; }
   keys Escape
   wait_gone "ZAVRO filebrowser"
   sleep 0.2
@@ -207,9 +204,9 @@ move_tree() {
   keys 'D:\'
   sync
   sleep 0.2
-  t0=$(milliseconds)
+  stamp; t0=$STAMP
   keys Enter
-  wait_gone "boom" && echo $(( $(milliseconds) - t0 ))
+  wait_gone "boom" && { stamp; echo $(( STAMP - t0 )); }
   stop
 }
 
@@ -221,9 +218,9 @@ delete_tree() {
   start wis weg || { echo -1; return; }
   sync
   sleep 0.2
-  t0=$(milliseconds)
+  stamp; t0=$STAMP
   keys d j
-  wait_gone "weg" && echo $(( $(milliseconds) - t0 ))
+  wait_gone "weg" && { stamp; echo $(( STAMP - t0 )); }
   stop
   drop "$root/c/wis/weg"
 }
@@ -267,12 +264,12 @@ du -sb "$root/c/tel/veel" >/dev/null
 zs=""
 for _ in 1 2 3; do
   start tel veel || break
-  t0=$(milliseconds)
+  stamp; t0=$STAMP
   keys g
-  wait_for "bestand(en)" && zs="$zs $(( $(milliseconds) - t0 ))"
+  wait_for "bestand(en)" && { stamp; zs="$zs $(( STAMP - t0 ))"; }
   stop
 done
 z=$(echo "$zs" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)
 c=$(for _ in 1 2 3; do tool_in_pane tel "du -sb veel >/dev/null"; done | best)
-b=$(for _ in 1 2 3; do t0=$(milliseconds); du -sb "$root/c/tel/veel" >/dev/null; echo $(( $(milliseconds) - t0 )); done | best)
+b=$(for _ in 1 2 3; do stamp; t0=$STAMP; du -sb "$root/c/tel/veel" >/dev/null; stamp; echo $(( STAMP - t0 )); done | best)
 line "'g' on 100,000 files" "${z:--1}" "du -sb" "$c" "1.5" "$b"
