@@ -115,7 +115,9 @@ z=$(echo "$zs" | best) c=$(echo "$cs" | best)
 b=$(for _ in 1 2; do timed cp -a "$root/c/groot/groot.bin" "$root/c/groot/kopie.bin"; drop "$root/c/groot/kopie.bin"; done | best)
 line "copy of a 1 GiB file" "$z" "cp -a" "$c" "1.05" "$b"
 
-# The delay from Escape to the question while that file copies.
+# The delay from Escape to the question while that file copies. From the
+# page cache a copy in the kernel is done before its progress shows (about
+# 0.2 s); with the cache emptied first (root) the file comes from the disk.
 delays=""
 for _ in 1 2 3; do
   start groot groot.bin || break
@@ -123,6 +125,8 @@ for _ in 1 2 3; do
   sleep 0.2
   keys 1
   sleep 0.2
+  sync
+  echo 3 2>/dev/null >/proc/sys/vm/drop_caches
   keys p
   wait_for "MB" || { stop; break; }
   stamp; t0=$STAMP
@@ -266,7 +270,8 @@ for _ in 1 2 3; do
   start tel veel || break
   stamp; t0=$STAMP
   keys g
-  wait_for "bestand(en)" && { stamp; zs="$zs $(( STAMP - t0 ))"; }
+  # The count on the header row ("100000 bestand(en)"); the footer's "0 bestand(en)" was there before.
+  wait_for "00 bestand(en)" && { stamp; zs="$zs $(( STAMP - t0 ))"; }
   stop
 done
 z=$(echo "$zs" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)
