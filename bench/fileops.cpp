@@ -57,6 +57,9 @@ std::string FileLine(const std::string& name) { return "05-01-2011 14:23" + std:
 // One command routine with the answer key it reads.
 void RunWithKey(void (*routine)(), const std::string& entry, const char* key, bool folder = true) {
   state.currentLine = folder ? FolderLine(entry) : FileLine(entry);
+  // The entry as the panel would have listed it: a command acts only on the
+  // entry it saw.
+  ReadFileIdentity(state.currentPath + entry, state.currentIdentity);
   VirtualReset(25);
   VirtualQueueKeys(key);
   routine();
