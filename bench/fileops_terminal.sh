@@ -5,15 +5,17 @@
 # a 2 GiB sparse file, 10,000 small files in 10 folders, their move across
 # file systems onto a tmpfs ('v' "2" "D:\"), their delete ('d' "j"), the
 # delay from Escape to "Afbreken? (J/N)" while 1 GiB copies, and 'g' on
-# 100,000 files. Best of two (the 1 GiB cases and the small files) or
-# three. Each run begins after a sync, so that no run pays for the writing
-# of the one before. The tool is timed the way the program is: typed into a
-# shell in the same kind of pane, from Enter to the line it prints when
-# done, found by the same polling of the pane, so that both pay the
-# terminal's own delay; the tool's bare time is shown beside. The data lies in a scratch folder under TMPDIR (or
-# /tmp); the move is skipped where no tmpfs can be mounted (not root).
-# Skipped where tmux is not installed. On a loaded machine the figures
-# scatter: the F1 line tells what the terminal and the polling add.
+# 100,000 files. Best of two (the 1 GiB cases) or three. Each run begins
+# after a sync, so that no run pays for the writing of the one before. The
+# tool is timed the way the program is: typed into a shell in the same kind
+# of pane, from Enter to the line it prints when done, found by the same
+# polling of the pane, so that both pay the terminal's own delay; the
+# tool's bare time is shown beside. The data lies in a scratch folder under
+# TMPDIR (or /tmp); the move is skipped where no tmpfs can be mounted (not
+# root). Skipped where tmux is not installed. On a loaded machine, or a
+# virtual one that gives memory back and discards freed blocks, the figures
+# scatter by a third between runs: the F1 line tells what the terminal and
+# the polling add.
 set -u
 build="$(cd "${1:-build}" && pwd)"
 command -v tmux >/dev/null 2>&1 || { echo "  tmux is not installed: skipped"; exit 0; }
@@ -187,14 +189,14 @@ make_tree() {
 mkdir -p "$root/c/klein"
 make_tree "$root/c/klein/boom"
 zs="" cs=""
-for _ in 1 2; do
+for _ in 1 2 3; do
   zs="$zs $(paste_copy klein boom)"
   drop "$root/c/klein/boom(Kopie)"
   cs="$cs $(tool_in_pane klein "cp -a boom kopie")"
   drop "$root/c/klein/kopie"
 done
 z=$(echo "$zs" | best) c=$(echo "$cs" | best)
-b=$(for _ in 1 2; do timed cp -a "$root/c/klein/boom" "$root/c/klein/kopie"; drop "$root/c/klein/kopie"; done | best)
+b=$(for _ in 1 2 3; do timed cp -a "$root/c/klein/boom" "$root/c/klein/kopie"; drop "$root/c/klein/kopie"; done | best)
 line "copy of 10,000 small files" "$z" "cp -a" "$c" "1.2" "$b"
 
 # Their move onto a tmpfs ('v' "2" "D:\"), up to the panel without them.
