@@ -348,7 +348,13 @@ bool WatchLinkTargets(Slot& slot, const std::string& posix) {
         (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))) {
       continue;
     }
-    if (fstatat(fd, item->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (fstatat(fd, item->d_name, &st, 0) != 0) {
+      // A link that leads nowhere yet: the file it names may come in any
+      // folder, which no watch here sees; only listing again shows it.
+      whole = false;
+      break;
+    }
+    if (!S_ISREG(st.st_mode)) continue;
     std::string target = posix + "/" + item->d_name;
     int wd = ++links <= MAX_LINK_WATCHES && OnLocalFileSystem(target)
                  ? inotify_add_watch(watcher.fd, target.c_str(), TARGET_EVENTS)

@@ -1,10 +1,12 @@
 // The folder watch as the panel's wait uses it: a change shows on the
 // descriptor and is reported for its slot only, until the folder is watched
-// again; a folder the watch is told not to trust reports nothing (the timer
-// lists it); and the timer's seconds come from ZAVRO_RELIST.
+// again; a folder the watch is told not to trust, or one holding a link
+// that leads nowhere, reports nothing (the timer lists it); and the timer's
+// seconds come from ZAVRO_RELIST.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "interp/sandbox.h"
 #include "platform/folderwatch.h"
@@ -47,6 +49,26 @@ TEST(FolderWatch, AChangeWakesTheDescriptorAndIsReportedForItsSlot) {
   EXPECT_FALSE(FolderUnchanged(0));
   StopWatching(0);
   StopWatching(1);
+}
+
+// A link that leads nowhere names a file that may come in any folder, which
+// no watch of this one sees: until it leads somewhere the folder is not
+// watched in full (the timer lists it); then its file is watched.
+TEST(FolderWatch, ALinkThatLeadsNowhereLeavesTheFolderToTheTimer) {
+  CommandSandbox box;
+  box.Folder("c/Werk");
+  box.Folder("c/Elders");
+  ASSERT_EQ(symlink(box.Path("c/Elders/doel.txt").c_str(), box.Path("c/Werk/link.txt").c_str()), 0);
+  WatchFolder(0, "C:\\Werk\\");
+  EXPECT_FALSE(FolderWatchedInFull(0));
+  box.Write("c/Elders/doel.txt", "x");
+  WatchFolder(0, "C:\\Werk\\");
+  ASSERT_TRUE(FolderWatchedInFull(0));
+  box.Write("c/Elders/doel.txt", "langer");
+  EXPECT_TRUE(Readable(FolderWatchDescriptor(), 2000));
+  ExpectWatchEvents();
+  EXPECT_TRUE(FolderChangeReported(0)) << "the file the link leads to is watched";
+  StopWatching(0);
 }
 
 TEST(FolderWatch, RelistSecondsComeFromTheEnvironment) {
