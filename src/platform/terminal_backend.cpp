@@ -29,6 +29,7 @@
 #include <climits>
 #include <clocale>
 #include <cwchar>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -404,31 +405,20 @@ void SetPen(unsigned char colors) {
   framePen = colors;
 }
 
+// A character in the terminal's encoding: UTF-8 as the code page layer
+// writes it, else what the locale makes of it ('?' where it has none).
 void PutCharacter(char32_t character) {
-  if (character < 0x80) {
-    frame += static_cast<char>(character);
-  } else if (frameStrings.utf8) {
-    if (character < 0x800) {
-      frame += static_cast<char>(0xC0 | (character >> 6));
-    } else {
-      if (character < 0x10000) {
-        frame += static_cast<char>(0xE0 | (character >> 12));
-      } else {
-        frame += static_cast<char>(0xF0 | (character >> 18));
-        frame += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
-      }
-      frame += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    }
-    frame += static_cast<char>(0x80 | (character & 0x3F));
+  if (character < 0x80 || frameStrings.utf8) {
+    AppendUtf8(frame, character);
+    return;
+  }
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t shift{};
+  std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &shift);
+  if (length == static_cast<std::size_t>(-1)) {
+    frame += '?';
   } else {
-    char bytes[MB_LEN_MAX];
-    std::mbstate_t shift{};
-    std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &shift);
-    if (length == static_cast<std::size_t>(-1)) {
-      frame += '?';
-    } else {
-      frame.append(bytes, length);
-    }
+    frame.append(bytes, length);
   }
 }
 
@@ -459,38 +449,58 @@ bool SameRow(const ConsoleCell* a, const ConsoleCell* b) {
 // at least this many rows long to be worth the sequences.
 constexpr int MIN_SCROLLED_ROWS = 3;
 
+// A row's cells folded into one number, so that rows are compared whole
+// only where they may be equal.
+std::uint64_t RowHash(const ConsoleCell* row) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(row);
+  for (std::size_t at = 0; at < SCREEN_COLUMNS * sizeof(ConsoleCell); at += sizeof hash) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    hash = (hash ^ word) * 1099511628211ULL;
+  }
+  return hash;
+}
+
 void ScrollMovedRows(const ConsoleGrid& grid, int rows) {
   const FrameStrings& s = frameStrings;
   if (s.scrollRegion == nullptr || s.scrollUp == nullptr || s.scrollDown == nullptr || s.placeCursor == nullptr) {
     return;
   }
-  int changed = 0;
+  std::uint64_t wanted[MAX_TERMINAL_ROWS + 1];
+  std::uint64_t shown[MAX_TERMINAL_ROWS + 1];
+  bool changed[MAX_TERMINAL_ROWS + 1];
+  int changedRows = 0;
   for (int row = 1; row <= rows; ++row) {
-    if (!SameRow(GridRow(grid.cells, row), GridRow(shownCells, row))) ++changed;
+    wanted[row] = RowHash(GridRow(grid.cells, row));
+    shown[row] = RowHash(GridRow(shownCells, row));
+    changed[row] = wanted[row] != shown[row] || !SameRow(GridRow(grid.cells, row), GridRow(shownCells, row));
+    if (changed[row]) ++changedRows;
   }
-  if (changed < MIN_SCROLLED_ROWS) return;
-  // The longest band of rows the new frame shows moved by shift rows.
+  if (changedRows < MIN_SCROLLED_ROWS) return;
+  // The longest band of changed rows the new frame shows moved by shift
+  // rows; the small shifts first, since a band moved by k rows is at most
+  // rows - k long.
   int bestStart = 0, bestLength = 0, bestShift = 0;
-  int maxShift = rows / 2;
-  for (int shift = -maxShift; shift <= maxShift; ++shift) {
-    if (shift == 0) continue;
-    int length = 0;
-    for (int row = 1; row <= rows + 1; ++row) {
-      bool moved = row <= rows && row + shift >= 1 && row + shift <= rows &&
-                   SameRow(GridRow(grid.cells, row), GridRow(shownCells, row + shift)) &&
-                   !SameRow(GridRow(grid.cells, row), GridRow(shownCells, row));
-      if (moved) {
-        ++length;
-        continue;
+  for (int distance = 1; distance <= rows / 2 && bestLength < rows - distance; ++distance) {
+    for (int shift : {distance, -distance}) {
+      int length = 0;
+      for (int row = 1; row <= rows + 1; ++row) {
+        int from = row + shift;
+        bool moved = row <= rows && from >= 1 && from <= rows && changed[row] && wanted[row] == shown[from] &&
+                     SameRow(GridRow(grid.cells, row), GridRow(shownCells, from));
+        if (moved) {
+          ++length;
+          continue;
+        }
+        if (length > bestLength) {
+          bestLength = length;
+          bestStart = row - length;
+          bestShift = shift;
+        }
+        length = 0;
       }
-      if (length > bestLength) {
-        bestLength = length;
-        bestStart = row - length;
-        bestShift = shift;
-      }
-      length = 0;
     }
-    if (bestLength >= rows - std::abs(shift)) break;  // no band can be longer
   }
   if (bestLength < MIN_SCROLLED_ROWS) return;
   // The region holds the band where it is shown now and where it goes.
