@@ -51,19 +51,15 @@ timed() {
 
 # A paste of c/$1/$2 into its own folder, up to the copy in the listing.
 paste_copy() {
-  local t0 took
   start "$1" "$2" || { echo -1; return; }
   keys k
   sleep 0.2
   keys 1
   sync
   sleep 0.2
-  stamp; t0=$STAMP
-  keys p
-  wait_for "(Kopie)" || { stop; echo -1; return; }
-  stamp; took=$(( STAMP - t0 ))
+  keys_then_shown "(Kopie)" p
   stop
-  echo "$took"
+  echo "$TOOK"
 }
 
 best() { tr ' ' '\n' | awk 'NF && $1 >= 0' | sort -n | head -1; }
@@ -79,7 +75,6 @@ drop() {
 # The shell command $2 run in folder c/$1 by a shell in the pane, from its
 # Enter to the line printed after it.
 tool_in_pane() {
-  local t0 took
   tmux -L "$server" -f /dev/null new-session -d -s bench -x 80 -y 25 -c "$root/c/$1" \
     "exec env PS1='klaar> ' LANG=C.UTF-8 TERM=xterm-256color bash --norc --noprofile"
   wait_for "klaar>" || { stop; echo -1; return; }
@@ -87,12 +82,9 @@ tool_in_pane() {
   pane_keys -l "$2; echo KL''AAR"
   sync
   sleep 0.3
-  stamp; t0=$STAMP
-  keys Enter
-  wait_for "KLAAR" || { stop; echo -1; return; }
-  stamp; took=$(( STAMP - t0 ))
+  keys_then_shown "KLAAR" Enter
   stop
-  echo "$took"
+  echo "$TOOK"
 }
 
 line() {  # what, zavro ms, tool, tool ms (in the pane), target, tool ms bare
@@ -131,9 +123,7 @@ for _ in 1 2 3; do
   echo 3 2>/dev/null >/proc/sys/vm/drop_caches
   keys p
   wait_for "MB" || { stop; break; }
-  stamp; t0=$STAMP
-  keys Escape
-  wait_for "Afbreken?" && { stamp; delays="$delays $(( STAMP - t0 ))"; }
+  keys_then_shown "Afbreken?" Escape && delays="$delays $TOOK"
   keys j
   wait_for "afgebroken" >/dev/null
   stop
@@ -144,9 +134,7 @@ printf "  %-34s zavro %6d ms   (target under 100 ms; best of:%s)\n" "Escape to t
 # What the terminal and the polling of its screen add: F1 on an idle panel.
 echoes=""
 start groot groot.bin && for _ in 1 2 3; do
-  stamp; t0=$STAMP
-  keys F1
-  wait_for "ZAVRO filebrowser" && { stamp; echoes="$echoes $(( STAMP - t0 ))"; }
+  keys_then_shown "ZAVRO filebrowser" F1 && echoes="$echoes $TOOK"
   keys Escape
   wait_gone "ZAVRO filebrowser"
   sleep 0.2
@@ -201,7 +189,6 @@ line "copy of 10,000 small files" "$z" "cp -a" "$c" "1.2" "$b"
 
 # Their move onto a tmpfs ('v' "2" "D:\"), up to the panel without them.
 move_tree() {
-  local t0
   start klein boom || { echo -1; return; }
   keys v
   sleep 0.2
@@ -210,23 +197,18 @@ move_tree() {
   keys 'D:\'
   sync
   sleep 0.2
-  stamp; t0=$STAMP
-  keys Enter
-  wait_gone "boom" && { stamp; echo $(( STAMP - t0 )); }
+  keys_then_gone "boom" Enter && echo "$TOOK"
   stop
 }
 
 # Their delete ('d' "j") of a copy made for the run in c/wis.
 delete_tree() {
-  local t0
   cp -a "$root/c/klein/boom" "$root/c/klein/weg"
   mkdir -p "$root/c/wis" && mv "$root/c/klein/weg" "$root/c/wis/weg"
   start wis weg || { echo -1; return; }
   sync
   sleep 0.2
-  stamp; t0=$STAMP
-  keys d j
-  wait_gone "weg" && { stamp; echo $(( STAMP - t0 )); }
+  keys_then_gone "weg" d j && echo "$TOOK"
   stop
   drop "$root/c/wis/weg"
 }
@@ -270,10 +252,8 @@ du -sb "$root/c/tel/veel" >/dev/null
 zs=""
 for _ in 1 2 3; do
   start tel veel || break
-  stamp; t0=$STAMP
-  keys g
   # The count on the header row ("100000 bestand(en)"); the footer's "0 bestand(en)" was there before.
-  wait_for "00 bestand(en)" && { stamp; zs="$zs $(( STAMP - t0 ))"; }
+  keys_then_shown "00 bestand(en)" g && zs="$zs $TOOK"
   stop
 done
 z=$(echo "$zs" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)

@@ -23,18 +23,15 @@ downs="$(printf 'Down %.0s' $(seq 20))"
 
 # One run: prints "first-frame-ms keys-ms high-water-kB".
 run_once() {  # command, help key, text the help shows
-  local start first keys pid
+  local start first pid
   stamp; start=$STAMP
   tmux -L "$server" -f /dev/null new-session -d -s bench -x 80 -y 25 -c "$root/c/big" "$1"
   wait_for "verslag-000000" || { echo "0 0 0"; return; }
   stamp; first=$(( STAMP - start ))
   pid="$(tmux -L "$server" list-panes -t bench -F '#{pane_pid}')"
-  stamp; start=$STAMP
   # shellcheck disable=SC2086
-  pane_keys $downs "$2"
-  wait_for "$3" || { echo "0 0 0"; return; }
-  stamp; keys=$(( STAMP - start ))
-  echo "$first $keys $(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")"
+  keys_then_shown "$3" $downs "$2" || { echo "0 0 0"; return; }
+  echo "$first $TOOK $(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")"
   tmux -L "$server" kill-session -t bench
 }
 

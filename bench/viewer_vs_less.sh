@@ -27,17 +27,13 @@ less="env LANG=C.UTF-8 TERM=xterm-256color LESS= less '$root/c/tekst/groot.txt'"
 
 # One run of the viewer: "first-screen-ms end-ms".
 zavro_once() {
-  local start first
+  local first
   tmux -L "$server" -f /dev/null new-session -d -s bench -x 80 -y 25 -c "$root/c/tekst" "$zavro"
   wait_for "groot.txt" || { echo "0 0"; return; }
-  stamp; start=$STAMP
-  pane_keys Down Enter
-  wait_for "regel 00000022" || { echo "0 0"; return; }
-  stamp; first=$(( STAMP - start ))
-  stamp; start=$STAMP
-  pane_keys End
-  wait_for "regel 0117964" || { echo "$first 0"; return; }
-  stamp; echo "$first $(( STAMP - start ))"
+  keys_then_shown "regel 00000022" Down Enter || { echo "0 0"; return; }
+  first=$TOOK
+  keys_then_shown "regel 0117964" End || { echo "$first 0"; return; }
+  echo "$first $TOOK"
   tmux -L "$server" kill-session -t bench
 }
 

@@ -6,9 +6,7 @@
 #     . "$(dirname "$0")/lib/tmux_pane.sh"
 #     tmux -L "$server" new-session -d -s bench -x 80 -y 25 "$program"
 #     wait_for "verslag-000000" || echo "the panel never showed"
-#     stamp; start=$STAMP
-#     pane_keys Down F1
-#     wait_for "ZAVRO filebrowser" && stamp && echo "$(( STAMP - start )) ms"
+#     keys_then_shown "ZAVRO filebrowser" Down F1 && echo "$TOOK ms"
 #
 # The pane is read through one tmux client in control mode, attached when a
 # wait begins and again after the session was made anew: a tmux process and
@@ -127,4 +125,24 @@ wait_gone() {
     (( pause < 8 )) && pause=$(( pause * 2 ))
   done
   return 1
+}
+
+# Sends keys and takes the time until the pane shows text (keys_then_shown)
+# or no longer does (keys_then_gone): TOOK, in milliseconds; -1 and false
+# when that did not come within a minute.
+keys_then_shown() {  # text, keys...
+  local text=$1 t0
+  shift
+  stamp; t0=$STAMP
+  pane_keys "$@"
+  wait_for "$text" || { TOOK=-1; return 1; }
+  stamp; TOOK=$(( STAMP - t0 ))
+}
+keys_then_gone() {  # text, keys...
+  local text=$1 t0
+  shift
+  stamp; t0=$STAMP
+  pane_keys "$@"
+  wait_gone "$text" || { TOOK=-1; return 1; }
+  stamp; TOOK=$(( STAMP - t0 ))
 }
