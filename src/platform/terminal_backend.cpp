@@ -449,15 +449,14 @@ bool SameRow(const ConsoleCell* a, const ConsoleCell* b) {
 // at least this many rows long to be worth the sequences.
 constexpr int MIN_SCROLLED_ROWS = 3;
 
-// A row's cells folded into one number, so that rows are compared whole
-// only where they may be equal.
+// A few of a row's cells folded into one number, so that rows are compared
+// whole only where they may be equal; rows that differ only between the
+// cells looked at are told apart by that comparison.
 std::uint64_t RowHash(const ConsoleCell* row) {
+  constexpr int STEP = 3;
   std::uint64_t hash = 14695981039346656037ULL;
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(row);
-  for (std::size_t at = 0; at < SCREEN_COLUMNS * sizeof(ConsoleCell); at += sizeof hash) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + at, sizeof word);
-    hash = (hash ^ word) * 1099511628211ULL;
+  for (int column = 0; column < SCREEN_COLUMNS; column += STEP) {
+    hash = (hash ^ (row[column].character | static_cast<std::uint64_t>(row[column].colors) << 32)) * 1099511628211ULL;
   }
   return hash;
 }
