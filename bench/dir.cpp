@@ -16,8 +16,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/command.h"
-#include "platform/files.h"
+#include "platform/interp/command.h"
+#include "platform/files/files.h"
 #include "timing.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include "app/zavro.h"
 #include "fileops/fileops.h"
 #include "panel/totals.h"
-#include "platform/files.h"
-#include "platform/session.h"
-#include "platform/virtual_console.h"
+#include "platform/files/files.h"
+#include "platform/files/session.h"
+#include "platform/console/virtual_console.h"
 #include "timing.h"
 
 namespace {

@@ -23,10 +23,10 @@
 #include "app/zavro.h"
 #include "panel/draw.h"
 #include "panel/totals.h"
-#include "platform/command.h"
-#include "platform/files.h"
-#include "platform/session.h"
-#include "platform/virtual_console.h"
+#include "platform/interp/command.h"
+#include "platform/files/files.h"
+#include "platform/files/session.h"
+#include "platform/console/virtual_console.h"
 #include "timing.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/zavro.h"
-#include "platform/virtual_console.h"
+#include "platform/console/virtual_console.h"
 
 inline double Seconds(const std::function<void()>& work) {
   auto start = std::chrono::steady_clock::now();

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "app/state.h"
-#include "platform/files.h"
-#include "platform/virtual_console.h"
+#include "platform/files/files.h"
+#include "platform/console/virtual_console.h"
 #include "viewer/columns.h"
 #include "viewer/hexview.h"
 #include "viewer/lineindex.h"

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "app/zavro.h"
-#include "platform/command.h"
-#include "platform/files.h"
+#include "platform/interp/command.h"
+#include "platform/files/files.h"
 
 namespace {
 

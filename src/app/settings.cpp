@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/state.h"
-#include "platform/files.h"
-#include "platform/session.h"
+#include "platform/files/files.h"
+#include "platform/files/session.h"
 
 namespace {
 

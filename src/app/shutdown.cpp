@@ -5,9 +5,9 @@
 #include "app/state.h"
 #include "app/tempfiles.h"
 #include "extras/extras.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/session.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
+#include "platform/files/session.h"
 
 namespace {
 

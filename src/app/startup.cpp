@@ -11,10 +11,10 @@
 #include "app/tempfiles.h"
 #include "console/messages.h"
 #include "panel/drivepath.h"
-#include "platform/command.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/session.h"
+#include "platform/interp/command.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
+#include "platform/files/session.h"
 #include "viewer/lineindex.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/keys.h"
-#include "platform/listedentries.h"
+#include "platform/files/files.h"
+#include "platform/console/keys.h"
+#include "platform/files/listedentries.h"
 
 struct BinaryFile;
 

@@ -1,8 +1,8 @@
 #include "app/tempfiles.h"
 
 #include "app/state.h"
-#include "platform/files.h"
-#include "platform/session.h"
+#include "platform/files/files.h"
+#include "platform/files/session.h"
 
 std::string SlotFileName(const std::string& tail) { return "Z" + state.slotDigit + "105-" + tail; }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/state.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app/state.h"
-#include "platform/console.h"
-#include "platform/keys.h"
-#include "platform/textcolumns.h"
+#include "platform/console/console.h"
+#include "platform/console/keys.h"
+#include "platform/console/textcolumns.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "console/messages.h"
 
 #include "panel/draw.h"
-#include "platform/command.h"
-#include "platform/console.h"
-#include "platform/textcolumns.h"
+#include "platform/interp/command.h"
+#include "platform/console/console.h"
+#include "platform/console/textcolumns.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "extras/extras.h"
 #include "panel/listing.h"
 #include "panel/sameentry.h"
-#include "platform/command.h"
-#include "platform/console.h"
-#include "platform/keys.h"
+#include "platform/interp/command.h"
+#include "platform/console/console.h"
+#include "platform/console/keys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "console/editfield.h"
 #include "extras/extras.h"
 #include "panel/split.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace {
 

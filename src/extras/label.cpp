@@ -8,10 +8,10 @@
 #include "extras/extras.h"
 #include "panel/draw.h"
 #include "panel/split.h"
-#include "platform/command.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/textcolumns.h"
+#include "platform/interp/command.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
+#include "platform/console/textcolumns.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "fileops/common.h"
 #include "fileops/fileops.h"
 #include "panel/listing.h"
-#include "platform/command.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/interp/command.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
 
 namespace {
 

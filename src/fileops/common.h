@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "console/messages.h"
-#include "platform/command.h"
-#include "platform/progress.h"
+#include "platform/interp/command.h"
+#include "platform/interp/progress.h"
 
 // The text as one quoted word of a command line. A double quote cannot
 // stand between quotes: it is closed, escaped and opened again, so that the

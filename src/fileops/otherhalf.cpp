@@ -6,9 +6,9 @@
 #include "panel/listing.h"
 #include "panel/sameentry.h"
 #include "panel/split.h"
-#include "platform/command.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/interp/command.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "app/state.h"
 #include "panel/listing.h"
 #include "panel/mainloop.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/textcolumns.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
+#include "platform/console/textcolumns.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "console/messages.h"
 #include "panel/listing.h"
 #include "panel/mainloop.h"
-#include "platform/command.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/interp/command.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "panel/listing.h"
 #include "panel/sameentry.h"
 #include "panel/split.h"
-#include "platform/console.h"
-#include "platform/folderwatch.h"
+#include "platform/console/console.h"
+#include "platform/files/folderwatch.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 //     if (KeyCameAfterChange()) ...check the entries the key acts on...
 #pragma once
 
-#include "platform/keys.h"
+#include "platform/console/keys.h"
 
 // The next key, or "" when the panel is to be listed and drawn again first
 // (both halves queued when the other half changed). A key that comes while

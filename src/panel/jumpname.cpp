@@ -8,8 +8,8 @@
 #include "app/state.h"
 #include "panel/draw.h"
 #include "panel/listing.h"
-#include "platform/console.h"
-#include "platform/textcolumns.h"
+#include "platform/console/console.h"
+#include "platform/console/textcolumns.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "app/tempfiles.h"
 #include "panel/follow.h"
 #include "panel/sort.h"
-#include "platform/command.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/folderwatch.h"
-#include "platform/listedentries.h"
+#include "platform/interp/command.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
+#include "platform/files/folderwatch.h"
+#include "platform/files/listedentries.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/listedentries.h"
+#include "platform/files/listedentries.h"
 
 // Lists state.currentPath with state.sortOption. A new listing of the folder,
 // order and half listed before (a change from outside, a command's own)

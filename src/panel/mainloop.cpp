@@ -20,9 +20,9 @@
 #include "panel/split.h"
 #include "panel/terminal.h"
 #include "panel/totals.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/folderwatch.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
+#include "platform/files/folderwatch.h"
 #include "viewer/viewer.h"
 
 namespace {

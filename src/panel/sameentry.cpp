@@ -10,9 +10,9 @@
 #include "fileops/fileops.h"
 #include "panel/draw.h"
 #include "panel/listing.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/listedentries.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
+#include "platform/files/listedentries.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "app/state.h"
 #include "app/tempfiles.h"
 #include "panel/totals.h"
-#include "platform/command.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/interp/command.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "app/state.h"
 #include "panel/drivepath.h"
 #include "panel/mainloop.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "app/state.h"
 #include "panel/listing.h"
 #include "panel/split.h"
-#include "platform/command.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/interp/command.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "app/tempfiles.h"
 #include "panel/listing.h"
 #include "panel/sameentry.h"
-#include "platform/command.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/interp/command.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
 
 bool IsTotalsLine(const std::string& line) {
   std::size_t first = line.find_first_not_of(' ');

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/command.h"
-#include "platform/files.h"
-#include "platform/interp.h"
+#include "platform/interp/command.h"
+#include "platform/files/files.h"
+#include "platform/interp/interp.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> words = ProgramArguments(argc, argv);

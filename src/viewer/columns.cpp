@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/state.h"
-#include "platform/codepage.h"
-#include "platform/files.h"
+#include "platform/console/codepage.h"
+#include "platform/files/files.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "platform/keys.h"
+#include "platform/console/keys.h"
 
 // Row 1 in light cyan on magenta: the title, "F1 = help" at column 71 when
 // the title's last 12 characters are blanks, and "UTF-8" at column 64 for a

@@ -7,8 +7,8 @@
 
 #include "app/state.h"
 #include "console/boxes.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
 #include "viewer/common.h"
 #include "viewer/lineindex.h"
 #include "viewer/search.h"

@@ -10,8 +10,8 @@
 #endif
 
 #include "app/state.h"
-#include "platform/console.h"
-#include "platform/files.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
 #include "viewer/common.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "app/state.h"
 #include "console/boxes.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "viewer/columns.h"
 #include "viewer/common.h"
 #include "viewer/lineindex.h"

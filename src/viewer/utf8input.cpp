@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/state.h"
-#include "platform/codepage.h"
-#include "platform/console.h"
+#include "platform/console/codepage.h"
+#include "platform/console/console.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/keys.h"
+#include "platform/console/keys.h"
 
 // Writes UTF-8 text at the cursor: each character as it is, a byte that
 // starts no valid sequence as its code page 850 character.

@@ -6,7 +6,7 @@
 //     ReopenViewedFile();    // for a digit key in state.currentKey
 #pragma once
 
-#include "platform/keys.h"
+#include "platform/console/keys.h"
 
 void ViewFile();
 void RecordViewedFile();

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/virtual_console.h"
+#include "platform/console/console.h"
+#include "platform/console/virtual_console.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "app/state.h"
 #include "console/editfield.h"
-#include "platform/console.h"
-#include "platform/virtual_console.h"
+#include "platform/console/console.h"
+#include "platform/console/virtual_console.h"
 
 namespace {
 

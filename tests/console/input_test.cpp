@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/input.h"
-#include "platform/console.h"
-#include "platform/virtual_console.h"
+#include "platform/console/console.h"
+#include "platform/console/virtual_console.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "extras/extras_rig.h"
 #include "panel/mainloop.h"
 #include "panel/panel_screen.h"
-#include "platform/files.h"
-#include "platform/virtual_console.h"
+#include "platform/files/files.h"
+#include "platform/console/virtual_console.h"
 #include "support/isolation.h"
 
 namespace {

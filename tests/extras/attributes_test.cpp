@@ -7,7 +7,7 @@
 #include "extras/extras.h"
 #include "extras/extras_rig.h"
 #include "panel/panel_screen.h"
-#include "platform/virtual_console.h"
+#include "platform/console/virtual_console.h"
 
 namespace {
 

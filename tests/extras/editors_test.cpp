@@ -9,8 +9,8 @@
 #include "extras/extras.h"
 #include "extras/extras_rig.h"
 #include "panel/panel_screen.h"
-#include "platform/console.h"
-#include "platform/virtual_console.h"
+#include "platform/console/console.h"
+#include "platform/console/virtual_console.h"
 
 namespace {
 

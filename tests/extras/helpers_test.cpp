@@ -5,7 +5,7 @@
 
 #include "app/state.h"
 #include "extras/extras_rig.h"
-#include "platform/virtual_console.h"
+#include "platform/console/virtual_console.h"
 
 namespace {
 

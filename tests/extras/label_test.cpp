@@ -8,8 +8,8 @@
 #include "app/tempfiles.h"
 #include "extras/extras.h"
 #include "extras/extras_rig.h"
-#include "platform/paths.h"
-#include "platform/virtual_console.h"
+#include "platform/files/paths.h"
+#include "platform/console/virtual_console.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "fileops/fileops.h"
 #include "fileops/fileops_rig.h"
 #include "panel/panel_screen.h"
-#include "platform/virtual_console.h"
+#include "platform/console/virtual_console.h"
 #include "support/harness.h"
 #include "support/isolation.h"
 

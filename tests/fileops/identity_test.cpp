@@ -17,7 +17,7 @@
 #include "fileops/fileops_rig.h"
 #include "panel/mainloop.h"
 #include "panel/panel_screen.h"
-#include "platform/virtual_console.h"
+#include "platform/console/virtual_console.h"
 #include "support/harness.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "app/state.h"
 #include "fileops/fileops_rig.h"
 #include "panel/mainloop.h"
-#include "platform/virtual_console.h"
+#include "platform/console/virtual_console.h"
 
 namespace {
 

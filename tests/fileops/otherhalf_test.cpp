@@ -6,7 +6,7 @@
 
 #include "app/state.h"
 #include "panel/panel_screen.h"
-#include "platform/virtual_console.h"
+#include "platform/console/virtual_console.h"
 #include "support/harness.h"
 
 namespace {

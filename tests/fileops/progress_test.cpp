@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "fileops/fileops_rig.h"
-#include "platform/command.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/progress.h"
-#include "platform/virtual_console.h"
+#include "platform/interp/command.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
+#include "platform/interp/progress.h"
+#include "platform/console/virtual_console.h"
 #include "support/harness.h"
 #include "support/isolation.h"
 

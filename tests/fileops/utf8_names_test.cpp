@@ -8,8 +8,8 @@
 
 #include "fileops/fileops_rig.h"
 #include "panel/panel_screen.h"
-#include "platform/console.h"
-#include "platform/virtual_console.h"
+#include "platform/console/console.h"
+#include "platform/console/virtual_console.h"
 #include "support/harness.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/rig/rig.h"
-#include "platform/folderwatch.h"
+#include "platform/files/folderwatch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Rig();

@@ -12,8 +12,8 @@
 
 #include "console/input.h"
 #include "fuzz/rig/rig.h"
-#include "platform/console.h"
-#include "platform/virtual_console.h"
+#include "platform/console/console.h"
+#include "platform/console/virtual_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/rig/rig.h"
-#include "platform/command.h"
-#include "platform/virtual_console.h"
+#include "platform/interp/command.h"
+#include "platform/console/virtual_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzRig& rig = Rig();

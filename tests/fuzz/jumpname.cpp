@@ -16,8 +16,8 @@
 #include "fuzz/rig/rig.h"
 #include "panel/jumpname.h"
 #include "panel/listing.h"
-#include "platform/files.h"
-#include "platform/virtual_console.h"
+#include "platform/files/files.h"
+#include "platform/console/virtual_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;

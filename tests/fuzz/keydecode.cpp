@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/rig/rig.h"
-#include "platform/keydecode.h"
+#include "platform/console/keydecode.h"
 
 namespace {
 

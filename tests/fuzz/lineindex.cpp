@@ -12,7 +12,7 @@
 
 #include "app/state.h"
 #include "fuzz/rig/rig.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "viewer/columns.h"
 #include "viewer/lineindex.h"
 

@@ -16,9 +16,9 @@
 #include "fuzz/rig/rig.h"
 #include "panel/draw.h"
 #include "panel/listing.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/virtual_console.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
+#include "platform/console/virtual_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

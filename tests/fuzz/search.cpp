@@ -14,8 +14,8 @@
 
 #include "app/state.h"
 #include "fuzz/rig/rig.h"
-#include "platform/files.h"
-#include "platform/virtual_console.h"
+#include "platform/files/files.h"
+#include "platform/console/virtual_console.h"
 #include "viewer/columns.h"
 #include "viewer/lineindex.h"
 #include "viewer/search.h"

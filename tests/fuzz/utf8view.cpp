@@ -12,8 +12,8 @@
 
 #include "app/state.h"
 #include "fuzz/rig/rig.h"
-#include "platform/files.h"
-#include "platform/virtual_console.h"
+#include "platform/files/files.h"
+#include "platform/console/virtual_console.h"
 #include "viewer/columns.h"
 #include "viewer/lineindex.h"
 #include "viewer/utf8input.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "interp/sandbox.h"
-#include "platform/virtual_console.h"
+#include "platform/console/virtual_console.h"
 #include "support/isolation.h"
 
 // "path=content" a file, "path/" a folder, "path->target" a link.

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "interp/builtin_check.h"
-#include "platform/command.h"
-#include "platform/files.h"
+#include "platform/interp/command.h"
+#include "platform/files/files.h"
 
 namespace {
 

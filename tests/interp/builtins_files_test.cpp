@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "interp/builtin_check.h"
-#include "platform/command.h"
+#include "platform/interp/command.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include "interp/builtin_check.h"
-#include "platform/builtin_support.h"
-#include "platform/command.h"
-#include "platform/paths.h"
+#include "platform/interp/builtin_support.h"
+#include "platform/interp/command.h"
+#include "platform/files/paths.h"
 
 namespace {
 

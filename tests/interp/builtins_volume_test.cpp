@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "interp/builtin_check.h"
-#include "platform/command.h"
-#include "platform/paths.h"
+#include "platform/interp/command.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <ctime>
 
 #include "interp/builtin_check.h"
-#include "platform/command.h"
-#include "platform/listedentries.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/interp/command.h"
+#include "platform/files/listedentries.h"
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 
 #include "interp/sandbox.h"
-#include "platform/command.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/interp.h"
-#include "platform/virtual_console.h"
+#include "platform/interp/command.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
+#include "platform/interp/interp.h"
+#include "platform/console/virtual_console.h"
 
 namespace {
 

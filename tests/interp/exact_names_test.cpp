@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "interp/builtin_check.h"
-#include "platform/command.h"
-#include "platform/files.h"
+#include "platform/interp/command.h"
+#include "platform/files/files.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "interp/builtin_check.h"
-#include "platform/command.h"
-#include "platform/progress.h"
+#include "platform/interp/command.h"
+#include "platform/interp/progress.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 // Lines sorted and joined, one a line: the form Tree and Snapshot compare.
 inline std::string SortedLines(std::vector<std::string> lines) {

@@ -13,9 +13,9 @@
 #include <algorithm>
 
 #include "interp/builtin_check.h"
-#include "platform/command.h"
-#include "platform/progress.h"
-#include "platform/treecopy.h"
+#include "platform/interp/command.h"
+#include "platform/interp/progress.h"
+#include "platform/files/treecopy.h"
 
 namespace {
 

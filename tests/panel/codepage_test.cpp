@@ -12,9 +12,9 @@
 #include "app/state.h"
 #include "panel/listing.h"
 #include "panel/panel_screen.h"
-#include "platform/backend.h"
-#include "platform/console.h"
-#include "platform/virtual_console.h"
+#include "platform/console/backend.h"
+#include "platform/console/console.h"
+#include "platform/console/virtual_console.h"
 #include "support/harness.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "app/state.h"
 #include "panel/mainloop.h"
 #include "panel_screen.h"
-#include "platform/virtual_console.h"
+#include "platform/console/virtual_console.h"
 #include "support/harness.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include "panel/listing.h"
 #include "panel/mainloop.h"
 #include "panel_screen.h"
-#include "platform/command.h"
-#include "platform/files.h"
-#include "platform/folderwatch.h"
-#include "platform/virtual_console.h"
+#include "platform/interp/command.h"
+#include "platform/files/files.h"
+#include "platform/files/folderwatch.h"
+#include "platform/console/virtual_console.h"
 #include "support/harness.h"
 
 namespace {

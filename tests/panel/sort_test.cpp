@@ -13,9 +13,9 @@
 #include "app/state.h"
 #include "panel/mainloop.h"
 #include "panel_screen.h"
-#include "platform/command.h"
-#include "platform/paths.h"
-#include "platform/virtual_console.h"
+#include "platform/interp/command.h"
+#include "platform/files/paths.h"
+#include "platform/console/virtual_console.h"
 #include "support/harness.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "app/state.h"
 #include "panel_screen.h"
-#include "platform/files.h"
-#include "platform/virtual_console.h"
+#include "platform/files/files.h"
+#include "platform/console/virtual_console.h"
 #include "support/harness.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/codepage.h"
-#include "platform/paths.h"
-#include "platform/textcolumns.h"
+#include "platform/console/codepage.h"
+#include "platform/files/paths.h"
+#include "platform/console/textcolumns.h"
 
 TEST(CodePage, EveryByteShowsAsItsOwnCharacterAndComesBack) {
   std::set<char32_t> seen;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "interp/sandbox.h"
-#include "platform/folderwatch.h"
+#include "platform/files/folderwatch.h"
 
 namespace {
 

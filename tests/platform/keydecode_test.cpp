@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keydecode.h"
+#include "platform/console/keydecode.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "interp/sandbox.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
 #include "support/isolation.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/command.h"
-#include "platform/files.h"
-#include "platform/session.h"
+#include "platform/interp/command.h"
+#include "platform/files/files.h"
+#include "platform/files/session.h"
 #include "support/harness.h"
 #include "support/isolation.h"
 

@@ -18,7 +18,7 @@
 
 #include "app/state.h"
 #include "panel/listing.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "support/harness.h"
 
 namespace {

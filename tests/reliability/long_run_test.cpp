@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/state.h"
-#include "platform/virtual_console.h"
+#include "platform/console/virtual_console.h"
 #include "support/harness.h"
 
 namespace {

@@ -16,11 +16,11 @@
 
 #include "app/state.h"
 #include "app/zavro.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/session.h"
-#include "platform/textcolumns.h"
-#include "platform/virtual_console.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
+#include "platform/files/session.h"
+#include "platform/console/textcolumns.h"
+#include "platform/console/virtual_console.h"
 
 namespace fs = std::filesystem;
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/backend.h"
-#include "platform/console.h"
+#include "platform/console/backend.h"
+#include "platform/console/console.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 //     run-line 'notepad "C:\x.txt"'      "q" ends it afterwards
 #include <string>
 
-#include "platform/command.h"
-#include "platform/console.h"
+#include "platform/interp/command.h"
+#include "platform/console/console.h"
 
 int main(int argc, char** argv) {
   SetColors(15, 1);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/state.h"
-#include "platform/virtual_console.h"
+#include "platform/console/virtual_console.h"
 #include "viewer/hexview.h"
 #include "viewer/viewer_rig.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/state.h"
-#include "platform/textcolumns.h"
-#include "platform/virtual_console.h"
+#include "platform/console/textcolumns.h"
+#include "platform/console/virtual_console.h"
 #include "viewer/common.h"
 #include "viewer/hexview.h"
 #include "viewer/lineindex.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/state.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "viewer/viewer_rig.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "app/state.h"
 #include "panel/panel_screen.h"
-#include "platform/console.h"
-#include "platform/textcolumns.h"
+#include "platform/console/console.h"
+#include "platform/console/textcolumns.h"
 #include "viewer/viewer_rig.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "app/state.h"
-#include "platform/console.h"
-#include "platform/files.h"
-#include "platform/virtual_console.h"
+#include "platform/console/console.h"
+#include "platform/files/files.h"
+#include "platform/console/virtual_console.h"
 #include "viewer/viewer.h"
 
 ViewerRig::ViewerRig(int rows) {

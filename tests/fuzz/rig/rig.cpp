@@ -14,8 +14,8 @@
 
 #include "app/startup.h"
 #include "interp/sandbox.h"
-#include "platform/files.h"
-#include "platform/virtual_console.h"
+#include "platform/files/files.h"
+#include "platform/console/virtual_console.h"
 
 namespace {
 

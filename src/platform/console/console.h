@@ -1,0 +1,118 @@
+// The console: an 80-column grid of cells (a character and a colour byte,
+// background * 16 + foreground), one cursor, and a keyboard read by polling.
+// The program writes code page 850 bytes; a cell can also hold any Unicode
+// character (PutCharacter), which ReadCellChar answers as its code page 850
+// byte or '?'. What is on the screen is read back from the grid itself
+// (ReadCellChar, ReadCellColors); box shadows and highlights re-colour it
+// in place (RecolourCells).
+//
+// Every write starts at the cursor and follows the console's rules: column 80
+// wraps at once to the next row; a character that fills the bottom row's
+// last cell leaves a pending scroll instead of scrolling; bytes 7, 8, 9, 10
+// and 13 are the bell, backspace, tab, line feed and carriage return.
+//
+//     SetColors(11, 5);
+//     MoveCursor(1, 1);
+//     PutText(headerLine);
+//     KeyCode key = WaitKey();
+//
+// Two backends present the grid: the terminal (the program) and a virtual
+// screen in memory (tests and benchmarks, virtual_console.h). The backend is
+// chosen at link time.
+#pragma once
+
+#include <string>
+
+#include "platform/console/keys.h"
+
+inline constexpr int SCREEN_COLUMNS = 80;
+inline constexpr int KEEP = -1;  // MoveCursor: leave this coordinate as it is
+
+// Ends the program with a message and exit code 1 when the terminal cannot
+// show it (input or output not a terminal, fewer than 80 columns or 10
+// rows, a terminal type unknown or without cursor addressing); touches
+// nothing on the screen, so start-up calls it before claiming anything.
+void CheckConsole();
+
+void ClearScreen();
+void SetColors(int foreground, int background);
+void SetForeground(int foreground);
+void SetBackground(int background);
+void MoveCursor(int row, int column);
+void SetCursorVisible(bool visible);
+void PutText(const std::string& text);
+// Writes one character of any script at the cursor, in the current colours,
+// as PutText writes a byte: an East Asian wide character fills two cells (a
+// blank instead when only the row's last cell is left) and a combining mark
+// joins the cell written last. ReadCellChar answers its code page 850 byte,
+// or '?' for a character the code page lacks.
+void PutCharacter(char32_t character);
+// Gives count cells from row, column (on that row) the current colours and
+// keeps what they show, whatever it is; the cursor ends after the last, as
+// after writing them. Whatever re-colours cells already on the screen (a
+// shadow, a highlight, a cursor drawn as a coloured cell) uses this. A row
+// or column outside the window does nothing.
+void RecolourCells(int row, int column, int count);
+void PutLine(const std::string& text);
+void NewLine();
+int ReadCellChar(int row, int column);
+int ReadCellColors(int row, int column);
+int GetCursorRow();
+int GetCursorColumn();
+bool GetCursorVisible();
+// N, the window's row count.
+int GetConsoleRows();
+// Asks for another size; the grid takes the rows asked for, even where the
+// terminal cannot follow (most terminals ignore the request).
+void SetConsoleSize(int columns, int rows);
+// The most rows the terminal can show: a grid set taller than that by
+// SetConsoleSize would reach past its bottom. A terminal's own height (it
+// takes no size from the program); the virtual console is a console window
+// of any height unless a test fixes it.
+int GetTerminalRows();
+// True when the terminal changed its size since the last call (a resize,
+// or an external program that left another size behind): the grid then has
+// the terminal's row count (at most 121), its rows kept from the top. The
+// panel and the viewer ask at the start of each pass.
+bool TakeTerminalResize();
+
+// Ctrl+L never comes out of these: the console takes it and draws the whole
+// screen again from its cells, whatever else wrote to the terminal.
+KeyCode PollKey();
+KeyCode WaitKey();
+// WaitKey for the panel and the viewer: mouse events come too, as their keys
+// (keys.h), with GetMousePosition telling the cell (row and column from 1).
+// PollKey and WaitKey pass mouse events over.
+KeyCode WaitKeyOrMouse();
+// WaitKeyOrMouse that gives up: "" once milliseconds passed (< 0: never)
+// or as soon as the descriptor fd (>= 0: the folder watch's) has something
+// to read. Blocks meanwhile; the virtual console never waits.
+KeyCode WaitKeyOrMouseFor(int milliseconds, int fd);
+void GetMousePosition(int& row, int& column);
+void WaitKeyAvailable();
+// True when a key waits (typed ahead, or held by TakeTypedEscape); takes
+// nothing and never waits.
+bool KeyWaiting();
+bool IsShiftDown();
+// Looks at the keyboard once, without waiting, for a routine that works long
+// and stops on Escape: true when the key typed next was Escape (taken);
+// any other key is kept for PollKey, so that nothing typed ahead is lost.
+bool TakeTypedEscape();
+
+// Sleeps; the virtual console does not.
+void PauseMilliseconds(int milliseconds);
+// A clock in milliseconds that only goes forward, for intervals.
+long long ClockMilliseconds();
+
+// Shows the grid on the terminal now (the key operations do it by
+// themselves); used before work that takes long, so that a message shows.
+void FlushScreen();
+
+// Around an external program (an editor, an opener): the terminal is given
+// to it, and afterwards the whole grid is repainted.
+void BeginExternalProgram();
+void EndExternalProgram();
+
+// Ends the process with the terminal restored. On the virtual console it
+// ends the program run under test instead (virtual_console.h).
+[[noreturn]] void EndProgram(int exitCode);

@@ -1,0 +1,68 @@
+// Turns the bytes a terminal sends for keys into the program's key strings
+// (keys.h) with their Shift state. Pure: the caller reads the bytes and
+// measures the time; nothing here does I/O or reads a clock.
+//
+// Understands xterm, tmux/screen and Linux-console sequences: CSI and SS3
+// cursor and function keys with xterm modifiers ("ESC [1;2B" is Down with
+// Shift), "ESC [n~" keys, the Linux console's "ESC [[A" function keys, Alt
+// as an Escape prefix, and UTF-8 characters, which become code page 850
+// bytes (a character the code page lacks becomes a character key, keys.h).
+// Mouse reports in xterm's SGR form ("ESC [<0;12;5M") and its older form
+// ("ESC [M" and three bytes) become the mouse keys of keys.h with their
+// cell: a left press a click or a double click, the wheel its two keys;
+// releases, drags and the other buttons nothing.
+//
+//     KeyDecoder decoder;
+//     std::vector<DecodedKey> keys;
+//     DecodeKeyBytes(decoder, bytesRead, keys);        // when bytes came
+//     DecodeKeyPause(decoder, millisecondsSinceLastByte, keys);  // when none
+//
+// An Escape byte alone may begin a sequence, so it is held until another
+// byte decides it or ESCAPE_DELAY_MILLISECONDS pass without one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/console/keys.h"
+
+inline constexpr int ESCAPE_DELAY_MILLISECONDS = 50;
+
+// A second press of the left button on the same cell within this time is a
+// double click.
+inline constexpr long DOUBLE_CLICK_MILLISECONDS = 400;
+
+struct DecodedKey {
+  KeyCode key;
+  bool shift;
+  int row = 0;     // a mouse key's cell, from 1; 0 for other keys
+  int column = 0;
+};
+
+struct KeyDecoder {
+  std::string held;  // bytes of a sequence not yet complete
+  long lastClickMilliseconds = -DOUBLE_CLICK_MILLISECONDS - 1;  // when the left button was last pressed
+  int lastClickRow = 0;
+  int lastClickColumn = 0;
+};
+
+// The two-byte key of a scan code, and the scan code of a letter key (either
+// case; -1 for anything else), as Alt with the letter sends it. The virtual
+// console's script names the same keys.
+KeyCode ScanCodeKey(int scanCode);
+// The key of a typed character: its code page 850 byte, or, for one the
+// code page lacks, the character key of keys.h. On a UTF-8 console (code
+// page 65001) every character past ASCII is a character key.
+KeyCode CharacterKey(char32_t character);
+int LetterScanCode(char letter);
+
+// Appends the keys that bytes complete; an incomplete tail stays held.
+// nowMilliseconds is the caller's clock when the bytes came: it tells a
+// double click from two clicks.
+void DecodeKeyBytes(KeyDecoder& decoder, const std::string& bytes, std::vector<DecodedKey>& keys,
+                    long nowMilliseconds = 0);
+// No byte came for elapsedMilliseconds: a held Escape (or Escape with one
+// more byte) is taken as typed; other incomplete sequences are dropped.
+void DecodeKeyPause(KeyDecoder& decoder, int elapsedMilliseconds, std::vector<DecodedKey>& keys);
+// True while bytes are held waiting for the rest of a sequence.
+bool KeyDecoderWaiting(const KeyDecoder& decoder);

@@ -1,0 +1,502 @@
+// The folder watches: one inotify instance for the process, a list of
+// watch descriptors per slot. Events are read only when a slot is asked
+// about or armed; until then the kernel queues them.
+#include "platform/files/folderwatch.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/files/paths.h"
+
+namespace {
+
+// Every change that shows in the folder's listing; reading or opening an
+// entry shows nowhere and is left out.
+constexpr std::uint32_t FOLDER_EVENTS = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
+                                        IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// A link's line shows the size, date and attributes of the file it leads to.
+constexpr std::uint32_t TARGET_EVENTS = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
+// The folders above the one watched: a folder above renamed or removed, or
+// the name that leads on made, removed or renamed in one, may leave the
+// path leading elsewhere or nowhere. The names matter in the parent (the
+// folder removed), and higher up only where the path's name was found
+// case-blind (another spelling of it made beside it may be found instead);
+// elsewhere the folder's own events say enough, and a busy folder above
+// (/tmp) wakes nobody.
+constexpr std::uint32_t ABOVE_SELF_EVENTS = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_MASK_ADD;
+constexpr std::uint32_t ABOVE_NAME_EVENTS = ABOVE_SELF_EVENTS | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+// A folder of more links than this is listed on every pass instead.
+constexpr std::size_t MAX_LINK_WATCHES = 1000;
+
+// File systems whose every change inotify reports: the local ones. Network
+// and FUSE file systems change under other hands, and /proc, /sys and the
+// like change without events; those, and any type not named here, are
+// listed on every pass.
+const unsigned long LOCAL_TYPES[] = {
+    0xEF53,      // ext2, ext3, ext4
+    0x58465342,  // xfs
+    0x9123683E,  // btrfs
+    0x01021994,  // tmpfs
+    0x858458F6,  // ramfs
+    0xF2F52010,  // f2fs
+    0x4D44,      // vfat
+    0x2011BAB0,  // exfat
+    0x7366746E,  // ntfs3
+    0x5346544E,  // ntfs
+    0x3153464A,  // jfs
+    0x52654973,  // reiserfs
+    0x2FC12FC1,  // zfs
+    0x794C7630,  // overlayfs
+    0xCA451A4E,  // bcachefs
+    0x73717368,  // squashfs
+    0xE0F5E1E2,  // erofs
+    0x9660,      // iso9660
+    0x15013346,  // udf
+    0x482B,      // hfsplus
+    0x3434,      // nilfs2
+};
+
+struct Slot {
+  std::vector<int> watches;  // the folder's, then those of its links' files
+  // Each folder above the watched one, with the name of the one below it
+  // ("" when only the folder's own events count).
+  std::vector<std::pair<int, std::string>> above;
+  bool pathWatched = false;  // the path has no link in it: the watches above see every way it could change
+  bool armed = false;        // everything that shows in the listing is watched
+  bool changed = false;      // an event came since the slot was armed
+  bool entriesChanged = false;  // one that was more than a write or an attribute change of an entry
+  std::string path;          // the folder as the panel names it
+  std::string posix;         // where it led
+  dev_t device = 0;          // and the folder that path led to
+  ino_t inode = 0;
+  bool watchAgain = false;   // a link was made, a link's file replaced or events lost: the watches are made anew
+};
+
+struct Watcher {
+  int fd = -1;
+  pid_t owner = 0;  // the process that made fd
+  bool enabled = true;
+  Slot slots[WATCH_SLOTS];
+  std::vector<int> listingFiles;  // the listing files the panel wrote last
+  bool listingChanged = false;    // and an event came for one since
+  int mounts = -1;                // /proc/self/mountinfo: polls as changed when a mount comes or goes
+  bool lookedAt = false;          // the events and the mount table were read since the last key
+};
+
+Watcher watcher;
+
+// The process's id, asked of the kernel once: each look at the watch
+// compares it with the watch's owner. A forked child asks again.
+pid_t processId = 0;
+
+void ForgetProcessId() { processId = 0; }
+
+pid_t ProcessId() {
+  static const bool forgottenAtFork = pthread_atfork(nullptr, nullptr, ForgetProcessId) == 0;
+  if (processId == 0 || !forgottenAtFork) processId = getpid();
+  return processId;
+}
+
+bool ValidSlot(int slot) { return slot >= 0 && slot < WATCH_SLOTS; }
+
+// ZAVRO_WATCH=untrusted: no folder is taken as watched in full.
+bool WatchForcedUntrusted() {
+  const char* value = std::getenv("ZAVRO_WATCH");
+  return value != nullptr && std::strcmp(value, "untrusted") == 0;
+}
+
+bool OnLocalFileSystem(const std::string& posix) {
+  if (WatchForcedUntrusted()) return false;
+  struct statfs info;
+  if (statfs(posix.c_str(), &info) != 0) return false;
+  auto type = static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFUL;
+  return std::find(std::begin(LOCAL_TYPES), std::end(LOCAL_TYPES), type) != std::end(LOCAL_TYPES);
+}
+
+// The folder a path leads to. A folder removed while it is the current one
+// reports no event until it is left, and a parent renamed reports none at
+// all; the path then leads elsewhere or nowhere.
+bool Locate(const std::string& path, dev_t& device, ino_t& inode) {
+  std::string posix;
+  struct stat st;
+  if (!ResolveExisting(path, posix) || stat(posix.c_str(), &st) != 0) return false;
+  device = st.st_dev;
+  inode = st.st_ino;
+  return true;
+}
+
+// A forked child shares its parent's instance, and reading it there would
+// take the parent's events; the child makes one of its own.
+bool Usable() {
+  if (!watcher.enabled) return false;
+  if (watcher.fd >= 0 && watcher.owner == ProcessId()) return true;
+  if (watcher.fd >= 0) close(watcher.fd);
+  if (watcher.mounts >= 0) close(watcher.mounts);
+  for (Slot& slot : watcher.slots) slot = Slot{};
+  watcher.listingFiles.clear();
+  watcher.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  watcher.mounts = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  watcher.owner = ProcessId();
+  return watcher.fd >= 0;
+}
+
+bool Holds(const Slot& slot, int wd) {
+  return std::find(slot.watches.begin(), slot.watches.end(), wd) != slot.watches.end();
+}
+
+bool HoldsAbove(const Slot& slot, int wd) {
+  for (const auto& [held, below] : slot.above) {
+    if (held == wd) return true;
+  }
+  return false;
+}
+
+// Whether a watch descriptor is still needed by a slot or the listing files.
+bool InUse(int wd) {
+  for (const Slot& slot : watcher.slots) {
+    if (Holds(slot, wd) || HoldsAbove(slot, wd)) return true;
+  }
+  return std::find(watcher.listingFiles.begin(), watcher.listingFiles.end(), wd) != watcher.listingFiles.end();
+}
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool HasOtherBytes(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+// Names that may be found for one another: equal but for ASCII case; names
+// with other letters are folded by the code page and taken as alike.
+bool MayNameTheSame(const std::string& name, const std::string& below) {
+  if (HasOtherBytes(name) || HasOtherBytes(below)) return true;
+  if (name.size() != below.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (FoldAscii(name[i]) != FoldAscii(below[i])) return false;
+  }
+  return true;
+}
+
+// An event on a folder above the slot's that may change where its path leads.
+bool ChangesPath(const Slot& slot, const inotify_event& event, const char* name) {
+  for (const auto& [held, below] : slot.above) {
+    if (held != event.wd) continue;
+    if (event.len == 0 || (!below.empty() && MayNameTheSame(name, below))) return true;
+  }
+  return false;
+}
+
+// A write or an attribute change of an entry (of a link's file): the
+// folder holds the same entries, only their sizes, dates or flags differ.
+bool ContentsOnly(const Slot& slot, const inotify_event& event) {
+  constexpr std::uint32_t CONTENTS = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_ISDIR;
+  if (event.mask & ~CONTENTS) return false;
+  if (!slot.watches.empty() && event.wd == slot.watches.front()) return event.len > 0;  // not the folder itself
+  return Holds(slot, event.wd);
+}
+
+// An event after which the slot's watches no longer cover what its listing
+// shows: events were lost, a symbolic link was made in the folder (its
+// file must be watched), or a link's file was replaced or its watch ended.
+bool NeedsWatchesAgain(const Slot& slot, const inotify_event& event, const char* name) {
+  if (event.mask & IN_Q_OVERFLOW) return true;
+  if (slot.watches.empty()) return false;
+  if (event.wd != slot.watches.front()) {
+    constexpr std::uint32_t WRITES = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE;
+    return Holds(slot, event.wd) && (event.mask & ~WRITES) != 0;
+  }
+  if (!(event.mask & (IN_CREATE | IN_MOVED_TO)) || event.len == 0) return false;
+  struct stat st;
+  return fstatat(AT_FDCWD, (slot.posix + "/" + name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The slot watches the folder path leads to in full, every folder above it
+// too, the folder is still one the watch is trusted on, and nothing since
+// asked for its watches to be made anew: they can stay as they are for the
+// next listing.
+bool StillWatches(const Slot& mine, const std::string& path) {
+  if (!mine.armed || !mine.pathWatched || mine.watchAgain || mine.watches.empty() || mine.path != path ||
+      !OnLocalFileSystem(mine.posix)) {
+    return false;
+  }
+  dev_t device;
+  ino_t inode;
+  return Locate(path, device, inode) && device == mine.device && inode == mine.inode;
+}
+
+// A mount made or removed anywhere since the last look (the kernel reports it
+// on the mount table's descriptor, once).
+bool MountsChanged() {
+  if (watcher.mounts < 0) return true;
+  pollfd table = {watcher.mounts, POLLPRI, 0};
+  return poll(&table, 1, 0) > 0 && (table.revents & (POLLPRI | POLLERR)) != 0;
+}
+
+// Notes what the watch reported and whether a mount came or went, unless
+// that was looked at since the last key: the looks of one pass share one
+// read. Before the watches change it is read always, so that each event is
+// noted for the watches it came for.
+void ReadEvents(bool always = false) {
+  if (watcher.lookedAt && !always) return;
+  watcher.lookedAt = true;
+  alignas(struct inotify_event) char buffer[4096];
+  for (;;) {
+    ssize_t got = read(watcher.fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    NoteWatchEvents(buffer, static_cast<std::size_t>(got));
+  }
+  if (MountsChanged()) {
+    for (Slot& each : watcher.slots) each.changed = each.entriesChanged = true;
+  }
+}
+
+// Both slots may watch the same folder (or one the other's folder lies
+// under), and the kernel gives one inode one descriptor: a watch still held
+// elsewhere stays.
+void Unwatch(int slot) {
+  Slot& mine = watcher.slots[slot];
+  Slot dropped = std::move(mine);
+  mine = Slot{};
+  for (int wd : dropped.watches) {
+    if (!InUse(wd)) inotify_rm_watch(watcher.fd, wd);
+  }
+  for (const auto& [wd, below] : dropped.above) {
+    if (!InUse(wd)) inotify_rm_watch(watcher.fd, wd);
+  }
+}
+
+// The names of a Windows path after its drive, last first ("C:\\a\\b\\":
+// "b", "a").
+std::vector<std::string> NamesLastFirst(const std::string& winPath) {
+  std::vector<std::string> names;
+  std::string name;
+  for (std::size_t i = winPath.size() >= 3 ? 3 : winPath.size(); i <= winPath.size(); ++i) {
+    if (i == winPath.size() || winPath[i] == '\\') {
+      if (!name.empty()) names.push_back(name);
+      name.clear();
+    } else {
+      name += winPath[i];
+    }
+  }
+  return {names.rbegin(), names.rend()};
+}
+
+// Watches the folders above posix (where winPath led), each for the name
+// below it where that name counts. False when one cannot be watched.
+bool WatchAbove(Slot& slot, const std::string& winPath, const std::string& posix) {
+  std::vector<std::string> names = NamesLastFirst(winPath);
+  std::string path = posix;
+  for (std::size_t level = 0; path.size() > 1; ++level) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return false;
+    std::string below = path.substr(slash + 1);
+    path = slash == 0 ? "/" : path.substr(0, slash);
+    if (below.empty()) return false;
+    // Above the drive's folder nothing is looked up by name; below it a name
+    // found as spelled stays found while it exists.
+    bool named = level == 0 || (level < names.size() && (Cp850ToUtf8(names[level]) != below ||
+                                                          names[level].find('?') != std::string::npos));
+    int wd = inotify_add_watch(watcher.fd, path.c_str(), named ? ABOVE_NAME_EVENTS : ABOVE_SELF_EVENTS);
+    if (wd < 0) return false;
+    slot.above.emplace_back(wd, named ? below : "");
+  }
+  return true;
+}
+
+// A path of real folders only: no link, no "." or "..", nothing doubled.
+bool PathIsReal(const std::string& posix) {
+  char real[PATH_MAX];
+  return realpath(posix.c_str(), real) != nullptr && posix == real;
+}
+
+// The regular files the folder's symbolic links lead to. A link to a folder
+// shows that folder's date, which may be as old as the listing, as a
+// subfolder's may.
+bool WatchLinkTargets(Slot& slot, const std::string& posix) {
+  int fd = open(posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return false;
+  }
+  bool whole = true;
+  std::size_t links = 0;
+  while (dirent* item = readdir(dir)) {
+    struct stat st;
+    if (item->d_type != DT_LNK && item->d_type != DT_UNKNOWN) continue;
+    if (item->d_type == DT_UNKNOWN &&
+        (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))) {
+      continue;
+    }
+    if (fstatat(fd, item->d_name, &st, 0) != 0) {
+      // A link that leads nowhere yet: the file it names may come in any
+      // folder, which no watch here sees; only listing again shows it.
+      whole = false;
+      break;
+    }
+    if (!S_ISREG(st.st_mode)) continue;
+    std::string target = posix + "/" + item->d_name;
+    int wd = ++links <= MAX_LINK_WATCHES && OnLocalFileSystem(target)
+                 ? inotify_add_watch(watcher.fd, target.c_str(), TARGET_EVENTS)
+                 : -1;
+    if (wd < 0) {
+      whole = false;
+      break;
+    }
+    slot.watches.push_back(wd);
+  }
+  closedir(dir);
+  return whole;
+}
+
+}  // namespace
+
+void NoteWatchEvents(const char* bytes, std::size_t count) {
+  struct inotify_event event;
+  for (std::size_t at = 0; count - at >= sizeof event;) {
+    std::memcpy(&event, bytes + at, sizeof event);
+    if (event.len > count - at - sizeof event) return;
+    const char* name = event.len > 0 ? bytes + at + sizeof event : "";
+    for (Slot& slot : watcher.slots) {
+      // A full queue lost events of any slot; a watch the kernel removed
+      // (IN_IGNORED) sees nothing more.
+      if ((event.mask & IN_Q_OVERFLOW) || Holds(slot, event.wd) || ChangesPath(slot, event, name)) {
+        slot.changed = true;
+        if (!ContentsOnly(slot, event)) slot.entriesChanged = true;
+        if (NeedsWatchesAgain(slot, event, name)) slot.watchAgain = true;
+      }
+    }
+    if ((event.mask & IN_Q_OVERFLOW) || std::find(watcher.listingFiles.begin(), watcher.listingFiles.end(),
+                                                   event.wd) != watcher.listingFiles.end()) {
+      watcher.listingChanged = true;
+    }
+    at += sizeof event + event.len;
+  }
+}
+
+void WatchFolder(int slot, const std::string& path) {
+  if (!ValidSlot(slot) || !Usable()) return;
+  ReadEvents(true);  // what happened to the other slot's folder stays noted
+  Slot& mine = watcher.slots[slot];
+  // The same folder listed again (after a change in it): adding the watch
+  // of a large folder again and reading it for links cost more than a tenth
+  // of the new listing.
+  if (StillWatches(mine, path)) {
+    mine.changed = mine.entriesChanged = false;
+    return;
+  }
+  Unwatch(slot);
+  std::string posix;
+  if (!ResolveExisting(path, posix) || !OnLocalFileSystem(posix) || !Locate(path, mine.device, mine.inode)) return;
+  mine.path = path;
+  mine.posix = posix;
+  int wd = inotify_add_watch(watcher.fd, posix.c_str(), FOLDER_EVENTS);
+  if (wd < 0) return;
+  mine.watches.push_back(wd);
+  mine.pathWatched = PathIsReal(posix) && WatchAbove(mine, path, posix);
+  if (MountsChanged()) {
+    // A mount noted now is older than this watch; the other slot's folder may lie under it.
+    watcher.slots[1 - slot].changed = watcher.slots[1 - slot].entriesChanged = true;
+  }
+  mine.armed = WatchLinkTargets(mine, posix);
+}
+
+bool FolderUnchanged(int slot) {
+  return FolderEntriesUnchanged(slot) && !watcher.slots[slot].changed;
+}
+
+bool FolderEntriesUnchanged(int slot) {
+  if (!ValidSlot(slot) || !watcher.enabled || watcher.fd < 0 || watcher.owner != ProcessId()) return false;
+  ReadEvents();
+  const Slot& mine = watcher.slots[slot];
+  if (!mine.armed || mine.entriesChanged) return false;
+  // With every folder above watched, the path leads where it did unless an
+  // event said otherwise; a path through a link is looked up again.
+  if (mine.pathWatched) return true;
+  dev_t device;
+  ino_t inode;
+  return Locate(mine.path, device, inode) && device == mine.device && inode == mine.inode;
+}
+
+void WatchListingFiles(const std::string& first, const std::string& second) {
+  if (!Usable()) return;
+  ReadEvents(true);
+  std::vector<int> dropped;
+  dropped.swap(watcher.listingFiles);
+  for (int wd : dropped) {
+    if (!InUse(wd)) inotify_rm_watch(watcher.fd, wd);
+  }
+  watcher.listingChanged = false;
+  for (const std::string* path : {&first, &second}) {
+    std::string posix;
+    int wd = ResolveExisting(*path, posix) ? inotify_add_watch(watcher.fd, posix.c_str(), TARGET_EVENTS | IN_MASK_ADD)
+                                           : -1;
+    if (wd < 0) {
+      watcher.listingChanged = true;
+      return;
+    }
+    watcher.listingFiles.push_back(wd);
+  }
+}
+
+bool ListingFilesUnchanged() {
+  if (FolderWatchDescriptor() < 0 || watcher.listingFiles.empty()) return false;
+  ReadEvents();
+  return !watcher.listingChanged;
+}
+
+void StopWatching(int slot) {
+  if (!ValidSlot(slot) || watcher.fd < 0 || watcher.owner != ProcessId()) return;
+  if (!watcher.slots[slot].watches.empty()) Unwatch(slot);
+}
+
+void SetFolderWatching(bool on) {
+  for (int slot = 0; slot < WATCH_SLOTS; ++slot) StopWatching(slot);
+  watcher.enabled = on;
+}
+
+void ExpectWatchEvents() { watcher.lookedAt = false; }
+
+int FolderWatchDescriptor() {
+  return watcher.enabled && watcher.fd >= 0 && watcher.owner == ProcessId() ? watcher.fd : -1;
+}
+
+bool FolderWatchedInFull(int slot) {
+  return ValidSlot(slot) && FolderWatchDescriptor() >= 0 && watcher.slots[slot].armed;
+}
+
+bool FolderChangeReported(int slot) {
+  if (FolderWatchDescriptor() < 0) return false;
+  ReadEvents();
+  return FolderWatchedInFull(slot) && watcher.slots[slot].changed;
+}
+
+int RelistSeconds() {
+  constexpr int DEFAULT_SECONDS = 3;
+  const char* value = std::getenv("ZAVRO_RELIST");
+  if (value == nullptr || *value == '\0') return DEFAULT_SECONDS;
+  char* end = nullptr;
+  long seconds = std::strtol(value, &end, 10);
+  if (*end != '\0' || seconds < 0) return DEFAULT_SECONDS;
+  return static_cast<int>(std::min(seconds, 86400L));
+}

@@ -1,0 +1,258 @@
+#include "platform/files/session.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
+
+namespace {
+
+int heldLock = -1;              // descriptor of this copy's slot lock
+std::string heldLockPath;       // its POSIX path, removed on release
+int goneLock = -1;              // descriptor of the lock of a gone copy's slot being cleared
+std::string goneLockPath;       // its POSIX path
+
+std::string LockFileName(char digit) { return std::string("Z") + digit + "105-0$.lck"; }
+
+bool LockFilePosix(char digit, std::string& posix) { return ResolveForCreate(TempPath(LockFileName(digit)), posix); }
+
+// The lock file may have been removed, and another made under its name,
+// between an open and a lock; then the lock held guards nothing.
+bool StillTheSameFile(int fd, const std::string& path) {
+  struct stat opened, named;
+  if (fstat(fd, &opened) != 0 || lstat(path.c_str(), &named) != 0) return false;
+  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// An exclusive lock on the file at path, taken without waiting; -1 when
+// another open of it holds one or path names something else by then.
+int LockFileAt(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !StillTheSameFile(fd, path)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// True when some process still holds a lock on a file that was removed
+// from path (a temp cleaner took it while its copy ran): the kernel lists
+// the lock's holder, and the holder's descriptor still names the path.
+bool HeldAfterRemoval(const std::string& path) {
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  const std::string removed = path + " (deleted)";
+  while (std::getline(locks, line)) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, pid;
+    fields >> number >> kind;
+    if (kind == "->") fields >> kind;  // a waiter, listed under the holder
+    fields >> mode >> access >> pid;
+    if (kind != "FLOCK" || access != "WRITE") continue;
+    std::string fdFolder = "/proc/" + pid + "/fd";
+    DIR* fds = opendir(fdFolder.c_str());
+    if (!fds) continue;
+    bool found = false;
+    while (dirent* entry = readdir(fds)) {
+      char target[PATH_MAX];
+      ssize_t length = readlink((fdFolder + "/" + entry->d_name).c_str(), target, sizeof target);
+      if (length > 0 && removed.compare(0, std::string::npos, target, static_cast<std::size_t>(length)) == 0) {
+        found = true;
+        break;
+      }
+    }
+    closedir(fds);
+    if (found) return true;
+  }
+  return false;
+}
+
+// Single quotes keep everything in the path from being run. A quote or a
+// backslash is written outside them, escaped by a backslash, so that sh,
+// bash, zsh and fish all read the line the same way (fish's single quotes
+// would take a backslash as an escape).
+std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else if (c == '\\') {
+      quoted += "'\\\\'";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// The file the shell function made for the cd and named in ZAVRO_CD_FILE:
+// written only when it is a regular file of the user's own, so that a
+// variable pointing elsewhere cannot make the program replace another file.
+void WriteCdFile(const std::string& line) {
+  const char* named = std::getenv("ZAVRO_CD_FILE");
+  if (named == nullptr || named[0] != '/') return;
+  struct stat info;
+  if (lstat(named, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) return;
+  ReplaceWhole(named, line);
+}
+
+bool OnSomeDrive(const std::string& posixFolder) {
+  char resolved[PATH_MAX];
+  std::string path = realpath(posixFolder.c_str(), resolved) ? resolved : posixFolder;
+  std::string win;
+  return ToWindowsPath(path, win);
+}
+
+// The lock of slot digit when no running copy holds it: its descriptor
+// (and path), else -1.
+int LockFreeSlot(char digit, std::string& path) {
+  if (!LockFilePosix(digit, path)) return -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = LockFileAt(path);
+    if (fd < 0) continue;
+    // The file is left for the copy that still holds the removed one: it
+    // takes it over when it next looks (KeepSlotLock).
+    if (HeldAfterRemoval(path)) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  return -1;
+}
+
+// Removed while still locked, so no other copy can lock the old file
+// after us; a file another copy made under the name is left alone.
+void Unlock(int& fd, std::string& path) {
+  if (fd < 0) return;
+  if (StillTheSameFile(fd, path)) unlink(path.c_str());
+  close(fd);
+  fd = -1;
+  path.clear();
+}
+
+}  // namespace
+
+bool LockSlot(char digit) {
+  ReleaseSlot();
+  heldLock = LockFreeSlot(digit, heldLockPath);
+  if (heldLock < 0) heldLockPath.clear();
+  return heldLock >= 0;
+}
+
+bool LockGoneSlot(char digit) {
+  ReleaseGoneSlot();
+  goneLock = LockFreeSlot(digit, goneLockPath);
+  if (goneLock < 0) goneLockPath.clear();
+  return goneLock >= 0;
+}
+
+void ReleaseGoneSlot() { Unlock(goneLock, goneLockPath); }
+
+void KeepSlotLock() {
+  if (heldLock < 0 || StillTheSameFile(heldLock, heldLockPath)) return;
+  // The old lock is kept until the new one is taken, so that a copy
+  // starting meanwhile still sees the slot held. It may hold the new file
+  // for a moment while it finds that out.
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    int fd = LockFileAt(heldLockPath);
+    if (fd >= 0) {
+      close(heldLock);
+      heldLock = fd;
+      return;
+    }
+    usleep(1000);
+  }
+}
+
+void ReleaseSlot() { Unlock(heldLock, heldLockPath); }
+
+void WriteShellCompanion(const std::string& winFolder) {
+  std::string line;
+  std::string posixFolder;
+  if (!winFolder.empty() && ResolveExisting(winFolder, posixFolder)) {
+    line = "cd -- " + ShellQuote(posixFolder) + "\n";
+  }
+  ReplaceFile(TempPath("ZV105-0$.sh"), "# left by zavro for the shell that started it\n" + line);
+  if (!line.empty()) WriteCdFile(line);
+}
+
+std::string UnreachableFolderProblem() {
+  std::string value;
+  if (UserVariable("temp", value)) {
+    std::string posix = value;
+    if (value.empty() || (value[0] != '/' && !ResolveExisting(Utf8ToCp850(value), posix))) {
+      return "zavro: de map voor tijdelijke bestanden die temp noemt (" + value +
+             ") bestaat niet; zet temp anders of haal het weg.";
+    }
+    std::string problem = PrivateFolderProblem(posix);
+    if (!problem.empty()) {
+      return "zavro: de map voor tijdelijke bestanden die temp noemt (" + value + ") " + problem +
+             "; zet temp op een map van uzelf die alleen u kunt beschrijven, of haal het weg.";
+    }
+  } else if (TempFolderPosix().empty()) {
+    // Without a temp folder of its own no slot can be claimed, and the
+    // copy would end as silently as when ten copies run.
+    return "zavro: geen eigen map voor tijdelijke bestanden (geprobeerd: " + TempFoldersTried() +
+           "): elk ligt buiten alle stations, is niet van u of is ook voor anderen beschrijfbaar; zet "
+           "TMPDIR of ZAVRO_DRIVES anders.";
+  }
+  if (!UserVariable("appdata", value)) {
+    std::string folder = ConfigFolderPosix();
+    if (!OnSomeDrive(folder)) {
+      return "zavro: de map voor de instellingen (" + folder +
+             ") ligt buiten alle stations; zet XDG_CONFIG_HOME of ZAVRO_DRIVES anders.";
+    }
+  }
+  return "";
+}
+
+bool MakeSettingsFolder() {
+  std::string value;
+  std::string posix;
+  if (UserVariable("appdata", value) && !value.empty()) {
+    if (value[0] == '/') {
+      posix = value;
+    } else if (!ResolveForCreate(Utf8ToCp850(value), posix)) {
+      return false;
+    }
+  } else {
+    posix = ConfigFolderPosix();
+  }
+  if (posix.empty() || posix[0] != '/') return false;
+  if (IsFolder(posix)) return true;
+  // Each missing folder from the top down; one that is there (or made by
+  // another copy meanwhile) is passed.
+  for (std::size_t slash = posix.find('/', 1);; slash = posix.find('/', slash + 1)) {
+    std::string part = posix.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  return IsFolder(posix);
+}
+
+bool ChangeToPosixFolder(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  std::string posix = Cp850ToUtf8(path);
+  std::string win;
+  return IsFolder(posix) && ToWindowsPath(posix, win) && ChangeFolder(win);
+}
+
+bool CurrentFolderOutsideDrives() {
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return true;
+  std::string win;
+  return !ToWindowsPath(cwd, win);
+}

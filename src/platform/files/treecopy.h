@@ -1,0 +1,150 @@
+// Internal to the file built-ins: the tree-copy engine behind copy, xcopy
+// and a move across file systems, and the tree removal behind rd /s.
+//
+// Every walk through a tree (xcopy /e, a move across file systems, rd /s,
+// dir /s) goes from folder handle to folder handle (OpenFolderAt,
+// ReadFolder), so no depth of tree is too deep, and no link below the entry
+// the user named is ever followed. Only an entry that has really gone
+// (ENOENT) is passed over; any other failure stops the job with the
+// interpreter's message. Only regular files are ever opened for reading,
+// and a file copy gets its name only once it is whole.
+//
+//     Answers answers = QuestionsFrom(input);
+//     TreeCopy job;
+//     job.recurse = true;
+//     job.answers = &answers;
+//     job.out = &out;
+//     CopyEntry(job, "/data/Foto", "/mnt/d/Foto");
+//     out += CountLine(job.filesCopied, "bestand(en) gekopieerd.", "File(s) copied.");
+//     if (!job.failed) RemoveTree("/data/Foto");
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/interp/questions.h"
+
+// What the test machine cannot produce on demand: a file system without
+// unnamed files (O_TMPFILE); tmpfs and ramfs, which a test can mount, both
+// have them. Tests switch it on; the program never does.
+// beforeSourceRemoved runs between a move's copy and the removal of its
+// source, where a test changes a source file as a writer would.
+struct BuiltinFaults {
+  bool noUnnamedFiles = false;
+  void (*beforeSourceRemoved)() = nullptr;
+};
+extern BuiltinFaults builtinFaults;
+
+// A descriptor that is closed when it goes out of scope, so that a walk
+// left early (or a question unwound by a test's key script) leaves none open.
+struct Handle {
+  int fd = -1;
+  Handle() = default;
+  explicit Handle(int descriptor) : fd(descriptor) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// Opens the folder name inside the open folder parentFd without following a
+// link; -1 with errno set.
+int OpenFolderAt(int parentFd, const std::string& name);
+// An entry of a folder as its directory entry gives it: the name and the
+// kind (DT_DIR, DT_REG, DT_LNK, ... or DT_UNKNOWN).
+struct FolderItem {
+  std::string name;
+  unsigned char type;
+};
+// The entries of an open folder, "." and ".." left out; false with errno
+// set when the folder cannot be read to its end.
+bool ReadFolder(int folderFd, std::vector<FolderItem>& items);
+// A path for the calls that take only paths (extended attributes), naming
+// the entry of an open folder however deep that folder lies; folderPath is
+// used where the system offers no such names.
+std::string HandlePath(int folderFd, const std::string& folderPath, const std::string& name);
+// True when the folder name (entry its lstat) in the open folder parentFd is
+// the root of another mount than the folder holding it: a removal stops
+// there, since the files beyond belong to another file system.
+bool IsMountRoot(int parentFd, const std::string& name, const struct stat& entry);
+
+// rename(2); noReplace refuses to replace an existing target (EEXIST).
+int RenameEntry(const std::string& from, const std::string& to, bool noReplace);
+
+// What a file was when a move copied it, and which file its copy is: the
+// source goes only while it is still that file.
+struct CopiedFile {
+  off_t size;
+  struct timespec modified;
+  dev_t copyDevice;
+  ino_t copyInode;
+};
+
+// A copy of one entry or a whole tree. Links are copied as links and never
+// entered; FIFOs, sockets and devices are never opened. A walk goes into
+// folders that are other mounts: a copy must be whole. A folder met again
+// in its own walk (a mount leading back to the source or into the
+// destination) is not entered: it is named as failed and the copy goes on.
+struct TreeCopy {
+  bool recurse = false;            // into subfolders (/s, /e)
+  bool emptyFolders = true;        // /e: make folders that get no file
+  bool hidden = true;              // /h: hidden and system entries too
+  bool overwriteReadOnly = false;  // /r
+  bool keepReadOnly = true;        // /k; without it copies are writable
+  bool askOverwrite = false;       // no /y: ask before replacing a file
+  bool listNames = false;          // no /q: one line per file copied
+  bool wholeOrNothing = false;     // move: any entry not copied fails the job
+  bool syncData = false;           // move: data on disk before the source goes
+  bool followNamedLink = true;     // a named link to a folder stands for the folder
+  std::string shownSource;         // the source as typed, for listed names
+  Answers* answers = nullptr;
+  std::string* out = nullptr;
+  bool overwriteAll = false;
+  // Folders whose stale scratch files were looked for in this job.
+  std::set<std::pair<dev_t, ino_t>> swept;
+  // The folders this job copies into, which its walk must never enter.
+  std::set<std::pair<dev_t, ino_t>> destinations;
+  // Move: each source file copied, by identity.
+  std::map<std::pair<dev_t, ino_t>, CopiedFile> copied;
+  // Pairs of source and destination devices found unable to share blocks
+  // (no clone) or to copy in the kernel: not asked again in this job.
+  std::set<std::pair<dev_t, dev_t>> noClone;
+  std::set<std::pair<dev_t, dev_t>> noKernelCopy;
+  // Results.
+  bool madeTop = false;   // the folder named as the destination was made by this job
+  int filesCopied = 0;
+  bool failed = false;    // a message was given and the job stopped
+  bool declined = false;  // an overwrite was answered No
+  bool incomplete = false;  // a folder was left out and named (a loop)
+  bool stopped = false;     // the user stopped the work (Escape, "J")
+};
+// Copies the entry srcPath (file, link or folder) to dstPath. A folder's
+// content goes into dstPath, made when missing. A file reaches its name
+// only when it is whole, and replaces an existing one in one step.
+bool CopyEntry(TreeCopy& job, const std::string& srcPath, const std::string& dstPath);
+
+// True when the existing folder inner is outer or lies inside it, going up
+// from inner folder by folder and comparing identities (device and inode),
+// so that no link or mount hides it.
+bool LiesInside(const std::string& inner, const std::string& outer);
+
+// Removes the source of a move across file systems that job copied to
+// dstPath, as RemoveTree does, but only the files that are still what was
+// copied: a file changed, replaced or added since stays with the folders
+// holding it, its copy is removed, and it is named. False when anything
+// stays.
+bool RemoveMovedSource(const TreeCopy& job, const std::string& srcPath, const std::string& dstPath);
+
+// Removes an entry and, for a folder, everything in it, never following a
+// link; read-only files and folders go too. A folder that is another mount
+// stays, with all it holds, and is named in a message. Reports what could
+// not be removed and returns false then.
+bool RemoveTree(const std::string& posixPath);
+

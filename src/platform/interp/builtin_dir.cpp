@@ -1,0 +1,854 @@
+// dir: the listing the panel reads back. One readdir pass and one fstatat
+// per entry; the output goes to its redirection in pieces, so that a big
+// folder's listing is never held whole. Without a sort switch a folder is
+// listed in name order, as an NTFS volume lists it. dir /s goes from folder
+// handle to folder handle, into other mounts too, so that a count is whole
+// at any depth; an entry that cannot be examined is still listed, and a
+// folder that cannot be read is reported and passed. The columns are fixed:
+// date 1-10, time 13-17, "<DIR>" 22-26 or the size ending in column 35,
+// the name from 37; the totals lines keep their numbers right-aligned far
+// enough out that the footer always finds the word and the number apart.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/interp/builtin_support.h"
+#include "platform/interp/interp.h"
+#include "platform/files/listedentries.h"
+#include "platform/files/paths.h"
+#include "platform/interp/progress.h"
+#include "platform/console/textcolumns.h"
+
+namespace {
+
+// Where the numbers of the totals lines end: wide enough for any 64-bit
+// figure with its separators, one blank after the longest word.
+const int TOTALS_END_COLUMN = 54;
+
+// How much output gathers before it goes to its redirection.
+const std::size_t OUTPUT_PIECE = 1 << 16;
+
+struct Entry {
+  std::string name;   // as stored
+  std::string shown;  // code page 850
+  std::int64_t size;
+  std::int64_t mtime;
+  std::int64_t order;  // position in the order the entries were examined
+  bool folder;         // a link to a folder counts
+  bool descend;        // a real folder: dir /s goes in
+  bool listed;
+  bool writable;       // the owner may write it (or what its link leads to)
+  dev_t device;        // the entry itself, a link not followed; inode 0 when
+  ino_t inode;         // it could not be examined
+  std::int64_t birth;  // its birth time while the panel collects, else 0
+};
+
+struct SortKey {
+  char key;
+  bool descending;
+};
+
+struct Options {
+  bool bare = false;
+  bool recurse = false;
+  bool allAttributes = false;  // "/a": nothing is left out
+  int required = 0;            // "/ad", "/ah": these bits must be set
+  int excluded = ATTR_HIDDEN | ATTR_SYSTEM;
+  std::vector<SortKey> sort;
+  char separator = '.';
+};
+
+struct Totals {
+  std::int64_t files = 0;
+  std::int64_t bytes = 0;
+  std::int64_t folders = 0;
+};
+
+bool BadSwitch(const std::string& item) {
+  InterpError(std::string(Say("Ongeldige schakeloptie - \"", "Invalid switch - \"")) + item + "\".");
+  return false;
+}
+
+bool ParseOptions(const Switches& parsed, Options& options) {
+  options.separator = EnglishOutput() ? ',' : '.';
+  for (const std::string& item : parsed.switches) {
+    if (item == "b") {
+      options.bare = true;
+    } else if (item == "s") {
+      options.recurse = true;
+    } else if (item[0] == 'a') {
+      options.excluded = 0;
+      options.required = 0;
+      options.allAttributes = item.size() == 1;
+      bool negate = false;
+      for (std::size_t i = 1; i < item.size(); ++i) {
+        const char* letters = "dhsra";
+        const int bits[] = {ATTR_FOLDER, ATTR_HIDDEN, ATTR_SYSTEM, ATTR_READ_ONLY, ATTR_ARCHIVE};
+        if (item[i] == '-') {
+          negate = true;
+          continue;
+        }
+        const char* at = std::strchr(letters, item[i]);
+        if (!at) return BadSwitch(item);
+        (negate ? options.excluded : options.required) |= bits[at - letters];
+        negate = false;
+      }
+    } else if (item[0] == 'o') {
+      options.sort.clear();
+      bool descending = false;
+      for (std::size_t i = 1; i < item.size(); ++i) {
+        if (item[i] == '-') {
+          descending = true;
+          continue;
+        }
+        if (!std::strchr("nedsg", item[i])) return BadSwitch(item);
+        options.sort.push_back({item[i], descending});
+        descending = false;
+      }
+      if (options.sort.empty()) options.sort = {{'g', false}, {'n', false}};
+    } else {
+      return BadSwitch(item);
+    }
+  }
+  return true;
+}
+
+// Wildcards as Windows matches names: '*' any run, '?' one character,
+// case-blind; "*.*" is everything and a final ".*" also takes a name
+// without extension.
+// The bytes of the name's next character: one in code page 850, a whole
+// UTF-8 sequence in 65001, where '?' stands for one character.
+std::size_t CharacterLength(const char* name) {
+  if (static_cast<unsigned char>(*name) < 0x80 || !Utf8Console()) return 1;
+  char32_t character;
+  int length = DecodeUtf8(reinterpret_cast<const unsigned char*>(name), strnlen(name, 4), character);
+  return length == 0 ? 1 : static_cast<std::size_t>(length);
+}
+
+bool Match(const char* pattern, const char* name) {
+  while (*pattern) {
+    if (*pattern == '*') {
+      while (*pattern == '*') ++pattern;
+      if (!*pattern) return true;
+      for (const char* rest = name; *rest; ++rest) {
+        if (Match(pattern, rest)) return true;
+      }
+      return Match(pattern, "");  // the star takes the rest: only ".*" may follow
+    }
+    if (*pattern == '.' && pattern[1] == '*' && pattern[2] == '\0' && !*name) return true;
+    if (!*name) return false;
+    if (*pattern == '?') {
+      ++pattern;
+      name += CharacterLength(name);
+      continue;
+    }
+    if (FoldCp850(static_cast<unsigned char>(*pattern)) != FoldCp850(static_cast<unsigned char>(*name))) return false;
+    ++pattern;
+    ++name;
+  }
+  return !*name;
+}
+
+bool MatchName(const std::string& pattern, const std::string& shown) {
+  if (pattern == "*" || pattern == "*.*") return true;
+  return Match(pattern.c_str(), shown.c_str());
+}
+
+std::string FormatNumber(std::int64_t value, char separator) {
+  char digits[32];
+  int length = 0;
+  std::uint64_t rest = value < 0 ? 0 : static_cast<std::uint64_t>(value);
+  do {
+    digits[length++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest);
+  char text[48];
+  int used = 0;
+  for (int i = length - 1; i >= 0; --i) {
+    text[used++] = digits[i];
+    if (i > 0 && i % 3 == 0) text[used++] = separator;
+  }
+  return std::string(text, static_cast<std::size_t>(used));
+}
+
+void AppendRightAligned(std::string& out, const std::string& text, std::size_t width) {
+  if (text.size() < width) out.append(width - text.size(), ' ');
+  out += text;
+}
+
+// Local date and time of an entry; the conversion is kept for a quarter of
+// an hour, since every time zone's offset changes only on such a boundary
+// and a folder's entries often share their minutes.
+struct TimeCache {
+  std::int64_t block = -1;
+  struct tm start;
+};
+
+void AppendDateTime(std::string& out, std::int64_t seconds, bool english, TimeCache& cache) {
+  std::int64_t block = seconds >= 0 ? seconds / 900 : (seconds - 899) / 900;
+  if (block != cache.block) {
+    time_t start = static_cast<time_t>(block * 900);
+    localtime_r(&start, &cache.start);
+    cache.block = block;
+  }
+  int into = static_cast<int>(seconds - cache.block * 900);
+  int minute = cache.start.tm_min + into / 60;
+  int hour = cache.start.tm_hour + minute / 60;
+  minute %= 60;
+  char text[24];
+  int day = cache.start.tm_mday, month = cache.start.tm_mon + 1, year = cache.start.tm_year + 1900;
+  if (hour >= 24) {
+    // A quarter that began at 23:45 ends in the next day.
+    time_t exact = static_cast<time_t>(seconds);
+    struct tm local;
+    localtime_r(&exact, &local);
+    day = local.tm_mday, month = local.tm_mon + 1, year = local.tm_year + 1900, hour = local.tm_hour;
+    minute = local.tm_min;
+  }
+  auto two = [&text](int at, int value) {
+    text[at] = static_cast<char>('0' + value / 10 % 10);
+    text[at + 1] = static_cast<char>('0' + value % 10);
+  };
+  std::memcpy(text, "dd-mm-yyyy  hh:mm", 17);
+  two(english ? 3 : 0, day);
+  two(english ? 0 : 3, month);
+  if (english) text[2] = text[5] = '/';
+  two(6, year / 100);
+  two(8, year);
+  two(12, hour);
+  two(15, minute);
+  out.append(text, 17);
+}
+
+int CompareNames(const std::string& a, const std::string& b) {
+  const unsigned char* fold = FoldTable();
+  std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char x = fold[static_cast<unsigned char>(a[i])];
+    unsigned char y = fold[static_cast<unsigned char>(b[i])];
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The names of a folder, read before any entry is examined, in one block of
+// text: per name a flags byte, the shown name and the name as stored when it
+// differs, each ending in a zero byte. The unsorted order and the order by
+// name come from sorting these alone, so that a folder of 100,000 entries is
+// listed without a record per entry in memory.
+struct NameList {
+  std::string text;
+  std::vector<std::uint32_t> starts;
+};
+
+constexpr unsigned char NAME_MATCHES = 1;    // the name matches the pattern (dir /s keeps the others to go into)
+constexpr unsigned char NAME_SAYS_DIR = 2;   // readdir says it is a folder
+constexpr unsigned char NAME_SAYS_FILE = 4;  // readdir says it is a regular file
+
+unsigned char NameFlags(const NameList& names, std::size_t i) {
+  return static_cast<unsigned char>(names.text[names.starts[i]]);
+}
+const char* ShownAt(const std::string& text, std::uint32_t start) { return text.data() + start + 1; }
+const char* StoredAt(const std::string& text, std::uint32_t start) {
+  const char* shown = ShownAt(text, start);
+  const char* stored = shown + std::strlen(shown) + 1;
+  return *stored ? stored : shown;
+}
+
+void AddName(NameList& names, const char* stored, const std::string& shown, unsigned char flags) {
+  names.starts.push_back(static_cast<std::uint32_t>(names.text.size()));
+  names.text += static_cast<char>(flags);
+  names.text.append(shown).push_back('\0');
+  if (shown != stored) names.text += stored;
+  names.text.push_back('\0');
+}
+
+// Case-blind as CompareNames, on zero-ended text, with the fold table.
+int CompareFolded(const char* a, const char* b, const unsigned char* fold) {
+  for (;; ++a, ++b) {
+    unsigned char x = fold[static_cast<unsigned char>(*a)];
+    unsigned char y = fold[static_cast<unsigned char>(*b)];
+    if (x != y) return x < y ? -1 : 1;
+    if (*a == '\0') return 0;
+  }
+}
+
+// Names equal but for case (or shown alike) follow each other by their
+// bytes, so the order never depends on how the folder happens to be stored.
+void SortNames(NameList& names) {
+  const std::string& text = names.text;
+  const unsigned char* fold = FoldTable();
+  std::sort(names.starts.begin(), names.starts.end(), [&text, fold](std::uint32_t a, std::uint32_t b) {
+    const char* shownA = ShownAt(text, a);
+    const char* shownB = ShownAt(text, b);
+    int order = CompareFolded(shownA, shownB, fold);
+    if (order == 0) order = std::strcmp(shownA, shownB);
+    if (order == 0) order = std::strcmp(StoredAt(text, a), StoredAt(text, b));
+    return order < 0;
+  });
+}
+
+std::string Extension(const Entry& entry) {
+  if (entry.shown == "." || entry.shown == "..") return "";
+  std::size_t dot = entry.shown.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? "" : entry.shown.substr(dot + 1);
+}
+
+void SortEntries(std::vector<Entry>& entries, const std::vector<SortKey>& keys) {
+  if (keys.empty()) return;
+  std::sort(entries.begin(), entries.end(), [&keys](const Entry& a, const Entry& b) {
+    for (const SortKey& key : keys) {
+      int order = 0;
+      switch (key.key) {
+        case 'n': order = CompareNames(a.shown, b.shown); break;
+        case 'e': order = CompareNames(Extension(a), Extension(b)); break;
+        case 'd': order = a.mtime == b.mtime ? 0 : (a.mtime < b.mtime ? -1 : 1); break;
+        case 's': order = a.size == b.size ? 0 : (a.size < b.size ? -1 : 1); break;
+        case 'g': order = a.folder == b.folder ? 0 : (a.folder ? -1 : 1); break;
+      }
+      if (order != 0) return key.descending ? order > 0 : order < 0;
+    }
+    // Equal keys fall back to the name order, whichever way the keys ran,
+    // so the listing never depends on how the folder happens to be stored.
+    int order = CompareNames(a.shown, b.shown);
+    if (order == 0) order = a.shown.compare(b.shown);
+    if (order == 0) order = a.name.compare(b.name);
+    return order < 0;
+  });
+}
+
+void AppendVolumeHeader(std::string& out, char drive) {
+  std::string label = VolumeLabel(drive);
+  std::string letter(1, drive);
+  if (label.empty()) {
+    out += std::string(Say(" Het volume in station ", " Volume in drive ")) + letter +
+           Say(" heeft geen naam.\r\n", " has no label.\r\n");
+  } else {
+    out += std::string(Say(" Het volume in station ", " Volume in drive ")) + letter + Say(" is ", " is ") + label + "\r\n";
+  }
+  out += std::string(Say(" Het volumenummer is ", " Volume Serial Number is ")) + VolumeSerial(drive) + "\r\n";
+}
+
+void AppendFolderHeading(std::string& out, const std::string& windowsPath) {
+  out += "\r\n" + std::string(Say(" Map van ", " Directory of ")) + windowsPath + "\r\n\r\n";
+}
+
+void AppendFileTotals(std::string& out, std::int64_t files, std::int64_t bytes, char separator) {
+  std::string line;
+  AppendRightAligned(line, FormatNumber(files, separator), 16);
+  line += Say(" bestand(en)", " File(s)");
+  AppendRightAligned(line, FormatNumber(bytes, separator), TOTALS_END_COLUMN - line.size());
+  out += line + " bytes\r\n";
+}
+
+void AppendFolderTotals(std::string& out, std::int64_t folders, std::int64_t freeBytes, char separator) {
+  std::string line;
+  AppendRightAligned(line, FormatNumber(folders, separator), 16);
+  line += Say(" map(pen)", " Dir(s)");
+  AppendRightAligned(line, FormatNumber(freeBytes, separator), TOTALS_END_COLUMN - line.size());
+  out += line + Say(" bytes vrij\r\n", " bytes free\r\n");
+}
+
+struct Listing {
+  const Options& options;
+  std::string& out;
+  Totals grand;
+  std::set<std::pair<dev_t, ino_t>> visited;
+  TimeCache times;
+  std::string lastFolderPosix;
+  // The folder now listed, for the facts kept of its entries: its own name
+  // and its parent's (what "." and ".." count as hidden by).
+  std::string ownName;
+  std::string parentName;
+};
+
+// The panel's collection of listed entries (listedentries.h).
+bool collecting = false;
+std::vector<ListedEntry> collected;
+std::string collectedFolder;  // the POSIX folder they were listed in
+
+bool HiddenByName(const std::string& name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
+
+// The facts of one entry as dir prints it, with the bits that reading its
+// attributes on its own would give, but for the stored letters.
+void KeepListedEntry(const Listing& listing, const Entry& entry) {
+  ListedEntry kept;
+  kept.shown = entry.shown;
+  if (entry.name != entry.shown) kept.storedName = entry.name;
+  if (entry.inode != 0) {
+    kept.identity.device = static_cast<std::uint64_t>(entry.device);
+    kept.identity.inode = static_cast<std::uint64_t>(entry.inode);
+    kept.identity.birth = entry.birth;
+    const std::string& own = entry.name == "." ? listing.ownName : entry.name == ".." ? listing.parentName : entry.name;
+    int bits = entry.folder ? ATTR_FOLDER : 0;
+    if (HiddenByName(own)) bits |= ATTR_HIDDEN;
+    if (!entry.writable) bits |= ATTR_READ_ONLY;
+    kept.attributes = bits;
+    kept.lettersRead = false;
+  }
+  collected.push_back(std::move(kept));
+}
+
+// Whether an entry's stored letters decide if it is listed.
+bool NeedsStoredAttributes(const Options& options) {
+  return !options.allAttributes &&
+         ((options.required | options.excluded) & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE)) != 0;
+}
+
+// What goes before an entry's name to reach it: nothing in the folder the
+// process stands in, whose entries are then found without walking the whole
+// path again for each one (the listing of the folder shown reads every
+// entry's stored letters), else a path through the folder's handle.
+std::string EntryPrefix(const Options& options, int folderFd, const std::string& folderPosix,
+                        const struct stat& self) {
+  struct stat here;
+  bool inCurrent = NeedsStoredAttributes(options) && stat(".", &here) == 0 && here.st_dev == self.st_dev &&
+                   here.st_ino == self.st_ino;
+  return inCurrent ? "" : HandlePath(folderFd, folderPosix, "");
+}
+
+bool Wanted(const Options& options, const std::string& prefix, const Entry& entry, mode_t mode) {
+  if (options.allAttributes) return true;
+  int bits = entry.folder ? ATTR_FOLDER : 0;
+  if (!(mode & S_IWUSR)) bits |= ATTR_READ_ONLY;
+  bool dotName = entry.name[0] == '.' && entry.name != "." && entry.name != "..";
+  if (dotName) bits |= ATTR_HIDDEN;
+  if (NeedsStoredAttributes(options) && entry.name != "." && entry.name != "..") {
+    bits |= StoredAttributes(prefix + entry.name, entry.folder ? 0 : ATTR_ARCHIVE);
+  }
+  return (bits & options.required) == options.required && !(bits & options.excluded);
+}
+
+// Fills entry in place: the listing loop keeps one entry for all it reads,
+// so its strings are not made afresh for every name.
+void FillEntry(Entry& entry, const char* name, const char* shown, const struct stat& st, bool real) {
+  entry.name.assign(name);
+  entry.shown.assign(shown);
+  entry.folder = S_ISDIR(st.st_mode);
+  entry.descend = entry.folder && real;
+  entry.size = entry.folder ? 0 : static_cast<std::int64_t>(st.st_size);
+  entry.mtime = static_cast<std::int64_t>(st.st_mtime);
+  entry.writable = (st.st_mode & S_IWUSR) != 0;
+  entry.device = st.st_dev;
+  entry.inode = st.st_ino;
+  entry.birth = 0;
+  entry.listed = true;
+  entry.order = 0;
+}
+
+Entry MakeEntry(const char* name, const struct stat& st, bool real) {
+  Entry entry;
+  FillEntry(entry, name, name, st, real);
+  return entry;
+}
+
+void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows, bool driveRoot, Totals& block) {
+  const Options& options = listing.options;
+  std::string& out = listing.out;
+  if (out.size() >= OUTPUT_PIECE) FlushRedirectedOutput(out);
+  if (entry.folder) {
+    ++block.folders;
+  } else {
+    ++block.files;
+    block.bytes += entry.size;
+  }
+  if (options.bare) {
+    if (options.recurse) {
+      out += windows;
+      if (!driveRoot) out += '\\';
+    }
+    out += entry.shown;
+    out += "\r\n";
+    return;
+  }
+  if (collecting && !options.recurse) KeepListedEntry(listing, entry);
+  AppendDateTime(out, entry.mtime, options.separator == ',', listing.times);
+  if (entry.folder) {
+    out += "    <DIR>          ";
+  } else {
+    AppendRightAligned(out, FormatNumber(entry.size, options.separator), 18);
+    out += ' ';
+  }
+  out += entry.shown;
+  out += "\r\n";
+}
+
+// What an entry that cannot be examined (its folder may be read but not
+// searched) is listed as: a file of size 0, or a folder when its directory
+// entry says so, with the date and time of the folder holding it. Hiding it
+// would make a folder look empty that is not.
+// fstatat without following a link; while the panel collects, through statx
+// for the entry's birth time too (0 where the file system keeps none).
+int ExamineEntry(int fd, const char* name, struct stat& st, std::int64_t& birth) {
+  birth = 0;
+  if (!collecting) return fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW);
+  struct statx x;
+  if (statx(fd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &x) != 0) return -1;
+  st = {};
+  st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+  st.st_ino = x.stx_ino;
+  st.st_mode = x.stx_mode;
+  st.st_nlink = x.stx_nlink;
+  st.st_uid = x.stx_uid;
+  st.st_gid = x.stx_gid;
+  st.st_size = static_cast<off_t>(x.stx_size);
+  st.st_mtim.tv_sec = x.stx_mtime.tv_sec;
+  st.st_mtim.tv_nsec = x.stx_mtime.tv_nsec;
+  st.st_ctim.tv_sec = x.stx_ctime.tv_sec;
+  st.st_ctim.tv_nsec = x.stx_ctime.tv_nsec;
+  st.st_atim.tv_sec = x.stx_atime.tv_sec;
+  st.st_atim.tv_nsec = x.stx_atime.tv_nsec;
+  if (x.stx_mask & STATX_BTIME) birth = BirthNanoseconds(x.stx_btime);
+  return 0;
+}
+
+// What ExamineEntry found of one name, with its errno when it failed.
+struct Examined {
+  struct stat st;
+  std::int64_t birth;
+  int error;  // 0 when examined
+};
+
+// A folder of at least this many names is examined by two threads, a
+// piece of this many names at a time: the examining is nearly all of a
+// large listing's time, and the kernel looks names up side by side.
+constexpr std::size_t SHARED_EXAMINING_NAMES = 4096;
+constexpr std::size_t EXAMINED_PIECE = 8192;
+
+// Examines the names from first on (a piece of them, fewer at the end) in
+// two halves at once. False when a second thread cannot be had: each name
+// is then examined as the listing comes to it.
+bool ExamineAhead(int fd, const NameList& names, std::size_t first, std::vector<Examined>& examined) {
+  std::size_t count = std::min(EXAMINED_PIECE, names.starts.size() - first);
+  examined.resize(count);
+  auto examine = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      Examined& one = examined[i];
+      one.error = ExamineEntry(fd, StoredAt(names.text, names.starts[first + i]), one.st, one.birth) == 0 ? 0 : errno;
+    }
+  };
+  try {
+    std::thread second(examine, count / 2, count);
+    examine(0, count / 2);
+    second.join();
+  } catch (const std::system_error&) {
+    examined.clear();
+    return false;
+  }
+  return true;
+}
+
+struct stat UnexaminedEntry(const struct stat& folder, unsigned char type) {
+  struct stat st = {};
+  st.st_mode = (type == DT_DIR ? S_IFDIR : S_IFREG) | S_IRUSR | S_IWUSR;
+  st.st_mtime = folder.st_mtime;
+  st.st_dev = folder.st_dev;
+  return st;
+}
+
+// Lists one open folder (only the entry exactName when it is given, else
+// what matches pattern) and, with /s, its subfolders. Unsorted and by name
+// each line is written as its entry is examined. Takes over fd. False when
+// the folder cannot be read.
+bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::string& windows, bool driveRoot,
+                const std::string& pattern, const std::string* exactName) {
+  const Options& options = listing.options;
+  struct stat self;
+  if (fstat(fd, &self) != 0) {
+    close(fd);
+    return false;
+  }
+  if (!listing.visited.insert({self.st_dev, self.st_ino}).second) {
+    close(fd);
+    return true;  // a loop through a mount: this folder was listed already
+  }
+  // The stream takes a duplicate: the handle stays for the subfolders.
+  int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = own >= 0 ? fdopendir(own) : nullptr;
+  if (!dir) {
+    if (own >= 0) close(own);
+    close(fd);
+    return false;
+  }
+  Handle folder(fd);
+  std::string& out = listing.out;
+  // A folder's size grows with its entries; each takes about 60 bytes of
+  // output, so one reservation spares the copies of a growing buffer. Output
+  // to a file leaves in pieces and never needs more than two.
+  out.reserve(out.size() + std::min(static_cast<std::size_t>(self.st_size) * 3 + 4096, 2 * OUTPUT_PIECE));
+  std::size_t blockStart = out.size();
+  if (!options.bare) AppendFolderHeading(out, windows);
+  std::string prefix = EntryPrefix(options, fd, posix, self);
+  if (collecting && !options.recurse && !options.bare) {
+    collectedFolder = posix;
+    listing.ownName = BaseName(posix);
+    listing.parentName = BaseName(ParentPath(posix));
+  }
+  // Unsorted and by name the names alone are put in order before any entry
+  // is examined, with "." and ".." first; other orders sort whole entries.
+  bool byName = options.sort.empty() ||
+                (options.sort.size() == 1 && options.sort[0].key == 'n' && !options.sort[0].descending);
+  bool sorted = !byName;
+  std::vector<Entry> entries;     // sorted listings and the folders /s goes into
+  Totals block;
+  bool everything = !exactName && (pattern == "*" || pattern == "*.*");
+  if (everything && !driveRoot && !options.bare) {
+    struct stat parent;
+    if (fstatat(fd, "..", &parent, 0) != 0) parent = self;
+    Entry dots[2] = {MakeEntry(".", self, false), MakeEntry("..", parent, false)};
+    for (Entry& dot : dots) {
+      if (!Wanted(options, prefix, dot, dot.name == "." ? self.st_mode : parent.st_mode)) continue;
+      if (sorted) {
+        entries.push_back(dot);
+      } else {
+        EmitEntry(listing, dot, windows, driveRoot, block);
+      }
+    }
+  }
+  NameList names;
+  // The folder's size is about what its names take, and a reservation the
+  // names do not fill costs no memory.
+  names.text.reserve(static_cast<std::size_t>(self.st_size) + 4096);
+  names.starts.reserve(static_cast<std::size_t>(self.st_size) / 16 + 64);
+  for (;;) {
+    errno = 0;
+    dirent* item = readdir(dir);
+    if (!item) break;
+    const char* raw = item->d_name;
+    if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
+    if (exactName && *exactName != raw) continue;
+    std::string shown = ShownName(raw);
+    bool matches = exactName || MatchName(pattern, shown);
+    // A name the pattern leaves out is examined only to go into it with /s.
+    if (!matches && !options.recurse) continue;
+    unsigned char kind = item->d_type == DT_DIR ? NAME_SAYS_DIR : item->d_type == DT_REG ? NAME_SAYS_FILE : 0;
+    // The folders-first listing runs dir /ad and dir /a-d: an entry whose
+    // directory entry already rules it out is never examined.
+    if (!options.recurse && !options.allAttributes &&
+        (((options.required & ATTR_FOLDER) && kind == NAME_SAYS_FILE) ||
+         ((options.excluded & ATTR_FOLDER) && kind == NAME_SAYS_DIR))) {
+      continue;
+    }
+    AddName(names, raw, shown, (matches ? NAME_MATCHES : 0) | kind);
+  }
+  if (errno != 0) InterpError(windows + " - " + ErrorText(errno));
+  if (byName) SortNames(names);
+  // A tree is walked name by name, so that a stop comes between two.
+  bool examineAhead = !options.recurse && names.starts.size() >= SHARED_EXAMINING_NAMES;
+  std::vector<Examined> examined;
+  std::size_t examinedFrom = 0;
+  std::int64_t order = 0;
+  Entry current;
+  for (std::size_t i = 0; i < names.starts.size(); ++i) {
+    const char* raw = StoredAt(names.text, names.starts[i]);
+    if (options.recurse && !WorkOn(raw)) break;  // stopped by the user ('g' on a big tree)
+    struct stat st;
+    bool real = true;
+    std::int64_t birth = 0;
+    int failed = 0;
+    if (examineAhead && i == examinedFrom + examined.size()) {
+      examinedFrom = i;
+      examineAhead = ExamineAhead(fd, names, i, examined);
+    }
+    if (examineAhead) {
+      st = examined[i - examinedFrom].st;
+      birth = examined[i - examinedFrom].birth;
+      failed = examined[i - examinedFrom].error;
+    } else {
+      failed = ExamineEntry(fd, raw, st, birth) == 0 ? 0 : errno;
+    }
+    if (failed != 0) {
+      if (failed == ENOENT) continue;  // gone since the folder was read
+      st = UnexaminedEntry(self, (NameFlags(names, i) & NAME_SAYS_DIR) ? DT_DIR : DT_UNKNOWN);
+    }
+    dev_t ownDevice = st.st_dev;
+    ino_t ownInode = st.st_ino;
+    if (S_ISLNK(st.st_mode)) {
+      struct stat target;
+      real = false;
+      if (fstatat(fd, raw, &target, 0) == 0) st = target;
+    }
+    FillEntry(current, raw, ShownAt(names.text, names.starts[i]), st, real);
+    current.device = ownDevice;
+    current.inode = ownInode;
+    current.birth = birth;
+    if (options.recurse && !S_ISDIR(st.st_mode)) WorkCounted(static_cast<std::uint64_t>(st.st_size));
+    current.order = order++;
+    current.listed = (NameFlags(names, i) & NAME_MATCHES) && Wanted(options, prefix, current, st.st_mode);
+    if (!sorted && current.listed) EmitEntry(listing, current, windows, driveRoot, block);
+    if ((sorted && current.listed) || (options.recurse && current.descend)) entries.push_back(current);
+  }
+  closedir(dir);
+  if (sorted) {
+    SortEntries(entries, options.sort);
+    for (const Entry& entry : entries) {
+      if (entry.listed) EmitEntry(listing, entry, windows, driveRoot, block);
+    }
+  }
+  bool any = block.files + block.folders > 0;
+  if (options.recurse && !any) {
+    out.resize(blockStart);  // dir /s shows no block for a folder without matches
+  } else if (options.recurse && !options.bare) {
+    AppendFileTotals(out, block.files, block.bytes, options.separator);
+  }
+  listing.grand.files += block.files;
+  listing.grand.bytes += block.bytes;
+  listing.grand.folders += block.folders;
+  listing.lastFolderPosix = posix;
+  if (!options.recurse || exactName) return true;
+  for (const Entry& entry : entries) {
+    if (!entry.descend) continue;
+    if (WorkStopped()) break;
+    int child = OpenFolderAt(fd, entry.name);
+    if (child < 0 && errno == ENOENT) continue;  // gone meanwhile
+    std::string childWindows = windows + (driveRoot ? "" : "\\") + entry.shown;
+    // A folder that cannot be read is said, and the rest is still counted.
+    if (child < 0 || !ListFolder(listing, child, JoinPath(posix, entry.name), childWindows, false, pattern, nullptr)) {
+      InterpError(Say("Toegang geweigerd.", "Access is denied."));
+    }
+  }
+  return true;
+}
+
+void FileNotFound() { InterpError(Say("Bestand niet gevonden", "File Not Found")); }
+
+bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+
+// One argument: a folder, a file, or a pattern in a folder.
+int ListArgument(Listing& listing, const std::string& argument, bool& headerDone) {
+  const Options& options = listing.options;
+  std::string& out = listing.out;
+  std::size_t cut = argument.find_last_of("\\/");
+  if (cut == std::string::npos && argument.size() >= 2 && argument[1] == ':') cut = 1;
+  std::string last = cut == std::string::npos ? argument : argument.substr(cut + 1);
+  std::string folderPart = cut == std::string::npos ? "" : argument.substr(0, cut + 1);
+  if (folderPart.size() > 1 && (folderPart.back() == '\\' || folderPart.back() == '/') && folderPart[folderPart.size() - 2] != ':') {
+    folderPart.pop_back();
+  }
+
+  ResolvedPath folder;
+  folder.drive = DriveOf(argument);
+  std::string pattern = "*";
+  std::string exactName;
+  bool haveExact = false;
+  bool found = false;
+  // A '?' also stands in a shown name for a character Windows forbids: when
+  // the text names one existing entry, it is that entry and not a pattern,
+  // or dir /s of a folder shown as "q?x" would count the wrong tree. A '*'
+  // never stands in a shown name, so such a text is always a pattern.
+  bool starred = last.find('*') != std::string::npos;
+  ResolvedPath target;
+  bool named = !starred && ResolvePath(argument.empty() ? "." : argument, false, target);
+  bool isPattern = HasWildcard(last) && !named;
+  if (isPattern) {
+    pattern = last;
+    found = ResolvePath(folderPart.empty() ? "." : folderPart, false, folder);
+  } else if (named && IsFolder(target.posix)) {
+    folder = target;
+    found = true;
+  } else if (named) {
+    exactName = target.names.empty() ? "" : target.names.back();
+    haveExact = true;
+    found = ResolvePath(folderPart.empty() ? "." : folderPart, false, folder);
+  } else if (!ResolvePath(folderPart.empty() ? "." : folderPart, false, folder)) {
+    folder.drive = DriveOf(argument);
+  }
+  if (!headerDone && !options.bare) {
+    AppendVolumeHeader(out, folder.drive);
+    headerDone = true;
+  }
+  if (!found) {
+    if (!options.bare && !folder.windows.empty()) AppendFolderHeading(out, folder.windows);
+    FileNotFound();
+    return 1;
+  }
+  Totals before = listing.grand;
+  int fd = open(folder.posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 ||
+      !ListFolder(listing, fd, folder.posix, folder.windows, folder.names.empty(), pattern, haveExact ? &exactName : nullptr)) {
+    if (!options.bare) AppendFolderHeading(out, folder.windows);
+    InterpError(Say("Toegang geweigerd.", "Access is denied."));
+    return 1;
+  }
+  Totals mine{listing.grand.files - before.files, listing.grand.bytes - before.bytes,
+              listing.grand.folders - before.folders};
+  if (WorkStopped()) {
+    // A walk stopped by the user has no total: what it counted is said.
+    InterpError(StoppedText(static_cast<int>(mine.files), "geteld", "counted"));
+    return 1;
+  }
+  if (mine.files + mine.folders == 0) {
+    FileNotFound();
+    return 1;
+  }
+  if (options.bare) return 0;
+  std::int64_t freeBytes = FreeBytesAt(listing.lastFolderPosix);
+  if (options.recurse) {
+    out += std::string(Say("\r\n     Totaal aantal bestanden:\r\n", "\r\n     Total Files Listed:\r\n"));
+  }
+  AppendFileTotals(out, mine.files, mine.bytes, options.separator);
+  AppendFolderTotals(out, mine.folders, freeBytes, options.separator);
+  return 0;
+}
+
+}  // namespace
+
+int BuiltinDir(const std::vector<Word>& args, const std::string&, std::string& out) {
+  Switches parsed = ParseSwitches(args);
+  Options options;
+  if (!ParseOptions(parsed, options)) return 1;
+  std::vector<std::string> names = parsed.names;
+  if (names.empty()) names.push_back("");
+  out.reserve(out.size() + (1 << 16));
+  Listing listing{options, out, {}, {}, {}, "", "", ""};
+  bool headerDone = false;
+  int code = 0;
+  for (const std::string& name : names) {
+    if (ListArgument(listing, name, headerDone) != 0) code = 1;
+  }
+  return code;
+}
+
+void StartCollectingListedEntries() {
+  collected.clear();
+  collecting = true;
+}
+
+std::vector<ListedEntry> TakeListedEntries(std::string& folder) {
+  collecting = false;
+  folder.swap(collectedFolder);
+  collectedFolder.clear();
+  std::vector<ListedEntry> taken;
+  taken.swap(collected);
+  return taken;
+}
+
+void ReadListedLetters(const std::string& folder, ListedEntry& entry) {
+  if (entry.lettersRead) return;
+  entry.lettersRead = true;
+  const std::string& name = entry.storedName.empty() ? entry.shown : entry.storedName;
+  bool folderEntry = (entry.attributes & ATTR_FOLDER) != 0;
+  entry.attributes |= StoredAttributes(JoinPath(folder, name), folderEntry ? 0 : ATTR_ARCHIVE);
+}
+
+bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
+  return a.inode != 0 && a.device == b.device && a.inode == b.inode &&
+         (a.birth == 0 || b.birth == 0 || a.birth == b.birth);
+}
+
+std::int64_t BirthNanoseconds(const struct statx_timestamp& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + static_cast<std::int64_t>(time.tv_nsec);
+}

@@ -1,0 +1,352 @@
+// Progress and stopping of long file work: a clock looked at on every
+// report, the screen and the keyboard only a few times a second.
+#include "platform/interp/progress.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "platform/interp/command.h"
+#include "platform/console/console.h"
+#include "platform/interp/interp.h"
+#include "platform/console/keys.h"
+#include "platform/files/paths.h"
+
+namespace {
+
+constexpr long POLL_MILLISECONDS = 10;   // keys looked at: an Escape is told alone after 50 ms more
+constexpr long DRAW_MILLISECONDS = 250;  // figures redrawn
+constexpr int COUNT_STEPS = 256;         // entries counted at every report
+constexpr int STOP_COUNT_STEPS = 100000; // counted at most after a stop, for the total
+
+struct Work {
+  int quietMilliseconds = -1;  // -1: never shown, no key read (zavro-cmd)
+  long started = 0;
+  long lastPoll = 0;
+  long lastDraw = -1;
+  int files = 0;
+  std::uint64_t bytes = 0;
+  std::string name;
+  bool stopped = false;
+  bool grouped = false;
+} work;
+
+// The count beside the work: a walk of its own, folder handle to folder
+// handle, never through a link, one folder open per level.
+struct CountLevel {
+  int fd;
+  dev_t device;
+  ino_t inode;
+  std::vector<std::pair<std::string, unsigned char>> items;
+  std::size_t next = 0;
+};
+
+struct Count {
+  bool on = false;        // a count was asked for in this command line
+  bool whole = false;     // every root counted to its end
+  bool broken = false;    // something could not be read: no total
+  bool recurse = false;
+  bool regularOnly = true;
+  std::vector<std::string> roots;  // waiting to be counted
+  std::vector<CountLevel> levels;
+  int files = 0;
+  std::uint64_t bytes = 0;
+} count;
+
+// A command's box for the figures; row 0 while there is none.
+struct Place {
+  int row = 0;
+  int column = 1;
+  int width = 0;
+  int background = 0;
+} progressPlace;
+
+constexpr int NARROW_PLACE = 40;  // narrower: no bytes and no name beside the files
+
+void CloseCountLevels() {
+  for (CountLevel& level : count.levels) close(level.fd);
+  count.levels.clear();
+}
+
+// Opens the folder name in parentFd (AT_FDCWD with a path) as a new level;
+// a folder that is one of the levels above (a mount leading back) is left.
+void EnterCountFolder(int parentFd, const std::string& name) {
+  int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat self;
+  if (fd < 0 || fstat(fd, &self) != 0) {
+    if (fd >= 0) close(fd);
+    if (errno != ENOENT) count.broken = true;
+    return;
+  }
+  for (const CountLevel& level : count.levels) {
+    if (level.device == self.st_dev && level.inode == self.st_ino) {
+      close(fd);
+      return;
+    }
+  }
+  DIR* folder = fdopendir(dup(fd));
+  if (!folder) {
+    close(fd);
+    count.broken = true;
+    return;
+  }
+  CountLevel level{fd, self.st_dev, self.st_ino, {}, 0};
+  errno = 0;
+  while (struct dirent* entry = readdir(folder)) {
+    if (entry->d_name[0] == '.' && (!entry->d_name[1] || (entry->d_name[1] == '.' && !entry->d_name[2]))) continue;
+    level.items.emplace_back(entry->d_name, entry->d_type);
+  }
+  if (errno != 0) count.broken = true;
+  closedir(folder);
+  count.levels.push_back(std::move(level));
+}
+
+// One entry of the root given: a file counts at once, a folder is entered.
+void StartCountRoot(const std::string& path) {
+  struct stat entry;
+  if (lstat(path.c_str(), &entry) != 0) {
+    count.broken = true;
+  } else if (S_ISDIR(entry.st_mode)) {
+    EnterCountFolder(AT_FDCWD, path);
+  } else if (S_ISREG(entry.st_mode) || !count.regularOnly) {
+    ++count.files;
+    count.bytes += static_cast<std::uint64_t>(entry.st_size);
+  }
+}
+
+// Up to steps entries further, in the order the walk reads them.
+void CountSome(int steps) {
+  while (steps-- > 0 && !count.whole) {
+    if (count.levels.empty()) {
+      if (count.roots.empty()) {
+        count.whole = true;
+        return;
+      }
+      std::string root = count.roots.front();
+      count.roots.erase(count.roots.begin());
+      StartCountRoot(root);
+      continue;
+    }
+    CountLevel& level = count.levels.back();
+    if (level.next == level.items.size()) {
+      close(level.fd);
+      count.levels.pop_back();
+      continue;
+    }
+    std::string name = level.items[level.next].first;
+    unsigned char type = level.items[level.next].second;
+    ++level.next;
+    int fd = level.fd;
+    dev_t device = level.device;
+    if (type == DT_REG && !count.regularOnly) {
+      ++count.files;
+      continue;
+    }
+    if (type != DT_UNKNOWN && type != DT_DIR && type != DT_REG) {
+      if (!count.regularOnly) ++count.files;
+      continue;
+    }
+    struct stat entry;
+    if (fstatat(fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) count.broken = true;
+      continue;
+    }
+    if (S_ISDIR(entry.st_mode)) {
+      // A removal stops at another mount; a copy goes into it.
+      bool otherMount = entry.st_dev != device;
+      if (count.recurse && !(otherMount && !count.regularOnly)) EnterCountFolder(fd, name);
+    } else if (S_ISREG(entry.st_mode) || !count.regularOnly) {
+      ++count.files;
+      count.bytes += static_cast<std::uint64_t>(entry.st_size);
+    }
+  }
+}
+
+bool TotalKnown() { return count.on && count.whole && !count.broken && count.files >= work.files; }
+
+long NowMilliseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// Where the figures and the question go: the program's place for
+// questions, else the header row.
+void PlaceLine(const std::string& text) {
+  int row = 1, column = 1, width = 80, background = 5, foreground = 11;
+  bool questionPlace = false;
+  if (progressPlace.row > 0 && progressPlace.row <= GetConsoleRows() && progressPlace.width >= 2) {
+    row = progressPlace.row;
+    column = progressPlace.column;
+    width = progressPlace.width;
+    background = progressPlace.background;
+    foreground = 15;
+  } else if (QuestionPlace(row, column, width, background)) {
+    foreground = 15;
+    questionPlace = true;
+  }
+  std::string shown = text.size() > static_cast<std::size_t>(width) ? text.substr(0, width - 1) + "~" : text;
+  shown.resize(static_cast<std::size_t>(width), ' ');
+  // The interpreter's messages and questions go on where the cursor was;
+  // in the program's place for them, from its start.
+  int cursorRow = GetCursorRow(), cursorColumn = GetCursorColumn();
+  SetColors(foreground, background);
+  MoveCursor(row, column);
+  PutText(shown);
+  if (questionPlace) {
+    MoveCursor(row, column);
+  } else {
+    MoveCursor(cursorRow, cursorColumn);
+  }
+}
+
+void Draw() {
+  char figures[128];
+  if (progressPlace.row > 0 && progressPlace.width < NARROW_PLACE) {
+    if (TotalKnown() && count.files == 1) {
+      std::snprintf(figures, sizeof figures, Say("%llu van %llu MB", "%llu of %llu MB"),
+                    static_cast<unsigned long long>(work.bytes >> 20), static_cast<unsigned long long>(count.bytes >> 20));
+    } else if (TotalKnown()) {
+      std::snprintf(figures, sizeof figures, Say("%d van %d bestanden", "%d of %d files"), work.files, count.files);
+    } else {
+      std::snprintf(figures, sizeof figures, Say("%d bestanden", "%d files"), work.files);
+    }
+    PlaceLine(figures);
+    FlushScreen();
+    return;
+  }
+  if (TotalKnown() && count.bytes == 0 && work.bytes == 0) {
+    // A removal: files alone.
+    std::snprintf(figures, sizeof figures, Say("%d van %d bestanden: ", "%d of %d files: "), work.files, count.files);
+  } else if (TotalKnown()) {
+    std::snprintf(figures, sizeof figures, Say("%d van %d bestanden, %llu van %llu bytes: ", "%d of %d files, %llu of %llu bytes: "),
+                  work.files, count.files, static_cast<unsigned long long>(work.bytes),
+                  static_cast<unsigned long long>(count.bytes > work.bytes ? count.bytes : work.bytes));
+  } else {
+    std::snprintf(figures, sizeof figures, Say("%d bestanden, %llu bytes: ", "%d files, %llu bytes: "), work.files,
+                  static_cast<unsigned long long>(work.bytes));
+  }
+  PlaceLine(figures + ShownName(work.name));
+  FlushScreen();
+}
+
+// "Afbreken? (J/N)": true for J (or Y).
+bool AskStop() {
+  PlaceLine(Say("Afbreken? (J/N)", "Abort? (Y/N)"));
+  FlushScreen();
+  for (;;) {
+    KeyCode key = WaitKey();
+    if (key == "j" || key == "J" || key == "y" || key == "Y") return true;
+    if (key == "n" || key == "N" || key == KEY_ESC) break;
+  }
+  Draw();
+  return false;
+}
+
+bool Tick() {
+  if (work.stopped) return false;
+  if (work.quietMilliseconds < 0) return true;
+  if (count.on && !count.whole) CountSome(COUNT_STEPS);
+  if (workReportHook) workReportHook(work.files);
+  long now = NowMilliseconds();
+  long pollEvery = work.quietMilliseconds == 0 ? 0 : POLL_MILLISECONDS;
+  if (now - work.started < work.quietMilliseconds || now - work.lastPoll < pollEvery) return true;
+  work.lastPoll = now;
+  // Every key typed during the work is taken here: none reaches the panel.
+  for (KeyCode key = PollKey(); !key.empty(); key = PollKey()) {
+    if (key == KEY_ESC && AskStop()) {
+      work.stopped = true;
+      return false;
+    }
+  }
+  if (work.lastDraw < 0 || now - work.lastDraw >= DRAW_MILLISECONDS) {
+    work.lastDraw = now;
+    Draw();
+  }
+  return true;
+}
+
+}  // namespace
+
+void (*workReportHook)(int filesDone) = nullptr;
+
+void ShowProgressIn(int row, int column, int width, int background) {
+  progressPlace = Place{row, column, width, background};
+}
+
+void ShowWorkProgress(int quietMilliseconds) { work.quietMilliseconds = quietMilliseconds; }
+
+void StartWork() {
+  work.started = NowMilliseconds();
+  work.lastPoll = 0;
+  work.lastDraw = -1;
+  work.files = 0;
+  work.bytes = 0;
+  work.name.clear();
+  CloseCountLevels();
+  count = Count{};
+  if (!work.grouped) work.stopped = false;
+}
+
+void EndWork() {
+  CloseCountLevels();
+  count = Count{};
+}
+
+bool WorkOn(const char* name) {
+  if (work.quietMilliseconds >= 0) work.name = name;
+  return Tick();
+}
+
+bool WorkBytes(std::uint64_t bytes) {
+  work.bytes += bytes;
+  return Tick();
+}
+
+bool WorkFileDone() {
+  ++work.files;
+  return Tick();
+}
+
+void WorkCounted(std::uint64_t bytes) {
+  ++work.files;
+  work.bytes += bytes;
+}
+
+bool WorkStopped() { return work.stopped; }
+
+void WorkCount(const std::string& posixPath, bool recurse, bool regularOnly) {
+  if (work.quietMilliseconds < 0) return;
+  if (count.on && (count.recurse != recurse || count.regularOnly != regularOnly)) count.broken = true;
+  count.on = true;
+  count.whole = false;
+  count.recurse = recurse;
+  count.regularOnly = regularOnly;
+  count.roots.push_back(posixPath);
+}
+
+int WorkTotalFiles() { return TotalKnown() ? count.files : -1; }
+
+int WorkFilesDone() { return work.files; }
+
+void SetWorkGroup(bool grouped) {
+  work.grouped = grouped;
+  if (!grouped) work.stopped = false;
+}
+
+std::string StoppedText(int done, const char* dutchVerb, const char* englishVerb) {
+  // The count finishes first where it can: the total is cheap beside the
+  // work that was stopped.
+  if (count.on && !count.broken) CountSome(STOP_COUNT_STEPS);
+  std::string total;
+  if (TotalKnown() && count.files >= done) total = Say(" van ", " of ") + std::to_string(count.files);
+  return std::to_string(done) + total + Say(" bestanden ", " files ") + Say(dutchVerb, englishVerb) +
+         Say("; afgebroken.", "; aborted.");
+}
