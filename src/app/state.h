@@ -61,6 +61,31 @@ struct ListingRecord {
   std::string entriesFolder;     // where dir read them (a POSIX folder), for their stored letters
 };
 
+// An entry as a drawing showed it: its name and identity ("" and zero for a
+// row below the last entry).
+struct ShownEntry {
+  std::string name;
+  FileIdentity identity;
+};
+
+// What a half's last drawing showed of the entries a key acts on.
+struct HalfShown {
+  bool drawn;                        // the half was drawn since the program started
+  std::vector<ShownEntry> actedOn;   // the entry under the cursor, then the selected entries
+  std::vector<ShownEntry> rows;      // what each window row showed
+};
+
+// The last drawing of a change from outside (the folder watch, the timer)
+// that changed what a command would act on.
+struct OutsideChange {
+  long long drawnAt;                 // ClockMilliseconds when it was drawn
+  int half;                          // halfColumnOffset of the half drawn
+  std::string path;                  // the folder that half showed
+  bool actedOnChanged;               // the entry under the cursor or the selection changed
+  std::vector<std::int64_t> changedLines;  // listing lines whose row shows another entry than before
+  std::int64_t cursorLine;           // the line under the cursor after the drawing
+};
+
 struct ProgramState {
   // Start-up and temporary files
   std::string slotDigit;          // the instance slot, "0" to "9"; names every temporary file
@@ -99,6 +124,8 @@ struct ProgramState {
   std::string footerLine;         // the 80-column footer built from the dir totals
   std::string chkdskPath;         // folder whose free space chkdsk last reported
   ListingRecord listing;          // the listing the listing files hold
+  HalfShown shown[2];             // what the last drawing of each half showed (left, right)
+  OutsideChange outsideChange;    // the change from outside last drawn, for keys just after it
 
   // Split screen
   int splitScreen;                // 1 while the body shows two halves

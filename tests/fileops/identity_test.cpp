@@ -93,7 +93,7 @@ TEST(SameEntry, ACommandOnAnEntryGoneOrMadeAnewDoesNothing) {
          struct stat st;
          ASSERT_EQ(stat(box.Path("c/work/a.txt").c_str(), &st), 0);
          EXPECT_NE(st.st_mode & S_IWUSR, 0u);
-       }, "r{Enter}"},
+       }, "{Wait 1500}r{Enter}"},
       {"Enter on a folder removed", "Data", "",
        [](const Sandbox& box) { std::filesystem::remove_all(box.Path("c/work/Data")); }, "{Enter}",
        [](const Sandbox&) { EXPECT_EQ(state.currentPath, "C:\\work\\"); }},
@@ -207,6 +207,111 @@ TEST(SameEntry, EnterOnAFolderWhoseNameShowsLikeAnotherStays) {
   EXPECT_EQ(ScreenRow(1).substr(0, GONE.size()), GONE) << VirtualScreenDump();
   EXPECT_NE(RowOfName("???"), 0);
   unsetenv("ZAVRO_CODEPAGE");
+}
+
+// Another process changes the folder, the panel draws the change by itself,
+// and a command's key comes gap milliseconds after that drawing (on the
+// program's clock). Returns the header row as it stood after the key.
+std::string KeyAfterDrawnChange(const Sandbox& box, const std::string& before, const std::function<void()>& change,
+                                const std::string& moved, int gap, const std::string& key,
+                                const std::string& left = "") {
+  box.Run({"C:\\work"}, "");
+  VirtualReset(25);
+  VirtualQueueKeys(before);
+  VirtualQueueAction(change);
+  VirtualQueueKeys("{Wait 300}" + moved + "{Wait " + std::to_string(gap) + "}" + key);
+  std::string header;
+  VirtualQueueAction([&header] { header = ScreenRow(1); });
+  VirtualQueueKeys(left);
+  RunRoutine(MainLoop);
+  return header;
+}
+
+struct DrawnChangeCase {
+  const char* what;
+  std::function<std::string(const Sandbox&)> before;  // keys before the change
+  std::function<void(const Sandbox&)> change;
+  const char* moved;  // keys after the drawing, before the command's (a click)
+  const char* gone;   // removed once the key comes late enough
+};
+
+TEST(SameEntry, AnEntryTheScreenHasJustChangedToIsNotActedOn) {
+  const DrawnChangeCase cases[] = {
+      {"the entry under the cursor removed, a neighbour in other case in its place",
+       [](const Sandbox& box) { return KeysTo(box, "Data"); },
+       [](const Sandbox& box) { std::filesystem::remove_all(box.Path("c/work/Data")); }, "", "c/work/data"},
+      {"a folder made on the blank row under the cursor",
+       [](const Sandbox&) { return std::string(Repeat("{Down}", 6)); },
+       [](const Sandbox& box) { box.File("c/work/zz/binnen", "z"); }, "", "c/work/zz"},
+      {"the marked entries removed, the cursor on an unmarked one",
+       [](const Sandbox& box) { return KeysSelecting(box, {"a.txt", "b.txt", "c.txt"}) + "{Down}"; },
+       [](const Sandbox& box) {
+         for (const char* name : {"a.txt", "b.txt", "c.txt"}) unlink(box.Path(std::string("c/work/") + name).c_str());
+       },
+       "", "c/work/Data"},
+      {"a click on a row whose entry changed", [](const Sandbox&) { return std::string(); },
+       [](const Sandbox& box) { box.File("c/work/0.txt", "n"); }, "{Click 4 40}", "c/work/a.txt"},
+      {"the entry under the cursor made anew",
+       [](const Sandbox& box) { return KeysTo(box, "Data"); },
+       [](const Sandbox& box) {
+         std::filesystem::remove_all(box.Path("c/work/Data"));
+         box.Folder("c/work/Data");
+       },
+       "", "c/work/Data"},
+  };
+  for (const DrawnChangeCase& test : cases) {
+    for (int gap : {10, 1500}) {
+      SCOPED_TRACE(std::string(test.what) + ", the key " + std::to_string(gap) + " ms after the drawing");
+      Sandbox box;
+      for (const char* name : {"a.txt", "b.txt", "c.txt"}) box.File(std::string("c/work/") + name, name);
+      box.File("c/work/Data/report.txt", "r");
+      box.File("c/work/data/precious", "p");
+      std::string header = KeyAfterDrawnChange(box, test.before(box), [&] { test.change(box); }, test.moved, gap,
+                                               "d", "j");
+      bool refused = gap < 1000;
+      EXPECT_EQ(header.substr(0, CHANGED.size()) == CHANGED, refused) << header;
+      EXPECT_EQ(VirtualBellCount(), refused ? 1 : 0);
+      EXPECT_EQ(box.Exists(test.gone), refused) << VirtualScreenDump();
+    }
+  }
+}
+
+// Every command that changes, copies, moves or opens entries holds back
+// just after such a change; movement keys, Enter and 'g' act at once.
+TEST(SameEntry, OnlyCommandsOnEntriesWaitForAChangeToBeSeen) {
+  const struct {
+    const char* keys;
+    bool refused;
+  } cases[] = {
+      {"r", true}, {"k", true}, {"v", true}, {"a", true}, {"u", true}, {"d", true},
+      {"{Enter}", false}, {"g", false}, {"{Up}", false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.keys);
+    Sandbox box;
+    box.File("c/work/Data/report.txt", "r");
+    box.File("c/work/data/precious", "p");
+    std::string header = KeyAfterDrawnChange(
+        box, KeysTo(box, "Data"), [&] { std::filesystem::remove_all(box.Path("c/work/Data")); }, "", 10, test.keys);
+    EXPECT_EQ(header.substr(0, CHANGED.size()) == CHANGED, test.refused) << VirtualScreenDump();
+    if (std::string(test.keys) == "{Enter}") EXPECT_EQ(state.currentPath, "C:\\work\\data\\");
+  }
+  // The text editors open files only; the cursor goes to one first.
+  for (const char* key : {"t", "n", "e"}) {
+    SCOPED_TRACE(key);
+    Sandbox box;
+    box.File("c/work/A.txt", "old");
+    box.File("c/work/a.txt", "other");
+    std::string header = KeyAfterDrawnChange(
+        box, KeysTo(box, "A.txt"),
+        [&] {
+          unlink(box.Path("c/work/A.txt").c_str());
+          // An editor the key would start is none that waits for a person.
+          state.helpers.textEditor = state.helpers.hexEditor = state.helpers.secondTextEditor = "Ontbreekt.exe";
+        },
+        "", 10, key);
+    EXPECT_EQ(header.substr(0, CHANGED.size()), CHANGED) << VirtualScreenDump();
+  }
 }
 
 }  // namespace

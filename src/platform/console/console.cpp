@@ -470,9 +470,12 @@ bool IsShiftDown() { return lastKeyShifted; }
 
 void PauseMilliseconds(int milliseconds) { BackendPause(milliseconds); }
 
+long long consoleClockShift = 0;
+
 long long ClockMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+             .count() +
+         consoleClockShift;
 }
 
 void FlushScreen() {
