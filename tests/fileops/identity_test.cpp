@@ -314,4 +314,38 @@ TEST(SameEntry, OnlyCommandsOnEntriesWaitForAChangeToBeSeen) {
   }
 }
 
+// Keys typed on after a refusal, before the user could read it, are dropped
+// (the message stays until a key typed later, which acts); Escape on the
+// message only removes it.
+TEST(SameEntry, KeysTypedOnAfterARefusalAreDropped) {
+  const struct {
+    const char* left;
+    bool made;    // the folder "plan" was made
+    bool ended;   // the program ended
+    bool shown;   // the message still on the header row
+  } cases[] = {
+      {"mplan{Enter}", false, false, true},
+      {"mplan{Enter}{Esc}", false, false, true},
+      {"{Wait 500}mplan{Enter}", true, false, false},
+      {"{Wait 500}{Esc}", false, false, false},
+      {"{Wait 500}{Esc}{Esc}", false, true, false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.left);
+    Sandbox box;
+    box.File("c/work/a.txt", "a");
+    box.Run({"C:\\work"}, "");
+    VirtualReset(25);
+    VirtualQueueKeys(KeysTo(box, "a.txt"));
+    VirtualQueueAction([&] { MadeAnew(box, "c/work/a.txt", "new"); });
+    VirtualQueueKeys("r");
+    VirtualQueueKeys(test.left);
+    bool ended = RunRoutine(MainLoop);
+    EXPECT_EQ(ended, test.ended);
+    EXPECT_EQ(box.Exists("c/work/plan"), test.made);
+    EXPECT_EQ(ScreenRow(1).substr(0, CHANGED.size()) == CHANGED, test.shown) << VirtualScreenDump();
+    EXPECT_EQ(box.Read("c/work/a.txt"), "new");
+  }
+}
+
 }  // namespace

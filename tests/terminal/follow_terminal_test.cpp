@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "terminal/zavro_in_tmux.h"
 
@@ -150,6 +151,34 @@ TEST_F(FollowTerminal, AKeyJustAfterAChangeDrawnDoesNotActOnWhatItBrought) {
   Keys("j");
   EXPECT_TRUE(WaitFor("data ", false)) << Screen();
   EXPECT_FALSE(box_.Exists("c/work/data"));
+  Keys("Escape");
+  EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+}
+
+// Keys typed on after a refused command are not played on the panel: the
+// message stays, nothing else happens, and Escape only removes the message.
+TEST_F(FollowTerminal, KeysTypedAfterARefusalAreDroppedAndEscapeOnlyRemovesTheMessage) {
+  box_.File("c/work/a.txt", "a\n");
+  ASSERT_NO_FATAL_FAILURE(Start());
+  // The cursor on a.txt, the first entry after "..".
+  Keys("Down");
+  Keys("s");
+  ASSERT_TRUE(WaitFor("Sorteren op")) << Screen();
+  Keys("Right");
+  ASSERT_TRUE(WaitFor("Sorteren op", false)) << Screen();
+  std::remove(box_.Path("c/work/a.txt").c_str());
+  ASSERT_TRUE(WaitFor("a.txt", false)) << Screen();
+  Keys("r p l a n Enter");
+  ASSERT_TRUE(WaitFor("Map is gewijzigd; kijk opnieuw.")) << Screen();
+  // Whatever the keys would have opened would show by now.
+  Idle(500);
+  std::string screen = Screen();
+  EXPECT_NE(screen.find("Map is gewijzigd; kijk opnieuw."), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("plan"), std::string::npos) << screen;
+  EXPECT_EQ(box_.List("c/work"), (std::vector<std::string>{"b.txt", "c.txt"}));
+  Keys("Escape");
+  EXPECT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
+  EXPECT_TRUE(WaitFor("b.txt")) << Screen();
   Keys("Escape");
   EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
 }

@@ -180,7 +180,11 @@ bool BackendKeyWaiting() {
   return true;
 }
 
-bool BackendKeyPending() { return !scriptedKeys.empty(); }
+// Keys after a pause of the script are typed later: none is pending yet.
+bool BackendKeyPending() {
+  RunQueuedActions();
+  return !scriptedKeys.empty() && scriptedKeys.front().pauseMilliseconds == 0;
+}
 
 void BackendPause(int) {}
 

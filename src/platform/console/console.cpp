@@ -424,6 +424,13 @@ bool TakeTypedEscape() {
   return false;
 }
 
+bool TakeEscapeIfNext() {
+  if (heldKeys.empty()) return TakeTypedEscape();
+  if (heldKeys.front().key != KEY_ESC) return false;
+  heldKeys.pop_front();
+  return true;
+}
+
 KeyCode WaitKey() {
   for (;;) {
     KeyCode key = PollKey();
@@ -464,6 +471,15 @@ void WaitKeyAvailable() {
 bool KeyWaiting() {
   EnsureOpen();
   return !heldKeys.empty() || BackendKeyPending();
+}
+
+void DiscardTypedKeys() {
+  EnsureOpen();
+  heldKeys.clear();
+  while (BackendKeyPending()) {
+    bool shift = false;
+    if (BackendPollKey(shift).empty()) break;  // a sequence not yet whole
+  }
 }
 
 bool IsShiftDown() { return lastKeyShifted; }
