@@ -61,6 +61,13 @@ struct ListingRecord {
   std::string entriesFolder;     // where dir read them (a POSIX folder), for their stored letters
 };
 
+// The folder a half shows, held by the identity it had when the half first
+// listed it: a path that leads to another folder by now is no way into it.
+struct HeldFolder {
+  std::string path;                  // the folder shown, as currentPath spells it; "" before the first listing
+  FileIdentity identity;             // the folder itself (zero when it could not be examined)
+};
+
 // An entry as a drawing showed it: its name and identity ("" and zero for a
 // row below the last entry).
 struct ShownEntry {
@@ -133,6 +140,8 @@ struct ProgramState {
   std::string otherPath;          // the inactive half's folder
   int otherCursorRow;             // the inactive half's cursor row
   int otherScrollOffset;          // the inactive half's scroll offset
+  HeldFolder folderShown;         // the active half's folder, by identity
+  HeldFolder otherFolderShown;    // the inactive half's
 
   // Viewer switches, kept between visits and toggled from the panel too
   int hexView;                    // 1: the viewer shows hex rows

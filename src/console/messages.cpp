@@ -1,6 +1,7 @@
 #include "console/messages.h"
 
 #include "panel/draw.h"
+#include "panel/follow.h"
 #include "platform/interp/command.h"
 #include "platform/console/console.h"
 #include "platform/console/textcolumns.h"
@@ -54,6 +55,7 @@ void SayOnHeader(const std::string& message) {
   // key that dismisses the line stays for the main loop, except Escape,
   // which only removes the line.
   DiscardTypedKeys();
+  DropHeldKey();
   WaitKeyAvailable();
   TakeEscapeIfNext();
 }

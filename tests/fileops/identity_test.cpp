@@ -348,4 +348,78 @@ TEST(SameEntry, KeysTypedOnAfterARefusalAreDropped) {
   }
 }
 
+// The folder shown is held by its identity: when its path leads to another
+// folder by now (a link to a folder outside every drive put in its place,
+// or a neighbour whose name differs only in case once it is moved away),
+// the panel goes to the parent and says so, and 'p', 'm' and 'f' make
+// nothing in the other folder, whether the change came before their key
+// or while they asked for a name.
+TEST(SameEntry, NothingIsMadeInAFolderPutInPlaceOfTheOneShown) {
+  const struct {
+    const char* what;
+    const char* shown;      // the folder shown, below c/work
+    const char* elsewhere;  // where the path leads afterwards
+  } replacements[] = {
+      {"a link to a folder outside every drive", "F", "buiten"},
+      {"a neighbour in other case", "Data", "c/work/data"},
+  };
+  const struct {
+    const char* before;  // keys before the change
+    const char* after;   // keys after it
+  } keys[] = {
+      {"", "{Wait 500}p"},
+      {"", "{Wait 500}mneu{Enter}"},
+      {"", "{Wait 500}fneu.txt{Enter}"},
+      {"m", "neu{Enter}"},
+      {"f", "neu.txt{Enter}"},
+  };
+  for (const auto& replacement : replacements) {
+    for (const auto& key : keys) {
+      SCOPED_TRACE(std::string(replacement.what) + ", " + key.before + key.after);
+      Sandbox box;
+      box.File("c/work/x.txt", "x");
+      box.File("c/work/F/mine.txt", "m");
+      box.File("c/work/Data/mine.txt", "m");
+      box.File("c/work/data/other.txt", "o");
+      box.File("buiten/leeg", "");
+      std::string shown = std::string("c/work/") + replacement.shown;
+      box.Run({"C:\\work"}, KeysTo(box, "x.txt") + "k1" + KeysToFolder(std::string("C:\\work\\") + replacement.shown));
+      ASSERT_EQ(state.currentPath, std::string("C:\\work\\") + replacement.shown + "\\");
+      std::vector<std::string> before = box.List(replacement.elsewhere);
+      VirtualReset(25);
+      VirtualQueueKeys(key.before);
+      VirtualQueueAction([&] {
+        std::filesystem::rename(box.Path(shown), box.Path(shown + ".oud"));
+        if (std::string(replacement.shown) == "F") std::filesystem::create_directory_symlink(box.Path("buiten"), box.Path(shown));
+      });
+      VirtualQueueKeys("{Wait 300}");
+      std::string header;
+      VirtualQueueAction([&header] { header = ScreenRow(1); });
+      VirtualQueueKeys(key.after);
+      RunRoutine(MainLoop);
+      EXPECT_EQ(box.List(replacement.elsewhere), before);
+      EXPECT_EQ(box.List(shown + ".oud"), (std::vector<std::string>{"mine.txt"}));
+      const std::string gone = "Het systeem kan het opgegeven pad niet vinden.";
+      EXPECT_TRUE(header.starts_with(gone) || ScreenRow(1).starts_with(gone)) << header << "\n" << VirtualScreenDump();
+      EXPECT_EQ(state.currentPath, "C:\\work\\");
+    }
+  }
+}
+
+// A link to a folder outside every drive is no way into it: Enter on it or
+// the path change to it leaves the panel where it was, saying so.
+TEST(SameEntry, NoFolderIsShownThroughALinkOutsideEveryDrive) {
+  for (const char* keys : {"{Enter}", "\\C:\\work\\L{Enter}"}) {
+    SCOPED_TRACE(keys);
+    Sandbox box;
+    box.File("buiten/geheim.txt", "g");
+    box.Folder("c/work");
+    std::filesystem::create_directory_symlink(box.Path("buiten"), box.Path("c/work/L"));
+    box.Run({"C:\\work"}, KeysTo(box, "L") + keys);
+    EXPECT_EQ(state.currentPath, "C:\\work\\");
+    EXPECT_TRUE(ScreenRow(1).starts_with("Het systeem kan het opgegeven pad niet vinden.")) << VirtualScreenDump();
+    EXPECT_EQ(RowOfName("geheim.txt"), 0);
+  }
+}
+
 }  // namespace

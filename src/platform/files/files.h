@@ -89,6 +89,9 @@ bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity);
 bool ChangeFolder(const std::string& path);
 // The full current folder ("D:\Werk\2011", a root as "D:\").
 std::string CurrentFolder();
+// True when the folder path leads to, every link on the way followed, lies
+// on a drive: a link to a folder outside every drive is no way into it.
+bool FolderInsideDrives(const std::string& path);
 
 // The one-entry directory search: the attribute bits of the entry with that
 // name (archive 32, system 4, hidden 2, read-only 1; folder 16), or -1 when
