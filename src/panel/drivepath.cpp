@@ -127,7 +127,8 @@ bool LeadsElsewhere(HeldFolder& held, const std::string& path) {
     return readable && !FolderInsideDrives(path);
   }
   if (!readable) return ChangeFolder(path);
-  return !SameIdentity(now, held.identity) || !FolderInsideDrives(path);
+  // Entries made and removed in it change its status-change time only.
+  return !SameIdentityChangedOrNot(now, held.identity) || !FolderInsideDrives(path);
 }
 
 }  // namespace

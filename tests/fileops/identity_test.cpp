@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "panel/panel_screen.h"
 #include "platform/console/virtual_console.h"
 #include "support/harness.h"
+#include "support/isolation.h"
 
 namespace {
 
@@ -419,6 +421,64 @@ TEST(SameEntry, NoFolderIsShownThroughALinkOutsideEveryDrive) {
     EXPECT_EQ(state.currentPath, "C:\\work\\");
     EXPECT_TRUE(ScreenRow(1).starts_with("Het systeem kan het opgegeven pad niet vinden.")) << VirtualScreenDump();
     EXPECT_EQ(RowOfName("geheim.txt"), 0);
+  }
+}
+
+// Mounts drive D: as a file system of the kind named, in a child with
+// mounts of its own: an ext2 image with 128-byte inodes on a loop device
+// (no birth times) or a tmpfs. False when it cannot be had here.
+bool MountDriveD(const Sandbox& box, const std::string& kind) {
+  if (kind == "tmpfs") return MountTmpfs(box.Path("d"), "1m");
+  std::string image = box.Path("c/ext2.img");
+  return std::system(("mkfs.ext2 -q -F -I 128 '" + image + "' 2M >/dev/null 2>&1").c_str()) == 0 &&
+         std::system(("mount -o loop '" + image + "' '" + box.Path("d") + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+// 'd' on D:\A, then another process removes A and makes a new A (which may
+// get the same inode number), then "j": the new A stays, a file or a
+// folder with its new contents, also where the file system keeps no birth
+// time.
+TEST(SameEntry, AnEntryMadeAnewUnderItsInodeNumberIsNotTheOneShown) {
+  for (const char* kind : {"ext2", "tmpfs"}) {
+    for (bool folder : {false, true}) {
+      SCOPED_TRACE(std::string(kind) + (folder ? ", a folder" : ", a file"));
+      Sandbox box;
+      int code = RunWithOwnMounts([&] {
+        if (!MountDriveD(box, kind)) return CHILD_SKIPPED;
+        std::string a = box.Path("d/A");
+        auto make = [&](const char* content) {
+          if (folder) {
+            std::filesystem::create_directory(a);
+            box.File("d/A/inhoud", content);
+          } else {
+            box.File("d/A", content);
+          }
+        };
+        make("oud");
+        struct stat before;
+        stat(a.c_str(), &before);
+        box.Run({"D:\\"}, "");
+        VirtualReset(25);
+        VirtualQueueKeys(KeysTo(box, "A", "D:\\") + "d");
+        bool sameInode = false;
+        VirtualQueueAction([&] {
+          std::filesystem::remove_all(a);
+          make("NIEUW");
+          struct stat after;
+          stat(a.c_str(), &after);
+          sameInode = after.st_ino == before.st_ino;
+        });
+        VirtualQueueKeys("j");
+        RunRoutine(MainLoop);
+        if (sameInode) std::printf("%s: the new A has the old one's inode number\n", kind);
+        return box.Read(folder ? "d/A/inhoud" : "d/A") == "NIEUW" ? 0 : 1;
+      });
+      if (code == CHILD_SKIPPED) {
+        std::printf("%s cannot be mounted here (mkfs.ext2, loop devices, mount namespaces): skipped\n", kind);
+        continue;
+      }
+      EXPECT_EQ(code, 0);
+    }
   }
 }
 

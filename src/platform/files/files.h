@@ -65,7 +65,13 @@ NewFileResult CreateEmptyFile(const std::string& path);
 
 // The identity of an entry: its device and inode, and its birth time where
 // the file system keeps one (an inode number freed by a removal may go to
-// the next file made at once; the birth time still tells them apart). A
+// the next file made at once; the birth time still tells them apart).
+// Where it keeps none (ext2, ext3, small inodes) the status-change time and
+// the inode's generation number stand in, folded into a negative value so
+// that it is told from a birth time: a file made anew under a freed inode
+// number is then another file too, and one only written to (or renamed,
+// or its attributes changed) since counts as changed, which the commands
+// treat as gone: they say so and do nothing. A
 // routine that makes a file of its own among the user's entries (the
 // archive listing, the copy a started file runs from) keeps it, so that it
 // later removes exactly the file it made and never a user's entry that came
@@ -76,7 +82,9 @@ NewFileResult CreateEmptyFile(const std::string& path);
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  std::int64_t birth = 0;  // nanoseconds since 1970; 0 when the file system keeps none
+  // Nanoseconds since 1970 of its birth; minus those of its last status
+  // change where the file system keeps no birth time; 0 when unknown.
+  std::int64_t birth = 0;
 };
 // False when there is no such entry (a symbolic link is not followed).
 bool ReadFileIdentity(const std::string& path, FileIdentity& identity);

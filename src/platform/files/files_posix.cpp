@@ -277,12 +277,12 @@ bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
   std::string posix;
   struct statx st;
   if (IsNulDevice(path) || !ResolveExact(path, posix) ||
-      statx(AT_FDCWD, posix.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) != 0) {
+      statx(AT_FDCWD, posix.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME | STATX_CTIME, &st) != 0) {
     return false;
   }
   identity.device = static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
   identity.inode = static_cast<std::uint64_t>(st.stx_ino);
-  identity.birth = (st.stx_mask & STATX_BTIME) ? BirthNanoseconds(st.stx_btime) : 0;
+  identity.birth = IdentityTime(st, AT_FDCWD, posix.c_str());
   return true;
 }
 
