@@ -69,16 +69,18 @@ void MoveSelection(const KeyCode& choice) {
 }  // namespace
 
 bool ProbeExists(const std::string& destination) {
-  // The probe file has no slot digit: what another probe left must never
-  // answer this one, and this one's answer goes at once.
-  std::string probe = SharedFilePath(PATH_PROBE_NAME);
+  // What an earlier probe left must never answer this one, and this one's
+  // answer goes at once.
+  std::string probe = SlotFilePath(PATH_PROBE_TAIL);
   RemoveFile(probe);
-  RunCommand("if exist " + Quoted(destination) + " echo Jaja>" + SharedFileInCommand(PATH_PROBE_NAME));
+  RemoveAtAnyEnd(probe, FileIdentity());
+  RunCommand("if exist " + Quoted(destination) + " echo Jaja>" + SlotFileInCommand(PATH_PROBE_TAIL));
   TextFile* answer = OpenTextRead(probe);
   std::string line;
   bool exists = answer && ReadTextLine(answer, line) && line == "Jaja";
   if (answer) CloseText(answer);
   RemoveFile(probe);
+  NoLongerRemoveAtEnd(probe);
   return exists;
 }
 

@@ -46,13 +46,16 @@ std::string ReadEntry() {
   return entry;
 }
 
-void ListCurrentFolderIntoProbe() { RunCommand("dir>" + SharedFileInCommand(PATH_PROBE_NAME)); }
+void ListCurrentFolderIntoProbe() {
+  RemoveAtAnyEnd(SlotFilePath(PATH_PROBE_TAIL), FileIdentity());
+  RunCommand("dir>" + SlotFileInCommand(PATH_PROBE_TAIL));
+}
 
 // The first line of the probe that begins with neither a blank nor nothing:
 // the folder's first entry, or the marker when it lists none.
 std::string FirstProbeEntry() {
   std::string line;
-  TextFile* probe = OpenTextRead(SharedFilePath(PATH_PROBE_NAME));
+  TextFile* probe = OpenTextRead(SlotFilePath(PATH_PROBE_TAIL));
   bool found = false;
   while (probe && ReadTextLine(probe, line)) {
     if (!line.empty() && line[0] != ' ') {
@@ -72,7 +75,7 @@ std::string StoredSpelling(const std::string& part) {
   std::string spelling = part;
   bool matched = false;
   std::string line;
-  TextFile* probe = OpenTextRead(SharedFilePath(PATH_PROBE_NAME));
+  TextFile* probe = OpenTextRead(SlotFilePath(PATH_PROBE_TAIL));
   while (probe && ReadTextLine(probe, line)) {
     if (line.empty() || line[0] == ' ' || !IsFolderLine(line)) continue;
     std::string name = EntryName(line);
@@ -190,14 +193,15 @@ void ChangeDrivePath() {
   // would answer for it.
   if (entered) {
     ListCurrentFolderIntoProbe();
-    RunCommand(std::string("echo ") + PROBE_MARKER + ">>" + SharedFileInCommand(PATH_PROBE_NAME));
+    RunCommand(std::string("echo ") + PROBE_MARKER + ">>" + SlotFileInCommand(PATH_PROBE_TAIL));
   }
   // Only a folder that is not a drive's root lists "." first.
   if (!entered) {
     stays = true;
   } else if (EntryName(FirstProbeEntry()) == ".") {
     state.currentPath = RebuildPath(fullFolder);
-    RemoveFile(SharedFilePath(PATH_PROBE_NAME));
+    RemoveFile(SlotFilePath(PATH_PROBE_TAIL));
+    NoLongerRemoveAtEnd(SlotFilePath(PATH_PROBE_TAIL));
   } else if (fullFolder.size() == 3 && fullFolder.compare(1, 2, ":\\") == 0) {
     state.currentPath = fullFolder;
     state.currentPath[0] = Upper(state.currentPath[0]);

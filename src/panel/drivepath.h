@@ -1,6 +1,6 @@
 // Changing drive and path from a typed entry ('\' in the panel). The folder
 // reached is spelled as it is stored, whatever case was typed: the path is
-// rebuilt from dir listings of each folder on the way, through the shared
+// rebuilt from dir listings of each folder on the way, through the slot's
 // probe file in the temp folder.
 //
 //     ChangeDrivePath();   // prompts on row 1, then sets state.currentPath

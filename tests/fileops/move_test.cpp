@@ -113,7 +113,7 @@ TEST(MoveCommand, ChoiceTwoMovesOneEntry) {
     f.box.Run({"C:\\work"}, KeysTo(f.box, c.entry) + "v2" + c.answer + "{Enter}");
     EXPECT_EQ(f.box.List("c/work"), c.work);
     EXPECT_EQ(f.box.List("c/work/doel"), c.doel);
-    EXPECT_FALSE(f.box.Exists("c/Temp/ZV1$T105.$0$"));
+    EXPECT_FALSE(f.box.Exists("c/Temp/Z0105-P$.bin"));
   }
 }
 
@@ -153,10 +153,10 @@ TEST(MoveCommand, ChoiceTwoMovesASelection) {
 // must not make a missing destination exist.
 TEST(MoveCommand, AProbeAnswerLeftBehindDoesNotCount) {
   Fixture f;
-  f.box.File("c/Temp/ZV1$T105.$0$", "Jaja\r\n");
+  f.box.File("c/Temp/Z0105-P$.bin", "Jaja\r\n");
   f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "v2Album{Enter}");
   EXPECT_EQ(f.box.List("c/work"), (Names{"Foto", "a.txt", "b.txt", "doel"}));
-  EXPECT_FALSE(f.box.Exists("c/Temp/ZV1$T105.$0$"));
+  EXPECT_FALSE(f.box.Exists("c/Temp/Z0105-P$.bin"));
 }
 
 // Drive D: on a file system of its own: the move copies, then removes the

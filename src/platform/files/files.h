@@ -92,6 +92,24 @@ bool ReadFileIdentity(const std::string& path, FileIdentity& identity);
 // names; false (and nothing touched) otherwise.
 bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity);
 
+// Files the program makes among the user's or in the shared temp folder
+// that must go however it ends: at its own end, and on a signal that ends
+// it (SIGHUP while an archive is listed). Kept before the command that
+// makes the file runs, with its identity once it is there; a file kept
+// with an identity goes only while it is still that file, one kept
+// without only while it is a plain file.
+//
+//     RemoveAtAnyEnd(path, FileIdentity());   // the lister may be killed
+//     RunCommand(lister + ">" + name);
+//     RemoveAtAnyEnd(path, made);             // now exactly this file
+//     ...the viewer removes it...
+//     NoLongerRemoveAtEnd(path);
+//
+// RemoveFilesAtEnd may run in a signal handler: it only unlinks.
+void RemoveAtAnyEnd(const std::string& path, const FileIdentity& identity);
+void NoLongerRemoveAtEnd(const std::string& path);
+void RemoveFilesAtEnd();
+
 // The process's current folder, per drive as on Windows. ChangeFolder takes
 // a full path, a relative one, a bare drive ("D:") or "\" (the drive's root).
 bool ChangeFolder(const std::string& path);
