@@ -50,6 +50,7 @@ const EventCase EVENT_CASES[] = {
     {"Enter, Escape, Tab, Backspace, blank", {Down(0x0D, 28, 13), Down(0x1B, 1, 27), Down(0x09, 15, 9),
                                               Down(0x08, 14, 8), Down(0x20, 57, ' ')},
      {{KEY_ENTER, false}, {KEY_ESC, false}, {KEY_TAB, false}, {KEY_BACKSPACE, false}, {" ", false}}},
+    {"Escape without its character", {Down(0x1B, 1, 0)}, {{KEY_ESC, false}}},
     {"Ctrl+Enter and Ctrl+Backspace", {Down(0x0D, 28, 10, LEFT_CTRL_HELD), Down(0x08, 14, 127, LEFT_CTRL_HELD)},
      {{"\n", false}, {"\x7f", false}}},
     {"Shift+Tab", {Down(0x09, 15, 9, SHIFT_HELD)}, {{KEY_SHIFT_TAB, true}}},

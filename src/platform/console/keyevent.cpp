@@ -20,7 +20,7 @@ const MovementKey MOVEMENT_KEYS[] = {
     {0x24, 'G', 'w', 151}, {0x23, 'O', 'u', 159}, {0x21, 'I', 132, 153}, {0x22, 'Q', 'v', 161},
     {0x2D, 'R', 146, 162}, {0x2E, 'S', 147, 163},
 };
-constexpr int VK_TAB_KEY = 0x09;
+constexpr int VK_ESCAPE_KEY = 0x1B;
 constexpr int VK_ALT_KEY = 0x12;
 constexpr int VK_F1_KEY = 0x70;
 constexpr int VK_F12_KEY = 0x7B;
@@ -85,6 +85,8 @@ void DecodeConsoleKey(ConsoleEventDecoder& decoder, const ConsoleKeyEvent& event
     int code = AltKeyCode(event);
     if (code < 0) return;
     key = ScanCodeKey(code);
+  } else if (event.virtualKey == VK_ESCAPE_KEY) {
+    key = KEY_ESC;  // Wine's console gives it no character
   } else if (event.character == '\t' && shift) {
     key = KEY_SHIFT_TAB;
   } else if (event.character != 0) {
