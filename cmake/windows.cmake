@@ -94,3 +94,11 @@ foreach(entry ${ZAVRO_WINDOWS_TESTS})
   gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
   list(APPEND ZAVRO_WINDOWS_TEST_PROGRAMS test_${area})
 endforeach()
+
+# The Win32 console backend in a real console: the console demo under Wine
+# in a tmux pane (tests/windows/console_wine_test.sh), a test per case.
+foreach(case text keys codepage ends refused)
+  add_test(NAME WineConsole.${case}
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console_wine_test.sh ${CMAKE_BINARY_DIR} ${case})
+  set_tests_properties(WineConsole.${case} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
+endforeach()
