@@ -36,15 +36,17 @@ target_include_directories(zavro_console_win32 PUBLIC src)
 add_library(zavro_virtual STATIC src/platform/console/backend_virtual.cpp)
 target_include_directories(zavro_virtual PUBLIC src)
 
+# The core calls its backend and the backend the core: each library is
+# named twice, so that the linker finds what either needs of the other.
 function(zavro_console_program name)
   add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE zavro_console_win32 zavro_core zavro_console_win32 Threads::Threads)
+  target_link_libraries(${name} PRIVATE zavro_console_win32 zavro_core zavro_console_win32 zavro_core Threads::Threads)
 endfunction()
 
 function(zavro_virtual_program name)
   add_executable(${name} ${ARGN})
   target_include_directories(${name} PRIVATE tests)
-  target_link_libraries(${name} PRIVATE zavro_virtual zavro_core zavro_virtual Threads::Threads)
+  target_link_libraries(${name} PRIVATE zavro_virtual zavro_core zavro_virtual zavro_core Threads::Threads)
 endfunction()
 
 find_package(Threads REQUIRED)
@@ -102,3 +104,10 @@ foreach(case text keys codepage ends refused)
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console_wine_test.sh ${CMAKE_BINARY_DIR} ${case})
   set_tests_properties(WineConsole.${case} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 endforeach()
+
+# The backend itself in a console: run by the same script in a tmux pane.
+zavro_console_program(test_console_win32 tests/windows/console_win32_test.cpp)
+target_link_libraries(test_console_win32 PRIVATE GTest::gtest GTest::gtest_main)
+add_test(NAME WineConsole.backend
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console_wine_test.sh ${CMAKE_BINARY_DIR} backend)
+set_tests_properties(WineConsole.backend PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)

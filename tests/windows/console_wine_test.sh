@@ -7,7 +7,7 @@
 # tmux.
 #
 #     tests/windows/console_wine_test.sh BUILD_DIR CASE
-#     CASE: text keys codepage ends refused
+#     CASE: text keys codepage ends backend refused
 set -u
 build=$1
 case_name=$2
@@ -132,6 +132,20 @@ case $case_name in
     pane_shows "press keys, q ends" || fail "the demo did not start again"
     tmux_ send-keys A
     pane_shows "ended with 3" || fail "an abort did not end the demo with 3: $(tmux_ capture-pane -p | grep 'ended with')"
+    ;;
+  backend)
+    # The backend's own tests need a console: the pane is one.
+    results=$(mktemp -d)
+    tmux_ new-session -d -x 80 -y 25 "env -u ZAVRO_CODEPAGE PS1='$ ' sh"
+    tmux_ send-keys "'$run' '$build/test_console_win32.exe' --gtest_output=xml:'Z:${results//\//\\}\\results.xml'; echo \"ended with \$?\"" Enter
+    pane_shows "ended with" || fail "the backend tests did not end"
+    ended_with 0
+    if [ -f "$results/results.xml" ]; then
+      grep -oE '<testcase name="[^"]*"|<skipped message="[^"]*"|<failure message="[^"]*"' "$results/results.xml"
+    else
+      fail "no results"
+    fi
+    rm -rf "$results"
     ;;
   refused)
     # Output to a file: no console, so the demo refuses before drawing.
