@@ -49,7 +49,7 @@ void ChooseWith(const char* codePage, const char* locale) {
 }  // namespace
 
 // On Windows the console's own code page stands where the locale stands
-// here (console_win32_test.cpp).
+// here (tests/windows/console_wine_test.sh tries it after chcp).
 TEST(CodePage, ChosenFromTheLocaleUnlessTheVariableSaysOtherwise) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows takes the console's code page, not the locale's";
