@@ -57,8 +57,9 @@ zavro_console_program(console-demo tests/tools/console-demo.cpp)
 # services: asked for, they stop the build with the reason.
 foreach(program zavro zavro-cmd)
   add_custom_target(${program}
-    COMMAND ${CMAKE_COMMAND} -E echo "${program}.exe is not built for Windows yet: it needs the file services, the interpreter's built-ins and the folder watch for Win32, which use POSIX today"
-    COMMAND ${CMAKE_COMMAND} -E false)
+    COMMAND ${CMAKE_COMMAND} -E echo "${program}.exe is not built for Windows yet: it needs the file services, the built-in commands and the folder watch for Win32, which use POSIX today"
+    COMMAND ${CMAKE_COMMAND} -E false
+    VERBATIM)
 endforeach()
 
 # GoogleTest for Windows is built here, once, from Debian's own source.
