@@ -15,6 +15,7 @@
 #include "panel/follow.h"
 #include "panel/jumpname.h"
 #include "panel/listing.h"
+#include "panel/markpattern.h"
 #include "panel/sameentry.h"
 #include "panel/sort.h"
 #include "panel/split.h"
@@ -196,6 +197,9 @@ bool OnFileNotParent() { return OnEntryNotParent() && !IsFolderLine(state.curren
 // Each test sees currentKey as the routines before it left it.
 void HandleCharacterKey() {
   if (state.currentKey == " " && OnEntryNotParent()) ToggleSelection(CursorLine());
+  if (state.currentKey == "+") MarkByPattern();
+  if (state.currentKey == "-") UnmarkByPattern();
+  if (state.currentKey == "*") InvertFileMarks();
   if (IsSlotDigit(state.currentKey)) ReopenViewedFile();
   if (state.currentKey == KEY_ENTER && OnEntry()) HandleEnter();
   if (KeyIsLetter('x')) ChangeFolder(state.currentPath);
