@@ -85,6 +85,12 @@ void RedrawBothHalves() {
   if (state.queuedKeyCount == 0) QueueBothHalves();
 }
 
+// '.': hidden entries left out or listed again, in both halves at once.
+void ToggleHiddenEntries() {
+  state.hiddenShown = 1 - state.hiddenShown;
+  if (state.splitScreen == 1) RedrawBothHalves();
+}
+
 void HandleShiftSelection() {
   if (!state.shiftHeld) {
     state.shiftLatch = 0;
@@ -206,6 +212,7 @@ void HandleCharacterKey() {
   if (KeyIsLetter('s')) SortPrompt();
   if (KeyIsLetter('w')) state.wrapLines = 1 - state.wrapLines;
   if (KeyIsLetter('h')) state.hexView = 1 - state.hexView;
+  if (state.currentKey == ".") ToggleHiddenEntries();
   if (state.currentKey == "\\") ChangeDrivePath();
   if (state.currentKey == "=" && OnEntryNotParent() && state.splitScreen == 1) CopyToOtherHalf();
   if (KeyIsLetter('r') && OnEntryNotParent()) RenameCommand();
