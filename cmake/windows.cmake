@@ -95,7 +95,6 @@ foreach(entry ${ZAVRO_WINDOWS_TESTS})
   target_compile_definitions(test_${area} PRIVATE ZAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_compile_options(test_${area} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/windows/posix_environment.h)
   gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
-  list(APPEND ZAVRO_WINDOWS_TEST_PROGRAMS test_${area})
 endforeach()
 
 # The Win32 console backend in a real console: the console demo under Wine
