@@ -146,7 +146,11 @@ bool EnterFolderShown() {
   return false;
 }
 
-bool OtherFolderShownThere() { return !LeadsElsewhere(state.otherFolderShown, state.otherPath); }
+bool OtherFolderShownThere() {
+  bool there = !LeadsElsewhere(state.otherFolderShown, state.otherPath);
+  ChangeFolder(state.currentPath);  // the look may have entered the other folder
+  return there;
+}
 
 int PathDepth(const std::string& path) {
   int depth = 0;

@@ -295,13 +295,18 @@ void MainLoop() {
     // The viewer queues a single digit to switch files; the panel would only flash.
     bool skipRedraw = state.queuedKeyCount == 1 && IsSlotDigit(state.keyQueue[0]);
     LeaveVanishedFolder();
+    // What the listing's making reported stands on the header row until
+    // the next key, as a command's message does: Escape only removes it.
+    bool reportShown = false;
     if (!skipRedraw) {
       DrawPanel();
       NoteDrawing(DrawingChangeAsked());
+      reportShown = state.listing.errorIsNew && !state.listing.incomplete;
     }
     SetColors(7, 1);
     MoveCursor(2, 1);
     ReadKey();
+    if (reportShown && state.currentKey == KEY_ESC && !state.keyFromQueue) state.currentKey.clear();
     if (state.currentKey.size() == 2) {
       HandleExtendedKey();
     } else if (state.currentKey.size() == 1) {

@@ -350,6 +350,22 @@ TEST(SameEntry, KeysTypedOnAfterARefusalAreDropped) {
   }
 }
 
+// What the listing reported (the folder shown removed) stands on the header
+// row like a command's message: Escape only removes it, and the next
+// Escape ends the program.
+TEST(SameEntry, EscapeOnAListingsReportOnlyRemovesIt) {
+  for (const char* keys : {"{Esc}", "{Esc}{Esc}"}) {
+    SCOPED_TRACE(keys);
+    Sandbox box;
+    box.File("c/work/sub/a.txt", "a");
+    box.Run({"C:\\work\\sub"}, "");
+    std::filesystem::remove_all(box.Path("c/work/sub"));
+    VirtualReset(25);
+    VirtualQueueKeys(keys);
+    EXPECT_EQ(RunRoutine(MainLoop), std::string(keys).size() > 5) << VirtualScreenDump();
+  }
+}
+
 // The folder shown is held by its identity: when its path leads to another
 // folder by now (a link to a folder outside every drive put in its place,
 // or a neighbour whose name differs only in case once it is moved away),
