@@ -239,6 +239,76 @@ TEST(Trees, AMoveAcrossFileSystemsKeepsASourceWrittenToMeanwhile) {
             "C:\nW/\nW/nieuw=nieuw\nW/sub/\nW/sub/log=r1+record\nlog.txt=r1+record\n");
 }
 
+// What a writer does to the file being copied, between the copy of its data
+// and the copy's naming: cut it short, write in place (a new time), append,
+// or put another file under its name.
+std::string changedPath;
+std::string changeKind;
+
+void WriterChangesTheSource(const std::string& sourcePath) {
+  if (sourcePath != changedPath) return;
+  if (changeKind == "cut") {
+    if (truncate(changedPath.c_str(), 2) != 0) ADD_FAILURE() << "not cut";
+  } else if (changeKind == "rewritten") {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+    if (utimensat(AT_FDCWD, changedPath.c_str(), times, 0) != 0) ADD_FAILURE() << "time not set";
+  } else if (changeKind == "grown") {
+    WriterAppends();
+  } else if (changeKind == "replaced") {
+    std::string other = changedPath + ".new";
+    int fd = open(other.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || write(fd, "r1r2r3", 6) != 6) ADD_FAILURE() << "replacement not written";
+    if (fd >= 0) close(fd);
+    if (rename(other.c_str(), changedPath.c_str()) != 0) ADD_FAILURE() << "not replaced";
+  }
+}
+
+// A copy of a file that changed while it was copied equals neither version:
+// it is not put in place (an older copy there stays as it was), the file is
+// named, and the rest of the tree is copied. A move leaves such a file
+// where it is and says so once.
+TEST(Trees, AFileChangedWhileItIsCopiedIsNotPutInPlace) {
+  for (const char* kind : {"cut", "rewritten", "grown", "replaced"}) {
+    SCOPED_TRACE(kind);
+    CommandSandbox box;
+    MakeFixture(box, {"c/W/a=1", "c/W/log=r1r2r3", "c/W/z=3", "c/log.txt=r1r2r3", "d/log.txt=oud"});
+    builtinFaults.afterFileData = WriterChangesTheSource;
+    changeKind = kind;
+    writerLog = box.Path("c/W/log");
+    writerNew.clear();
+    changedPath = box.Path("c/W/log");
+    VirtualReset(25);
+    RunCommand(R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>%temp%\o)");
+    EXPECT_EQ(box.Read("c/tmp/o"), "        2 bestand(en) gekopieerd.\r\n");
+    changedPath = box.Path("c/log.txt");
+    writerLog = changedPath;
+    RunCommand(R"(copy /y "log.txt" "D:\">nul)");
+    EXPECT_EQ(ScreenText(), "C:\\W\\log - gewijzigd tijdens het kopiëren.\n"
+                            "C:\\log.txt - gewijzigd tijdens het kopiëren.\n");
+    EXPECT_EQ(Snapshot(box, "d"), "W/\nW/a=1\nW/z=3\nlog.txt=oud\n");
+    builtinFaults = BuiltinFaults();
+  }
+
+  CommandSandbox box;
+  MakeFixture(box, {"c/log.txt=r1", "c/ander.txt=2"});
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
+    builtinFaults.afterFileData = WriterChangesTheSource;
+    changeKind = "grown";
+    changedPath = writerLog = box.Path("c/log.txt");
+    VirtualReset(25);
+    RunCommand(R"(move "log.txt" "D:\">%temp%\o)");
+    RunCommand(R"(move "ander.txt" "D:\">nul)");
+    Report(box.Read("c/tmp/o") + ScreenText() + "D:\n" + Snapshot(box, "d") + "C:\n" + Snapshot(box, "c"));
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report,
+            "        0 bestand(en) verplaatst.\r\n"
+            "C:\\log.txt - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
+            "D:\nander.txt=2\n"
+            "C:\nlog.txt=r1+record\n");
+}
+
 // Loops are found by identity, not by path: a destination reached through
 // another mount of the source is refused before anything is made, and a
 // mount inside the tree that leads back to the source or into the copy is

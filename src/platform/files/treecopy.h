@@ -34,10 +34,14 @@
 // unnamed files (O_TMPFILE); tmpfs and ramfs, which a test can mount, both
 // have them. Tests switch it on; the program never does.
 // beforeSourceRemoved runs between a move's copy and the removal of its
-// source, where a test changes a source file as a writer would.
+// source, where a test changes a source file as a writer would;
+// afterFileData runs once a file's data is copied and before its copy is
+// given its name, with the source's path, where a test changes the source
+// as a writer would while it is being copied.
 struct BuiltinFaults {
   bool noUnnamedFiles = false;
   void (*beforeSourceRemoved)() = nullptr;
+  void (*afterFileData)(const std::string& sourcePath) = nullptr;
 };
 extern BuiltinFaults builtinFaults;
 
@@ -122,7 +126,7 @@ struct TreeCopy {
   int filesCopied = 0;
   bool failed = false;    // a message was given and the job stopped
   bool declined = false;  // an overwrite was answered No
-  bool incomplete = false;  // a folder was left out and named (a loop)
+  bool incomplete = false;  // an entry was left out and named (a loop, a file changed while copied)
   bool stopped = false;     // the user stopped the work (Escape, "J")
 };
 // Copies the entry srcPath (file, link or folder) to dstPath. A folder's

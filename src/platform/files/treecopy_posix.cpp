@@ -482,6 +482,28 @@ struct Side {
 // into the tree.
 using Ancestors = std::vector<std::pair<dev_t, ino_t>>;
 
+// Whether the source is no longer what was copied: another size or time of
+// change (cut short, written to) or another file under its name. Such a
+// copy equals neither version and is not put in place; a move says so when
+// it leaves the source where it is, a copy says so here and goes on with
+// the next entry.
+bool ChangedWhileCopied(TreeCopy& job, const Side& from, int in, const struct stat& source) {
+  if (builtinFaults.afterFileData) builtinFaults.afterFileData(from.path);
+  struct stat now;
+  struct stat named;
+  bool same = fstat(in, &now) == 0 && now.st_size == source.st_size &&
+              now.st_mtim.tv_sec == source.st_mtim.tv_sec && now.st_mtim.tv_nsec == source.st_mtim.tv_nsec &&
+              fstatat(from.folder, from.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+              named.st_dev == source.st_dev && named.st_ino == source.st_ino;
+  if (same) return false;
+  job.incomplete = true;
+  if (!job.wholeOrNothing) {
+    InterpError(ShownPath(from.path) + " - " +
+                Say("gewijzigd tijdens het kopi\x89ren.", "changed while being copied."));
+  }
+  return true;
+}
+
 // Copies the regular file from names. notFile, where given, is set instead
 // of a message when the entry has become a folder or a link since its
 // folder was read, so that the caller looks at it again.
@@ -530,6 +552,10 @@ bool CopyFileAt(TreeCopy& job, const Side& from, const Side& to, const std::stri
     struct timespec times[2] = {source.st_atim, source.st_mtim};
     futimens(scratch.file.fd, times);
     if (job.syncData && fsync(scratch.file.fd) != 0) error = errno;
+  }
+  if (error == 0 && ChangedWhileCopied(job, from, in.fd, source)) {
+    DiscardScratch(to.folder, scratch);
+    return false;
   }
   // A named scratch file is closed first: a file system that reports a
   // failed write only on close must not see it renamed.
