@@ -106,6 +106,12 @@ std::string TempPath(const std::string& name);
 // Reads the environment again (drive map, temp, appdata, language) and
 // forgets every drive's current folder; start-up and tests call it.
 void ReloadEnvironment();
+// Empty when ZAVRO_DRIVES is unset, empty or sound; otherwise the message,
+// naming the part that is not letter=/folder, with which the program and
+// zavro-cmd stop before they do anything:
+//     ZAVRO_DRIVES="C=/srv/c;D" gives
+//     zavro: ZAVRO_DRIVES is onjuist bij "D"; elk deel is een stationsletter, ...
+std::string DriveMapProblem();
 
 // The command line's arguments as code page 850 strings.
 std::vector<std::string> ProgramArguments(int argc, char** argv);

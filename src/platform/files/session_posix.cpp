@@ -190,6 +190,9 @@ void WriteShellCompanion(const std::string& winFolder) {
 }
 
 std::string UnreachableFolderProblem() {
+  // A map that does not parse says nothing about where the folders lie.
+  std::string mapProblem = DriveMapProblem();
+  if (!mapProblem.empty()) return mapProblem;
   std::string value;
   if (UserVariable("temp", value)) {
     std::string posix = value;
