@@ -1,11 +1,13 @@
 // The temp folder removed while the program runs, from outside or from the
 // panel itself: it is made again at once, as private as at start, with the
 // slot's lock, and the panel goes on listing; where something else stands
-// under its name by then, the program says so once and ends.
+// under its name by then, the program says so once and ends. And what
+// killed copies left in the folders a copy starts with goes at its start.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -123,6 +125,33 @@ TEST(TempFolderGone, WhatCannotServeEndsTheProgramWithOneMessage) {
     EXPECT_EQ(said, "zavro: de map voor tijdelijke bestanden (" + box.Path("c/Temp") +
                         ") is weggehaald terwijl zavro liep, en " + c.message + ".\n");
     EXPECT_EQ(VirtualPendingKeys(), 2);  // it ended at the first key
+  }
+}
+
+// The scratch files of copies killed while they wrote (where a file system
+// has no unnamed files) go at the next start, in the temp folder and the
+// start folder; those of live processes and of other hosts stay.
+TEST(LeftScratchFiles, ThoseOfCopiesThatAreGoneGoAtStart) {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  waitpid(child, nullptr, 0);  // its number now names no process
+  char host[256] = "";
+  gethostname(host, sizeof host - 1);
+  std::string mine = std::string("zv~") + host + "~";
+  std::string gone = mine + std::to_string(child) + "~3";
+  std::string live = mine + std::to_string(getpid()) + "~3";
+  std::string other = "zv~ander~" + std::to_string(child) + "~3";
+  Sandbox box;
+  for (const char* folder : {"c/work", "c/Temp"}) {
+    for (const std::string& name : {gone, live, other}) box.File(std::string(folder) + "/" + name, "half");
+  }
+  box.Run({"C:\\work"}, "");
+  for (const char* folder : {"c/work", "c/Temp"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_FALSE(box.Exists(std::string(folder) + "/" + gone));
+    EXPECT_TRUE(box.Exists(std::string(folder) + "/" + live));
+    EXPECT_TRUE(box.Exists(std::string(folder) + "/" + other));
   }
 }
 

@@ -46,6 +46,11 @@ void CloseBinary(BinaryFile* file);
 // is replaced, never written through (a link is not followed).
 bool ReplaceFile(const std::string& path, const std::string& text);
 
+// Removes what copies of this host that were killed left in a folder
+// while they wrote a file (where the file system has no unnamed files):
+// the scratch files "zv~HOST~PID~N" whose process is gone.
+void RemoveLeftScratchFiles(const std::string& folder);
+
 bool FileExists(const std::string& path);  // any kind of entry
 bool RemoveFile(const std::string& path);
 // Moves an entry (a file, or a folder with its tree) into the user's trash,

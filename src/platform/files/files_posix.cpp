@@ -17,6 +17,7 @@
 #include "platform/interp/builtin_support.h"
 #include "platform/files/listedentries.h"
 #include "platform/files/paths.h"
+#include "platform/files/treecopy.h"
 
 extern char** environ;
 
@@ -120,6 +121,11 @@ bool ReplaceWhole(const std::string& posix, const std::string& text) {
   if (fd >= 0) unlink(beside.data());
   unlink(posix.c_str());
   return false;
+}
+
+void RemoveLeftScratchFiles(const std::string& folder) {
+  std::string posix;
+  if (ResolveExisting(folder, posix)) RemoveDeadScratchFiles(posix);
 }
 
 bool ReplaceFile(const std::string& path, const std::string& text) {

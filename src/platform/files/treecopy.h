@@ -79,6 +79,12 @@ std::string HandlePath(int folderFd, const std::string& folderPath, const std::s
 // there, since the files beyond belong to another file system.
 bool IsMountRoot(int parentFd, const std::string& name, const struct stat& entry);
 
+// Removes the scratch files ("zv~HOST~PID~N") that copies of this host
+// left in the folder when they were killed: those whose process is gone.
+// A copy into a folder does it there first, start-up in the folders the
+// program uses.
+void RemoveDeadScratchFiles(const std::string& posixFolder);
+
 // rename(2); noReplace refuses to replace an existing target (EEXIST).
 int RenameEntry(const std::string& from, const std::string& to, bool noReplace);
 
