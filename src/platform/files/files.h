@@ -51,6 +51,12 @@ bool ReplaceFile(const std::string& path, const std::string& text);
 // the scratch files "zv~HOST~PID~N" whose process is gone.
 void RemoveLeftScratchFiles(const std::string& folder);
 
+// True when the POSIX form of path is longer than any path the system takes
+// (PATH_MAX, 4096 bytes with its end): the tree walks reach such an entry
+// from folder handle to folder handle, but it cannot become the current
+// folder, which everything else names by its path.
+bool PathTooLongToOpen(const std::string& path);
+
 bool FileExists(const std::string& path);  // any kind of entry
 bool RemoveFile(const std::string& path);
 // Moves an entry (a file, or a folder with its tree) into the user's trash,

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -121,6 +122,11 @@ bool ReplaceWhole(const std::string& posix, const std::string& text) {
   if (fd >= 0) unlink(beside.data());
   unlink(posix.c_str());
   return false;
+}
+
+bool PathTooLongToOpen(const std::string& path) {
+  std::string posix;
+  return ResolveForCreate(path, posix) && posix.size() >= PATH_MAX;
 }
 
 void RemoveLeftScratchFiles(const std::string& folder) {
