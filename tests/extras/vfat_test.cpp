@@ -18,24 +18,12 @@
 
 namespace {
 
-int reportFd = -1;
-
-void Report(const std::string& text) {
-  if (write(reportFd, text.data(), text.size()) < 0) std::abort();
-}
-
-// The names the listing shows, one a line.
+// The names the listing shows, one a line, ".." left out.
 std::string Names() {
   std::string names;
   for (int row = 2; row < 24; ++row) {
-    std::string text = ScreenRow(row);
-    if (text.size() > 36 && text.substr(36).find_first_not_of(' ') != std::string::npos) {
-      std::string name = text.substr(36);
-      name.erase(name.find_last_not_of(' ') + 1);
-      name.erase(name.find_last_not_of("0123456789") + 1);
-      name.erase(name.find_last_not_of(' ') + 1);
-      if (name != "..") names += name + "\n";
-    }
+    std::string name = NameOf(row);
+    if (!name.empty() && name != "..") names += name + "\n";
   }
   return names;
 }
@@ -49,14 +37,11 @@ TEST(Vfat, AttributesThatDoNotTakeAreNamedAndACaseOnlyRenameIsDone) {
   std::string work = box.Path("c/work");
   box.Folder("c/work");
   ASSERT_EQ(std::system(("truncate -s 4M '" + image + "' && mkfs.vfat '" + image + "' >/dev/null").c_str()), 0);
-  FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  reportFd = fileno(file);
-  int code = RunWithOwnMounts([&] {
+  std::string report = Reported(RunWithOwnMounts, [&] {
     bool kernel = std::system(("mount -t vfat -o loop '" + image + "' '" + work + "' 2>/dev/null").c_str()) == 0;
     if (!kernel && (!Tool("fusefat") ||
                     std::system(("fusefat -o rw+ '" + image + "' '" + work + "' >/dev/null 2>&1").c_str()) != 0)) {
-      return 3;
+      return Report("no vfat\n");
     }
     box.File("c/work/X.txt", "inhoud");
     box.File("c/work/Y.TXT", "ander");
@@ -78,18 +63,10 @@ TEST(Vfat, AttributesThatDoNotTakeAreNamedAndACaseOnlyRenameIsDone) {
       Report(std::string(step.keys) + ": " + header + "\n" + Names());
     }
     Report("z.txt=" + box.Read("c/work/z.txt") + " Y.TXT=" + box.Read("c/work/Y.TXT") + "\n");
-    if (chdir(box.root.c_str()) != 0 || std::system(("umount '" + work + "'").c_str()) != 0) return 4;
-    return 0;
+    if (chdir(box.root.c_str()) != 0 || std::system(("umount '" + work + "'").c_str()) != 0) Report("not unmounted\n");
   });
-  std::string report;
-  char buffer[4096];
-  ssize_t got;
-  lseek(reportFd, 0, SEEK_SET);
-  while ((got = read(reportFd, buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<std::size_t>(got));
-  std::fclose(file);
-  if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces are refused here";
-  if (code == 3) GTEST_SKIP() << "no vfat here: the kernel lacks it and fusefat is not installed";
-  ASSERT_EQ(code, 0) << report;
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  if (report == "no vfat\n") GTEST_SKIP() << "no vfat here: the kernel lacks it and fusefat is not installed";
   EXPECT_EQ(report,
             "ah{Enter}: Toegang geweigerd - C:\\work\\X.txt\nX.txt\nY.TXT\n"
             "a{Enter}:  Map van C:\\work\\\nX.txt\nY.TXT\n"

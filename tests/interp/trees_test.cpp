@@ -208,37 +208,6 @@ void WriterAppends() {
   if (fd >= 0) close(fd);
 }
 
-// A move across file systems removes only what it copied as it was: a file
-// written to since stays with the folders holding it, its copy goes, and
-// the move fails and says so; the rest arrives whole.
-TEST(Trees, AMoveAcrossFileSystemsKeepsASourceWrittenToMeanwhile) {
-  CommandSandbox box;
-  MakeFixture(box, {"c/log.txt=r1", "c/W/a=1", "c/W/sub/log=r1", "c/W/z=3"});
-  ASSERT_EQ(link(box.Path("c/W/a").c_str(), box.Path("c/W/twee").c_str()), 0);  // a second name is no change
-  std::string report = Reported(RunWithOwnMounts, [&] {
-    if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
-    builtinFaults.beforeSourceRemoved = WriterAppends;
-    VirtualReset(25);
-    writerLog = box.Path("c/log.txt");
-    RunCommand(R"(move "log.txt" "D:\">%temp%\o)");
-    Report(box.Read("c/tmp/o") + ScreenText());
-    VirtualReset(25);
-    writerLog = box.Path("c/W/sub/log");
-    writerNew = box.Path("c/W/nieuw");
-    RunCommand(R"(move "W" "D:\W">%temp%\o)");
-    Report(box.Read("c/tmp/o") + SortedScreen() + "D:\n" + Snapshot(box, "d") + "C:\n" + Snapshot(box, "c"));
-  });
-  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
-  EXPECT_EQ(report,
-            "        0 bestand(en) verplaatst.\r\n"
-            "C:\\log.txt - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
-            "        0 map(pen) verplaatst.\r\n"
-            "C:\\W\\nieuw - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
-            "C:\\W\\sub\\log - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
-            "D:\nW/\nW/a=1\nW/sub/\nW/twee=1\nW/z=3\n"
-            "C:\nW/\nW/nieuw=nieuw\nW/sub/\nW/sub/log=r1+record\nlog.txt=r1+record\n");
-}
-
 // What a writer does to the file being copied, between the copy of its data
 // and the copy's naming: cut it short, write in place (a new time), append,
 // or put another file under its name.
@@ -263,10 +232,53 @@ void WriterChangesTheSource(const std::string& sourcePath) {
   }
 }
 
+// A move across file systems removes only what it copied as it was: a file
+// written to since (or while it was copied) stays with the folders holding
+// it, its copy goes, and the move fails and says so; the rest arrives whole.
+TEST(Trees, AMoveAcrossFileSystemsKeepsASourceWrittenToMeanwhile) {
+  CommandSandbox box;
+  MakeFixture(box, {"c/log.txt=r1", "c/W/a=1", "c/W/sub/log=r1", "c/W/z=3"});
+  ASSERT_EQ(link(box.Path("c/W/a").c_str(), box.Path("c/W/twee").c_str()), 0);  // a second name is no change
+  std::string report = Reported(RunWithOwnMounts, [&] {
+    if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
+    builtinFaults.beforeSourceRemoved = WriterAppends;
+    VirtualReset(25);
+    writerLog = box.Path("c/log.txt");
+    RunCommand(R"(move "log.txt" "D:\">%temp%\o)");
+    Report(box.Read("c/tmp/o") + ScreenText());
+    VirtualReset(25);
+    writerLog = box.Path("c/W/sub/log");
+    writerNew = box.Path("c/W/nieuw");
+    RunCommand(R"(move "W" "D:\W">%temp%\o)");
+    Report(box.Read("c/tmp/o") + SortedScreen() + "D:\n" + Snapshot(box, "d") + "C:\n" + Snapshot(box, "c"));
+    // Written to while it was copied: its copy never takes its name, and
+    // the move says so once.
+    builtinFaults = BuiltinFaults();
+    builtinFaults.afterFileData = WriterChangesTheSource;
+    changeKind = "grown";
+    changedPath = writerLog = box.Path("c/log.txt");
+    writerNew.clear();
+    VirtualReset(25);
+    RunCommand(R"(move "log.txt" "D:\">%temp%\o)");
+    Report(box.Read("c/tmp/o") + ScreenText() + (box.Exists("d/log.txt") ? "copied\n" : "not copied\n"));
+  });
+  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
+  EXPECT_EQ(report,
+            "        0 bestand(en) verplaatst.\r\n"
+            "C:\\log.txt - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
+            "        0 map(pen) verplaatst.\r\n"
+            "C:\\W\\nieuw - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
+            "C:\\W\\sub\\log - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
+            "D:\nW/\nW/a=1\nW/sub/\nW/twee=1\nW/z=3\n"
+            "C:\nW/\nW/nieuw=nieuw\nW/sub/\nW/sub/log=r1+record\nlog.txt=r1+record\n"
+            "        0 bestand(en) verplaatst.\r\n"
+            "C:\\log.txt - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
+            "not copied\n");
+}
+
 // A copy of a file that changed while it was copied equals neither version:
 // it is not put in place (an older copy there stays as it was), the file is
-// named, and the rest of the tree is copied. A move leaves such a file
-// where it is and says so once.
+// named, and the rest of the tree is copied.
 TEST(Trees, AFileChangedWhileItIsCopiedIsNotPutInPlace) {
   for (const char* kind : {"cut", "rewritten", "grown", "replaced"}) {
     SCOPED_TRACE(kind);
@@ -289,30 +301,8 @@ TEST(Trees, AFileChangedWhileItIsCopiedIsNotPutInPlace) {
     builtinFaults = BuiltinFaults();
   }
 
-  CommandSandbox box;
-  MakeFixture(box, {"c/log.txt=r1", "c/ander.txt=2"});
-  std::string report = Reported(RunWithOwnMounts, [&] {
-    if (!MountTmpfs(box.Path("d"), "1m")) return Report("no tmpfs\n");
-    builtinFaults.afterFileData = WriterChangesTheSource;
-    changeKind = "grown";
-    changedPath = writerLog = box.Path("c/log.txt");
-    VirtualReset(25);
-    RunCommand(R"(move "log.txt" "D:\">%temp%\o)");
-    RunCommand(R"(move "ander.txt" "D:\">nul)");
-    Report(box.Read("c/tmp/o") + ScreenText() + "D:\n" + Snapshot(box, "d") + "C:\n" + Snapshot(box, "c"));
-  });
-  if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
-  EXPECT_EQ(report,
-            "        0 bestand(en) verplaatst.\r\n"
-            "C:\\log.txt - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
-            "D:\nander.txt=2\n"
-            "C:\nlog.txt=r1+record\n");
 }
 
-// Loops are found by identity, not by path: a destination reached through
-// another mount of the source is refused before anything is made, and a
-// mount inside the tree that leads back to the source or into the copy is
-// left out, named, while the rest is copied.
 TEST(Trees, ACopyNeverEntersItselfOrItsDestinationThroughAMount) {
   CommandSandbox box;
   MakeFixture(box, {"c/T/f=1", "c/T/z.loop/g=2", "c/T/z.loop/b/", "c/M/"});

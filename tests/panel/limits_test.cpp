@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
 #include <string>
 
 #include "app/state.h"
@@ -20,12 +19,7 @@ namespace {
 // take a mark; Space on the last one rings and says why, marking nothing.
 TEST(Limits, SpaceBeyondTheSelectionsFlagsRingsAndSaysSo) {
   Sandbox box;
-  box.Folder("c/groot");
-  for (int i = 0; i < 99999; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/verslag-%05d", i);
-    close(open((box.Path("c/groot") + name).c_str(), O_WRONLY | O_CREAT, 0644));
-  }
+  ManyNames(box, "c/groot", 99999);
   box.File("c/groot/zz-laatste");
   box.Run({"C:\\groot"}, "{End}{Up}{Up}{Space}{Down}{Down}{Space}");
   EXPECT_EQ(state.cursorRow + state.scrollOffset, 100001);
