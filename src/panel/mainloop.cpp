@@ -192,11 +192,11 @@ void HandleEnter() {
   if (state.currentName == "..") {
     LeaveFolder();
   } else if (IsFolderLine(state.currentLine)) {
-    // Only into the folder shown: one gone, made anew or no longer named by
-    // its shown name alone leaves the panel where it is.
     // A folder beyond the system's path limit cannot become the current
     // one; the commands that walk trees by handle still reach it.
     if (PathTooLongToOpen(state.currentPath + state.currentName)) return Refuse(TOO_DEEP_TEXT);
+    // Only into the folder shown: one gone, made anew or no longer named by
+    // its shown name alone leaves the panel where it is.
     if (!CursorEntryUnchanged()) return;
     EnterFolder(state.currentPath + state.currentName + "\\");
     ++state.folderDepth;

@@ -484,8 +484,8 @@ struct Side {
 // into the tree.
 using Ancestors = std::vector<std::pair<dev_t, ino_t>>;
 
-// Whether the source is no longer what was copied: another size or time of
-// change (cut short, written to) or another file under its name. Such a
+// Whether the source is no longer what was copied: another size or
+// modification time (cut short, written to) or another file under its name. Such a
 // copy equals neither version and is not put in place; a move says so when
 // it leaves the source where it is, a copy says so here and goes on with
 // the next entry.
