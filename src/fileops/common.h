@@ -80,3 +80,13 @@ struct QuestionsInDialog {
   QuestionsInDialog(const QuestionsInDialog&) = delete;
   QuestionsInDialog& operator=(const QuestionsInDialog&) = delete;
 };
+
+// For as long as one lives, the interpreter's questions and messages of a
+// paste stand in the "Bezig" box, which grows at the first of them to rows
+// 6 to 10, columns 7 to 74: the question on row 9 from column 10.
+struct QuestionsInBusyBox {
+  QuestionsInBusyBox() { AskQuestionsIn(9, 10, 62, 2, 6, 7, 68); }
+  ~QuestionsInBusyBox() { AskQuestionsIn(0, 0, 0, 0); }
+  QuestionsInBusyBox(const QuestionsInBusyBox&) = delete;
+  QuestionsInBusyBox& operator=(const QuestionsInBusyBox&) = delete;
+};

@@ -208,6 +208,7 @@ void PasteCopy() {
   ShowBusyBox();
   // Long work shows how far it is on the box's last row.
   ProgressInBox progress(8, 29, 24, 2);
+  QuestionsInBusyBox questions;
   bool single = false;
   std::vector<ClipboardEntry> entries = ClipboardEntries(single);
   // Into the folder they came from, the copies get the copy mark.

@@ -117,6 +117,7 @@ void PasteMove() {
   ShowBusyBox();
   // Long work shows how far it is on the box's last row.
   ProgressInBox progress(8, 29, 24, 2);
+  QuestionsInBusyBox questions;
   bool single = false;
   std::vector<ClipboardEntry> entries = ClipboardEntries(single);
   // Entries moved into the folder they are in stay where they are.

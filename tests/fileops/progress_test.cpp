@@ -143,7 +143,7 @@ TEST(Progress, FiguresStandInTheCommandsOwnBox) {
   static int shownBackgrounds[3];
   static int cursor[2];
   static Case now;
-  for (const Case& c : {Case{"k1p", 8, 29, 24, 2, "1 van 6 bestanden       ", 9, 1},
+  for (const Case& c : {Case{"k1p", 8, 29, 24, 2, "1 van 6 bestanden       ", 9, 10},
                         Case{"dj", 10, 9, 64, 4, "1 van 6 bestanden: f", 11, 9}}) {
     Fixture f(1, "{Esc}n");
     now = c;
@@ -166,8 +166,12 @@ TEST(Progress, FiguresStandInTheCommandsOwnBox) {
     EXPECT_EQ(shownBackgrounds[1], c.background);
     // The box's own blanks left of the row (delete), the panel beside the
     // busy box: nothing written past the place.
-    if (c.background == 4) EXPECT_EQ(shownBackgrounds[0], 4);
-    if (c.background == 2) EXPECT_NE(shownBackgrounds[2], 2);
+    if (c.background == 4) {
+      EXPECT_EQ(shownBackgrounds[0], 4);
+    }
+    if (c.background == 2) {
+      EXPECT_NE(shownBackgrounds[2], 2);
+    }
     EXPECT_EQ(cursor[0], c.cursorRow);
     EXPECT_EQ(cursor[1], c.cursorColumn);
   }

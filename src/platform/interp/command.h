@@ -48,12 +48,15 @@ void EndCommandGroup();
 // (a name too long for them cut with "~", as the boxes cut names), in white
 // on background, and the answer typed on the row below; the two rows are
 // blank again afterwards. A row of 0 asks at the cursor, as a command line
-// does.
+// does. A box too small for the question (frameTop > 0) grows at the first
+// question to rows frameTop to row + 1, columns frameLeft on, frameWidth
+// wide, keeping what it shows.
 //
 //     AskQuestionsIn(17, 10, 62, 2);
 //     RunCommand("copy \"a.txt\" \"D:\\\">nul");
 //     AskQuestionsIn(0, 0, 0, 0);
-void AskQuestionsIn(int row, int column, int width, int background);
+void AskQuestionsIn(int row, int column, int width, int background, int frameTop = 0, int frameLeft = 0,
+                    int frameWidth = 0);
 
 // Long work of a command line (a tree copied, moved or removed) shows how
 // far it is once it has run quietMilliseconds, takes every key typed

@@ -237,14 +237,22 @@ void Draw() {
   FlushScreen();
 }
 
-// "Afbreken? (J/N)": true for J (or Y).
+// "Afbreken? (J/N)": true for J (or Y). One key answers; any other key
+// rings and is not taken, and the answer shows at once.
 bool AskStop() {
-  PlaceLine(Say("Afbreken? (J/N)", "Abort? (Y/N)"));
+  std::string question = Say("Afbreken? (J/N) ", "Abort? (Y/N) ");
+  PlaceLine(question);
   FlushScreen();
   for (;;) {
     KeyCode key = WaitKey();
-    if (key == "j" || key == "J" || key == "y" || key == "Y") return true;
+    if (key == "j" || key == "J" || key == "y" || key == "Y") {
+      PlaceLine(question + key);
+      FlushScreen();
+      return true;
+    }
     if (key == "n" || key == "N" || key == KEY_ESC) break;
+    PutText("\a");
+    FlushScreen();
   }
   Draw();
   return false;
