@@ -188,6 +188,22 @@ TEST(Progress, EscapeAndNGoOnAndNoKeyReachesThePanel) {
   EXPECT_EQ(TextAt(1, 1, 8), " Map van") << VirtualScreenDump();
 }
 
+// The figures are written as the rest of the screen writes numbers, with
+// thousands dots: "1.001 van 1.101 bestanden, 10.010 van 11.010 bytes".
+TEST(Progress, TheFiguresHaveThousandsDots) {
+  static std::string shown;
+  Fixture f(1001, "{Esc}n");
+  for (int i = 0; i < 1101; ++i) f.box.File("c/work/veel/f" + std::to_string(i), "0123456789");
+  shown.clear();
+  workReportHook = [](int filesDone) {
+    TypeDuringWork(filesDone);
+    if (filesDone == 1002 && shown.empty()) shown = TextAt(17, 10, 62);
+  };
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "veel") + "k2");
+  EXPECT_EQ(shown.substr(0, 31), "1.001 van 1.101 bestanden, 10.0") << shown;
+  EXPECT_NE(shown.find(" van 11.010 bytes: "), std::string::npos) << shown;
+}
+
 // Without progress switched on (zavro-cmd), no key is read during the work.
 TEST(Progress, OffNoKeyIsRead) {
   Fixture f(1, "{Esc}j");
