@@ -177,6 +177,7 @@ TEST(CopyCommand, ChoiceThreeCopiesOneEntryToTheTypedDestination) {
       {"verslag.txt", "..", "c/verslag.txt"},
       {"verslag.txt", "doel", "c/work/doel/verslag.txt"},
       {"verslag.txt", "nieuw.txt", "c/work/nieuw.txt"},
+      {"verslag.txt", "verslag, kopie.txt", "c/work/verslag, kopie.txt"},  // a comma is part of the name
       {"verslag.txt", "D:\\", "d/verslag.txt"},
       {"verslag.txt", "D:\\nieuw.txt", "d/nieuw.txt"},
       {"verslag.txt", "\\", "c/verslag.txt"},
@@ -188,6 +189,7 @@ TEST(CopyCommand, ChoiceThreeCopiesOneEntryToTheTypedDestination) {
       {"Foto", "D:\\Backup", "d/Backup/Foto"},
       {"Foto", "doel", "c/work/doel/Foto"},
       {"Foto", "Album", "c/work/Album"},
+      {"Foto", "Album, 2011", "c/work/Album, 2011"},
       {"Foto", "\\Archief", "c/Archief/Foto"},
       {"Foto", "", ""},
   };
