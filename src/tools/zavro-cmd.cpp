@@ -5,16 +5,38 @@
 //     build/zavro-cmd 'dir /a /on "Werk"'
 //     ZAVRO_LANG=en build/zavro-cmd 'dir /s/a | find "File(s)"'
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/interp/command.h"
 #include "platform/files/files.h"
 #include "platform/interp/interp.h"
 
+namespace {
+
+constexpr const char* USAGE =
+    "Gebruik: zavro-cmd OPDRACHTREGEL\n"
+    "Voert een opdrachtregel uit met de opdrachtinterpreter van zavro, in de\n"
+    "huidige map; alle argumenten samen, gescheiden door een spatie, zijn de regel.\n"
+    "  -h, --help  toont deze tekst\n"
+    "  --version   toont het versienummer\n"
+    "Een regel die met zo'n optie begint: zet -- ervoor. Zie ook: man zavro-cmd\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("zavro-cmd %s\n", ZAVRO_VERSION);
+    return 0;
+  }
   std::vector<std::string> words = ProgramArguments(argc, argv);
+  if (!words.empty() && words.front() == "--") words.erase(words.begin());
   if (words.empty()) {
-    std::fprintf(stderr, "usage: zavro-cmd \"COMMAND LINE\"\n");
+    std::fputs(USAGE, stderr);
     return 2;
   }
   std::string line;

@@ -98,3 +98,28 @@ TEST_F(HabitsTerminal, TheMouseReportsEndWithTheProgram) {
 }
 
 }  // namespace
+
+// -h is --help; a folder of that name comes after "--" (or as ./-h), and
+// the usage says so; zavro-cmd answers --help and --version too.
+TEST_F(HabitsTerminal, DashHIsHelpAndDashDashNamesAFolder) {
+  const std::string zavroCmd = std::string(ZAVRO_BUILD_DIR) + "/zavro-cmd";
+  for (const std::string& command : {PROGRAM + " -h", PROGRAM + " --help"}) {
+    std::string usage = ShellOutput(command + " </dev/null; echo \"status $?\"");
+    EXPECT_EQ(usage.rfind("Gebruik: zavro [map]\n", 0), 0u) << usage;
+    EXPECT_NE(usage.find("./-h"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("status 0"), std::string::npos) << usage;
+  }
+  std::string usage = ShellOutput(zavroCmd + " --help; echo \"status $?\"");
+  EXPECT_EQ(usage.rfind("Gebruik: zavro-cmd", 0), 0u) << usage;
+  EXPECT_NE(usage.find("status 0"), std::string::npos) << usage;
+  std::string version = ShellOutput(zavroCmd + " --version");
+  EXPECT_EQ(version.rfind("zavro-cmd ", 0), 0u) << version;
+
+  box_.Folder("c/work/-h");
+  box_.File("c/work/-h/binnen.txt", "x");
+  Run(PROGRAM + " -- -h");
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\-h\\")) << Screen();
+  EXPECT_TRUE(WaitFor("binnen.txt")) << Screen();
+  Keys("Escape");
+  EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+}
