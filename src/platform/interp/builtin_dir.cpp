@@ -45,6 +45,7 @@ struct Entry {
   std::string name;   // as stored
   std::string shown;  // code page 850
   std::int64_t size;
+  std::int64_t countedSize;  // what it adds to the bytes of the totals
   std::int64_t mtime;
   std::int64_t order;  // position in the order the entries were examined
   bool folder;         // a link to a folder counts
@@ -356,6 +357,9 @@ struct Listing {
   // and its parent's (what "." and ".." count as hidden by).
   std::string ownName;
   std::string parentName;
+  // dir /s: the files with more than one name whose bytes are counted
+  // already, so that a tree's bytes are what it takes (as du counts them).
+  std::set<std::pair<dev_t, ino_t>> countedFiles = {};
 };
 
 // The panel's collection of listed entries (listedentries.h).
@@ -423,6 +427,7 @@ void FillEntry(Entry& entry, const char* name, const char* shown, const struct s
   entry.folder = S_ISDIR(st.st_mode);
   entry.descend = entry.folder && real;
   entry.size = entry.folder ? 0 : static_cast<std::int64_t>(st.st_size);
+  entry.countedSize = entry.size;
   entry.mtime = static_cast<std::int64_t>(st.st_mtime);
   entry.writable = (st.st_mode & S_IWUSR) != 0;
   entry.device = st.st_dev;
@@ -446,7 +451,7 @@ void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows,
     ++block.folders;
   } else {
     ++block.files;
-    block.bytes += entry.size;
+    block.bytes += entry.countedSize;
   }
   if (options.bare) {
     if (options.recurse) {
@@ -659,7 +664,10 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     }
     dev_t ownDevice = st.st_dev;
     ino_t ownInode = st.st_ino;
-    if (S_ISLNK(st.st_mode)) {
+    // A listing shows what a link leads to; a tree's count (dir /s, 'g')
+    // counts the link as the entry it is, at its own size, and follows it
+    // nowhere: a link to a big file or to a folder adds only itself.
+    if (S_ISLNK(st.st_mode) && !options.recurse) {
       struct stat target;
       real = false;
       if (fstatat(fd, raw, &target, 0) == 0) st = target;
@@ -668,7 +676,11 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     current.device = ownDevice;
     current.inode = ownInode;
     current.birth = birth;
-    if (options.recurse && !S_ISDIR(st.st_mode)) WorkCounted(static_cast<std::uint64_t>(st.st_size));
+    if (options.recurse && !S_ISDIR(st.st_mode) && st.st_nlink > 1 &&
+        !listing.countedFiles.insert({st.st_dev, st.st_ino}).second) {
+      current.countedSize = 0;
+    }
+    if (options.recurse && !S_ISDIR(st.st_mode)) WorkCounted(static_cast<std::uint64_t>(current.countedSize));
     current.order = order++;
     current.listed = (NameFlags(names, i) & NAME_MATCHES) && Wanted(options, prefix, current, st.st_mode);
     if (!sorted && current.listed) EmitEntry(listing, current, windows, driveRoot, block);
