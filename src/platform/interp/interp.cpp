@@ -464,8 +464,17 @@ void FlushRedirectedOutput(std::string& out) {
 
 bool PlaceMessage(const std::string& message);
 
+namespace {
+bool messagesHeld = false;  // HoldMessages
+}  // namespace
+
+void HoldMessages(bool on) { messagesHeld = on; }
+
 void InterpError(const std::string& message) {
   if (report.firstError.empty()) report.firstError = message.substr(0, message.find_first_of("\r\n"));
+  report.lastError = message.substr(0, message.find_first_of("\r\n"));
+  ++report.messageCount;
+  if (messagesHeld) return;
   if (interpreter.standardStreams) {
     std::string utf8 = Cp850ToUtf8(message);
     std::fprintf(stderr, "%s\n", utf8.c_str());
