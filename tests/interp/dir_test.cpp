@@ -474,6 +474,31 @@ TEST(DirUtf8, NamesTravelInUtf8) {
   ReloadEnvironment();
 }
 
+// One matcher: in either code page the pattern dir lists a name by is the
+// name copy reads; a command that removes or moves an entry still takes
+// its name only as it is.
+TEST(DirUtf8, CopyReadsWhatDirListsByTheSamePattern) {
+  const std::string cjk = "\xe6\x96\x87\xe4\xbb\xb6.txt";  // 文件.txt
+  for (const char* codePage : {"65001", "850"}) {
+    SCOPED_TRACE(codePage);
+    setenv("ZAVRO_CODEPAGE", codePage, 1);
+    CommandSandbox box;
+    box.Write("c/R/src/" + cjk, "inhoud");
+    box.Write("c/R/src/lang.txt", "x");
+    box.Folder("c/R/dst");
+    RunCommand(R"(dir /b "C:\R\src\??.txt">%temp%\out.txt)");
+    EXPECT_EQ(box.Read("c/tmp/out.txt"), (std::string(codePage) == "850" ? "??.txt" : cjk) + "\r\n");
+    RunCommand(R"(copy "C:\R\src\??.txt" "C:\R\dst">nul)");
+    EXPECT_EQ(box.Read("c/R/dst/" + cjk), "inhoud");
+    if (std::string(codePage) == "65001") {
+      RunCommand(R"(move "C:\R\src\??.txt" "C:\R\dst\x">nul)");
+      EXPECT_EQ(box.Read("c/R/src/" + cjk), "inhoud");
+    }
+  }
+  setenv("ZAVRO_CODEPAGE", "850", 1);
+  ReloadEnvironment();
+}
+
 // A large folder is examined ahead in pieces by two threads: each line
 // still carries its own entry's size, past the pieces' edges too, and the
 // facts kept for the panel name each entry's own file.

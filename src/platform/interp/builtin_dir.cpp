@@ -127,46 +127,6 @@ bool ParseOptions(const Switches& parsed, Options& options) {
   return true;
 }
 
-// Wildcards as Windows matches names: '*' any run, '?' one character,
-// case-blind; "*.*" is everything and a final ".*" also takes a name
-// without extension.
-// The bytes of the name's next character: one in code page 850, a whole
-// UTF-8 sequence in 65001, where '?' stands for one character.
-std::size_t CharacterLength(const char* name) {
-  if (static_cast<unsigned char>(*name) < 0x80 || !Utf8Console()) return 1;
-  char32_t character;
-  int length = DecodeUtf8(reinterpret_cast<const unsigned char*>(name), strnlen(name, 4), character);
-  return length == 0 ? 1 : static_cast<std::size_t>(length);
-}
-
-bool Match(const char* pattern, const char* name) {
-  while (*pattern) {
-    if (*pattern == '*') {
-      while (*pattern == '*') ++pattern;
-      if (!*pattern) return true;
-      for (const char* rest = name; *rest; ++rest) {
-        if (Match(pattern, rest)) return true;
-      }
-      return Match(pattern, "");  // the star takes the rest: only ".*" may follow
-    }
-    if (*pattern == '.' && pattern[1] == '*' && pattern[2] == '\0' && !*name) return true;
-    if (!*name) return false;
-    if (*pattern == '?') {
-      ++pattern;
-      name += CharacterLength(name);
-      continue;
-    }
-    if (FoldCp850(static_cast<unsigned char>(*pattern)) != FoldCp850(static_cast<unsigned char>(*name))) return false;
-    ++pattern;
-    ++name;
-  }
-  return !*name;
-}
-
-bool MatchName(const std::string& pattern, const std::string& shown) {
-  if (pattern == "*" || pattern == "*.*") return true;
-  return Match(pattern.c_str(), shown.c_str());
-}
 
 void AppendRightAligned(std::string& out, const std::string& text, std::size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
@@ -619,7 +579,7 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
     if (exactName && *exactName != raw) continue;
     std::string shown = ShownName(raw);
-    bool matches = exactName || MatchName(pattern, shown);
+    bool matches = exactName || MatchesPattern(pattern, shown);
     // A name the pattern leaves out is examined only to go into it with /s.
     if (!matches && !options.recurse) continue;
     unsigned char kind = item->d_type == DT_DIR ? NAME_SAYS_DIR : item->d_type == DT_REG ? NAME_SAYS_FILE : 0;
