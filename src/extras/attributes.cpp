@@ -1,6 +1,7 @@
 #include <string>
 
 #include "app/state.h"
+#include "console/messages.h"
 #include "extras/extras.h"
 #include "panel/listing.h"
 #include "panel/sameentry.h"
@@ -40,11 +41,16 @@ void ChangeAttributes() {
   // Escape applies what is shown, as Enter does: all four go, then the
   // letters left standing come back; only to the entry that was shown.
   if (!CursorEntryUnchanged()) return;
+  // A change the system refuses (another user's file, a read-only disk)
+  // says so on the header row until the next key; the redraw shows the
+  // letters as they are.
+  ForgetCommandMessage();
   std::string quoted = "\"" + name + "\"";
-  RunCommand("attrib -a -s -h -r " + quoted);
+  RunKeepingMessage("attrib -a -s -h -r " + quoted);
   std::string settings;
   for (int i = 0; i < 4; ++i) {
     if (flags[i] == LETTERS[i]) settings += std::string("+") + static_cast<char>(LETTERS[i] | 0x20) + " ";
   }
-  if (!settings.empty()) RunCommand("attrib " + settings + quoted);
+  if (!settings.empty()) RunKeepingMessage("attrib " + settings + quoted);
+  ShowCommandMessage();
 }

@@ -240,6 +240,16 @@ BinaryFile* OpenBinaryRead(const std::string& path) {
   return new BinaryFile{fd, static_cast<std::int64_t>(after.st_size)};
 }
 
+std::string ReadRefusal(const std::string& path) {
+  std::string posix;
+  if (IsNulDevice(path)) return FileNotFoundText();
+  // A file gone since it was listed still reads as empty.
+  if (!ResolveExisting(path, posix)) return "";
+  struct stat entry, target;
+  if (lstat(posix.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return "";
+  return stat(posix.c_str(), &target) == 0 ? "" : ErrorText(errno);
+}
+
 std::int64_t BinaryFileSize(BinaryFile* file) { return file ? file->size : 0; }
 
 std::size_t ReadBytesAt(BinaryFile* file, std::int64_t offset, void* buffer, std::size_t count) {
