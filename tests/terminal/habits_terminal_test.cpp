@@ -3,6 +3,10 @@
 // the folder shown, and the mouse reports are on while the program runs and
 // off after every end ('x', Escape) or when ZAVRO_MOUSE=0 leaves the mouse to
 // the terminal.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -122,4 +126,21 @@ TEST_F(HabitsTerminal, DashHIsHelpAndDashDashNamesAFolder) {
   EXPECT_TRUE(WaitFor("binnen.txt")) << Screen();
   Keys("Escape");
   EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+}
+
+// With ten copies running an eleventh says so in one line on the terminal
+// it leaves as it found it, and ends with a status that is not 0.
+TEST_F(HabitsTerminal, AnEleventhCopySaysSoAndFails) {
+  box_.Folder("c/Temp");
+  std::vector<int> held;
+  for (int digit = 0; digit < 10; ++digit) {
+    std::string path = box_.Path("c/Temp/Z" + std::to_string(digit) + "105-0$.lck");
+    int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    held.push_back(fd);
+  }
+  Run("temp=\"C:\\Temp\" " + PROGRAM + "; echo \"status $?\"");
+  EXPECT_TRUE(WaitFor("status 1")) << Screen();
+  EXPECT_NE(Screen().find("zavro: er draaien al tien exemplaren"), std::string::npos) << Screen();
+  for (int fd : held) close(fd);
 }
