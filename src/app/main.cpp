@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,18 +19,9 @@ constexpr const char* USAGE =
 
 int main(int argc, char** argv) {
   // -h, --help and --version answer on standard output and never start the
-  // browser; any other arguments name the start folder, those after a
-  // first "--" whatever they look like.
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(USAGE, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("zavro %s\n", ZAVRO_VERSION);
-    return 0;
-  }
-  std::vector<std::string> arguments = ProgramArguments(argc, argv);
-  if (!arguments.empty() && arguments.front() == "--") arguments.erase(arguments.begin());
+  // browser; any other arguments name the start folder.
+  std::vector<std::string> arguments;
+  if (AnsweredOption(argc, argv, USAGE, std::string("zavro ") + ZAVRO_VERSION, arguments)) return 0;
   // Long file work shows its progress after 300 ms and can be stopped.
   ShowWorkProgress(300);
   RunZavro(arguments);

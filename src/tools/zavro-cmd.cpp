@@ -5,7 +5,6 @@
 //     build/zavro-cmd 'dir /a /on "Werk"'
 //     ZAVRO_LANG=en build/zavro-cmd 'dir /s/a | find "File(s)"'
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/interp/command.h"
@@ -25,16 +24,8 @@ constexpr const char* USAGE =
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(USAGE, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("zavro-cmd %s\n", ZAVRO_VERSION);
-    return 0;
-  }
-  std::vector<std::string> words = ProgramArguments(argc, argv);
-  if (!words.empty() && words.front() == "--") words.erase(words.begin());
+  std::vector<std::string> words;
+  if (AnsweredOption(argc, argv, USAGE, std::string("zavro-cmd ") + ZAVRO_VERSION, words)) return 0;
   if (words.empty()) {
     std::fputs(USAGE, stderr);
     return 2;

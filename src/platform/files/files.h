@@ -115,3 +115,9 @@ void ReloadEnvironment();
 
 // The command line's arguments as code page 850 strings.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
+// The options both programs take: -h or --help prints usage, --version
+// versionLine, each on standard output and alone; true when one did (the
+// program then ends). Else arguments are ProgramArguments, a first "--"
+// left out, so that what follows it is never an option.
+bool AnsweredOption(int argc, char** argv, const char* usage, const std::string& versionLine,
+                    std::vector<std::string>& arguments);

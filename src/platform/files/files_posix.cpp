@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -383,6 +384,22 @@ std::string PlatformSettingsFolder() {
     base = ConfigFolderPosix();
   }
   return base + "/zavro-platform";
+}
+
+bool AnsweredOption(int argc, char** argv, const char* usage, const std::string& versionLine,
+                    std::vector<std::string>& arguments) {
+  std::string only = argc == 2 ? argv[1] : "";
+  if (only == "-h" || only == "--help") {
+    std::fputs(usage, stdout);
+    return true;
+  }
+  if (only == "--version") {
+    std::printf("%s\n", versionLine.c_str());
+    return true;
+  }
+  arguments = ProgramArguments(argc, argv);
+  if (!arguments.empty() && arguments.front() == "--") arguments.erase(arguments.begin());
+  return false;
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
