@@ -156,9 +156,6 @@ struct FoldTables {
 };
 const FoldTables FOLD;
 
-// Wildcards as Windows matches names: '*' any run, '?' one character,
-// case-blind; "*.*" is everything and a final ".*" also takes a name
-// without extension.
 // The bytes of the name's next character: one in code page 850, a whole
 // UTF-8 sequence in 65001, where '?' stands for one character.
 std::size_t CharacterLength(const char* name) {
@@ -168,6 +165,9 @@ std::size_t CharacterLength(const char* name) {
   return length == 0 ? 1 : static_cast<std::size_t>(length);
 }
 
+// Wildcards as Windows matches names: '*' any run, '?' one character,
+// case-blind; "*.*" is everything and a final ".*" also takes a name
+// without extension.
 bool Match(const char* pattern, const char* name) {
   while (*pattern) {
     if (*pattern == '*') {
