@@ -52,6 +52,9 @@ const ProgramCase PROGRAM_CASES[] = {
     {{"7z"}, "", R"(7za.exe l "W\a b.zip">nul)", "7z\n[l]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
     {{"unrar", "rar"}, "", R"(UnRAR.exe l "W\a b.zip">nul)", "unrar\n[l]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
     {{"vis", "ed", "nano"}, "VISUAL=vis -f", R"(Notepad.exe "C:\W\a b.zip")", "vis\n[-f]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
+    // Double quotes group a word of the variable, as in a helper line.
+    {{"vis", "ed", "nano"}, "VISUAL=\"vis\" \"-t a|b\"", R"(Notepad.exe "C:\W\a b.zip")",
+     "vis\n[-t a|b]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
     {{"vis", "ed", "nano"}, "EDITOR=ed", R"(Notepad.exe "C:\W\a b.zip")", "ed\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
     {{"nano", "vi"}, "", R"(notepad "C:\W\a b.zip")", "nano\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
     {{"hexedit"}, "", R"(MOB.exe "C:\W\a b.zip")", "hexedit\n[ROOT/c/W/a b.zip]\nROOT/c\n"},

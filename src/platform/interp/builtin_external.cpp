@@ -49,11 +49,18 @@ bool IsExecutableFile(const std::string& path) {
   return stat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+// Words between separators; split at blanks (a command in a variable),
+// double quotes group a word with its blanks, as in a helper line.
 std::vector<std::string> SplitWords(const std::string& text, char separator) {
   std::vector<std::string> words;
   std::string word;
+  bool quoted = false;
   for (char c : text + separator) {
-    bool ends = separator == ' ' ? (c == ' ' || c == '\t') : c == separator;
+    if (separator == ' ' && c == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    bool ends = separator == ' ' ? !quoted && (c == ' ' || c == '\t') : c == separator;
     if (!ends) {
       word += c;
     } else if (!word.empty() || separator != ' ') {
