@@ -5,6 +5,7 @@
 
 #include "interp/builtin_check.h"
 #include "platform/interp/command.h"
+#include "platform/console/console.h"
 
 namespace {
 
@@ -188,6 +189,29 @@ TEST(FileBuiltins, AnswersFromTheKeyboard) {
     EXPECT_EQ(ScreenText(), test.screen);
     EXPECT_EQ(Snapshot(box, "d"), test.d);
   }
+}
+
+// With a place for questions (a dialog of the program), the messages and
+// questions of a command stand there, each on a row blanked first: nothing
+// of an earlier message stays before a question ("Bestand nOverschrijven"),
+// and nothing reaches past the place.
+TEST(FileBuiltins, MessagesAndQuestionsStandInTheirPlace) {
+  CommandSandbox box;
+  VirtualReset(25);
+  MakeFixture(box, {"c/W/a.txt=hi", "d/a.txt=old"});
+  AskQuestionsIn(17, 10, 40, 2);
+  MoveCursor(17, 1);
+  RunCommand(R"(copy "W\nergens.txt" "D:\">nul)");
+  std::string row = VirtualRowText(17);
+  EXPECT_EQ(row.substr(0, 49), std::string(9, ' ') + "Het systeem kan het opgegeven bestand n~");
+  EXPECT_EQ(row.find_first_not_of(' ', 49), std::string::npos) << row;
+  // The question's rows are blank again after its answer, the message too.
+  VirtualQueueKeys("n");
+  RunCommand(R"(copy "W\a.txt" "D:\">nul)");
+  AskQuestionsIn(0, 0, 0, 0);
+  EXPECT_EQ(VirtualRowText(17).find_first_not_of(' '), std::string::npos) << VirtualRowText(17);
+  EXPECT_EQ(VirtualRowText(18).find_first_not_of(' '), std::string::npos) << VirtualRowText(18);
+  EXPECT_EQ(Snapshot(box, "d"), "a.txt=old\n");
 }
 
 // Names code page 850 cannot show keep their real characters when the
