@@ -3,6 +3,7 @@
 #include "app/state.h"
 #include "console/messages.h"
 #include "extras/extras.h"
+#include "panel/draw.h"
 #include "panel/listing.h"
 #include "panel/sameentry.h"
 #include "platform/interp/command.h"
@@ -42,8 +43,7 @@ void ChangeAttributes() {
   // letters left standing come back; only to the entry that was shown.
   if (!CursorEntryUnchanged()) return;
   // A change the system refuses (another user's file, a read-only disk)
-  // says so on the header row until the next key; the redraw shows the
-  // letters as they are.
+  // says so on the header row until the next key.
   ForgetCommandMessage();
   std::string quoted = "\"" + name + "\"";
   RunKeepingMessage("attrib -a -s -h -r " + quoted);
@@ -52,5 +52,13 @@ void ChangeAttributes() {
     if (flags[i] == LETTERS[i]) settings += std::string("+") + static_cast<char>(LETTERS[i] | 0x20) + " ";
   }
   if (!settings.empty()) RunKeepingMessage("attrib " + settings + quoted);
+  // A file system that keeps no attributes (vfat) refuses even the clearing
+  // of letters that come back at once; only letters other than those shown
+  // are a refusal the user must see. A dot name stays hidden whatever is
+  // asked.
+  std::string now = ReadAttributeFlags(name);
+  if (name[0] == '.') now[2] = flags[2];
+  if (now == flags) return ForgetCommandMessage();
+  KeepMessage("Toegang geweigerd.");
   ShowCommandMessage();
 }
