@@ -199,7 +199,7 @@ void StartUp(const std::vector<std::string>& args) {
   // A terminal the program cannot run on is refused before a slot is
   // claimed, so that the refusal leaves nothing behind.
   CheckConsole();
-  if (!ClaimSlot()) EndProgram(0);
+  if (!ClaimSlot()) EndProgramSaying(1, "zavro: er draaien al tien exemplaren; sluit er een en probeer het opnieuw.");
   LoadSettings();
   SetInitialState();
   MeasureScreen();

@@ -102,6 +102,7 @@ TEST(MoveCommand, ChoiceTwoMovesOneEntry) {
   const MoveCase cases[] = {
       {"a file into a folder", "a.txt", "doel", {"Foto", "b.txt", "doel"}, {"a.txt"}},
       {"a file under a new name", "a.txt", "nieuw.txt", {"Foto", "b.txt", "doel", "nieuw.txt"}, {}},
+      {"a file under a name with a comma", "a.txt", "a, b.txt", {"Foto", "a, b.txt", "b.txt", "doel"}, {}},
       {"a file, empty answer", "a.txt", "", {"Foto", "a.txt", "b.txt", "doel"}, {}},
       {"a folder into a folder", "Foto", "doel", {"a.txt", "b.txt", "doel"}, {"Foto"}},
       {"a folder to a missing name", "Foto", "Album", {"Foto", "a.txt", "b.txt", "doel"}, {}},
@@ -145,12 +146,12 @@ TEST(MoveCommand, ChoiceTwoMovesASelection) {
   // After a missing destination the list waits on the clipboard for 'p'.
   Fixture f;
   f.box.Run({"C:\\work"},
-            KeysSelecting(f.box, {"a.txt", "Foto"}) + "v2nergens{Enter}" + KeysToFolder("C:\\work\\doel") + "p");
+            KeysSelecting(f.box, {"a.txt", "Foto"}) + "v2nergens{Enter}{Wait 500}" + KeysToFolder("C:\\work\\doel") + "p");
   EXPECT_EQ(f.box.List("c/work/doel"), (Names{"Foto", "a.txt"}));
 }
 
-// The probe file has no slot digit: an answer another probe left behind
-// must not make a missing destination exist.
+// An answer an earlier probe left behind must not make a missing
+// destination exist.
 TEST(MoveCommand, AProbeAnswerLeftBehindDoesNotCount) {
   Fixture f;
   f.box.File("c/Temp/Z0105-P$.bin", "Jaja\r\n");

@@ -95,6 +95,9 @@ int BackendTakeResize();
 void BackendBeginExternal();
 void BackendEndExternal();
 [[noreturn]] void BackendEnd(int exitCode);
+// The line BackendEnd writes on standard error after the terminal is
+// restored; "" for none.
+extern std::string exitLine;
 
 // Terminal backend, for the byte-count benchmark only: draws into the file at
 // path, as a terminal of the type named by TERM with rows x 80 cells, instead

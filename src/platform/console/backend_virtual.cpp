@@ -210,7 +210,10 @@ void BackendBeginExternal() {}
 
 void BackendEndExternal() {}
 
-void BackendEnd(int exitCode) { throw ProgramEnded{exitCode}; }
+void BackendEnd(int exitCode) {
+  exitLine.clear();
+  throw ProgramEnded{exitCode};
+}
 
 void VirtualReset(int rows) {
   scriptedKeys.clear();

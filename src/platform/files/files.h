@@ -34,6 +34,12 @@ bool CloseText(TextFile* file);
 // Raw bytes at 64-bit offsets (the viewer). Only a regular file is opened,
 // and a read that would wait counts as the end of the file.
 BinaryFile* OpenBinaryRead(const std::string& path);
+// Why path cannot be read, in the interpreter's words, where a view of it
+// as an empty file would mislead: a name that is the null device ("nul"),
+// a link that leads nowhere or into a loop; "" otherwise (a file that can
+// be read, one gone since it was listed, a FIFO or a device, which read as
+// empty).
+std::string ReadRefusal(const std::string& path);
 std::int64_t BinaryFileSize(BinaryFile* file);
 // Reads up to count bytes at offset; returns how many were read (0 past the end).
 std::size_t ReadBytesAt(BinaryFile* file, std::int64_t offset, void* buffer, std::size_t count);
@@ -161,3 +167,9 @@ std::string DriveMapProblem();
 
 // The command line's arguments as code page 850 strings.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
+// The options both programs take: -h or --help prints usage, --version
+// versionLine, each on standard output and alone; true when one did (the
+// program then ends). Else arguments are ProgramArguments, a first "--"
+// left out, so that what follows it is never an option.
+bool AnsweredOption(int argc, char** argv, const char* usage, const std::string& versionLine,
+                    std::vector<std::string>& arguments);

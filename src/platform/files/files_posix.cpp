@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <string>
@@ -254,6 +255,16 @@ BinaryFile* OpenBinaryRead(const std::string& path) {
   return new BinaryFile{fd, static_cast<std::int64_t>(after.st_size)};
 }
 
+std::string ReadRefusal(const std::string& path) {
+  std::string posix;
+  if (IsNulDevice(path)) return FileNotFoundText();
+  // A file gone since it was listed still reads as empty.
+  if (!ResolveExisting(path, posix)) return "";
+  struct stat entry, target;
+  if (lstat(posix.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return "";
+  return stat(posix.c_str(), &target) == 0 ? "" : ErrorText(errno);
+}
+
 std::int64_t BinaryFileSize(BinaryFile* file) { return file ? file->size : 0; }
 
 std::size_t ReadBytesAt(BinaryFile* file, std::int64_t offset, void* buffer, std::size_t count) {
@@ -474,6 +485,22 @@ std::string PlatformSettingsFolder() {
     base = ConfigFolderPosix();
   }
   return base + "/zavro-platform";
+}
+
+bool AnsweredOption(int argc, char** argv, const char* usage, const std::string& versionLine,
+                    std::vector<std::string>& arguments) {
+  std::string only = argc == 2 ? argv[1] : "";
+  if (only == "-h" || only == "--help") {
+    std::fputs(usage, stdout);
+    return true;
+  }
+  if (only == "--version") {
+    std::printf("%s\n", versionLine.c_str());
+    return true;
+  }
+  arguments = ProgramArguments(argc, argv);
+  if (!arguments.empty() && arguments.front() == "--") arguments.erase(arguments.begin());
+  return false;
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
