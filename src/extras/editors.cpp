@@ -145,6 +145,9 @@ void ListArchive(const std::string& lister, const std::string& name) {
   if (inTemp) listing = FirstFreeName(ListingName, folder);
   if (listing.empty()) return;
   std::string path = folder + listing;
+  // The name was free: what the redirection makes there goes with the
+  // program if it ends while the lister runs (a hang-up, say).
+  RemoveAtAnyEnd(path, FileIdentity());
   RunKeepingMessage(lister + " \"" + state.currentPath + name + "\">" +
                     (inTemp ? SharedFileInCommand(listing) : listing));
   // Only a file the redirection made is recorded; the viewer removes that
@@ -154,11 +157,15 @@ void ListArchive(const std::string& lister, const std::string& name) {
   if (ReadFileIdentity(path, made)) {
     state.archiveListingPath = path;
     state.archiveListingIdentity = made;
+    RemoveAtAnyEnd(path, made);
+  } else {
+    NoLongerRemoveAtEnd(path);
   }
   // A lister that could not run leaves an empty listing: its message says
   // more than an empty viewer would.
   if (!LastCommandReport().firstError.empty() && HoldsNothing(path)) {
     if (!state.archiveListingPath.empty()) RemoveFileIfSame(path, made);
+    NoLongerRemoveAtEnd(path);
     state.archiveListingPath.clear();
     return;
   }
@@ -226,6 +233,7 @@ void StartEntry(const std::string& name, bool folder) {
   if (!ReadFileIdentity(state.currentPath + copy, made)) return;  // the copy's message says why
   state.startCopyPath = state.currentPath + copy;
   state.startCopyIdentity = made;
+  RemoveAtAnyEnd(state.startCopyPath, made);
   RunKeepingMessage("start /wait \"\" \"" + copy + "\"");
 }
 
@@ -261,5 +269,6 @@ void ArchiveCommand() {
 void RemoveStartCopy() {
   if (state.startCopyPath.empty()) return;
   RemoveFileIfSame(state.startCopyPath, state.startCopyIdentity);
+  NoLongerRemoveAtEnd(state.startCopyPath);
   state.startCopyPath.clear();
 }

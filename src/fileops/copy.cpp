@@ -8,6 +8,7 @@
 #include "app/tempfiles.h"
 #include "fileops/common.h"
 #include "fileops/fileops.h"
+#include "panel/drivepath.h"
 #include "panel/listing.h"
 #include "panel/sameentry.h"
 #include "panel/split.h"
@@ -203,6 +204,8 @@ void CopyCommand() {
 
 void PasteCopy() {
   ForgetCommandMessage();
+  // Only into the folder shown; the clipboard stays for another folder.
+  if (!state.clipboard.empty() && !EnterFolderShown()) return;
   if (!ClipboardUnchanged()) {
     // What the clipboard named is no longer there to paste.
     state.clipboard.clear();

@@ -8,6 +8,7 @@
 #include "app/tempfiles.h"
 #include "fileops/common.h"
 #include "fileops/fileops.h"
+#include "panel/drivepath.h"
 #include "panel/listing.h"
 #include "panel/sameentry.h"
 #include "panel/split.h"
@@ -77,16 +78,18 @@ void MoveSelection(const KeyCode& choice) {
 }  // namespace
 
 bool ProbeExists(const std::string& destination) {
-  // The probe file has no slot digit: what another probe left must never
-  // answer this one, and this one's answer goes at once.
-  std::string probe = SharedFilePath(PATH_PROBE_NAME);
+  // What an earlier probe left must never answer this one, and this one's
+  // answer goes at once.
+  std::string probe = SlotFilePath(PATH_PROBE_TAIL);
   RemoveFile(probe);
-  RunCommand("if exist " + Quoted(destination) + " echo Jaja>" + SharedFileInCommand(PATH_PROBE_NAME));
+  RemoveAtAnyEnd(probe, FileIdentity());
+  RunCommand("if exist " + Quoted(destination) + " echo Jaja>" + SlotFileInCommand(PATH_PROBE_TAIL));
   TextFile* answer = OpenTextRead(probe);
   std::string line;
   bool exists = answer && ReadTextLine(answer, line) && line == "Jaja";
   if (answer) CloseText(answer);
   RemoveFile(probe);
+  NoLongerRemoveAtEnd(probe);
   return exists;
 }
 
@@ -117,6 +120,8 @@ void MoveCommand() {
 
 void PasteMove() {
   ForgetCommandMessage();
+  // Only into the folder shown; the clipboard stays for another folder.
+  if (!state.clipboard.empty() && !EnterFolderShown()) return;
   if (!ClipboardUnchanged()) {
     // What the clipboard named is no longer there to paste.
     state.clipboard.clear();

@@ -7,6 +7,7 @@
 #include "console/input.h"
 #include "fileops/common.h"
 #include "fileops/fileops.h"
+#include "panel/drivepath.h"
 #include "panel/listing.h"
 #include "panel/sameentry.h"
 #include "panel/split.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr const char* PATH_GONE = "Het systeem kan het opgegeven pad niet vinden.";
 constexpr int FIELD_ROW = 6;
 constexpr int FIELD_COLUMN = 8;  // the field's first character
 constexpr int LAST_CURSOR_COLUMN = FIELD_COLUMN + RENAME_FIELD_WIDTH - 1;
@@ -172,10 +172,7 @@ void MakeFolderCommand() {
   state.currentKey = KeyCode(1, ' ');
   QueueBothHalves();  // the box reaches into the other half
   // Only ever in the folder shown: one that is gone makes nothing elsewhere.
-  if (!ChangeFolder(state.currentPath)) {
-    SayOnHeader(PATH_GONE);
-    return;
-  }
+  if (!EnterFolderShown()) return;
   // md gives its own message for an empty or refused name.
   RunKeepingMessage("md " + Quoted(answer) + ">nul");
   if (LastCommandReport().firstError.empty()) FollowNameAtNextListing(answer);
@@ -187,10 +184,7 @@ void MakeFileCommand() {
   state.currentKey = KeyCode(1, ' ');
   QueueBothHalves();  // the box reaches into the other half
   if (answer.empty()) return;
-  if (!ChangeFolder(state.currentPath)) {
-    SayOnHeader(PATH_GONE);
-    return;
-  }
+  if (!EnterFolderShown()) return;
   // An existing entry keeps its content; the user is told, as of a name
   // that was refused.
   NewFileResult result = CreateEmptyFile(answer);

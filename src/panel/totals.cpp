@@ -69,7 +69,9 @@ void FolderTotals() {
     SetColors(11, 5);
     PutText(message + std::string(80 - message.size(), ' '));
   }
-  // The key stays for the main loop: it removes the line and acts as a command.
+  // The key stays for the main loop: it removes the line and acts as a
+  // command; Escape only removes the line.
   WaitKeyAvailable();
+  TakeEscapeIfNext();
   SetColors(7, 1);
 }

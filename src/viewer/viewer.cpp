@@ -83,7 +83,10 @@ void LeaveViewer() {
   // The archive listing lives only while it is viewed. Only the file the
   // archive command made for this visit goes; a user's entry that has (or
   // came to have) its name is never touched.
-  if (!state.archiveListingPath.empty()) RemoveFileIfSame(state.archiveListingPath, state.archiveListingIdentity);
+  if (!state.archiveListingPath.empty()) {
+    RemoveFileIfSame(state.archiveListingPath, state.archiveListingIdentity);
+    NoLongerRemoveAtEnd(state.archiveListingPath);
+  }
   state.archiveListingPath = "";
   state.archiveListingIdentity = FileIdentity{};
 }

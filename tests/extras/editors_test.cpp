@@ -75,11 +75,11 @@ TEST(Editors, AHelperThatIsNotFoundSaysSoUntilTheNextKey) {
   WorkFolder(box);
   box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "notes.txt"));
   state.helpers.textEditor = "Ontbreekt.exe";
-  VirtualQueueKeys("{Down}");
+  VirtualQueueKeys("{Wait 500}{Down}");
   TextEditorCommand();
   EXPECT_EQ(ScreenRow(1).substr(0, 45), "'Ontbreekt.exe' wordt niet herkend als een in");
   EXPECT_EQ(Background(1, 1), 5);
-  EXPECT_EQ(VirtualPendingKeys(), 1);  // the key is left for the main loop
+  EXPECT_TRUE(KeyWaiting());  // the key is left for the main loop
   // Once: the listing is drawn again below it, not the message a second time.
   for (int row = 2; row <= 25; ++row) {
     EXPECT_EQ(ScreenRow(row).find("herkend"), std::string::npos) << row << ": " << ScreenRow(row);
@@ -97,7 +97,7 @@ TEST(Editors, AMissingEditorPathStartsNothingFromPath) {
   setenv("PATH", box.Path("bin").c_str(), 1);
   box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "notes.txt"));
   state.helpers.textEditor = "C:\\no\\such\\editor.exe -x";
-  VirtualQueueKeys("{Down}");
+  VirtualQueueKeys("{Wait 500}{Down}");
   TextEditorCommand();
   setenv("PATH", savedPath.c_str(), 1);
   EXPECT_EQ(ScreenRow(1).substr(0, 48), "'C:\\no\\such\\editor.exe' wordt niet herkend als e");
@@ -127,7 +127,7 @@ TEST(Editors, AHelperLineIsAProgramAndItsArguments) {
     box.File("c/work/keep.txt", "bewaard");
     box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "notes.txt"));
     state.helpers.textEditor = c.helper;
-    VirtualQueueKeys("{Down}");
+    VirtualQueueKeys("{Wait 500}{Down}");  // a key typed after the message, if there is one
     TextEditorCommand();
     std::string expected =
         c.arguments ? std::string("editor") + c.arguments + " [" + box.Path("c/work/notes.txt") + "]\n" : "";

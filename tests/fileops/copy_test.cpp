@@ -14,6 +14,7 @@
 #include "fileops/fileops.h"
 #include "fileops/fileops_rig.h"
 #include "panel/panel_screen.h"
+#include "platform/console/console.h"
 #include "platform/console/virtual_console.h"
 #include "support/harness.h"
 #include "support/isolation.h"
@@ -318,7 +319,7 @@ TEST(PasteCopy, AVanishedSourceMakesNothingAndSaysSo) {
   f.box.Run({"C:\\work"}, KeysTo(f.box, "verslag.txt") + "k1" + KeysToFolder("C:\\work\\doel"));
   ASSERT_EQ(state.clipboard, "C:\\work\\verslag.txt");
   std::remove(f.box.Path("c/work/verslag.txt").c_str());
-  VirtualQueueKeys("{Down}");
+  VirtualQueueKeys("{Wait 500}{Down}");
   EXPECT_TRUE(RunRoutine(PasteCopy));
   EXPECT_EQ(f.box.List("c/work/doel"), Names{});
   EXPECT_EQ(state.clipboard, "");
@@ -326,7 +327,7 @@ TEST(PasteCopy, AVanishedSourceMakesNothingAndSaysSo) {
   EXPECT_EQ(TextAt(1, 1, message.size() + 1), message + " ");
   EXPECT_EQ(Foreground(1, 1), 11);
   EXPECT_EQ(Background(1, 1), 5);
-  EXPECT_EQ(VirtualPendingKeys(), 1);
+  EXPECT_TRUE(KeyWaiting());
 }
 
 // A folder holding a mount of the folder it lies in: 'k' "2" copies what it

@@ -175,7 +175,7 @@ TEST(MakeFolderCommand, ARefusedNameMakesNothing) {
   }
   Sandbox box;
   box.Folder("c/work");
-  RunResult run = box.Run({"C:\\work"}, "ma?b{Enter}x");
+  RunResult run = box.Run({"C:\\work"}, "ma?b{Enter}{Wait 500}x");
   EXPECT_TRUE(run.ended);  // the key after the message is the main loop's
   box.Run({"C:\\work"}, "ma?b{Enter}");
   std::string message = "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.";
@@ -227,7 +227,7 @@ TEST(MakeFileCommand, AnExistingNameKeepsItsContent) {
   }
   Sandbox box;
   box.File("c/work/vol.txt", "inhoud");
-  RunResult run = box.Run({"C:\\work"}, "fvol.txt{Enter}x");
+  RunResult run = box.Run({"C:\\work"}, "fvol.txt{Enter}{Wait 500}x");
   EXPECT_TRUE(run.ended);
 }
 

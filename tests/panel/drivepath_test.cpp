@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string ProbeFile() { return SharedFilePath(PATH_PROBE_NAME); }
+std::string ProbeFile() { return SlotFilePath(PATH_PROBE_TAIL); }
 
 TEST(DrivePath, TypedEntriesAndTheFolderTheyShow) {
   struct Case {

@@ -158,7 +158,7 @@ TEST(Settings, AMissingFolderIsMadeOrTheDefaultsHoldInMemory) {
 
   box.File("c/bestand", "geen map");
   setenv("XDG_CONFIG_HOME", box.Path("c/bestand/config").c_str(), 1);
-  box.Run({"C:\\work"}, "{Down}{Up}");
+  box.Run({"C:\\work"}, "{Wait 500}{Down}{Up}");
   EXPECT_EQ(state.helpers.zipTool, "7za.exe");
   EXPECT_EQ(state.helpers.secondTextEditor, "Notepad.exe");
   EXPECT_EQ(box.Read("c/bestand"), "geen map");

@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "panel/totals.h"
 #include "panel_screen.h"
+#include "platform/console/console.h"
 #include "platform/console/virtual_console.h"
 #include "support/harness.h"
 #include "support/isolation.h"
@@ -76,7 +77,10 @@ TEST(FolderTotals, TheDismissingKeyActsAndFilesHaveNoTotals) {
   box.Run({"C:\\work"}, ToFolder("sub") + "g{Down}");
   EXPECT_EQ(ScreenRow(1).substr(0, 17), " Map van C:\\work\\");
   EXPECT_EQ(CursorRow(), sub + 1);
-  EXPECT_TRUE(box.Run({"C:\\work"}, ToFolder("sub") + "g{Esc}").ended);
+  // Escape only removes the line; the next one ends the program.
+  EXPECT_FALSE(box.Run({"C:\\work"}, ToFolder("sub") + "g{Esc}").ended);
+  EXPECT_EQ(ScreenRow(1).substr(0, 17), " Map van C:\\work\\");
+  EXPECT_TRUE(box.Run({"C:\\work"}, ToFolder("sub") + "g{Esc}{Esc}").ended);
 
   box.Run({"C:\\work"}, ToFolder("w.txt") + "g");
   EXPECT_EQ(CursorRow(), file);
@@ -90,10 +94,10 @@ TEST(FolderTotals, NoTotalsLineShowsNoCountButWaitsForTheKey) {
   TotalsFixture(box);
   box.Run({"C:\\work"}, ToFolder("sub") + "g{Down}");  // an earlier total was shown
   state.currentLine = "05-01-2011 14:23        <DIR>       weg";
-  VirtualQueueKeys("x");
+  VirtualQueueKeys("{Wait 500}x");
   EXPECT_TRUE(RunRoutine(FolderTotals));
   EXPECT_EQ(ScreenRow(1).find("bestand(en)"), std::string::npos) << ScreenRow(1);
-  EXPECT_EQ(VirtualPendingKeys(), 1);
+  EXPECT_TRUE(KeyWaiting());
 }
 
 // A tree with folders its user cannot read: one line on the header row with

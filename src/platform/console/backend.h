@@ -53,6 +53,10 @@ struct ConsoleGrid {
 
 extern const ConsoleGrid& consoleGrid;
 
+// Added to ClockMilliseconds: the time the virtual console's script let
+// pass ({Wait N}); always 0 on a terminal.
+extern long long consoleClockShift;
+
 // A fresh grid of rows, colours 7 on 0, cursor at 1,1 and hidden, the Shift
 // state and the pending scroll cleared (the virtual console's reset).
 void ConsoleResetGrid(int rows);

@@ -13,6 +13,7 @@
 #include "platform/console/codepage.h"
 #include "platform/console/console.h"
 #include "platform/console/keydecode.h"
+#include "platform/files/files.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -92,10 +93,12 @@ void RestoreTerminalFromSignal() {
   tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
 }
 
-// Ctrl+C, SIGTERM, SIGHUP and crashes: the terminal back as it was, then the
-// signal's own end, without the program's clean-up.
+// Ctrl+C, SIGTERM, SIGHUP and crashes: the terminal back as it was and the
+// files made among others' gone, then the signal's own end, without the
+// rest of the program's clean-up.
 void EndingSignal(int signalNumber) {
   RestoreTerminalFromSignal();
+  RemoveFilesAtEnd();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }

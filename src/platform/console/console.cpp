@@ -424,6 +424,13 @@ bool TakeTypedEscape() {
   return false;
 }
 
+bool TakeEscapeIfNext() {
+  if (heldKeys.empty()) return TakeTypedEscape();
+  if (heldKeys.front().key != KEY_ESC) return false;
+  heldKeys.pop_front();
+  return true;
+}
+
 KeyCode WaitKey() {
   for (;;) {
     KeyCode key = PollKey();
@@ -466,13 +473,25 @@ bool KeyWaiting() {
   return !heldKeys.empty() || BackendKeyPending();
 }
 
+void DiscardTypedKeys() {
+  EnsureOpen();
+  heldKeys.clear();
+  while (BackendKeyPending()) {
+    bool shift = false;
+    if (BackendPollKey(shift).empty()) break;  // a sequence not yet whole
+  }
+}
+
 bool IsShiftDown() { return lastKeyShifted; }
 
 void PauseMilliseconds(int milliseconds) { BackendPause(milliseconds); }
 
+long long consoleClockShift = 0;
+
 long long ClockMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+             .count() +
+         consoleClockShift;
 }
 
 void FlushScreen() {

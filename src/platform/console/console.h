@@ -93,11 +93,18 @@ void WaitKeyAvailable();
 // True when a key waits (typed ahead, or held by TakeTypedEscape); takes
 // nothing and never waits.
 bool KeyWaiting();
+// Drops every key typed and not yet read (and any held by TakeTypedEscape),
+// as a program flushes type-ahead after an error: keys typed on before the
+// user saw a refusal must not act on what follows it.
+void DiscardTypedKeys();
 bool IsShiftDown();
 // Looks at the keyboard once, without waiting, for a routine that works long
 // and stops on Escape: true when the key typed next was Escape (taken);
 // any other key is kept for PollKey, so that nothing typed ahead is lost.
 bool TakeTypedEscape();
+// After WaitKeyAvailable: true when the key waiting is Escape (taken); any
+// other key stays where it is. For a line that Escape only removes.
+bool TakeEscapeIfNext();
 
 // Sleeps; the virtual console does not.
 void PauseMilliseconds(int milliseconds);

@@ -13,7 +13,9 @@
 // and S-Up S-Down S-Left S-Right S-Home S-End S-PgUp S-PgDn (the plain key with
 // Shift held, also S-Ins S-Del), C-a..C-z (Ctrl with a letter, bytes 1-26);
 // {Click R C}, {Double R C}, {WheelUp R C} and {WheelDown R C} are mouse
-// events on row R, column C; {{ is a literal brace. UTF-8 characters are typed as a keyboard types them:
+// events on row R, column C; {Wait N} lets N milliseconds pass on the
+// program's clock (ClockMilliseconds), ending a wait of the program as that
+// time would; {{ is a literal brace. UTF-8 characters are typed as a keyboard types them:
 // their code page 850 byte, or a character key (keys.h) for one the code
 // page lacks. An unknown name throws std::invalid_argument.
 #pragma once

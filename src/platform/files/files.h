@@ -88,7 +88,13 @@ NewFileResult CreateEmptyFile(const std::string& path);
 
 // The identity of an entry: its device and inode, and its birth time where
 // the file system keeps one (an inode number freed by a removal may go to
-// the next file made at once; the birth time still tells them apart). A
+// the next file made at once; the birth time still tells them apart).
+// Where it keeps none (ext2, ext3, small inodes) the status-change time and
+// the inode's generation number stand in, folded into a negative value so
+// that it is told from a birth time: a file made anew under a freed inode
+// number is then another file too, and one only written to (or renamed,
+// or its attributes changed) since counts as changed, which the commands
+// treat as gone: they say so and do nothing. A
 // routine that makes a file of its own among the user's entries (the
 // archive listing, the copy a started file runs from) keeps it, so that it
 // later removes exactly the file it made and never a user's entry that came
@@ -99,7 +105,9 @@ NewFileResult CreateEmptyFile(const std::string& path);
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  std::int64_t birth = 0;  // nanoseconds since 1970; 0 when the file system keeps none
+  // Nanoseconds since 1970 of its birth; minus those of its last status
+  // change where the file system keeps no birth time; 0 when unknown.
+  std::int64_t birth = 0;
 };
 // False when there is no such entry (a symbolic link is not followed).
 bool ReadFileIdentity(const std::string& path, FileIdentity& identity);
@@ -107,11 +115,32 @@ bool ReadFileIdentity(const std::string& path, FileIdentity& identity);
 // names; false (and nothing touched) otherwise.
 bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity);
 
+// Files the program makes among the user's or in the shared temp folder
+// that must go however it ends: at its own end, and on a signal that ends
+// it (SIGHUP while an archive is listed). Kept before the command that
+// makes the file runs, with its identity once it is there; a file kept
+// with an identity goes only while it is still that file, one kept
+// without only while it is a plain file.
+//
+//     RemoveAtAnyEnd(path, FileIdentity());   // the lister may be killed
+//     RunCommand(lister + ">" + name);
+//     RemoveAtAnyEnd(path, made);             // now exactly this file
+//     ...the viewer removes it...
+//     NoLongerRemoveAtEnd(path);
+//
+// RemoveFilesAtEnd may run in a signal handler: it only unlinks.
+void RemoveAtAnyEnd(const std::string& path, const FileIdentity& identity);
+void NoLongerRemoveAtEnd(const std::string& path);
+void RemoveFilesAtEnd();
+
 // The process's current folder, per drive as on Windows. ChangeFolder takes
 // a full path, a relative one, a bare drive ("D:") or "\" (the drive's root).
 bool ChangeFolder(const std::string& path);
 // The full current folder ("D:\Werk\2011", a root as "D:\").
 std::string CurrentFolder();
+// True when the folder path leads to, every link on the way followed, lies
+// on a drive: a link to a folder outside every drive is no way into it.
+bool FolderInsideDrives(const std::string& path);
 
 // The one-entry directory search: the attribute bits of the entry with that
 // name (archive 32, system 4, hidden 2, read-only 1; folder 16), or -1 when

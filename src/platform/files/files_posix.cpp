@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -300,13 +302,66 @@ bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
   std::string posix;
   struct statx st;
   if (IsNulDevice(path) || !ResolveExact(path, posix) ||
-      statx(AT_FDCWD, posix.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) != 0) {
+      statx(AT_FDCWD, posix.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME | STATX_CTIME, &st) != 0) {
     return false;
   }
   identity.device = static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
   identity.inode = static_cast<std::uint64_t>(st.stx_ino);
-  identity.birth = (st.stx_mask & STATX_BTIME) ? BirthNanoseconds(st.stx_btime) : 0;
+  identity.birth = IdentityTime(st, AT_FDCWD, posix.c_str());
   return true;
+}
+
+namespace {
+
+// The files to remove at any end, in fixed storage that a signal handler
+// reads without allocating; a place is filled before it is marked used.
+struct EndFile {
+  char posix[4096];
+  std::uint64_t device;
+  std::uint64_t inode;
+  volatile sig_atomic_t used;
+};
+constexpr int END_FILES = 8;
+EndFile endFiles[END_FILES];
+
+}  // namespace
+
+void RemoveAtAnyEnd(const std::string& path, const FileIdentity& identity) {
+  std::string posix;
+  if (!ResolveForCreate(path, posix) || posix.size() >= sizeof endFiles[0].posix) return;
+  EndFile* place = nullptr;
+  for (EndFile& file : endFiles) {
+    if (file.used && posix == file.posix) place = &file;
+  }
+  for (EndFile& file : endFiles) {
+    if (!place && !file.used) place = &file;
+  }
+  if (!place) return;
+  place->used = 0;
+  std::memcpy(place->posix, posix.c_str(), posix.size() + 1);
+  place->device = identity.device;
+  place->inode = identity.inode;
+  place->used = 1;
+}
+
+void NoLongerRemoveAtEnd(const std::string& path) {
+  std::string posix;
+  if (!ResolveForCreate(path, posix)) return;
+  for (EndFile& file : endFiles) {
+    if (file.used && posix == file.posix) file.used = 0;
+  }
+}
+
+void RemoveFilesAtEnd() {
+  for (EndFile& file : endFiles) {
+    if (!file.used) continue;
+    struct stat st;
+    bool same = lstat(file.posix, &st) == 0 && S_ISREG(st.st_mode) &&
+                (file.inode == 0 || (static_cast<std::uint64_t>(st.st_dev) == file.device &&
+                                     static_cast<std::uint64_t>(st.st_ino) == file.inode));
+    if (same) unlink(file.posix);
+    file.used = 0;
+  }
 }
 
 bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity) {

@@ -589,6 +589,24 @@ bool ChangeFolder(const std::string& path) {
   return true;
 }
 
+bool FolderInsideDrives(const std::string& path) {
+  EnsureLoaded();
+  ResolvedPath resolved;
+  char buffer[PATH_MAX];
+  if (!ResolvePath(path, false, resolved) || !realpath(resolved.posix.c_str(), buffer)) return false;
+  std::string target = buffer;
+  for (const std::string& root : drives.roots) {
+    if (root.empty()) continue;
+    char rootBuffer[PATH_MAX];
+    std::string real = realpath(root.c_str(), rootBuffer) ? rootBuffer : root;
+    if (real == "/" || target == real ||
+        (target.compare(0, real.size(), real) == 0 && target.size() > real.size() && target[real.size()] == '/')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string CurrentFolder() {
   EnsureLoaded();
   return JoinWindows(drives.currentDrive, drives.currentNames[drives.currentDrive - 'A']);

@@ -10,6 +10,8 @@
 // enough out that the footer always finds the word and the number apart.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -54,7 +56,7 @@ struct Entry {
   bool writable;       // the owner may write it (or what its link leads to)
   dev_t device;        // the entry itself, a link not followed; inode 0 when
   ino_t inode;         // it could not be examined
-  std::int64_t birth;  // its birth time while the panel collects, else 0
+  std::int64_t birth;  // its identity time (FileIdentity's birth) while the panel collects, else 0
 };
 
 struct SortKey {
@@ -440,7 +442,7 @@ void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows,
 // entry says so, with the date and time of the folder holding it. Hiding it
 // would make a folder look empty that is not.
 // fstatat without following a link; while the panel collects, through statx
-// for the entry's birth time too (0 where the file system keeps none).
+// for the entry's identity time too (FileIdentity's birth).
 int ExamineEntry(int fd, const char* name, struct stat& st, std::int64_t& birth) {
   birth = 0;
   if (!collecting) return fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW);
@@ -460,7 +462,7 @@ int ExamineEntry(int fd, const char* name, struct stat& st, std::int64_t& birth)
   st.st_ctim.tv_nsec = x.stx_ctime.tv_nsec;
   st.st_atim.tv_sec = x.stx_atime.tv_sec;
   st.st_atim.tv_nsec = x.stx_atime.tv_nsec;
-  if (x.stx_mask & STATX_BTIME) birth = BirthNanoseconds(x.stx_btime);
+  birth = IdentityTime(x, fd, name);
   return 0;
 }
 
@@ -803,6 +805,40 @@ void ReadListedLetters(const std::string& folder, ListedEntry& entry) {
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
   return a.inode != 0 && a.device == b.device && a.inode == b.inode &&
          (a.birth == 0 || b.birth == 0 || a.birth == b.birth);
+}
+
+bool SameIdentityChangedOrNot(const FileIdentity& a, const FileIdentity& b) {
+  return a.inode != 0 && a.device == b.device && a.inode == b.inode &&
+         (a.birth <= 0 || b.birth <= 0 || a.birth == b.birth);
+}
+
+namespace {
+
+// The generation number a file system without birth times may give each
+// inode as it is allocated (ext2 counts them up), 0 where it gives none: a
+// status-change time of whole seconds (128-byte inodes) does not tell a
+// file made anew in the same second from the one removed. Only files and
+// folders are opened for it, never to read, and nothing the folder watch
+// looks for comes of it.
+std::uint32_t Generation(int folder, const char* name, mode_t mode) {
+  if (!S_ISREG(mode) && !S_ISDIR(mode)) return 0;
+  int fd = openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  int generation = 0;
+  if (ioctl(fd, FS_IOC_GETVERSION, &generation) != 0) generation = 0;
+  close(fd);
+  return static_cast<std::uint32_t>(generation);
+}
+
+}  // namespace
+
+std::int64_t IdentityTime(const struct statx& x, int folder, const char* name) {
+  if (x.stx_mask & STATX_BTIME) return BirthNanoseconds(x.stx_btime);
+  if (!(x.stx_mask & STATX_CTIME)) return 0;
+  // Both folded into one negative value, never 0.
+  std::uint64_t changed = static_cast<std::uint64_t>(BirthNanoseconds(x.stx_ctime)) * 0x9E3779B97F4A7C15ULL;
+  std::uint64_t folded = (changed ^ (static_cast<std::uint64_t>(Generation(folder, name, x.stx_mode)) << 20)) >> 2;
+  return -static_cast<std::int64_t>(folded + 1);
 }
 
 std::int64_t BirthNanoseconds(const struct statx_timestamp& time) {
