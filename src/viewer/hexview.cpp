@@ -78,7 +78,7 @@ void DrawHexView() {
   for (int r = 0; r < BodyRows(); ++r) {
     int count = BytesInRow(got, r);
     MoveCursor(2 + r, 1);
-    PutText(HexRow(state.hexPosition + 16 * r, buffer.data() + 16 * r, count, count > 0));
+    PutCodePageText(HexRow(state.hexPosition + 16 * r, buffer.data() + 16 * r, count, count > 0));
   }
 }
 
@@ -89,7 +89,7 @@ void ShowSearchBlock(std::int64_t blockStart) {
   SetColors(got == 0 ? 8 : 7, 1);
   for (int r = 0; r < rows; ++r) {
     MoveCursor(2 + r, 1);
-    PutText(HexRow(blockStart + 16 * r, buffer.data() + 16 * r, BytesInRow(got, r), true));
+    PutCodePageText(HexRow(blockStart + 16 * r, buffer.data() + 16 * r, BytesInRow(got, r), true));
   }
   // Positions past the end hold no file data: their cells stay blank, in dark grey.
   SetColors(8, 1);

@@ -25,7 +25,7 @@ void DrawRow(int screenRow, const TextRow& row, std::int64_t skip) {
   std::string bytes;  // code page 850 cells not yet written
   int used = 0;       // columns written or waiting in bytes
   auto flush = [&] {
-    PutText(bytes);
+    PutCodePageText(bytes);
     bytes.clear();
   };
   TextSpot at = SpotAtColumn(row.start, row.textEnd, skip);

@@ -9,6 +9,7 @@
 
 #include "app/state.h"
 #include "panel/panel_screen.h"
+#include "platform/console/codepage.h"
 #include "platform/console/console.h"
 #include "platform/console/textcolumns.h"
 #include "viewer/viewer_rig.h"
@@ -260,13 +261,54 @@ TEST(Utf8View, AHelpBoxShadowKeepsWideCharacters) {
   EXPECT_EQ(Background(10, 79), 0);
 }
 
-TEST(Utf8View, TheHexViewShowsTheBytes) {
-  ViewerRig rig;
-  state.hexView = 1;
-  rig.Write("u.txt", "\xC3\xA9\xC3\xA9n\n");
-  rig.View("u.txt", "");
-  EXPECT_EQ(ScreenRow(2), "0000000000  C3 A9 C3 A9 6E 0A" + std::string(32, ' ') + "\xC3\xA9\xC3\xA9n" +
-                              std::string(14, ' '));
+// The bytes as code page 850 characters, one a cell, as UTF-8.
+std::string Cp850Shown(const std::string& bytes) {
+  std::string shown;
+  for (unsigned char byte : bytes) AppendUtf8(shown, Cp850ToUnicode(byte));
+  return shown;
+}
+
+// The hex view and a code page 850 text view show one byte in each cell in
+// either console code page: written as console text in 65001, a UTF-8
+// sequence would join into one character, the row end short and the
+// panel's line number left standing in column 80.
+TEST(Utf8View, HexRowsAndCodePage850ViewsShowOneByteACell) {
+  // Café, Armenian ա, Hangul 가, xyz and 文 in UTF-8: 16 bytes, one row.
+  const std::string bytes = "Caf\xC3\xA9\xD5\xA1\xEA\xB0\x80xyz\xE6\x96\x87";
+  const std::string text = "caf\x82 Caf\xC3\xA9";  // the lone 0x82 makes it code page 850
+  for (const char* codePage : {"850", "65001"}) {
+    SCOPED_TRACE(codePage);
+    ViewerRig rig;
+    setenv("ZAVRO_CODEPAGE", codePage, 1);
+    ChooseConsoleCodePage();
+    rig.Write("b.bin", bytes + "\n");
+    rig.Write("c.txt", text + "\n");
+    // What the panel left there.
+    MoveCursor(2, 77);
+    PutText("  12");
+
+    state.hexView = 1;
+    rig.View("b.bin", "");
+    EXPECT_EQ(ScreenRow(2).substr(0, 60),
+              "0000000000  43 61 66 C3 A9 D5 A1 EA B0 80 78 79 7A E6 96 87 ");
+    EXPECT_EQ(ScreenRow(2).substr(60), " " + bytes + "   ");
+    EXPECT_EQ(Shown(2).substr(61), Cp850Shown(bytes));
+
+    // A find is marked on its own bytes: xyz at offset 10.
+    rig.View("b.bin", "Zxyz{Enter}");
+    for (int k = 0; k < 16; ++k) {
+      bool found = k >= 10 && k < 13;
+      EXPECT_EQ(Foreground(2, 62 + k), found ? 11 : 7) << k;
+      EXPECT_EQ(Foreground(2, 13 + 3 * k), found ? 12 : 7) << k;
+    }
+    EXPECT_EQ(ScreenRow(2).substr(71, 3), "xyz");
+
+    state.hexView = 0;
+    rig.View("c.txt", "");
+    EXPECT_FALSE(state.viewUtf8);
+    EXPECT_EQ(ScreenRow(2), text + std::string(80 - text.size(), ' '));
+    EXPECT_EQ(Shown(2), Cp850Shown(text));
+  }
 }
 
 }  // namespace
