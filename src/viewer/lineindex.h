@@ -11,7 +11,8 @@
 //     state.needIndex = true;
 //     EnsureLineIndex();                         // the rows the screen shows
 //     DrawTextView();
-//     IndexWhileNoKey();                         // the rest, until a key comes
+//     FlushScreen();                             // the screen shows first
+//     while (IndexWhileNoKey()) DrawTextView();  // the rest, until a key comes
 //     FinishLineIndex();                         // End: the whole file
 //     std::int64_t row = FirstEntryFrom(offset); // line, or piece when wrapping
 //     std::int64_t line = LineHolding(offset);
@@ -23,8 +24,7 @@ inline constexpr int PIECE_BYTES = 80;
 
 // Allocates lineStarts and pieceStarts unless start-up already did.
 void EnsureLineStore();
-// Fills the line store from the open file, all of it; shows "*** Te groot! ***"
-// and waits for a key (not taken) when a limit is reached.
+// Fills the line store from the open file, all of it, or up to a limit.
 void BuildLineIndex();
 // Starts the index when this visit has none yet (state.needIndex), and reads
 // on until it holds the rows the text view shows from firstShownLine and the
@@ -37,8 +37,17 @@ void EnsureLineIndex();
 void IndexEntries(std::int64_t entries);
 void IndexThroughOffset(std::int64_t offset);
 void FinishLineIndex();
-// Reads on, without a word on the screen, while no key waits.
-void IndexWhileNoKey();
+// Reads on, without a word on the screen, while no key waits. True when it
+// stopped early because a line the screen shows while it is being read (a
+// line longer than the screen shows at once) came to its end: the rows
+// below it can be drawn now, and the reading goes on at the next call.
+bool IndexWhileNoKey();
+// The index stopped at a limit (MAX_INDEXED_LINES lines, or MAX_PIECES
+// pieces, which also ends a line too long for them): the file goes on past
+// the last line the text view shows.
+bool IndexCutAtLimit();
+// True once after the index reached a limit, for the view to say so.
+bool TakeIndexLimitReached();
 
 // The entries the text view shows: pieces while wrapLines is on, else lines.
 std::int64_t EntryCount();

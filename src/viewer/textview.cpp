@@ -93,6 +93,15 @@ std::int64_t WrappedRowStart(std::int64_t entry, std::int64_t lineStart, std::in
 
 void ScrollTo(std::int64_t line) { state.firstShownLine = std::max<std::int64_t>(line, 0); }
 
+// Set by a key that reached the last row of a view cut at a limit.
+bool cutNoticeDue = false;
+
+// A view cut at a limit says so whenever a key takes it to its last row:
+// the file goes on, and only the hex view shows the rest.
+void NoteWhenCut() {
+  if (IndexCutAtLimit() && state.firstShownLine + BodyRows() >= EntryCount()) cutNoticeDue = true;
+}
+
 // wrapLines toggled: the first row keeps showing the same place, or the next
 // line when it was a continuation piece.
 void ToggleWrap() {
@@ -132,6 +141,17 @@ void DrawTextRows(std::int64_t markRow, std::int64_t markColumn, std::int64_t ma
 
 void DrawTextView() { DrawTextRows(-1, 0, 0); }
 
+bool ShowCutNotice() {
+  bool due = TakeIndexLimitReached() || cutNoticeDue;
+  cutNoticeDue = false;
+  if (!due) return false;
+  SetColors(11, 5);
+  MoveCursor(1, 1);
+  PutText(std::string(31, ' ') + "*** Te groot! ***" + std::string(32, ' '));
+  SetColors(7, 1);
+  return true;
+}
+
 TextRow EntryRow(std::int64_t entry) {
   std::int64_t start = EntryStart(entry);
   std::int64_t line = state.wrapLines ? LineHolding(start) : entry;
@@ -167,6 +187,7 @@ void TextViewKey() {
     // allows one row further and refuses a step that would pass it.
     if (!wrap && state.firstShownLine < state.lineCount) state.firstShownLine += step;
     if (wrap && state.firstShownLine + step <= state.pieceCount + 1) state.firstShownLine += step;
+    NoteWhenCut();
   } else if (KeyIs(key, KEY_PGUP)) {
     ScrollTo(state.firstShownLine - page);
   } else if (KeyIs(key, KEY_HOME)) {
@@ -174,6 +195,7 @@ void TextViewKey() {
   } else if (KeyIs(key, KEY_END)) {
     FinishLineIndex();
     ScrollTo(EntryCount() + 1 - state.lastBodyRow);
+    NoteWhenCut();
   } else if (KeyIs(key, KEY_LEFT) || KeyIs(key, KEY_CTRL_LEFT)) {
     if (!wrap) state.firstShownColumn = std::max<std::int64_t>(1, state.firstShownColumn - (KeyIs(key, KEY_LEFT) ? 1 : 16));
   } else if (KeyIs(key, KEY_RIGHT) || KeyIs(key, KEY_CTRL_RIGHT)) {

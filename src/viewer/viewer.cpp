@@ -140,8 +140,13 @@ void ViewFile() {
     } else {
       EnsureLineIndex();
       DrawTextView();
-      IndexWhileNoKey();
+      while (IndexWhileNoKey()) {
+        EnsureLineIndex();
+        DrawTextView();
+      }
+      bool cutShown = ShowCutNotice();
       ReadKey();
+      if (cutShown) DrawViewerTitle();
       TextViewKey();
     }
     CommonViewerKey();
