@@ -2,8 +2,8 @@
 # The real program in a real terminal (tmux, 80 x 25) next to less, on a
 # 1 GiB text file and on a 20 GiB sparse file (zeros, no line feed: one
 # "line" far longer than the viewer keeps): the time from Enter on the file
-# in the panel to the viewer's first screen, against the time from starting
-# less to its first screen, and how long the viewer then takes to End (the
+# in the panel to the viewer's first screen, against the time from Enter on
+# a less command line to its first screen, and how long the viewer then takes to End (the
 # last line its index holds: the limit, read while it waited or after the
 # key). Three runs each, alternating; the best is compared and every run is
 # shown, since the machine is shared. A run whose screen never came fails
@@ -54,13 +54,15 @@ zavro_once() {  # downs, first screen's text, End's text
   tmux -L "$server" kill-session -t bench 2>/dev/null
 }
 
+# less is typed into a shell in the pane, as a user starts it: the time
+# from Enter to its first screen (the making of a tmux session is not less's).
 less_once() {  # file, first screen's text
-  local start
-  stamp; start=$STAMP
-  tmux -L "$server" -f /dev/null new-session -d -s bench -x 80 -y 25 \
-    "env LANG=C.UTF-8 TERM=xterm-256color LESS= less -f '$root/c/tekst/$1'"
-  if wait_for "$2"; then
-    stamp; echo $(( STAMP - start ))
+  tmux -L "$server" -f /dev/null new-session -d -s bench -x 80 -y 25 -c "$root/c/tekst" \
+    "env -i PATH='$PATH' HOME='$root' LANG=C.UTF-8 TERM=xterm-256color LESS= PS1='klaar> ' bash --norc --noprofile"
+  if ! wait_for "klaar>"; then
+    fail "the shell for less never showed its prompt"
+  elif keys_then_shown "$2" "less -f $1" Enter; then
+    echo "$TOOK"
   else
     fail "less never showed \"$2\" for $1"
   fi
