@@ -12,6 +12,7 @@
 #include "app/state.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
+#include "viewer/columns.h"
 #include "viewer/common.h"
 
 namespace {
@@ -19,15 +20,49 @@ namespace {
 constexpr std::size_t INDEX_READ_BYTES = 1 << 20;
 unsigned char indexBuffer[INDEX_READ_BYTES];
 
+// In a UTF-8 view the pieces of a line longer than one piece are its
+// wrapped rows, each as many characters as fill 80 columns, so that a row
+// of Cyrillic or CJK is as full as one of ASCII (80 bytes of them were half
+// a row or less). The rows of the line walked last, as far as they are known:
+struct RowWalk {
+  std::int64_t line = -1;  // where the line begins
+  std::int64_t ended = 0;  // rows ended; their ends stand in pieceStarts after the line's first piece
+  std::int64_t next = 0;   // where the row after them begins
+};
+RowWalk rowWalk;
+
+// Walks on through the rows of the line that begins at s, up to textEnd:
+// the line's end when whole, else the end of what was read, where only a row
+// that ends a character before it is known to end. Returns the line's
+// pieces (the rows ended and the one after them), never more than are left.
+std::int64_t WalkRows(std::int64_t s, std::int64_t textEnd, bool whole) {
+  if (rowWalk.line != s) rowWalk = RowWalk{s, 0, s};
+  std::int64_t left = MAX_PIECES - state.pieceCount;
+  std::int64_t known = whole ? textEnd : textEnd - 4;  // a character has at most four bytes
+  while (rowWalk.ended + 1 < left && rowWalk.next < known) {
+    std::int64_t end = WrappedRowEnd(rowWalk.next, textEnd);
+    if (end >= textEnd || end > known) break;
+    state.pieceStarts[state.pieceCount + ++rowWalk.ended] = end;
+    rowWalk.next = end;
+  }
+  return rowWalk.ended + 1;
+}
+
 // Records one line: s its first byte, n its length without terminator, e the
 // offset after its terminator. False once a limit is reached. A line too long
 // for the pieces left gets the pieces that fit, the last one running to e, so
-// that pieceStarts[pieceCount] is still the end of the last line.
+// that pieceStarts[pieceCount] is still the end of the last line. (A line of
+// up to 80 bytes is one piece in every view: only tabs take it past column
+// 80, and there, as in a code page 850 view, the rest is not shown.)
 inline bool AddLine(std::int64_t s, std::int64_t n, std::int64_t e) {
   state.lineStarts[++state.lineCount] = e;
-  std::int64_t pieces = n > PIECE_BYTES ? (n + PIECE_BYTES - 1) / PIECE_BYTES : 1;
-  pieces = std::min<std::int64_t>(pieces, MAX_PIECES - state.pieceCount);
-  for (std::int64_t k = 1; k < pieces; ++k) state.pieceStarts[state.pieceCount + k] = s + k * PIECE_BYTES;
+  std::int64_t pieces = 1;
+  if (n > PIECE_BYTES && state.viewUtf8) {
+    pieces = WalkRows(s, s + n, true);
+  } else if (n > PIECE_BYTES) {
+    pieces = std::min<std::int64_t>((n + PIECE_BYTES - 1) / PIECE_BYTES, MAX_PIECES - state.pieceCount);
+    for (std::int64_t k = 1; k < pieces; ++k) state.pieceStarts[state.pieceCount + k] = s + k * PIECE_BYTES;
+  }
   state.pieceCount += pieces;
   state.pieceStarts[state.pieceCount] = e;
   return state.lineCount < MAX_INDEXED_LINES && state.pieceCount < MAX_PIECES;
@@ -98,14 +133,19 @@ void CountOpenLine() {
   std::int64_t s = indexRun.lineStart;
   std::int64_t n = indexRun.position - s;
   if (n <= 0) return;
-  std::int64_t pieces = (n + PIECE_BYTES - 1) / PIECE_BYTES;
-  if (indexRun.piecesWrittenFor != s) {
-    indexRun.piecesWrittenFor = s;
-    indexRun.piecesWritten = 1;
+  std::int64_t pieces = 1;
+  if (n > PIECE_BYTES && state.viewUtf8) {
+    pieces = WalkRows(s, indexRun.position, false);
+  } else if (n > PIECE_BYTES) {
+    pieces = (n + PIECE_BYTES - 1) / PIECE_BYTES;
+    if (indexRun.piecesWrittenFor != s) {
+      indexRun.piecesWrittenFor = s;
+      indexRun.piecesWritten = 1;
+    }
+    // Reading stops where the pieces left end (OpenLineCutAt), so they fit.
+    for (std::int64_t k = indexRun.piecesWritten; k < pieces; ++k) state.pieceStarts[state.pieceCount + k] = s + k * PIECE_BYTES;
+    indexRun.piecesWritten = std::max(indexRun.piecesWritten, pieces);
   }
-  // Reading stops where the pieces left end (OpenLineCutAt), so they fit.
-  for (std::int64_t k = indexRun.piecesWritten; k < pieces; ++k) state.pieceStarts[state.pieceCount + k] = s + k * PIECE_BYTES;
-  indexRun.piecesWritten = std::max(indexRun.piecesWritten, pieces);
   state.lineStarts[++state.lineCount] = indexRun.position;
   state.pieceCount += pieces;
   state.pieceStarts[state.pieceCount] = indexRun.position;
@@ -117,7 +157,11 @@ void CountOpenLine() {
 // they end, and nothing past that can be viewed. A line of many gigabytes
 // (a disk image, a sparse file) is read no further than that.
 std::int64_t OpenLineCutAt() {
-  return indexRun.lineStart + (static_cast<std::int64_t>(MAX_PIECES) - state.pieceCount) * PIECE_BYTES;
+  std::int64_t left = static_cast<std::int64_t>(MAX_PIECES) - state.pieceCount;
+  // Rows of a UTF-8 view can be shorter than 80 bytes (tabs): those that
+  // filled the pieces left end the line where it was read to.
+  if (state.viewUtf8 && rowWalk.line == indexRun.lineStart && rowWalk.ended + 1 >= left) return indexRun.position;
+  return indexRun.lineStart + left * PIECE_BYTES;
 }
 
 void StartIndex() {
@@ -128,6 +172,8 @@ void StartIndex() {
   state.pieceStarts[0] = 0;
   indexRun = IndexRun{};
   indexRun.complete = state.viewedFile == nullptr;
+  rowWalk = RowWalk{};
+  ForgetReadBytes();  // the rows are walked through the same reads as the drawing
 }
 
 // The end: a last line without a terminator ends at the end of what was
@@ -148,7 +194,7 @@ void CompleteIndex(bool room) {
 void IndexNextRead() {
   TakeOutOpenLine();
   std::int64_t position = indexRun.position;
-  std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(INDEX_READ_BYTES, OpenLineCutAt() - position));
+  std::size_t wanted = static_cast<std::size_t>(std::clamp<std::int64_t>(OpenLineCutAt() - position, 0, INDEX_READ_BYTES));
   std::size_t got = ReadBytesAt(state.viewedFile, position, indexBuffer, wanted);
   if (got == 0) {
     CompleteIndex(true);

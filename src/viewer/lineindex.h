@@ -1,7 +1,8 @@
-// The line store of the file being viewed: where every line and every 80-byte
-// piece of a long line begins, as 64-bit offsets in two arrays allocated once
-// for the life of the program. Only offsets are kept; the views read the text
-// from the file again for every row they draw.
+// The line store of the file being viewed: where every line and every piece
+// of a long line begins (80 bytes, or in a UTF-8 view the characters of 80
+// columns), as 64-bit offsets in two arrays allocated once for the life of
+// the program. Only offsets are kept; the views read the text from the file
+// again for every row they draw.
 //
 // The index is made in one sequential pass that stops and goes on: as far as
 // the screen needs before it is drawn, the rest while the viewer waits for

@@ -1,5 +1,5 @@
 // The text view: the body shows one line (or, while wrapLines is on, one
-// 80-byte piece) per row, read from the file for every drawing, with tabs
+// piece: 80 bytes, or 80 columns in a UTF-8 view) per row, read from the file for every drawing, with tabs
 // expanded to stops every 8 columns and the bytes 0, 7, 8, 10 and 13 shown
 // as "."; its keys scroll, wrap, search and switch to the hex view.
 //
