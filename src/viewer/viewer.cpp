@@ -83,6 +83,14 @@ void EnterViewer() {
   }
   OpenViewedFile();
   DrawViewerTitle();
+  // The body is the viewer's from the start: a first screen that waits for
+  // the reading (a file reopened far down) shows the busy row over it, not
+  // over the panel's rows.
+  SetColors(7, 1);
+  for (int row = 0; row < BodyRows(); ++row) {
+    MoveCursor(2 + row, 1);
+    PutText(std::string(SCREEN_COLUMNS, ' '));
+  }
 }
 
 // Ins and Del let the panel open the neighbour of the entry just viewed.
