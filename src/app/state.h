@@ -108,6 +108,7 @@ struct ProgramState {
   int savedScrollOffsets[MAX_DEPTH_MEMORY];  // scroll offset last used at each depth
   int cursorRow;                  // window row of the cursor, 1 to lastBodyRow - 1
   int scrollOffset;               // listing lines above the window
+  bool positionCarried;           // cursorRow and scrollOffset came from another folder: the next drawing puts a cursor below the last entry on it
   int lastBodyRow;                // last screen row of the body; the footer is one below
   int alternateLastBodyRow;       // the other height of the block-size key (33 at start)
   // Display line of the entry under the cursor, as last drawn. After a

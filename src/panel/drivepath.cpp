@@ -217,6 +217,7 @@ void ChangeDrivePath() {
   // act on a folder that is not on the screen.
   ChangeFolder(state.currentPath);
   state.folderDepth = PathDepth(state.currentPath);
+  state.positionCarried = true;
   ForgetEntryUnderCursor();
   // The panel stays where it was and says why: a folder that is not there
   // (a typed "~" or "$HOME" is no folder either), or one that cannot be

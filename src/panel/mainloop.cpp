@@ -72,6 +72,7 @@ void StorePosition() {
 }
 
 void RestorePosition() {
+  state.positionCarried = true;
   if (state.folderDepth >= 0 && state.folderDepth < MAX_DEPTH_MEMORY) {
     state.cursorRow = state.savedCursorRows[state.folderDepth];
     state.scrollOffset = state.savedScrollOffsets[state.folderDepth];

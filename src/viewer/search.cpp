@@ -194,7 +194,7 @@ void Prompt() {
   if (lastInUtf8) {
     PutUtf8Text(state.lastSearchText);
   } else {
-    PutText(state.lastSearchText);
+    PutCodePageText(state.lastSearchText);
   }
   SetColors(11, 5);
   MoveCursor(1, 10);

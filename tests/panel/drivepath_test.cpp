@@ -10,6 +10,7 @@
 
 #include "app/state.h"
 #include "app/tempfiles.h"
+#include "panel/listing.h"
 #include "panel_screen.h"
 #include "platform/files/files.h"
 #include "platform/console/virtual_console.h"
@@ -79,7 +80,7 @@ TEST(DrivePath, ADriveAloneReturnsToItsOwnCurrentFolder) {
   EXPECT_EQ(CurrentFolder(), "D:\\Werk\\2011");
 }
 
-TEST(DrivePath, ThePromptClearsTheSelectionAndKeepsTheCursorRow) {
+TEST(DrivePath, ThePromptClearsTheSelectionAndKeepsTheCursorOnAnEntry) {
   Sandbox box;
   for (int i = 1; i <= 6; ++i) box.File("c/work/f" + std::to_string(i), "x");
   box.Folder("c/work/sub");
@@ -95,8 +96,9 @@ TEST(DrivePath, ThePromptClearsTheSelectionAndKeepsTheCursorRow) {
   box.Run({"C:\\work"}, "{Down}{Space}{Down}{Space}{Down}\\sub{Enter}");
   EXPECT_EQ(state.currentPath, "C:\\work\\sub\\");
   EXPECT_EQ(SelectedLines(), std::vector<long>{});
-  EXPECT_EQ(state.cursorRow, 4);  // below sub's one line: nothing under the cursor
-  EXPECT_EQ(state.currentLine, "");
+  // Row 4 lies below sub's one line: the cursor stands on that line.
+  EXPECT_EQ(state.cursorRow, 1);
+  EXPECT_EQ(EntryName(state.currentLine), "..");
 }
 
 // A folder that can be entered but not listed shows nothing, so the panel

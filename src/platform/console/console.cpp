@@ -281,6 +281,13 @@ void PutText(const std::string& text) {
   ++grid.generation;
 }
 
+void PutCodePageText(const std::string& text) {
+  EnsureOpen();
+  ScrollIfPending();
+  for (char c : text) WriteByte(static_cast<unsigned char>(c));
+  ++grid.generation;
+}
+
 void PutCharacter(char32_t character) {
   EnsureOpen();
   PlaceCharacter(character);

@@ -41,6 +41,11 @@ void SetBackground(int background);
 void MoveCursor(int row, int column);
 void SetCursorVisible(bool visible);
 void PutText(const std::string& text);
+// PutText that reads the text as code page 850 in either code page: each
+// byte one cell (the bytes 7, 8, 9, 10 and 13 act as in PutText), so that a
+// row of file bytes (the hex view, a code page 850 text view) fills as many
+// cells as it has bytes where PutText would join a UTF-8 sequence into one.
+void PutCodePageText(const std::string& text);
 // Writes one character of any script at the cursor, in the current colours,
 // as PutText writes a byte: an East Asian wide character fills two cells (a
 // blank instead when only the row's last cell is left) and a combining mark

@@ -41,6 +41,11 @@ BinaryFile* OpenBinaryRead(const std::string& path);
 // empty).
 std::string ReadRefusal(const std::string& path);
 std::int64_t BinaryFileSize(BinaryFile* file);
+// True when the open file's size or time of change is no longer what it was
+// when it was opened, or path now names another file (one written anew and
+// renamed over it). A path that names nothing any more changes nothing: the
+// open file keeps what it holds.
+bool BinaryFileChanged(BinaryFile* file, const std::string& path);
 // Reads up to count bytes at offset; returns how many were read (0 past the end).
 std::size_t ReadBytesAt(BinaryFile* file, std::int64_t offset, void* buffer, std::size_t count);
 void CloseBinary(BinaryFile* file);

@@ -38,6 +38,7 @@ struct TextFile {
 struct BinaryFile {
   int fd;
   std::int64_t size;
+  struct timespec modified;  // when it was opened
 };
 
 namespace {
@@ -252,7 +253,21 @@ BinaryFile* OpenBinaryRead(const std::string& path) {
   }
   // O_NONBLOCK stays: a file that only looks regular (/proc/kmsg) would
   // otherwise wait in a read for ever; a read that would wait ends the file.
-  return new BinaryFile{fd, static_cast<std::int64_t>(after.st_size)};
+  return new BinaryFile{fd, static_cast<std::int64_t>(after.st_size), after.st_mtim};
+}
+
+bool BinaryFileChanged(BinaryFile* file, const std::string& path) {
+  if (!file) return false;
+  struct stat open, named;
+  if (fstat(file->fd, &open) != 0) return false;
+  if (open.st_size != file->size || open.st_mtim.tv_sec != file->modified.tv_sec ||
+      open.st_mtim.tv_nsec != file->modified.tv_nsec) {
+    return true;
+  }
+  // A file written anew beside it and renamed over it, as editors save.
+  std::string posix;
+  return !IsNulDevice(path) && ResolveExisting(path, posix) && stat(posix.c_str(), &named) == 0 &&
+         (named.st_dev != open.st_dev || named.st_ino != open.st_ino);
 }
 
 std::string ReadRefusal(const std::string& path) {
