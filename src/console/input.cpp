@@ -81,6 +81,23 @@ void Insert(const std::string& typed) {
   RedrawFrom(from, 0);
 }
 
+// A paste goes in at the cursor as typed text, as much of it as fits, in
+// one go; the bell says that the rest was dropped.
+void InsertPaste(const KeyCode& paste) {
+  std::string typed;
+  bool cut = false;
+  for (const KeyCode& character : PastedCharacters(paste)) {
+    std::size_t skipped = IsCharacterKey(character) ? 1 : 0;
+    if (field.text.size() + typed.size() + character.size() - skipped > field.maxLength) {
+      cut = true;
+      break;
+    }
+    typed.append(character, skipped, std::string::npos);
+  }
+  if (!typed.empty()) Insert(typed);
+  if (cut) PutText("\a");
+}
+
 void EraseAt(size_t index) {
   int oldEnd = OffsetOf(field.text.size());
   field.text.erase(index, NextCharacter(field.text, index) - index);
@@ -120,7 +137,7 @@ void HandleMovementKey(const KeyCode& key) {
 
 }  // namespace
 
-std::string InputLine() {
+std::string InputLine(const KeyCode& firstKey) {
   bool wasVisible = GetCursorVisible();
   SetCursorVisible(true);
   field.startRow = GetCursorRow();
@@ -129,8 +146,14 @@ std::string InputLine() {
   field.cursor = 0;
   field.maxLength = static_cast<size_t>(GetConsoleRows() * SCREEN_COLUMNS - field.startColumn);
 
+  KeyCode pending = firstKey;
   for (;;) {
-    KeyCode key = WaitKey();
+    KeyCode key = pending.empty() ? WaitKeyOrPaste() : pending;
+    pending.clear();
+    if (IsPasteKey(key)) {
+      InsertPaste(key);
+      continue;
+    }
     if (key.size() == 2) {
       HandleMovementKey(key);
       continue;

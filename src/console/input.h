@@ -7,8 +7,12 @@
 
 #include <string>
 
-// The typed line exactly as typed; Escape empties it without ending.
-std::string InputLine();
+#include "platform/console/keys.h"
+
+// The typed line exactly as typed; Escape empties it without ending. A
+// paste goes in as typed text (what does not fit is dropped, with the
+// bell). firstKey, when given, is taken as the first key typed.
+std::string InputLine(const KeyCode& firstKey = "");
 // Writes "? ", reads a line as InputLine, returns its first item: leading
 // blanks skipped; a quoted item runs to the next quote, commas included;
 // otherwise it ends at the first comma (trailing blanks kept).

@@ -43,19 +43,24 @@ namespace {
 constexpr int MIN_TERMINAL_ROWS = 10;
 
 // Written by the signal handlers, which may not call curses: stop the
-// mouse reports, reset the attributes, show the cursor, leave the alternate
-// screen.
-const char RESTORE_SEQUENCE[] = "\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?1049l";
+// mouse reports and the bracketed paste, reset the attributes, show the
+// cursor, leave the alternate screen.
+const char RESTORE_SEQUENCE[] = "\x1b[?1006l\x1b[?1000l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l";
 // Back from a suspension: the alternate screen again (the grid is repainted
 // at the next present).
 const char RETURN_SEQUENCE[] = "\x1b[?1049h";
 // xterm's mouse reports of presses, releases and the wheel, in the SGR form.
 const char MOUSE_ON_SEQUENCE[] = "\x1b[?1000h\x1b[?1006h";
 const char MOUSE_OFF_SEQUENCE[] = "\x1b[?1006l\x1b[?1000l";
+// The bracketed paste: the terminal marks what is pasted, so that pasted
+// text never acts as keys (keydecode.h). A terminal without it ignores it.
+const char PASTE_ON_SEQUENCE[] = "\x1b[?2004h";
+const char PASTE_OFF_SEQUENCE[] = "\x1b[?2004l";
 
 bool cursesRunning = false;
 volatile sig_atomic_t handedOver = 0;  // an external program has the terminal
 volatile sig_atomic_t mouseOn = 0;     // the terminal sends mouse reports
+volatile sig_atomic_t pasteOn = 0;     // the terminal brackets pastes
 volatile sig_atomic_t continued = 0;   // back from a stop: the terminal shows something else
 volatile sig_atomic_t framing = 0;     // a frame is being written
 volatile sig_atomic_t suspendAfterFrame = 0;  // the suspend key came while it was
@@ -161,6 +166,7 @@ void SuspendSignal(int) {
     tcsetattr(STDIN_FILENO, TCSANOW, &programTermios);
     WriteSequence(RETURN_SEQUENCE, sizeof RETURN_SEQUENCE - 1);
     if (mouseOn) WriteSequence(MOUSE_ON_SEQUENCE, sizeof MOUSE_ON_SEQUENCE - 1);
+    if (pasteOn) WriteSequence(PASTE_ON_SEQUENCE, sizeof PASTE_ON_SEQUENCE - 1);
     continued = 1;
   }
   WakeWaiter();
@@ -208,6 +214,19 @@ void SetMouse(bool on) {
     WriteSequence(MOUSE_ON_SEQUENCE, sizeof MOUSE_ON_SEQUENCE - 1);
   } else {
     WriteSequence(MOUSE_OFF_SEQUENCE, sizeof MOUSE_OFF_SEQUENCE - 1);
+  }
+}
+
+// On while the program has the terminal, off whenever another program or
+// the shell has it.
+void SetPaste(bool on) {
+  if (measuring || on == static_cast<bool>(pasteOn)) return;
+  std::fflush(stdout);
+  pasteOn = on;
+  if (on) {
+    WriteSequence(PASTE_ON_SEQUENCE, sizeof PASTE_ON_SEQUENCE - 1);
+  } else {
+    WriteSequence(PASTE_OFF_SEQUENCE, sizeof PASTE_OFF_SEQUENCE - 1);
   }
 }
 
@@ -284,6 +303,7 @@ void SetUpCurses() {
 void RestoreAtExit() {
   if (cursesRunning && !handedOver) {
     SetMouse(false);
+    SetPaste(false);
     curs_set(1);
     endwin();
   }
@@ -736,6 +756,7 @@ int BackendOpen() {
   }
   SetUpCurses();
   SetMouse(MouseWanted());
+  SetPaste(true);
   return std::min(LINES, MAX_TERMINAL_ROWS);
 }
 
@@ -802,9 +823,11 @@ bool BackendWaitInput(int fd, int milliseconds) {
     return false;
   }
   if (!decodedKeys.empty()) return false;
-  // A lone Escape is told from the start of a sequence by the pause after it.
+  // A lone Escape is told from the start of a sequence by the pause after
+  // it, a paste that lost its end by a longer one.
   if (KeyDecoderWaiting(decoder)) {
-    int escapeLeft = std::max(0, ESCAPE_DELAY_MILLISECONDS - static_cast<int>(NowMilliseconds() - lastByteMilliseconds));
+    int escapeLeft =
+        std::max(0, KeyDecoderPatience(decoder) - static_cast<int>(NowMilliseconds() - lastByteMilliseconds));
     milliseconds = milliseconds < 0 ? escapeLeft : std::min(milliseconds, escapeLeft);
   }
   struct pollfd waits[3] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}, {fd, POLLIN, 0}};
@@ -862,6 +885,7 @@ void BackendBeginExternal() {
   Present();
   SuspendDeferred deferred;
   SetMouse(false);
+  SetPaste(false);
   def_prog_mode();
   curs_set(1);
   endwin();
@@ -885,6 +909,7 @@ void BackendEndExternal() {
   shownValid = false;
   terminalResized = 1;  // the other program may have left another size behind
   SetMouse(MouseWanted());
+  SetPaste(true);
   Present();
 }
 

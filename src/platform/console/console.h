@@ -22,6 +22,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/console/keys.h"
 
@@ -89,6 +90,14 @@ KeyCode WaitKeyOrMouse();
 // to read. Blocks meanwhile; the virtual console never waits.
 KeyCode WaitKeyOrMouseFor(int milliseconds, int fd);
 void GetMousePosition(int& row, int& column);
+// WaitKey for the fields that take text: a paste comes too, as one key
+// (keys.h, IsPasteKey). Every other key operation drops pastes, so that a
+// paste in the panel, the viewer or a question does nothing.
+KeyCode WaitKeyOrPaste();
+// A paste key's characters, each as the key that types it (a byte; in code
+// page 65001 a character key past ASCII), for a field to take one by one;
+// none of them is a control key.
+std::vector<KeyCode> PastedCharacters(const KeyCode& paste);
 void WaitKeyAvailable();
 // True when a key waits (typed ahead, or held by TakeTypedEscape); takes
 // nothing and never waits.
