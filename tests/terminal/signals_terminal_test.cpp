@@ -3,7 +3,8 @@
 // in the viewer and while a long listing is made. Every time the terminal
 // is back as it was: the same terminal settings (stty), the normal screen
 // instead of the alternate one, the cursor shown, the keys in their normal
-// mode, no mouse reports. Ctrl+Z and an outside SIGTSTP stop it the same
+// mode, no mouse reports; so for every other signal that ends a process,
+// and a SIGPIPE ends nothing. Ctrl+Z and an outside SIGTSTP stop it the same
 // way, and the shell's fg brings it back where it was.
 #include <signal.h>
 
@@ -40,6 +41,9 @@ struct Signal {
 
 const Signal SIGNALS[] = {
     {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT},
+    // Every other signal whose default ends a process ends it the same way.
+    {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM}, {"SIGVTALRM", SIGVTALRM},
+    {"SIGXCPU", SIGXCPU}, {"SIGPROF", SIGPROF}, {"a real-time signal", SIGRTMIN + 2},
 #if !defined(__SANITIZE_ADDRESS__)
     // A sanitizer takes a crash for its own report; the plain build is the one to try.
     {"SIGSEGV", SIGSEGV},
@@ -117,6 +121,30 @@ TEST_F(SignalsTerminal, EveryEndGivesTheTerminalBackAsItWas) {
     }
   }
   std::printf("%d signals and places tried, %d left the terminal otherwise\n", tried, broken);
+}
+
+// A SIGPIPE (what a write to a pipe nobody reads sends) ends nothing: the
+// program goes on with the terminal as it had it, and gives it back at its end.
+TEST_F(SignalsTerminal, SigpipeIsNoEnd) {
+  std::string before = Settings("stty-before");
+  ASSERT_FALSE(before.empty());
+  Run("clear; " + PROGRAM);
+  ASSERT_TRUE(WaitFor("bestand(en)")) << Screen();
+  pid_t pid = ProgramPid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGPIPE);
+  Keys("Down Enter");
+  ASSERT_TRUE(WaitFor(" C:\\work\\a.txt")) << Screen();
+  EXPECT_EQ(Flag("alternate_on"), "1");
+  EXPECT_EQ(Flag("mouse_any_flag"), "1");
+  Keys("Escape");
+  ASSERT_TRUE(WaitFor("bestand(en)")) << Screen();
+  Keys("Escape");
+  ASSERT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+  EXPECT_EQ(Settings("stty-after"), before);
+  EXPECT_EQ(Flag("alternate_on"), "0");
+  EXPECT_EQ(Flag("cursor_flag"), "1");
+  EXPECT_EQ(Flag("mouse_any_flag"), "0");
 }
 
 // Ctrl+Z (and a SIGTSTP sent from outside) in each place: the shell gets

@@ -97,8 +97,9 @@ void RestoreTerminalFromSignal() {
   tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
 }
 
-// Ctrl+C, SIGTERM, SIGHUP and crashes: the terminal back as it was, then the
-// signal's own end, without the program's clean-up.
+// Ctrl+C, SIGTERM, SIGHUP, crashes and every other signal that ends a
+// process (SIGUSR1, SIGALRM, SIGXCPU ...): the terminal back as it was, then
+// the signal's own end, without the program's clean-up.
 void EndingSignal(int signalNumber) {
   RestoreTerminalFromSignal();
   signal(signalNumber, SIG_DFL);
@@ -185,14 +186,31 @@ struct SuspendDeferred {
   ~SuspendDeferred() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
 };
 
+// Signals whose default does not end the process (or that cannot be
+// caught); every other one gives the terminal back before it ends it.
+bool EndsTheProcess(int signalNumber) {
+  const int OTHERS[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD, SIGURG, SIGWINCH, SIGPIPE};
+  for (int other : OTHERS) {
+    if (signalNumber == other) return false;
+  }
+  // The C library keeps the numbers below SIGRTMIN past the classic ones
+  // for itself.
+  return signalNumber < 32 || (signalNumber >= SIGRTMIN && signalNumber <= SIGRTMAX);
+}
+
 void InstallSignalHandlers() {
   if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe[0] = wakePipe[1] = -1;
-  const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
   action.sa_handler = EndingSignal;
-  for (int signalNumber : ENDING_SIGNALS) sigaction(signalNumber, &action, nullptr);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (EndsTheProcess(signalNumber)) sigaction(signalNumber, &action, nullptr);
+  }
+  // A write to a pipe nobody reads is a write that failed (EPIPE), not the
+  // end of the program; the programs it starts get the default back.
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &action, nullptr);
   action.sa_handler = ResizeSignal;
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, nullptr);
