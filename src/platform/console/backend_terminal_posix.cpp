@@ -353,6 +353,7 @@ struct FrameStrings {
   const char* background = nullptr;    // setab
   const char* bold = nullptr;
   const char* reverse = nullptr;
+  const char* underline = nullptr;     // smul
   const char* clearAll = nullptr;      // clear
   const char* scrollRegion = nullptr;  // csr
   const char* scrollUp = nullptr;      // ind: the region's rows move up one
@@ -375,6 +376,7 @@ void ReadFrameStrings() {
   s.background = TerminalString("setab");
   s.bold = TerminalString("bold");
   s.reverse = TerminalString("rev");
+  s.underline = TerminalString("smul");
   s.clearAll = TerminalString("clear");
   s.scrollRegion = TerminalString("csr");
   s.scrollUp = TerminalString("ind");
@@ -414,9 +416,25 @@ void PutPlain() {
   framePen = -1;
 }
 
+// How a terminal without colours tells cells apart: light backgrounds (the
+// cursor bar, the boxes' cursor) and dark text on the grey of a marked row
+// in reverse video; the grey background itself (marked rows, and nothing
+// else) underlined, or bold where the terminal cannot underline, so that a
+// marked row differs from an unmarked one and from the cursor.
+constexpr int MONO_REVERSE = 1;
+constexpr int MONO_MARKED = 2;
+int MonoAttributes(int colors) {
+  int foreground = colors & 15;
+  int background = colors >> 4;
+  int attributes = 0;
+  if (background == 7 || background >= 9 || (background == 8 && foreground < 7)) attributes |= MONO_REVERSE;
+  if (background == 8) attributes |= MONO_MARKED;
+  return attributes;
+}
+
 // Colours as the console numbers them (background * 16 + foreground): 16
-// colours as they are, 8 with bold for the bright foregrounds, none with
-// reverse video for the light backgrounds.
+// colours as they are, 8 with bold for the bright foregrounds, none as
+// MonoAttributes says.
 void SetPen(unsigned char colors) {
   if (framePen == colors) return;
   const FrameStrings& s = frameStrings;
@@ -433,11 +451,11 @@ void SetPen(unsigned char colors) {
     PutParameterized(s.foreground, CursesColor(foreground & 7), 0);
     PutParameterized(s.background, CursesColor(background & 7), 0);
   } else {
-    bool reverse = background == 7 || background >= 9;
-    bool wasReverse = framePen >= 0 && ((framePen >> 4) == 7 || (framePen >> 4) >= 9);
-    if (framePen < 0 || reverse != wasReverse) {
+    int attributes = MonoAttributes(colors);
+    if (framePen < 0 || attributes != MonoAttributes(framePen)) {
       PutPlain();
-      if (reverse) PutString(s.reverse);
+      if (attributes & MONO_REVERSE) PutString(s.reverse);
+      if (attributes & MONO_MARKED) PutString(s.underline != nullptr ? s.underline : s.bold);
     }
   }
   framePen = colors;
