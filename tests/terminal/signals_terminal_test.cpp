@@ -204,3 +204,56 @@ TEST_F(SignalsTerminal, CtrlZStopsAndFgComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stop of the program from outside while Ctrl+O's shell has the
+// terminal: the shell keeps it, and what is typed stays the shell's; the
+// program stops once the shell ended, and fg brings the panel back. A stop
+// of the shell itself stops the program with it; after fg the shell has
+// the terminal again.
+TEST_F(SignalsTerminal, AStopWhileCtrlOsShellRunsLeavesTheShellItsTerminal) {
+  std::string before = Settings("stty-before");
+  ASSERT_FALSE(before.empty());
+  Run("clear; SHELL=/bin/sh " + PROGRAM);
+  ASSERT_TRUE(WaitFor("bestand(en)")) << Screen();
+  pid_t pid = ProgramPid();
+  ASSERT_GT(pid, 0);
+  Keys("C-o");
+  Run("echo binnen-$((1+1))");
+  ASSERT_TRUE(WaitFor("\nbinnen-2")) << Screen();
+  kill(pid, SIGTSTP);
+  Run("echo nog-$((2+2))");
+  ASSERT_TRUE(WaitFor("\nnog-4")) << Screen();
+  EXPECT_EQ(Screen().find("Stopped"), std::string::npos) << "the shell that started the program took the terminal";
+  Run("exit");
+  ASSERT_TRUE(WaitFor("Stopped")) << Screen();
+  EXPECT_EQ(Settings("stty-after-exit"), before);
+  EXPECT_EQ(Flag("alternate_on"), "0");
+  Run("clear; fg");
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
+  EXPECT_EQ(Flag("alternate_on"), "1");
+
+  // The shell itself stopped: the program with it; fg: the shell goes on.
+  Keys("C-o");
+  Run("echo binnen-$((5+5))");
+  ASSERT_TRUE(WaitFor("\nbinnen-10")) << Screen();
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t inner = 0;
+  children >> inner;
+  ASSERT_GT(inner, 0);
+  kill(inner, SIGSTOP);
+  ASSERT_TRUE(WaitFor("Stopped")) << Screen();
+  EXPECT_EQ(Settings("stty-stopped"), before);
+  Run("clear; fg");
+  Run("echo weer-$((3+3))");
+  ASSERT_TRUE(WaitFor("\nweer-6")) << Screen();
+  Run("exit");
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
+  Keys("Escape");
+  ASSERT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+  EXPECT_EQ(Settings("stty-after"), before);
+  EXPECT_EQ(box_.List("c/work"), (std::vector<std::string>{"a.txt", "groot"}));
+}
+
+}  // namespace

@@ -90,6 +90,10 @@ int BackendTerminalRows();
 int BackendTakeResize();
 void BackendBeginExternal();
 void BackendEndExternal();
+// The external program that has the terminal stopped: this process stops
+// too, so that the shell that started it takes the terminal back; when both
+// go on, the terminal and its modes are the external program's again.
+void BackendStopWithExternal(int child, int childGroup);
 [[noreturn]] void BackendEnd(int exitCode);
 
 // Terminal backend, for the byte-count benchmark only: draws into the file at

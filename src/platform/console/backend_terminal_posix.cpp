@@ -64,6 +64,7 @@ volatile sig_atomic_t pasteOn = 0;     // the terminal brackets pastes
 volatile sig_atomic_t continued = 0;   // back from a stop: the terminal shows something else
 volatile sig_atomic_t framing = 0;     // a frame is being written
 volatile sig_atomic_t suspendAfterFrame = 0;  // the suspend key came while it was
+volatile sig_atomic_t suspendAfterExternal = 0;  // a stop came while another program had the terminal
 struct termios programTermios;         // the program's modes, kept over a stop
 bool measuring = false;      // drawing into a file for the benchmark
 int measuredRows = 25;
@@ -143,10 +144,18 @@ void InstallSuspendHandler() {
 // Ctrl+Z (the terminal's suspend key) or a SIGTSTP from outside: the
 // terminal goes back to the shell as at the end, the process stops, and on
 // SIGCONT it takes the terminal again; the next present draws the whole
-// grid. While an external program has the terminal, that program keeps it.
+// grid. While an external program has the terminal, that program keeps it:
+// when it stops too (the suspend key reaches it), this one stops with it
+// (BackendStopWithExternal); when it goes on (a SIGTSTP sent to this
+// process alone, a shell that takes no stop), this one stops once it ended,
+// so that the keys typed meanwhile stay that program's.
 void SuspendSignal(int) {
   if (framing) {  // the frame goes out whole first (Present stops then)
     suspendAfterFrame = 1;
+    return;
+  }
+  if (handedOver) {
+    suspendAfterExternal = 1;
     return;
   }
   int savedErrno = errno;
@@ -947,6 +956,47 @@ void BackendEndExternal() {
   SetMouse(MouseWanted());
   SetPaste(true);
   Present();
+  if (suspendAfterExternal) {
+    suspendAfterExternal = 0;
+    raise(SIGTSTP);  // taken as the deferred section ends
+  }
+}
+
+static bool SameModes(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+void BackendStopWithExternal(int child, int childGroup) {
+  if (!cursesRunning || measuring || !handedOver) return;
+  suspendAfterExternal = 0;  // this is the stop
+  // The terminal is handled from outside its foreground group (the child's
+  // own): that must not stop this process on its own.
+  sigset_t ttou, previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  struct termios childModes;
+  bool haveModes = tcgetattr(STDIN_FILENO, &childModes) == 0;
+  pid_t own = getpgrp();
+  bool childHadTerminal = childGroup > 0 && childGroup != own && tcgetpgrp(STDIN_FILENO) == childGroup;
+  tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+  raise(SIGSTOP);
+  // Continued. Only in the foreground does the program give the terminal
+  // back; in the background the child stops again at its first read, and
+  // this one with it, until fg.
+  if (tcgetpgrp(STDIN_FILENO) == own) {
+    // Modes the child left as they were at its start are its to set again
+    // (an editor does on SIGCONT); others it had when stopped are put back.
+    if (haveModes && !SameModes(childModes, savedTermios)) tcsetattr(STDIN_FILENO, TCSANOW, &childModes);
+    if (childHadTerminal) tcsetpgrp(STDIN_FILENO, childGroup);
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (childGroup > 0 && childGroup != own) {
+    kill(-childGroup, SIGCONT);
+  } else if (child > 0) {
+    kill(child, SIGCONT);
+  }
 }
 
 void BackendEnd(int exitCode) {

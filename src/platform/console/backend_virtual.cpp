@@ -187,6 +187,8 @@ void BackendBeginExternal() {}
 
 void BackendEndExternal() {}
 
+void BackendStopWithExternal(int, int) {}
+
 void BackendEnd(int exitCode) { throw ProgramEnded{exitCode}; }
 
 void VirtualReset(int rows) {

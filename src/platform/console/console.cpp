@@ -516,6 +516,8 @@ void EndExternalProgram() {
   BackendEndExternal();
 }
 
+void StopWithExternalProgram(int child, int childGroup) { BackendStopWithExternal(child, childGroup); }
+
 void CheckConsole() {
   if (!opened) BackendCheck();
 }

@@ -121,6 +121,11 @@ void FlushScreen();
 // to it, and afterwards the whole grid is repainted.
 void BeginExternalProgram();
 void EndExternalProgram();
+// The external program (process child, in process group childGroup) stopped
+// while it had the terminal: the program stops with it and, when both go
+// on, leaves it the terminal. A stop of the program alone while such a
+// program runs waits until that program ended.
+void StopWithExternalProgram(int child, int childGroup);
 
 // Ends the process with the terminal restored. On the virtual console it
 // ends the program run under test instead (virtual_console.h).
