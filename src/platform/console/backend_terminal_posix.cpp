@@ -731,14 +731,28 @@ void ReadKeyBytes() {
   }
 }
 
+// The refusals come before anything else is set up, the interpreter's
+// language too: ZAVRO_LANG=en is read here as the interpreter reads it.
+const char* Said(const char* dutch, const char* english) {
+  const char* language = std::getenv("ZAVRO_LANG");
+  bool inEnglish = language && (language[0] == 'e' || language[0] == 'E') && (language[1] == 'n' || language[1] == 'N');
+  return inEnglish ? english : dutch;
+}
+
 [[noreturn]] void RefuseSize(int columns, int rows) {
-  std::fprintf(stderr, "zavro: the terminal has %d columns and %d rows; it needs at least %d columns and %d rows\n",
+  std::fprintf(stderr,
+               Said("zavro: de terminal heeft %d kolommen en %d regels; er zijn ten minste %d kolommen en %d regels "
+                    "nodig\n",
+                    "zavro: the terminal has %d columns and %d rows; it needs at least %d columns and %d rows\n"),
                columns, rows, SCREEN_COLUMNS, MIN_TERMINAL_ROWS);
   std::exit(1);
 }
 
 [[noreturn]] void RefuseType(const char* type) {
-  std::fprintf(stderr, "zavro: the terminal type \"%s\" is not known\n", type == nullptr ? "" : type);
+  std::fprintf(stderr,
+               Said("zavro: het terminaltype \"%s\" is onbekend of kan de cursor niet plaatsen\n",
+                    "zavro: the terminal type \"%s\" is not known or cannot place the cursor\n"),
+               type == nullptr ? "" : type);
   std::exit(1);
 }
 
@@ -765,7 +779,9 @@ bool CanPlaceCursor(const char* type) {
 void BackendCheck() {
   if (measuring) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("zavro: needs a terminal for its input and output\n", stderr);
+    std::fputs(Said("zavro: heeft een terminal nodig voor zijn invoer en uitvoer\n",
+                    "zavro: needs a terminal for its input and output\n"),
+               stderr);
     std::exit(1);
   }
   struct winsize size;
@@ -785,7 +801,9 @@ int BackendOpen() {
   BackendCheck();
   UseUtf8Locale();
   if (tcgetattr(STDIN_FILENO, &savedTermios) != 0) {
-    std::fputs("zavro: cannot read the terminal's settings\n", stderr);
+    std::fputs(Said("zavro: kan de instellingen van de terminal niet lezen\n",
+                    "zavro: cannot read the terminal's settings\n"),
+               stderr);
     std::exit(1);
   }
   const char* type = std::getenv("TERM");
