@@ -186,6 +186,103 @@ std::string InputLine(const KeyCode& firstKey) {
   return field.text;
 }
 
+namespace {
+
+// A line that keeps to the rest of its row: the text scrolls sideways in
+// it, so that the cursor's cell always shows.
+struct RowField {
+  int row;
+  int column;         // the field's first column
+  int width;          // its columns, to the row's end
+  std::string text;
+  size_t cursor;      // index into text
+  size_t first;       // index of the first character shown
+};
+
+RowField rowField;
+
+void ShowRowField() {
+  RowField& f = rowField;
+  if (f.cursor < f.first) f.first = f.cursor;
+  while (f.first < f.cursor && TextColumns(f.text.substr(f.first, f.cursor - f.first)) > f.width - 1) {
+    f.first = NextCharacter(f.text, f.first);
+  }
+  MoveCursor(f.row, f.column);
+  PutText(FitToColumns(f.text.substr(f.first), f.width));
+  MoveCursor(f.row, f.column + TextColumns(f.text.substr(f.first, f.cursor - f.first)));
+}
+
+// Inserts what fits of typed; false when something was left out.
+bool InsertInRow(const std::string& typed) {
+  RowField& f = rowField;
+  size_t room = MAX_ITEM_LENGTH - std::min(MAX_ITEM_LENGTH, f.text.size());
+  size_t taken = 0;
+  while (taken < typed.size()) {
+    size_t next = Utf8Console() ? NextCharacter(typed, taken) : taken + 1;
+    if (next > room) break;
+    taken = next;
+  }
+  f.text.insert(f.cursor, typed, 0, taken);
+  f.cursor += taken;
+  return taken == typed.size();
+}
+
+}  // namespace
+
+std::string InputLineInRow() {
+  bool wasVisible = GetCursorVisible();
+  SetCursorVisible(true);
+  RowField& f = rowField;
+  f = RowField{GetCursorRow(), GetCursorColumn(), SCREEN_COLUMNS - GetCursorColumn() + 1, "", 0, 0};
+  ShowRowField();
+  for (;;) {
+    KeyCode key = WaitKeyOrPaste();
+    if (IsPasteKey(key)) {
+      std::string typed;
+      for (const KeyCode& character : PastedCharacters(key)) {
+        typed.append(character, IsCharacterKey(character) ? 1 : 0, std::string::npos);
+      }
+      if (!InsertInRow(typed)) PutText("\a");
+    } else if (KeyIs(key, KEY_LEFT)) {
+      if (f.cursor > 0) f.cursor = PreviousCharacter(f.text, f.cursor);
+    } else if (KeyIs(key, KEY_RIGHT)) {
+      if (f.cursor < f.text.size()) f.cursor = NextCharacter(f.text, f.cursor);
+    } else if (KeyIs(key, KEY_HOME)) {
+      f.cursor = 0;
+    } else if (KeyIs(key, KEY_END)) {
+      f.cursor = f.text.size();
+    } else if (KeyIs(key, KEY_DEL)) {
+      if (f.cursor < f.text.size()) {
+        f.text.erase(f.cursor, NextCharacter(f.text, f.cursor) - f.cursor);
+      } else {
+        PutText("\a");
+      }
+    } else if (key == KEY_ENTER || key == "\n") {
+      break;
+    } else if (key == KEY_BACKSPACE) {
+      if (f.cursor > 0) {
+        size_t previous = PreviousCharacter(f.text, f.cursor);
+        f.text.erase(previous, f.cursor - previous);
+        f.cursor = previous;
+      }
+    } else if (key == KEY_TAB) {
+      InsertInRow(std::string(8 - TextColumns(f.text.substr(0, f.cursor)) % 8, ' '));
+    } else if (key == KEY_ESC) {
+      f.text.clear();
+      f.cursor = 0;
+    } else if (Utf8Console() && IsCharacterKey(key)) {
+      InsertInRow(key.substr(1));
+    } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) {
+      InsertInRow(key);
+    } else {
+      continue;
+    }
+    ShowRowField();
+  }
+  SetCursorVisible(wasVisible);
+  return f.text;
+}
+
 std::string InputItem() {
   PutText("? ");
   std::string line = InputLine();

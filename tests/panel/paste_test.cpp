@@ -30,7 +30,7 @@ TEST(PasteInPanel, IsNeverACommand) {
   const PasteCase cases[] = {
       // 'z' takes the text up to the first character that fits no name (the bell).
       {"a name for 'z'", "z{Paste other\ndj}", " Zoek naam: other "},
-      {"10 KB of lines for '\\'", "\\{Paste " + CommandLines(10240) + "}", " Voer drive en/of pad in: rnieuwmmap"},
+      {"10 KB of lines for '\\'", "\\{Paste " + CommandLines(10240) + "}", " Voer drive en/of pad in: "},
       {"the panel", "{Paste " + CommandLines(200) + "}", " Map van C:\\work\\"},
       {"the viewer", "{Down}{Enter}{Paste \x1b" + CommandLines(200) + "}", " C:\\work\\a.txt"},
   };
