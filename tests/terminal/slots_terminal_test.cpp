@@ -33,13 +33,15 @@ struct Copy {
   int exitCode = -1;
 
   Copy(const Sandbox& box, const std::string& type, int columns = 80, bool inputIsTerminal = true,
-       bool english = false) {
+       bool english = false, const std::string& locale = "C.UTF-8") {
     struct winsize size = {25, static_cast<unsigned short>(columns), 0, 0};
     pid = forkpty(&terminal, nullptr, nullptr, &size);
     if (pid == 0) {
       if (chdir(box.Path("c/work").c_str()) != 0) _exit(126);
       setenv("TERM", type.c_str(), 1);
-      setenv("LANG", "C.UTF-8", 1);
+      setenv("LANG", locale.c_str(), 1);
+      unsetenv("LC_ALL");
+      unsetenv("LC_CTYPE");
       if (english) {
         setenv("ZAVRO_LANG", "en", 1);
       } else {
@@ -228,6 +230,7 @@ TEST(SlotsBetweenCopies, ARefusedStartClaimsNothing) {
     bool inputIsTerminal;
     bool english;  // ZAVRO_LANG=en
     const char* message;
+    const char* locale = "C.UTF-8";  // LANG
   };
   const Case cases[] = {
       {"TERM=dumb", "dumb", 80, true, false, "het terminaltype \"dumb\" is onbekend of kan de cursor niet plaatsen"},
@@ -237,6 +240,10 @@ TEST(SlotsBetweenCopies, ARefusedStartClaimsNothing) {
       {"TERM=dumb in English", "dumb", 80, true, true, "the terminal type \"dumb\" is not known"},
       {"79 columns in English", "xterm-256color", 79, true, true, "the terminal has 79 columns"},
       {"input not a terminal in English", "xterm-256color", 80, false, true, "needs a terminal"},
+      {"a Latin-1 locale", "xterm-256color", 80, true, false, "de tekenset van de taalinstelling (ISO-8859-1) is geen UTF-8",
+       "de_DE.ISO-8859-1"},
+      {"a Latin-1 locale in English", "xterm-256color", 80, true, true, "(ISO-8859-15) is not UTF-8",
+       "fr_FR.ISO-8859-15@euro"},
   };
   Sandbox box;
   box.Folder("c/work");
@@ -252,7 +259,7 @@ TEST(SlotsBetweenCopies, ARefusedStartClaimsNothing) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (another ? ", another copy running" : ""));
       std::vector<std::string> before = box.List("c/Temp");
-      Copy refused(box, c.type, c.columns, c.inputIsTerminal, c.english);
+      Copy refused(box, c.type, c.columns, c.inputIsTerminal, c.english, c.locale);
       ASSERT_TRUE(WaitUntil({&refused}, [&] { return refused.ended; })) << refused.output;
       EXPECT_EQ(refused.exitCode, 1);
       EXPECT_NE(refused.output.find(c.message), std::string::npos) << refused.output;

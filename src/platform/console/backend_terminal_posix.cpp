@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -756,6 +757,52 @@ const char* Said(const char* dutch, const char* english) {
   std::exit(1);
 }
 
+// The character set the user's locale gives the terminal, "" for the C
+// locale's plain ASCII (the screen then falls back to UTF-8, which every
+// terminal of today reads). A locale that is not installed still names its
+// set ("de_DE.ISO-8859-1").
+std::string LocaleCharacterSet() {
+  std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  std::string set;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    set = nl_langinfo(CODESET);
+    if (set == "ANSI_X3.4-1968") set.clear();
+  } else {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* name = std::getenv(variable);
+      if (name == nullptr || *name == '\0') continue;
+      const char* dot = std::strchr(name, '.');
+      if (dot != nullptr) set.assign(dot + 1, std::strcspn(dot + 1, "@"));
+      break;
+    }
+  }
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return set;
+}
+
+bool IsUtf8Name(const std::string& set) {
+  std::string letters;
+  for (char c : set) {
+    if (c != '-' && c != '_') letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return letters == "utf8";
+}
+
+// The screen is drawn in UTF-8: a terminal told to use another set (Latin-1,
+// say) would show every character past ASCII wrong and send typed ones in
+// its own bytes.
+void CheckLocale() {
+  std::string set = LocaleCharacterSet();
+  if (set.empty() || IsUtf8Name(set)) return;
+  std::fprintf(stderr,
+               Said("zavro: de tekenset van de taalinstelling (%s) is geen UTF-8; zavro heeft een UTF-8-taalinstelling "
+                    "nodig, bijvoorbeeld LANG=C.UTF-8\n",
+                    "zavro: the locale's character set (%s) is not UTF-8; zavro needs a UTF-8 locale, for example "
+                    "LANG=C.UTF-8\n"),
+               set.c_str());
+  std::exit(1);
+}
+
 // A terminal type whose description cannot place the cursor (dumb) would
 // draw the grid as one unusable row. The description is read through a
 // screen that writes to /dev/null, so the terminal itself sees nothing.
@@ -794,6 +841,7 @@ void BackendCheck() {
   InstallSignalHandlers();
   const char* type = std::getenv("TERM");
   if (!CanPlaceCursor(type)) RefuseType(type);
+  CheckLocale();
 }
 
 int BackendOpen() {
