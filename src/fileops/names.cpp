@@ -1,6 +1,5 @@
 // 'r' renames the entry under the cursor in a field of its own; 'm' makes a
 // folder through the interpreter's md; 'f' makes an empty file.
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -12,7 +11,6 @@
 #include "panel/sameentry.h"
 #include "panel/split.h"
 #include "platform/interp/command.h"
-#include "platform/interp/wintexts.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
 #include "platform/console/textcolumns.h"
@@ -210,14 +208,10 @@ void MakeFileCommand() {
   }
   // An existing entry keeps its content; the user is told, as of a name
   // that was refused.
-  errno = 0;
   NewFileResult result = CreateEmptyFile(answer);
-  int error = errno;
   if (result == NEW_FILE_MADE) FollowNameAtNextListing(answer);
   if (result == NEW_FILE_EXISTS) SayOnHeader("Bestand bestaat al.");
-  // A file system that refused it (full, out of inodes, read-only) is
-  // named in the words md uses for the same cause; a refused name as a
-  // rename's.
-  bool medium = error == ENOSPC || error == EDQUOT || error == EROFS || error == EIO;
-  if (result == NEW_FILE_REFUSED) SayOnHeader(medium ? ErrorText(error) : RenameRefusal("", answer));
+  // In md's words for the same cause.
+  if (result == NEW_FILE_NO_ROOM) SayOnHeader("Er is niet genoeg ruimte op de schijf.");
+  if (result == NEW_FILE_REFUSED) SayOnHeader(RenameRefusal("", answer));
 }
