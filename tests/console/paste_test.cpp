@@ -1,7 +1,7 @@
 // Pastes (the terminal's bracketed paste, through the key decoder) in the
 // two kinds of field: the text goes in as typed text, its line breaks and
 // control characters never act as keys, what does not fit is dropped with
-// the bell.
+// the bell. The line input's editing cases with pastes are in input_test.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,25 +21,6 @@ struct PasteCase {
   std::string shown;  // the field's row afterwards, trailing blanks dropped
   int bells;
 };
-
-TEST(PasteInto, InputLine) {
-  const PasteCase cases[] = {
-      {"line breaks are no Enter, an Escape no Escape", "{Paste ab\ncd\x1b[A\r\n}{Enter}", "abcd[A", "abcd[A", 0},
-      {"it goes in at the cursor", "ad{Left}{Paste bc}{Enter}", "abcd", "abcd", 0},
-      {"a tab is a blank", "{Paste a\tb}{Enter}", "a b", "a b", 0},
-      {"typing goes on after it", "{Paste ab}c{BS}{Enter}", "ab", "ab", 0},
-  };
-  for (const PasteCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    VirtualReset(25);
-    MoveCursor(3, 1);
-    VirtualQueueKeys(c.keys);
-    EXPECT_EQ(InputLine(), c.result);
-    EXPECT_EQ(VirtualRowUtf8(3), c.shown);
-    EXPECT_EQ(VirtualBellCount(), c.bells);
-    EXPECT_EQ(VirtualPendingKeys(), 0);
-  }
-}
 
 // 10 KB of several lines: the line holds what the screen has room for and
 // ends only at the Enter typed after it.

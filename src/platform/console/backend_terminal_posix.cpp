@@ -234,29 +234,20 @@ bool MouseWanted() {
   return !(setting && std::strcmp(setting, "0") == 0);
 }
 
-void SetMouse(bool on) {
-  if (measuring || on == static_cast<bool>(mouseOn)) return;
+// The terminal's reporting modes (mouse reports, bracketed paste) are on
+// while the program has the terminal and off whenever another program or
+// the shell has it; the flag tells the suspend handler what to switch on
+// again.
+void SetReportingMode(volatile sig_atomic_t& mode, bool on, const char* onSequence, const char* offSequence) {
+  if (measuring || on == static_cast<bool>(mode)) return;
   std::fflush(stdout);
-  mouseOn = on;
-  if (on) {
-    WriteSequence(MOUSE_ON_SEQUENCE, sizeof MOUSE_ON_SEQUENCE - 1);
-  } else {
-    WriteSequence(MOUSE_OFF_SEQUENCE, sizeof MOUSE_OFF_SEQUENCE - 1);
-  }
+  mode = on;
+  const char* sequence = on ? onSequence : offSequence;
+  WriteSequence(sequence, std::strlen(sequence));
 }
 
-// On while the program has the terminal, off whenever another program or
-// the shell has it.
-void SetPaste(bool on) {
-  if (measuring || on == static_cast<bool>(pasteOn)) return;
-  std::fflush(stdout);
-  pasteOn = on;
-  if (on) {
-    WriteSequence(PASTE_ON_SEQUENCE, sizeof PASTE_ON_SEQUENCE - 1);
-  } else {
-    WriteSequence(PASTE_OFF_SEQUENCE, sizeof PASTE_OFF_SEQUENCE - 1);
-  }
-}
+void SetMouse(bool on) { SetReportingMode(mouseOn, on, MOUSE_ON_SEQUENCE, MOUSE_OFF_SEQUENCE); }
+void SetPaste(bool on) { SetReportingMode(pasteOn, on, PASTE_ON_SEQUENCE, PASTE_OFF_SEQUENCE); }
 
 // ncursesw draws code page 850 as Unicode only under a UTF-8 character type.
 void UseUtf8Locale() {
