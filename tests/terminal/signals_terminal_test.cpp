@@ -77,6 +77,13 @@ class SignalsTerminal : public ZavroInTmux {
     return pid;
   }
 
+  // Ctrl+O, and a wait until its shell has the terminal: keys typed before
+  // it set the terminal's line mode would stay half a line.
+  void OpenShell() {
+    Keys("C-o");
+    for (int tries = 0; tries < 500 && Flag("pane_current_command") != "sh"; ++tries) usleep(20000);
+  }
+
   // The terminal settings as the shell sees them, in stty's own form.
   std::string Settings(const std::string& file) {
     Run("stty -g > " + box_.Path(file));
@@ -219,7 +226,7 @@ TEST_F(SignalsTerminal, AStopWhileCtrlOsShellRunsLeavesTheShellItsTerminal) {
   ASSERT_TRUE(WaitFor("bestand(en)")) << Screen();
   pid_t pid = ProgramPid();
   ASSERT_GT(pid, 0);
-  Keys("C-o");
+  OpenShell();
   Run("echo binnen-$((1+1))");
   ASSERT_TRUE(WaitFor("\nbinnen-2")) << Screen();
   kill(pid, SIGTSTP);
@@ -235,7 +242,7 @@ TEST_F(SignalsTerminal, AStopWhileCtrlOsShellRunsLeavesTheShellItsTerminal) {
   EXPECT_EQ(Flag("alternate_on"), "1");
 
   // The shell itself stopped: the program with it; fg: the shell goes on.
-  Keys("C-o");
+  OpenShell();
   Run("echo binnen-$((5+5))");
   ASSERT_TRUE(WaitFor("\nbinnen-10")) << Screen();
   std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");

@@ -698,13 +698,18 @@ void Present() {
   shownGeneration = grid.generation;
 }
 
+// Reads no further than the next whole key, a byte at a time: what is
+// typed after it stays in the terminal, for a program that may get the
+// terminal with that key (Ctrl+O's shell, an editor) instead of reaching
+// the panel after it. Only inside a paste, which no key ends, is it read
+// in pieces.
 void ReadKeyBytes() {
   if (!cursesRunning || measuring) return;
   char bytes[256];
-  for (;;) {
+  while (decodedKeys.empty()) {
     struct pollfd input = {STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, 0) <= 0) break;
-    ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    ssize_t count = read(STDIN_FILENO, bytes, decoder.pasting ? sizeof bytes : 1);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
       // The terminal is gone: nobody can type another key.
