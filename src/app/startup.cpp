@@ -202,13 +202,17 @@ void StartUp(const std::vector<std::string>& args) {
   // A terminal the program cannot run on is refused before a slot is
   // claimed, so that the refusal leaves nothing behind.
   CheckConsole();
-  if (!ClaimSlot()) EndProgram(0);
+  if (!ClaimSlot()) EndProgramSaying(1, "zavro: er draaien al tien exemplaren; sluit er een en probeer het opnieuw.");
   LoadSettings();
   SetInitialState();
   MeasureScreen();
   ProbeNameColumn();
   EnterStartFolder(args);
   FindCurrentPath();
+  // What a killed copy left while it wrote a file, in the folders this copy
+  // starts with.
+  RemoveLeftScratchFiles(GetEnv("temp"));
+  RemoveLeftScratchFiles(state.currentPath);
   state.folderDepth = PathDepth(state.currentPath);
   state.hexPosition = 0;
   state.cursorRow = 1;

@@ -293,7 +293,8 @@ std::string InputItem() {
     size_t close = line.find('"', start + 1);
     item = line.substr(start + 1, close == std::string::npos ? std::string::npos : close - start - 1);
   } else {
-    item = line.substr(start, line.find(',', start) - start);
+    // The whole line is the name: commas and blanks are ordinary in names.
+    item = line;
   }
   if (item.size() > MAX_ITEM_LENGTH) item.resize(MAX_ITEM_LENGTH);
   return item;

@@ -161,7 +161,11 @@ void CopySelection(const KeyCode& choice) {
 bool ProbeFolder(const std::string& destination) {
   // A listing left by an earlier probe must never answer this one.
   RemoveFile(SlotFilePath(DESTINATION_TAIL));
+  // Its "Bestand niet gevonden" is the answer, not a message for the user:
+  // said in the dialog, it stood before the next question there.
+  HoldMessages(true);
   RunCommand("dir " + Quoted(destination) + ">" + SlotFileInCommand(DESTINATION_TAIL));
+  HoldMessages(false);
   TextFile* listing = OpenTextRead(SlotFilePath(DESTINATION_TAIL));
   std::string line;
   bool folder = false;
@@ -208,6 +212,7 @@ void PasteCopy() {
   ShowBusyBox();
   // Long work shows how far it is on the box's last row.
   ProgressInBox progress(8, 29, 24, 2);
+  QuestionsInBusyBox questions;
   bool single = false;
   std::vector<ClipboardEntry> entries = ClipboardEntries(single);
   // Into the folder they came from, the copies get the copy mark.

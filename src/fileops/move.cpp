@@ -18,6 +18,9 @@
 
 namespace {
 
+// A destination folder that is not there, in the interpreter's words.
+constexpr const char* DESTINATION_MISSING = "Het systeem kan het opgegeven pad niet vinden.";
+
 void MoveEntry(const std::string& source, const std::string& destination) {
   RunKeepingMessage("move " + Quoted(source) + " " + Quoted(destination) + ">nul");
 }
@@ -41,8 +44,12 @@ void MoveSingle(const KeyCode& choice, const std::string& name, bool folder) {
   }
   std::string answer = ReadDestination();
   if (answer.empty() || !CursorEntryUnchanged()) return;
-  // A folder only goes into a folder that is there: 'v' never renames one.
-  if (folder && !ProbeExists(answer)) return;
+  // A folder only goes into a folder that is there: 'v' never renames one,
+  // and says so.
+  if (folder && !ProbeExists(answer)) {
+    KeepMessage(DESTINATION_MISSING);
+    return;
+  }
   MoveEntry(name, answer);
 }
 
@@ -56,7 +63,9 @@ void MoveSelection(const KeyCode& choice) {
       state.clipboard.clear();
       return;
     }
-    if (ProbeExists(answer) && SelectionUnchanged()) {
+    bool there = ProbeExists(answer);
+    if (!there) KeepMessage(DESTINATION_MISSING);
+    if (there && SelectionUnchanged()) {
       bool single = false;
       CommandGroup group;
       for (const ClipboardEntry& entry : ClipboardEntries(single)) MoveEntry(entry.path, answer);
@@ -117,6 +126,7 @@ void PasteMove() {
   ShowBusyBox();
   // Long work shows how far it is on the box's last row.
   ProgressInBox progress(8, 29, 24, 2);
+  QuestionsInBusyBox questions;
   bool single = false;
   std::vector<ClipboardEntry> entries = ClipboardEntries(single);
   // Entries moved into the folder they are in stay where they are.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/state.h"
+#include "console/messages.h"
 #include "panel/split.h"
 #include "panel/mainloop.h"
 #include "platform/console/console.h"
@@ -129,6 +130,14 @@ void QueueKeys(std::initializer_list<KeyCode> keys) {
 
 void ViewFile() {
   EnterViewer();
+  // A file that cannot be read is said, not shown as an empty file: a name
+  // that is the null device, a link that leads nowhere or into a loop.
+  std::string refusal = state.viewedFile ? "" : ReadRefusal(state.viewedPath);
+  if (!refusal.empty()) {
+    LeaveViewer();
+    SayOnHeader(refusal);
+    return;
+  }
   for (;;) {
     if (FollowConsoleSize()) DrawViewerFrame();
     SetColors(7, 1);

@@ -104,4 +104,37 @@ TEST(Editors, AMissingEditorPathStartsNothingFromPath) {
   EXPECT_EQ(programs.Log(), "");
 }
 
+// A helper line is a program and its arguments: a pipe, a redirection or a
+// second command in it reaches the program as text, and the file is one
+// more argument; double quotes group a word.
+TEST(Editors, AHelperLineIsAProgramAndItsArguments) {
+  struct Case {
+    const char* helper;
+    const char* arguments;  // what the editor got before the file; null: it never ran
+  };
+  const Case cases[] = {
+      {"Notepad.exe | rd /s /q C:\\work\\sub", " [|] [rd] [/s] [/q] [C:\\work\\sub]"},
+      {"Notepad.exe >C:\\work\\keep.txt", " [>C:\\work\\keep.txt]"},
+      {"Notepad.exe & del keep.txt && x<y ^z", " [&] [del] [keep.txt] [&&] [x<y] [^z]"},
+      {"\"Notepad.exe\" -a", " [-a]"},
+      {"rd /s /q sub", nullptr},  // a built-in's name is a program like any other: none is found
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.helper);
+    Sandbox box;
+    StandIns programs(box);
+    WorkFolder(box);
+    box.File("c/work/keep.txt", "bewaard");
+    box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "notes.txt"));
+    state.helpers.textEditor = c.helper;
+    VirtualQueueKeys("{Down}");
+    TextEditorCommand();
+    std::string expected =
+        c.arguments ? std::string("editor") + c.arguments + " [" + box.Path("c/work/notes.txt") + "]\n" : "";
+    EXPECT_EQ(programs.Log(), expected);
+    EXPECT_EQ(box.Read("c/work/keep.txt"), "bewaard");
+    EXPECT_TRUE(box.Exists("c/work/sub"));
+  }
+}
+
 }  // namespace

@@ -102,6 +102,7 @@ TEST(MoveCommand, ChoiceTwoMovesOneEntry) {
   const MoveCase cases[] = {
       {"a file into a folder", "a.txt", "doel", {"Foto", "b.txt", "doel"}, {"a.txt"}},
       {"a file under a new name", "a.txt", "nieuw.txt", {"Foto", "b.txt", "doel", "nieuw.txt"}, {}},
+      {"a file under a name with a comma", "a.txt", "a, b.txt", {"Foto", "a, b.txt", "b.txt", "doel"}, {}},
       {"a file, empty answer", "a.txt", "", {"Foto", "a.txt", "b.txt", "doel"}, {}},
       {"a folder into a folder", "Foto", "doel", {"a.txt", "b.txt", "doel"}, {"Foto"}},
       {"a folder to a missing name", "Foto", "Album", {"Foto", "a.txt", "b.txt", "doel"}, {}},

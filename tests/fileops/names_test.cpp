@@ -135,10 +135,12 @@ TEST(RenameCommand, ARefusedNameChangesNothing) {
   EXPECT_EQ(box.List("c/work"), Names{"A.TXT"});
 }
 
-TEST(MakeFolderCommand, MakesTheFolderBeforeTheFirstComma) {
+// The whole answer is the name, commas and a leading blank included.
+TEST(MakeFolderCommand, MakesTheFolderOfTheWholeAnswer) {
   const std::pair<const char*, const char*> cases[] = {
       {"Foto's", "c/work/Foto's"},
-      {"a,b", "c/work/a"},
+      {"Facturen, 2024", "c/work/Facturen, 2024"},
+      {" inspringend", "c/work/ inspringend"},
       {"\"a,b\"", "c/work/a,b"},
       {"C:\\Nieuw", "c/Nieuw"},
       {"diep\\er", "c/work/diep/er"},
@@ -187,10 +189,11 @@ TEST(MakeFolderCommand, ARefusedNameMakesNothing) {
   EXPECT_NE(TextAt(1, 1, 9), " Map van ");
 }
 
-TEST(MakeFileCommand, MakesAnEmptyFileBeforeTheFirstComma) {
+TEST(MakeFileCommand, MakesAnEmptyFileOfTheWholeAnswer) {
   const std::pair<const char*, const char*> cases[] = {
       {"leeg.txt", "c/work/leeg.txt"},
-      {"a,b", "c/work/a"},
+      {"a,b", "c/work/a,b"},
+      {"\"x,y\"", "c/work/x,y"},
       {"C:\\los.txt", "c/los.txt"},
   };
   for (const auto& [answer, file] : cases) {

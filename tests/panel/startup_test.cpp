@@ -75,7 +75,7 @@ TEST(Slots, ClaimTheFirstFreeSlotAndReclaimOnlyStaleOnes) {
     RunResult run = box.Run({"C:\\work"}, "");
     if (c.slot < 0) {
       EXPECT_TRUE(run.ended);
-      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(run.exitCode, 1);
       EXPECT_EQ(ScreenRow(1), std::string(80, ' '));
       EXPECT_EQ(Background(1, 1), 0);
     } else {

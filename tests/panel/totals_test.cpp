@@ -1,6 +1,7 @@
 // 'g': the files and bytes of a folder's whole tree on the header row, until
 // a key that then acts as a panel command.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <regex>
 #include <string>
@@ -10,6 +11,7 @@
 #include "panel_screen.h"
 #include "platform/console/virtual_console.h"
 #include "support/harness.h"
+#include "support/isolation.h"
 
 namespace {
 
@@ -92,6 +94,33 @@ TEST(FolderTotals, NoTotalsLineShowsNoCountButWaitsForTheKey) {
   EXPECT_TRUE(RunRoutine(FolderTotals));
   EXPECT_EQ(ScreenRow(1).find("bestand(en)"), std::string::npos) << ScreenRow(1);
   EXPECT_EQ(VirtualPendingKeys(), 1);
+}
+
+// A tree with folders its user cannot read: one line on the header row with
+// the count of what could be read and how many folders could not, in the
+// interpreter's words; none of its messages lands on the panel.
+TEST(FolderTotals, UnreadableFoldersAreSaidOnceWithTheCount) {
+  Sandbox box;
+  TotalsFixture(box);
+  box.File("c/work/sub/dicht1/x", "x");
+  box.File("c/work/sub/diep/dicht2/y", "y");
+  chmod(box.Path("c/work/sub/dicht1").c_str(), 0);
+  chmod(box.Path("c/work/sub/diep/dicht2").c_str(), 0);
+  ShellOutput("chown -R 65534:65534 '" + box.root + "'");
+  int code = RunAsOtherUser([&] {
+    box.Run({"C:\\work"}, "");
+    box.Run({"C:\\work"}, ToFolder("sub") + "g");
+    std::string row = ScreenRow(1);
+    if (row != " 4 bestand(en) 20 bytes; 2 mappen niet gelezen: Toegang geweigerd." + std::string(14, ' ')) {
+      return 1;
+    }
+    for (int screenRow = 2; screenRow <= 24; ++screenRow) {
+      if (ScreenRow(screenRow).find("Toegang") != std::string::npos) return 2;
+    }
+    return 0;
+  });
+  if (code == CHILD_SKIPPED) GTEST_SKIP() << "needs root to act as another user";
+  EXPECT_EQ(code, 0) << VirtualScreenDump();
 }
 
 }  // namespace

@@ -128,10 +128,10 @@ std::set<std::string> SlotFiles(const Sandbox& box) {
 
 // Twelve copies at once, with the slot files of ten copies that are gone
 // (one with its lock file): ten run in ten different slots, two end
-// silently. Then seven end with Escape and three are killed: only the
+// saying so in one line, with status 1. Then seven end with Escape and three are killed: only the
 // killed copies' files stay, and the next copy to start clears them; when
 // it ends, no slot file is left.
-TEST(SlotsBetweenCopies, TwelveStartedAtOnceTenRunInTenSlotsTwoEndSilently) {
+TEST(SlotsBetweenCopies, TwelveStartedAtOnceTenRunInTenSlotsTwoEndSayingSo) {
   Sandbox box;
   box.Folder("c/work");
   for (int digit = 0; digit <= 9; ++digit) {
@@ -154,8 +154,8 @@ TEST(SlotsBetweenCopies, TwelveStartedAtOnceTenRunInTenSlotsTwoEndSilently) {
   int running = 0;
   for (Copy* copy : all) {
     if (copy->ended) {
-      EXPECT_EQ(copy->exitCode, 0);
-      EXPECT_EQ(copy->output, "");  // silently
+      EXPECT_EQ(copy->exitCode, 1);
+      EXPECT_NE(copy->output.find("zavro: er draaien al tien exemplaren"), std::string::npos) << copy->output;
       continue;
     }
     ++running;

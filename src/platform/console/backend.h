@@ -95,6 +95,9 @@ void BackendEndExternal();
 // go on, the terminal and its modes are the external program's again.
 void BackendStopWithExternal(int child, int childGroup);
 [[noreturn]] void BackendEnd(int exitCode);
+// The line BackendEnd writes on standard error after the terminal is
+// restored; "" for none.
+extern std::string exitLine;
 
 // Terminal backend, for the byte-count benchmark only: draws into the file at
 // path, as a terminal of the type named by TERM with rows x 80 cells, instead

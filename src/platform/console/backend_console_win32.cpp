@@ -434,5 +434,6 @@ void BackendEnd(int exitCode) {
   RestoreConsole();
   if (screen != INVALID_HANDLE_VALUE) CloseHandle(screen);
   screen = INVALID_HANDLE_VALUE;
+  if (!exitLine.empty()) std::fprintf(stderr, "%s\n", exitLine.c_str());
   std::exit(exitCode);
 }

@@ -1069,5 +1069,6 @@ void BackendEnd(int exitCode) {
     measureFile = nullptr;
   }
   RestoreAtExit();
+  if (!exitLine.empty()) std::fprintf(stderr, "%s\n", exitLine.c_str());
   std::exit(exitCode);
 }

@@ -189,7 +189,10 @@ void BackendEndExternal() {}
 
 void BackendStopWithExternal(int, int) {}
 
-void BackendEnd(int exitCode) { throw ProgramEnded{exitCode}; }
+void BackendEnd(int exitCode) {
+  exitLine.clear();
+  throw ProgramEnded{exitCode};
+}
 
 void VirtualReset(int rows) {
   scriptedKeys.clear();

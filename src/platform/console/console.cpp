@@ -522,7 +522,14 @@ void CheckConsole() {
   if (!opened) BackendCheck();
 }
 
+std::string exitLine;
+
 void EndProgram(int exitCode) {
   if (opened) BackendPresent();
   BackendEnd(exitCode);
+}
+
+void EndProgramSaying(int exitCode, const std::string& line) {
+  exitLine = line;
+  EndProgram(exitCode);
 }

@@ -130,3 +130,6 @@ void StopWithExternalProgram(int child, int childGroup);
 // Ends the process with the terminal restored. On the virtual console it
 // ends the program run under test instead (virtual_console.h).
 [[noreturn]] void EndProgram(int exitCode);
+// The same, with one line for the user on standard error once the terminal
+// is theirs again (on the alternate screen it would vanish with it).
+[[noreturn]] void EndProgramSaying(int exitCode, const std::string& line);

@@ -34,6 +34,12 @@ bool CloseText(TextFile* file);
 // Raw bytes at 64-bit offsets (the viewer). Only a regular file is opened,
 // and a read that would wait counts as the end of the file.
 BinaryFile* OpenBinaryRead(const std::string& path);
+// Why path cannot be read, in the interpreter's words, where a view of it
+// as an empty file would mislead: a name that is the null device ("nul"),
+// a link that leads nowhere or into a loop; "" otherwise (a file that can
+// be read, one gone since it was listed, a FIFO or a device, which read as
+// empty).
+std::string ReadRefusal(const std::string& path);
 std::int64_t BinaryFileSize(BinaryFile* file);
 // Reads up to count bytes at offset; returns how many were read (0 past the end).
 std::size_t ReadBytesAt(BinaryFile* file, std::int64_t offset, void* buffer, std::size_t count);
@@ -45,6 +51,17 @@ void CloseBinary(BinaryFile* file);
 // old content would mislead as much as a part; false then. An entry at path
 // is replaced, never written through (a link is not followed).
 bool ReplaceFile(const std::string& path, const std::string& text);
+
+// Removes what copies of this host that were killed left in a folder
+// while they wrote a file (where the file system has no unnamed files):
+// the scratch files "zv~HOST~PID~N" whose process is gone.
+void RemoveLeftScratchFiles(const std::string& folder);
+
+// True when the POSIX form of path is longer than any path the system takes
+// (PATH_MAX, 4096 bytes with its end): the tree walks reach such an entry
+// from folder handle to folder handle, but it cannot become the current
+// folder, which everything else names by its path.
+bool PathTooLongToOpen(const std::string& path);
 
 bool FileExists(const std::string& path);  // any kind of entry
 bool RemoveFile(const std::string& path);
@@ -113,6 +130,18 @@ std::string TempPath(const std::string& name);
 // Reads the environment again (drive map, temp, appdata, language) and
 // forgets every drive's current folder; start-up and tests call it.
 void ReloadEnvironment();
+// Empty when ZAVRO_DRIVES is unset, empty or sound; otherwise the message,
+// naming the part that is not letter=/folder, with which the program and
+// zavro-cmd stop before they do anything:
+//     ZAVRO_DRIVES="C=/srv/c;D" gives
+//     zavro: ZAVRO_DRIVES is onjuist bij "D"; elk deel is een stationsletter, ...
+std::string DriveMapProblem();
 
 // The command line's arguments as code page 850 strings.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
+// The options both programs take: -h or --help prints usage, --version
+// versionLine, each on standard output and alone; true when one did (the
+// program then ends). Else arguments are ProgramArguments, a first "--"
+// left out, so that what follows it is never an option.
+bool AnsweredOption(int argc, char** argv, const char* usage, const std::string& versionLine,
+                    std::vector<std::string>& arguments);
