@@ -7,8 +7,16 @@
 
 #include <string>
 
-// The typed line exactly as typed; Escape empties it without ending.
-std::string InputLine();
+#include "platform/console/keys.h"
+
+// The typed line exactly as typed; Escape empties it without ending. A
+// paste goes in as typed text (what does not fit is dropped, with the
+// bell). firstKey, when given, is taken as the first key typed.
+std::string InputLine(const KeyCode& firstKey = "");
+// InputLine kept to the rest of the cursor's row: a longer text scrolls
+// sideways in it, so that the cursor always shows, and never reaches the
+// rows below; Up and Down do nothing. At most 4096 bytes.
+std::string InputLineInRow();
 // Writes "? ", reads a line as InputLine, returns it as a name: the whole
 // line, commas and leading blanks included; a line that begins (after
 // blanks) with a double quote gives the text up to the next one, the quotes

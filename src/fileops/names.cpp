@@ -138,9 +138,24 @@ void RenameCommand() {
   for (;;) {
     BringToField(name);
     DrawField(name, column);
-    key = WaitKey();
+    key = WaitKeyOrPaste();
     if (key == KEY_ENTER || key == KEY_ESC) break;
-    EditName(name, key, firstKeyPending, column);
+    if (IsPasteKey(key)) {
+      // Pasted text is typed, up to the field's end; the bell says that
+      // the rest was dropped.
+      for (const KeyCode& character : PastedCharacters(key)) {
+        std::string typed = IsCharacterKey(character) ? character.substr(1) : character;
+        if (column - FIELD_COLUMN + TextColumns(typed) > RENAME_FIELD_WIDTH) {
+          PutText("\a");
+          break;
+        }
+        EditName(name, character, firstKeyPending, column);
+        BringToField(name);
+        firstKeyPending = false;
+      }
+    } else {
+      EditName(name, key, firstKeyPending, column);
+    }
     firstKeyPending = false;
   }
   // The old name is taken as listed, so that a name ending in a blank
@@ -190,5 +205,7 @@ void MakeFileCommand() {
   NewFileResult result = CreateEmptyFile(answer);
   if (result == NEW_FILE_MADE) FollowNameAtNextListing(answer);
   if (result == NEW_FILE_EXISTS) SayOnHeader("Bestand bestaat al.");
+  // In md's words for the same cause.
+  if (result == NEW_FILE_NO_ROOM) SayOnHeader("Er is niet genoeg ruimte op de schijf.");
   if (result == NEW_FILE_REFUSED) SayOnHeader(RenameRefusal("", answer));
 }

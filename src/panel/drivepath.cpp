@@ -40,7 +40,8 @@ std::string ReadEntry() {
   PutText(std::string(SCREEN_COLUMNS, ' '));
   MoveCursor(1, 1);
   PutText(PROMPT);
-  std::string entry = Unquoted(InputLine());
+  // The answer stays on the header row, over nothing of the panel.
+  std::string entry = Unquoted(InputLineInRow());
   bool driveAlone = entry.size() == 2 && entry[1] == ':';
   if (!driveAlone && (entry.empty() || entry.back() != '\\') && entry != "." && entry != "..") entry += '\\';
   return entry;

@@ -64,6 +64,11 @@ TEST(InputLine, Editing) {
       {"Tab fills to the next multiple of 8", "ab{Tab}c{Tab}{Enter}", "ab      c       ", "ab      c"},
       {"function keys and control characters are ignored", "a{F5}{C-b}{C-Left}{PgDn}b{Enter}", "ab", "ab"},
       {"Ctrl+Enter ends as Enter does", "ab\n", "ab", "ab"},
+      // A paste is typed text: its line breaks are no Enter, an Escape in it no Escape.
+      {"a paste's line breaks and Escape are not keys", "{Paste ab\ncd\x1b[A\r\n}{Enter}", "abcd[A", "abcd[A"},
+      {"a paste goes in at the cursor", "ad{Left}{Paste bc}{Enter}", "abcd", "abcd"},
+      {"a tab in a paste is a blank", "{Paste a\tb}{Enter}", "a b", "a b"},
+      {"typing goes on after a paste", "{Paste ab}c{BS}{Enter}", "ab", "ab"},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);

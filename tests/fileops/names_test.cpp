@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "panel/panel_screen.h"
 #include "platform/console/virtual_console.h"
 #include "support/harness.h"
+#include "support/isolation.h"
 
 namespace {
 
@@ -337,6 +339,29 @@ TEST(SpecialNames, TypedAnswersAreNeverInterpreted) {
   }
   EXPECT_EQ(box.List("c/work"), (Names{"%temp%", "a & b.txt", "a.txt"}));
   EXPECT_EQ(box.Read("c/work/a.txt"), "a");
+}
+
+}  // namespace
+
+namespace {
+
+// A file system with no free inode: 'f' says what 'm' says there, not
+// "Toegang geweigerd.".
+TEST(MakeFileCommand, NoFreeInodeIsNoRoomOnTheDisk) {
+  Sandbox box;
+  box.Folder("c/work/vol");
+  int code = RunWithOwnMounts([&] {
+    if (!MountTmpfs(box.Path("c/work/vol"), "1m,nr_inodes=3")) return CHILD_SKIPPED;
+    for (int i = 0; i < 10; ++i) std::ofstream(box.Path("c/work/vol/f" + std::to_string(i)));
+    const char* room = "Er is niet genoeg ruimte op de schijf.";
+    box.Run({"C:\\work\\vol"}, "mnieuw{Enter}");
+    if (ScreenRow(1).find(room) == std::string::npos) return 1;
+    box.Run({"C:\\work\\vol"}, "fnieuw.txt{Enter}");
+    if (ScreenRow(1).find(room) == std::string::npos) return 2;
+    return box.Exists("c/work/vol/nieuw.txt") ? 3 : 0;
+  });
+  if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces or tmpfs are refused here";
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

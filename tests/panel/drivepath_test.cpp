@@ -13,6 +13,7 @@
 #include "panel/listing.h"
 #include "panel_screen.h"
 #include "platform/files/files.h"
+#include "platform/console/console.h"
 #include "platform/console/virtual_console.h"
 #include "support/harness.h"
 #include "support/isolation.h"
@@ -99,6 +100,30 @@ TEST(DrivePath, ThePromptClearsTheSelectionAndKeepsTheCursorOnAnEntry) {
   // Row 4 lies below sub's one line: the cursor stands on that line.
   EXPECT_EQ(state.cursorRow, 1);
   EXPECT_EQ(EntryName(state.currentLine), "..");
+}
+
+// A long answer stays on the header row and scrolls in it: the panel's
+// rows below keep what they show, the cursor stays in view, and the whole
+// answer counts.
+TEST(DrivePath, ALongAnswerScrollsOnItsRow) {
+  Sandbox box;
+  std::string deep = "C:\\work", posix = "c/work";
+  for (int i = 0; i < 8; ++i) {
+    deep += "\\map-nummer-" + std::to_string(i);
+    posix += "/map-nummer-" + std::to_string(i);
+  }
+  box.Folder(posix);
+  box.Run({"C:\\work"}, "\\" + deep);
+  std::string typed = deep.substr(deep.size() - 53);
+  EXPECT_EQ(ScreenRow(1), " Voer drive en/of pad in: " + typed + " ");
+  EXPECT_EQ(GetCursorRow(), 1);
+  EXPECT_EQ(GetCursorColumn(), 80);
+  EXPECT_NE(ScreenRow(2).find(" .. "), std::string::npos) << VirtualScreenDump();
+  box.Run({"C:\\work"}, "\\" + deep + "{Home}");
+  EXPECT_EQ(ScreenRow(1), " Voer drive en/of pad in: " + deep.substr(0, 54));
+  EXPECT_EQ(GetCursorColumn(), 27);
+  box.Run({"C:\\work"}, "\\" + deep + "{Home}{Enter}");
+  EXPECT_EQ(state.currentPath, deep + "\\");
 }
 
 // A folder that can be entered but not listed shows nothing, so the panel

@@ -94,6 +94,10 @@ int BackendTerminalRows();
 int BackendTakeResize();
 void BackendBeginExternal();
 void BackendEndExternal();
+// The external program that has the terminal stopped: this process stops
+// too, so that the shell that started it takes the terminal back; when both
+// go on, the terminal and its modes are the external program's again.
+void BackendStopWithExternal(int child, int childGroup);
 [[noreturn]] void BackendEnd(int exitCode);
 // The line BackendEnd writes on standard error after the terminal is
 // restored; "" for none.

@@ -427,6 +427,9 @@ void BackendEndExternal() {
   Present();
 }
 
+// A Windows console program is never stopped by another's stop.
+void BackendStopWithExternal(int, int) {}
+
 void BackendEnd(int exitCode) {
   RestoreConsole();
   if (screen != INVALID_HANDLE_VALUE) CloseHandle(screen);

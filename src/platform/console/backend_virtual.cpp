@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/console/backend.h"
 #include "platform/console/codepage.h"
@@ -210,6 +211,8 @@ void BackendBeginExternal() {}
 
 void BackendEndExternal() {}
 
+void BackendStopWithExternal(int, int) {}
+
 void BackendEnd(int exitCode) {
   exitLine.clear();
   throw ProgramEnded{exitCode};
@@ -242,7 +245,12 @@ void VirtualQueueKeys(const std::string& script) {
       }
       size_t close = script.find('}', at);
       if (close == std::string::npos) throw std::invalid_argument("unclosed { in key script: " + script);
-      scriptedKeys.push_back(NamedScriptKey(script.substr(at + 1, close - at - 1)));
+      std::string name = script.substr(at + 1, close - at - 1);
+      if (name.compare(0, 6, "Paste ") == 0) {
+        VirtualQueueBytes("\x1b[200~" + name.substr(6) + "\x1b[201~");
+      } else {
+        scriptedKeys.push_back(NamedScriptKey(name));
+      }
       at = close + 1;
       continue;
     }
@@ -258,6 +266,14 @@ void VirtualQueueKeys(const std::string& script) {
       ++at;
     }
   }
+}
+
+void VirtualQueueBytes(const std::string& bytes) {
+  KeyDecoder decoder;
+  std::vector<DecodedKey> keys;
+  DecodeKeyBytes(decoder, bytes, keys);
+  DecodeKeyPause(decoder, PASTE_END_MILLISECONDS, keys);
+  for (const DecodedKey& key : keys) scriptedKeys.push_back({key.key, key.shift, 0, key.row, key.column});
 }
 
 int VirtualPendingKeys() { return static_cast<int>(scriptedKeys.size()); }

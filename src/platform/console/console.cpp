@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <vector>
 
 #include "platform/console/backend.h"
 #include "platform/console/codepage.h"
@@ -379,9 +380,9 @@ int GetTerminalRows() {
 
 namespace {
 
-// The next key, mouse keys only when they are wanted; Ctrl+L is taken
-// here and draws the screen again.
-KeyCode NextKey(bool mouseWanted) {
+// The next key, mouse keys and pastes only when they are wanted; Ctrl+L
+// is taken here and draws the screen again.
+KeyCode NextKey(bool mouseWanted, bool pasteWanted = false) {
   EnsureOpen();
   BackendPresent();
   bool shift = false;
@@ -402,6 +403,7 @@ KeyCode NextKey(bool mouseWanted) {
     BackendRepaint();
     return "";
   }
+  if (IsPasteKey(key) && !pasteWanted) return "";
   if (IsMouseKey(key)) {
     if (!mouseWanted) return "";
     mouseRow = row;
@@ -444,6 +446,29 @@ KeyCode WaitKey() {
     if (!key.empty()) return key;
     if (heldKeys.empty()) BackendWaitInput(-1, -1);
   }
+}
+
+KeyCode WaitKeyOrPaste() {
+  for (;;) {
+    KeyCode key = NextKey(false, true);
+    if (!key.empty()) return key;
+    if (heldKeys.empty()) BackendWaitInput(-1, -1);
+  }
+}
+
+std::vector<KeyCode> PastedCharacters(const KeyCode& paste) {
+  std::vector<KeyCode> characters;
+  if (!IsPasteKey(paste)) return characters;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(paste.data());
+  for (std::size_t at = KEY_PASTE.size(); at < paste.size();) {
+    char32_t character = 0;
+    int length = Utf8Console() && bytes[at] >= 0x80 ? DecodeUtf8(bytes + at, paste.size() - at, character) : 1;
+    KeyCode key(length > 1 ? 1 : 0, '\0');
+    key.append(paste, at, static_cast<std::size_t>(std::max(length, 1)));
+    characters.push_back(key);
+    at += static_cast<std::size_t>(std::max(length, 1));
+  }
+  return characters;
 }
 
 KeyCode WaitKeyOrMouse() { return WaitKeyOrMouseFor(-1, -1); }
@@ -516,6 +541,8 @@ void EndExternalProgram() {
   EnsureOpen();
   BackendEndExternal();
 }
+
+void StopWithExternalProgram(int child, int childGroup) { BackendStopWithExternal(child, childGroup); }
 
 void CheckConsole() {
   if (!opened) BackendCheck();

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/console/keys.h"
 
@@ -94,6 +95,14 @@ KeyCode WaitKeyOrMouse();
 // to read. Blocks meanwhile; the virtual console never waits.
 KeyCode WaitKeyOrMouseFor(int milliseconds, int fd);
 void GetMousePosition(int& row, int& column);
+// WaitKey for the fields that take text: a paste comes too, as one key
+// (keys.h, IsPasteKey). Every other key operation drops pastes, so that a
+// paste in the panel, the viewer or a question does nothing.
+KeyCode WaitKeyOrPaste();
+// A paste key's characters, each as the key that types it (a byte; in code
+// page 65001 a character key past ASCII), for a field to take one by one;
+// none of them is a control key.
+std::vector<KeyCode> PastedCharacters(const KeyCode& paste);
 void WaitKeyAvailable();
 // True when a key waits (typed ahead, or held by TakeTypedEscape); takes
 // nothing and never waits.
@@ -124,6 +133,11 @@ void FlushScreen();
 // to it, and afterwards the whole grid is repainted.
 void BeginExternalProgram();
 void EndExternalProgram();
+// The external program (process child, in process group childGroup) stopped
+// while it had the terminal: the program stops with it and, when both go
+// on, leaves it the terminal. A stop of the program alone while such a
+// program runs waits until that program ended.
+void StopWithExternalProgram(int child, int childGroup);
 
 // Ends the process with the terminal restored. On the virtual console it
 // ends the program run under test instead (virtual_console.h).

@@ -88,7 +88,8 @@ bool RenameFile(const std::string& from, const std::string& to);
 // a typed name that shows like an existing entry is that entry.
 //
 //     if (CreateEmptyFile("leeg.txt") == NEW_FILE_EXISTS) ...say so...
-enum NewFileResult { NEW_FILE_MADE, NEW_FILE_EXISTS, NEW_FILE_REFUSED };
+// NEW_FILE_NO_ROOM: the file system has no room or no free inode for it.
+enum NewFileResult { NEW_FILE_MADE, NEW_FILE_EXISTS, NEW_FILE_REFUSED, NEW_FILE_NO_ROOM };
 NewFileResult CreateEmptyFile(const std::string& path);
 
 // The identity of an entry: its device and inode, and its birth time where

@@ -454,6 +454,7 @@ NewFileResult CreateEmptyFile(const std::string& path) {
   SplitLastName(path, folder, typedName);
   if (typedName.empty() || !NameAllowed(typedName)) return NEW_FILE_REFUSED;
   int fd = open(target.posix.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && (errno == ENOSPC || errno == EDQUOT)) return NEW_FILE_NO_ROOM;
   if (fd < 0) return errno == EEXIST ? NEW_FILE_EXISTS : NEW_FILE_REFUSED;
   close(fd);
   return NEW_FILE_MADE;

@@ -365,7 +365,15 @@ int RunProgram(std::vector<std::string> argv, const std::string& input, std::str
       if (fd >= 0) close(fd);
   }
   int status = 0;
-  while (failure == 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (failure == 0) {
+    // A program with the terminal that stops takes this one with it.
+    pid_t ended = waitpid(child, &status, captured ? 0 : WUNTRACED);
+    if (ended < 0 && errno == EINTR) continue;
+    if (ended == child && WIFSTOPPED(status)) {
+      StopWithExternalProgram(child, getpgid(child));
+      continue;
+    }
+    break;
   }
   if (!captured) {
     sigaction(SIGINT, &previousInterrupt, nullptr);
