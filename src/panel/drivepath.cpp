@@ -37,7 +37,7 @@ std::string Unquoted(std::string entry) {
 std::string ReadEntry() {
   SetColors(11, 5);
   MoveCursor(1, 1);
-  PutText(std::string(SCREEN_COLUMNS, ' '));
+  PutText(std::string(static_cast<std::size_t>(GetConsoleColumns()), ' '));
   MoveCursor(1, 1);
   PutText(PROMPT);
   // The answer stays on the header row, over nothing of the panel.

@@ -29,7 +29,7 @@ std::string WithoutOuterBlanks(const std::string& text) {
 std::string ReadPattern(const std::string& prompt) {
   SetColors(11, 5);
   MoveCursor(1, 1);
-  PutText(std::string(SCREEN_COLUMNS, ' '));
+  PutText(std::string(static_cast<std::size_t>(GetConsoleColumns()), ' '));
   MoveCursor(1, 1);
   PutText(prompt);
   std::string pattern = WithoutOuterBlanks(InputLine());

@@ -7,6 +7,7 @@
 
 #include "app/state.h"
 #include "console/boxes.h"
+#include "panel/layout.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
 #include "viewer/common.h"
@@ -38,7 +39,7 @@ void BlockSizeKey() {
     return;
   }
   std::swap(state.lastBodyRow, state.alternateLastBodyRow);
-  SetConsoleSize(SCREEN_COLUMNS, state.lastBodyRow + 1);
+  SetConsoleSize(AskedColumns(), state.lastBodyRow + 1);
   DrawViewerFrame();
 }
 

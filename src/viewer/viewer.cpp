@@ -83,6 +83,10 @@ void EnterViewer() {
     state.firstShownLine = std::max<std::int64_t>(state.viewedFiles[state.currentSlot].savedFirstLine, 0);
   }
   OpenViewedFile();
+  // The viewer's rows are 80 columns: a wide panel's grid narrows for the
+  // visit, so that nothing of the panel stays beside them, and the panel
+  // widens it again.
+  UseTerminalWidth(false);
   DrawViewerTitle();
   // The body is the viewer's from the start: a first screen that waits for
   // the reading (a file reopened far down) shows the busy row over it, not
