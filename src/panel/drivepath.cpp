@@ -35,11 +35,7 @@ std::string Unquoted(std::string entry) {
 }
 
 std::string ReadEntry() {
-  SetColors(11, 5);
-  MoveCursor(1, 1);
-  PutText(std::string(static_cast<std::size_t>(GetConsoleColumns()), ' '));
-  MoveCursor(1, 1);
-  PutText(PROMPT);
+  PromptOnHeader(PROMPT);
   // The answer stays on the header row, over nothing of the panel.
   std::string entry = Unquoted(InputLineInRow());
   bool driveAlone = entry.size() == 2 && entry[1] == ':';

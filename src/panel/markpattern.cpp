@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "app/tempfiles.h"
 #include "console/input.h"
+#include "console/messages.h"
 #include "panel/listing.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
@@ -27,11 +28,7 @@ std::string WithoutOuterBlanks(const std::string& text) {
 
 // The pattern typed on the header row, "" after Escape or an empty line.
 std::string ReadPattern(const std::string& prompt) {
-  SetColors(11, 5);
-  MoveCursor(1, 1);
-  PutText(std::string(static_cast<std::size_t>(GetConsoleColumns()), ' '));
-  MoveCursor(1, 1);
-  PutText(prompt);
+  PromptOnHeader(prompt);
   std::string pattern = WithoutOuterBlanks(InputLine());
   if (pattern.size() >= 2 && pattern.front() == '"' && pattern.back() == '"') {
     pattern = WithoutOuterBlanks(pattern.substr(1, pattern.size() - 2));
