@@ -312,8 +312,7 @@ void MainLoop() {
     KeepCursorInWindow();
     // The viewer queues a single digit to switch files; the panel would only flash.
     bool skipRedraw = state.queuedKeyCount == 1 && IsSlotDigit(state.keyQueue[0]);
-    // A new width (the terminal's, 'c', back from the viewer's 80 columns)
-    // leaves the other half blank.
+    // A new width (the terminal's, or 'c') leaves the other half blank.
     if (!skipRedraw && UsePanelWidth()) RedrawBothHalves();
     LeaveVanishedFolder();
     // What the listing's making reported stands on the header row until

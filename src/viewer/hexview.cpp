@@ -60,7 +60,7 @@ std::string OffsetText(std::int64_t offset) {
 }
 
 std::string HexRow(std::int64_t offset, const unsigned char* bytes, int count, bool showOffset) {
-  std::string row(SCREEN_COLUMNS, ' ');
+  std::string row(static_cast<std::size_t>(ViewColumns()), ' ');
   if (showOffset) row.replace(0, 10, OffsetText(offset));
   for (int k = 0; k < count; ++k) {
     unsigned char byte = bytes[k];

@@ -427,8 +427,10 @@ void ShowTextFind() {
   std::int64_t width =
       ColumnAfter(TextSpot{found, column}, row.textEnd, found + static_cast<std::int64_t>(state.searchText.size())) -
       column;
-  // The match ends in screen column 79 when it would not fit otherwise.
-  if (!state.wrapLines) state.firstShownColumn = column + width + 1 > 80 ? column + width - 78 : 1;
+  // The match ends in the row's last column but one (79) when it would not
+  // fit otherwise.
+  int columns = TextColumnsShown();
+  if (!state.wrapLines) state.firstShownColumn = column + width + 1 > columns ? column + width - (columns - 2) : 1;
   DrawTextRows(entry - state.firstShownLine, column, width);
 }
 

@@ -69,9 +69,11 @@ SandboxOptions Window(bool fullWidth, int columns) {
 
 // The same keys on an 80-column window without the setting, on a wide one
 // without it, and on an 80-column one with it: the same cells each time,
-// the full-width panel, the split screen and a box alike.
+// the full-width panel, the split screen, a box, the help screen and the
+// viewer alike.
 TEST(WideTerminal, WithoutTheSettingOrAt80ColumnsEveryCellIsAsAt80) {
-  for (const std::string keys : {"{Down}{Down}", "{End}", "{Down}/{Tab}{Down}", "{Down}{Down}m"}) {
+  for (const std::string keys :
+       {"{Down}{Down}", "{End}", "{Down}/{Tab}{Down}", "{Down}{Down}m", "{F1}", "{Down}{Enter}", "{Down}{Enter}h"}) {
     std::vector<std::vector<std::string>> screens;
     for (SandboxOptions options : {Window(false, 80), Window(false, WIDE), Window(true, 80)}) {
       Sandbox box(options);
@@ -149,7 +151,7 @@ TEST(WideTerminal, EachHalfOfASplitScreenTakesHalfTheWidth) {
   EXPECT_EQ(ScreenRow(3).substr(41 + 25, 14), std::string(13, 'h') + "~");
 }
 
-TEST(WideTerminal, TheKeyCSwitchesTheWidthAndTheViewerStays80Wide) {
+TEST(WideTerminal, TheKeyCSwitchesTheWidthInBothHalvesAtOnce) {
   Sandbox box(Window(false, WIDE));
   WideFixture(box);
   box.Run({"C:\\work"}, "c");
@@ -158,16 +160,6 @@ TEST(WideTerminal, TheKeyCSwitchesTheWidthAndTheViewerStays80Wide) {
   box.Run({"C:\\work"}, "cC");
   EXPECT_EQ(GetConsoleColumns(), 80);
   EXPECT_EQ(ScreenRow(1).size(), 80u);
-  // The viewer's rows are 80 columns, the panel wide again after it; the
-  // split screen takes the new width in both halves at once.
-  int file = RowWith("a.txt");
-  ASSERT_NE(file, 0);
-  std::string keys = "c";
-  keys += Repeat("{Down}", file - 2);
-  keys += "{Enter}";
-  box.Run({"C:\\work"}, keys);
-  EXPECT_EQ(GetConsoleColumns(), 80);
-  EXPECT_EQ(ScreenRowUtf8(2), "a.txt");
   box.Run({"C:\\work"}, "/c");
   SCOPED_TRACE(VirtualScreenDump());
   EXPECT_EQ(GetConsoleColumns(), WIDE);
@@ -175,6 +167,30 @@ TEST(WideTerminal, TheKeyCSwitchesTheWidthAndTheViewerStays80Wide) {
   EXPECT_EQ(ScreenRow(2).substr(25, 2), "..");
   EXPECT_EQ(Background(2, 1), 7);
   EXPECT_EQ(Background(2, 102), 2);
+}
+
+// The viewer on the wide panel: a line of 150 characters whole, the title
+// and footer across the width; a wrapped line in pieces of 80 and a hex
+// row of 80 columns, the rest of their rows blank.
+TEST(WideTerminal, TheViewerRowsTakeTheWidthButPiecesAndHexRowsStay80) {
+  Sandbox box(Window(true, WIDE));
+  std::string line;
+  for (int i = 0; i < 15; ++i) line += "abcdefghi" + std::to_string(i % 10);
+  box.File("c/work/lang.txt", line + "\r\nkort\r\n");
+  box.Run({"C:\\work"}, "{Down}{Enter}");
+  SCOPED_TRACE(VirtualScreenDump());
+  EXPECT_EQ(ScreenRow(1).substr(0, 18), " C:\\work\\lang.txt ");
+  EXPECT_EQ(ScreenRow(1).substr(WIDE - 10), "F1 = help ");
+  EXPECT_EQ(ScreenRowUtf8(2), line);
+  EXPECT_EQ(ScreenRowUtf8(3), "kort");
+  EXPECT_EQ(Background(25, WIDE), 5);
+  box.Run({"C:\\work"}, "{Down}{Enter}w");
+  EXPECT_EQ(ScreenRowUtf8(2), line.substr(0, 80));
+  EXPECT_EQ(ScreenRowUtf8(3), line.substr(80));
+  box.Run({"C:\\work"}, "{Down}{Enter}h");
+  EXPECT_EQ(ScreenRow(2).size(), static_cast<std::size_t>(WIDE));
+  EXPECT_EQ(ScreenRowUtf8(2).size(), 77u) << ScreenRowUtf8(2);
+  EXPECT_EQ(Background(2, WIDE), 1);
 }
 
 // A box keeps its place and size on the wide panel: the make-folder box in
