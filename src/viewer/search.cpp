@@ -185,7 +185,8 @@ std::string AsViewBytes(const std::string& typed) {
 void Prompt() {
   SetColors(11, 5);
   MoveCursor(1, 1);
-  PutText(Blanks(48) + "Kies voor hexadecimale input F2" + " ");
+  // The row's columns past 80 blank too, on a wide panel.
+  PutText(Blanks(48) + "Kies voor hexadecimale input F2" + Blanks(1 + ViewColumns() - SCREEN_COLUMNS));
   SetCursorVisible(true);
   MoveCursor(1, 1);
   PutText(" Zoeken: ");
@@ -321,7 +322,7 @@ bool TextViewReaches(std::int64_t offset) {
 void ShowNotFound() {
   SetColors(11, 5);
   MoveCursor(1, 1);
-  PutText(" Niet (meer) gevonden..." + Blanks(56));
+  PutText(" Niet (meer) gevonden..." + Blanks(56 + ViewColumns() - SCREEN_COLUMNS));
   // Going on rescans at most the last 1,023 bytes; a file shorter than one
   // block has nothing left, so the scan resumes at its end.
   std::int64_t size = state.viewedSize;

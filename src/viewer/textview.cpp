@@ -116,7 +116,8 @@ bool ShowCutNotice() {
   if (!due) return false;
   SetColors(11, 5);
   MoveCursor(1, 1);
-  PutText(std::string(31, ' ') + "*** Te groot! ***" + std::string(32, ' '));
+  std::size_t after = static_cast<std::size_t>(32 + ViewColumns() - SCREEN_COLUMNS);
+  PutText(std::string(31, ' ') + "*** Te groot! ***" + std::string(after, ' '));
   SetColors(7, 1);
   return true;
 }
