@@ -39,11 +39,14 @@ struct ViewedFile {
   std::int64_t savedFirstLine;       // firstShownLine when the file was left
 };
 
-// The listing the listing files hold, and what came of making it. A pass
-// whose folder, order and half are those listed, with no command run and
-// nothing changed in the folder since, draws from these files again.
+// A half's listing, and what came of making it. A pass whose folder, order
+// and half are those listed, with no command run and nothing changed in the
+// folder since, draws from its listing file again. Each half of a split
+// screen keeps its own (the left half's, and the full-width panel's while
+// the left half is active, in the listing file; the right half's in a file
+// of its own), so that Tab lists nothing while neither folder changed.
 struct ListingRecord {
-  bool made;                         // the listing files hold the listing described here
+  bool made;                         // its listing file holds the listing described here
   std::string path;                  // the folder listed
   std::string sortOption;            // the order it was listed in
   int half;                          // halfColumnOffset of the half it was listed for
@@ -98,7 +101,7 @@ struct ProgramState {
   std::string headerLine;         // the 80-column text on row 1
   std::string footerLine;         // the 80-column footer built from the dir totals
   std::string chkdskPath;         // folder whose free space chkdsk last reported
-  ListingRecord listing;          // the listing the listing files hold
+  ListingRecord listing;          // the active half's listing
 
   // Split screen
   int splitScreen;                // 1 while the body shows two halves
@@ -106,6 +109,7 @@ struct ProgramState {
   std::string otherPath;          // the inactive half's folder
   int otherCursorRow;             // the inactive half's cursor row
   int otherScrollOffset;          // the inactive half's scroll offset
+  ListingRecord otherListing;     // the inactive half's listing, drawn again while its folder does not change
 
   // Viewer switches, kept between visits and toggled from the panel too
   int hexView;                    // 1: the viewer shows hex rows

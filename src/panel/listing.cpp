@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/state.h"
@@ -27,11 +28,28 @@ namespace {
 std::vector<ListedEntry> seenByDir;
 std::string folderSeenByDir;
 
-// The listing file, open for reading while its listing stands, so that
-// drawing a window opens and looks up nothing; with the identity it had
-// when the listing was written (another one is opened again).
-BinaryFile* listingRead = nullptr;
-FileIdentity listingReadIdentity;
+// Each half's listing file, open for reading while its listing stands, so
+// that drawing a window opens and looks up nothing; with the identity it
+// had when the listing was written (another one is opened again), and the
+// piece of it last read, from where it starts: a key that moves the window
+// by a few lines reads nothing from the file.
+struct ListingReader {
+  BinaryFile* file = nullptr;
+  FileIdentity identity;
+  std::string windowBytes;
+  std::int64_t windowBytesFrom = -1;
+};
+ListingReader readers[2];
+
+// A half by its column offset: 0 the left (and the full-width panel while
+// the left half is active), 1 the right. It names the half's watch slot,
+// listing file and reader.
+int HalfIndex(int half) { return half == 0 ? 0 : 1; }
+
+// The watch slot of the active half.
+int WatchSlot() { return HalfIndex(state.halfColumnOffset); }
+
+ListingReader& ActiveReader() { return readers[WatchSlot()]; }
 
 // The name the cursor goes to in the next listing of the same folder (a
 // command's new entry), "" for the entry it stands on.
@@ -44,7 +62,7 @@ EntryKey KeyOf(const ListedEntry& entry) {
 }
 
 // What the cursor and the selection stood on before a new listing of the
-// folder, order and half the listing files hold.
+// folder, order and half the active half's listing file holds.
 struct Followed {
   bool sameListing = false;
   bool onEntry = false;
@@ -285,26 +303,23 @@ std::string MakeListing() {
   return state.footerLine;
 }
 
-// The piece of the listing file last read, from where it starts: a key that
-// moves the window by a few lines reads nothing from the file.
 constexpr std::int64_t WINDOW_READ_BYTES = 64 * 1024;
-std::string windowBytes;
-std::int64_t windowBytesFrom = -1;
 
-void CloseListingFile() {
-  CloseBinary(listingRead);
-  listingRead = nullptr;
-  windowBytes.clear();
-  windowBytesFrom = -1;
+void CloseListingFile(ListingReader& reader) {
+  CloseBinary(reader.file);
+  reader.file = nullptr;
+  reader.windowBytes.clear();
+  reader.windowBytesFrom = -1;
 }
 
-// The listing file of the listing kept, opened once per listing.
+// The listing file of the active half's listing, opened once per listing.
 BinaryFile* ListingFile() {
-  if (listingRead && SameIdentity(listingReadIdentity, state.listing.listingFile)) return listingRead;
-  CloseListingFile();
-  listingRead = OpenBinaryRead(SlotFilePath(LISTING_TAIL));
-  listingReadIdentity = state.listing.listingFile;
-  return listingRead;
+  ListingReader& reader = ActiveReader();
+  if (reader.file && SameIdentity(reader.identity, state.listing.listingFile)) return reader.file;
+  CloseListingFile(reader);
+  reader.file = OpenBinaryRead(ListingFilePath());
+  reader.identity = state.listing.listingFile;
+  return reader.file;
 }
 
 // Where each line of the listing file starts, read from the file as it
@@ -339,14 +354,11 @@ bool ListingKeptFor() {
          kept.commandNumber == LastCommandReport().commandNumber;
 }
 
-// The watch slot of the active half.
-int WatchSlot() { return state.halfColumnOffset == 0 ? 0 : 1; }
-
-// Whether the listing files still show what listing the folder again would:
+// Whether the listing file still shows what listing the folder again would:
 // no command ran, and the watches saw no change to the folder or to the
-// files the listing was written to. Nothing on disk is looked at.
+// file the listing was written to. Nothing on disk is looked at.
 bool ListingStillHolds() {
-  return ListingKeptFor() && ListingFilesUnchanged() && FolderUnchanged(WatchSlot());
+  return ListingKeptFor() && ListingFileUnchanged(WatchSlot()) && FolderUnchanged(WatchSlot());
 }
 
 // The orders a write or an attribute change can move a line in: by date and by size.
@@ -356,6 +368,21 @@ bool OrderedByContents() {
 }
 
 }  // namespace
+
+std::string ListingFilePath() { return SlotFilePath(WatchSlot() == 0 ? LISTING_TAIL : RIGHT_LISTING_TAIL); }
+
+void ExchangeHalfListings() {
+  std::swap(state.listing, state.otherListing);
+  state.listing.errorIsNew = false;  // said when it was drawn
+}
+
+void DropOtherListing() {
+  int other = 1 - WatchSlot();
+  StopWatching(other);
+  CloseListingFile(readers[other]);
+  if (state.otherListing.made) RemoveFile(SlotFilePath(other == 0 ? LISTING_TAIL : RIGHT_LISTING_TAIL));
+  state.otherListing = ListingRecord();
+}
 
 std::string EntryName(const std::string& line) {
   std::size_t from = static_cast<std::size_t>(state.nameColumn - 1);
@@ -406,7 +433,7 @@ bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine
   std::string line;
   bool wroteEntry = false;
   TextFile* raw = listed ? OpenTextRead(SlotFilePath(RAW_LISTING_TAIL)) : nullptr;
-  TextFile* listing = OpenTextWrite(SlotFilePath(LISTING_TAIL));
+  TextFile* listing = OpenTextWrite(ListingFilePath());
   countLine.clear();
   freeLine.clear();
   std::vector<ListedEntry>& entries = state.listing.entries;
@@ -431,7 +458,7 @@ bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine
 }
 
 std::string ProduceListing() {
-  if (state.splitScreen == 0) StopWatching(1 - WatchSlot());
+  if (state.splitScreen == 0) DropOtherListing();
   // A key in a folder where entries were only written to keeps the listing
   // (each line names the entry it named); the change is drawn when the
   // wait asks for it.
@@ -440,24 +467,28 @@ std::string ProduceListing() {
     return state.listing.footer;
   }
   Followed followed = WhatToFollow();
-  CloseListingFile();
+  CloseListingFile(ActiveReader());
+  std::uint64_t commandsBefore = LastCommandReport().commandNumber;
   // Watched before it is listed: a change while dir runs shows at the next pass.
   WatchFolder(WatchSlot(), state.currentPath);
   ListingRecord& kept = state.listing;
+  kept.half = state.halfColumnOffset;
   kept.footer = MakeListing();
   kept.made = true;
   kept.sortOption = state.sortOption;
-  kept.half = state.halfColumnOffset;
   kept.commandNumber = LastCommandReport().commandNumber;
-  ReadFileIdentity(SlotFilePath(LISTING_TAIL), kept.listingFile);
-  WatchListingFiles(SlotFilePath(RAW_LISTING_TAIL), SlotFilePath(LISTING_TAIL));
+  // The commands of this listing changed nothing the other half shows.
+  if (state.otherListing.commandNumber == commandsBefore) state.otherListing.commandNumber = kept.commandNumber;
+  ReadFileIdentity(ListingFilePath(), kept.listingFile);
+  WatchListingFile(WatchSlot(), ListingFilePath());
   IndexListingFile();
   FollowEntries(followed);
   return kept.footer;
 }
 
 bool ListingLinesStillHold() {
-  return ListingKeptFor() && !OrderedByContents() && ListingFilesUnchanged() && FolderEntriesUnchanged(WatchSlot());
+  return ListingKeptFor() && !OrderedByContents() && ListingFileUnchanged(WatchSlot()) &&
+         FolderEntriesUnchanged(WatchSlot());
 }
 
 void FollowNameAtNextListing(const std::string& name) {
@@ -495,6 +526,8 @@ void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& l
   std::int64_t from = starts[static_cast<std::size_t>(first - 1)];
   std::int64_t to = starts[static_cast<std::size_t>(last)];
   BinaryFile* file = ListingFile();  // a listing file opened anew forgets the piece read
+  std::string& windowBytes = ActiveReader().windowBytes;
+  std::int64_t& windowBytesFrom = ActiveReader().windowBytesFrom;
   if (windowBytesFrom < 0 || from < windowBytesFrom ||
       to > windowBytesFrom + static_cast<std::int64_t>(windowBytes.size())) {
     // A piece around the window, most of it below (the usual way is down).

@@ -33,6 +33,17 @@
 // then left as it was).
 std::string ProduceListing();
 
+// The active half's listing file (line n is entry n): the left half's, also
+// the full-width panel's while the left half is active, or the right half's.
+std::string ListingFilePath();
+// Tab: the other half's listing becomes the active one's and the other way
+// round, so that a half whose folder did not change is drawn from its own
+// listing again.
+void ExchangeHalfListings();
+// The screen is no longer split: the inactive half's listing, its file and
+// its watches go.
+void DropOtherListing();
+
 // True when every line of the listing kept still names the entry it named:
 // the watch saw entries of the folder only written to or changed in their
 // attributes (their sizes, dates and flags on the screen may be out of

@@ -5,6 +5,7 @@
 
 #include "app/state.h"
 #include "panel/drivepath.h"
+#include "panel/listing.h"
 #include "panel/mainloop.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
@@ -50,6 +51,7 @@ void SwitchHalves() {
   std::swap(state.cursorRow, state.otherCursorRow);
   std::swap(state.scrollOffset, state.otherScrollOffset);
   std::swap(state.currentPath, state.otherPath);
+  ExchangeHalfListings();
   ChangeFolder(state.currentPath);
   state.folderDepth = PathDepth(state.currentPath);
   // The entry last under the cursor belongs to the other half's folder.

@@ -3,10 +3,13 @@
 // and the selection shared by line number.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "app/state.h"
+#include "panel/mainloop.h"
 #include "panel_screen.h"
+#include "platform/interp/command.h"
 #include "platform/files/files.h"
 #include "platform/console/virtual_console.h"
 #include "support/harness.h"
@@ -152,6 +155,61 @@ TEST(SplitScreen, NoEntryUnderACursorBelowTheOtherHalfsListing) {
   EXPECT_EQ(state.currentPath, "C:\\work\\sub\\");
   EXPECT_EQ(state.currentLine, "");
   EXPECT_EQ(box.Read("c/work/" + name), name);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs the main loop on keys, going on from the state the run before left.
+void Keys(const std::string& script) {
+  VirtualReset(25);
+  VirtualQueueKeys(script);
+  RunRoutine(MainLoop);
+}
+
+std::uint64_t Commands() { return LastCommandReport().commandNumber; }
+
+// Each half keeps its own listing: Tab lists a half again only when its
+// folder changed or a command ran, and both halves still show what is there.
+TEST(SplitScreen, TabListsAHalfAgainOnlyWhenItsFolderChanged) {
+  Sandbox box;
+  SplitFixture(box);
+  box.Run({"C:\\work"}, "");
+  int sub = RowOfName("sub");
+  ASSERT_NE(sub, 0);
+  // The right half in sub, the left half active in C:\work.
+  box.Run({"C:\\work"}, Down(sub - 2) + "/{Tab}{Enter}{Tab}");
+  ASSERT_EQ(state.halfColumnOffset, 0);
+
+  std::uint64_t before = Commands();
+  Keys("{Tab}{Tab}{Tab}");
+  EXPECT_EQ(Commands(), before);
+  EXPECT_EQ(state.currentPath, "C:\\work\\sub\\");
+  EXPECT_EQ(HalfName(3, 41), "binnen.txt");
+
+  // A file made in the left half's folder: only the left half is listed
+  // again (one dir), at the Tab that brings it back.
+  box.File("c/work/aaa.txt", "nieuw");
+  Keys("{Tab}");
+  SCOPED_TRACE(VirtualScreenDump());
+  EXPECT_EQ(state.currentPath, "C:\\work\\");
+  EXPECT_EQ(HalfName(3, 0), "aaa.txt");
+  EXPECT_EQ(Commands(), before + 1);
+  Keys("{Tab}");
+  EXPECT_EQ(Commands(), before + 1);
+  EXPECT_EQ(HalfName(3, 41), "binnen.txt");
+  EXPECT_EQ(HalfName(3, 0), "aaa.txt");
+
+  // After a command (and the two Tabs it asks for) Tab lists nothing again.
+  Keys("fgemaakt.txt{Enter}{Tab}{Tab}");
+  EXPECT_TRUE(box.Exists("c/work/sub/gemaakt.txt"));
+  before = Commands();
+  Keys("{Tab}{Tab}");
+  EXPECT_EQ(Commands(), before);
+  bool shown = false;
+  for (int row = 2; row <= 24; ++row) shown = shown || HalfName(row, 41) == "gemaakt.txt";
+  EXPECT_TRUE(shown);
 }
 
 }  // namespace

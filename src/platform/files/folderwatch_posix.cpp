@@ -93,8 +93,8 @@ struct Watcher {
   pid_t owner = 0;  // the process that made fd
   bool enabled = true;
   Slot slots[WATCH_SLOTS];
-  std::vector<int> listingFiles;  // the listing files the panel wrote last
-  bool listingChanged = false;    // and an event came for one since
+  std::vector<int> listingFiles[WATCH_SLOTS];  // the listing file each half's listing was written to
+  bool listingChanged[WATCH_SLOTS] = {};       // and an event came for it since
   int mounts = -1;                // /proc/self/mountinfo: polls as changed when a mount comes or goes
   bool lookedAt = false;          // the events and the mount table were read since the last key
 };
@@ -149,7 +149,7 @@ bool Usable() {
   if (watcher.fd >= 0) close(watcher.fd);
   if (watcher.mounts >= 0) close(watcher.mounts);
   for (Slot& slot : watcher.slots) slot = Slot{};
-  watcher.listingFiles.clear();
+  for (std::vector<int>& files : watcher.listingFiles) files.clear();
   watcher.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   watcher.mounts = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
   watcher.owner = ProcessId();
@@ -172,7 +172,10 @@ bool InUse(int wd) {
   for (const Slot& slot : watcher.slots) {
     if (Holds(slot, wd) || HoldsAbove(slot, wd)) return true;
   }
-  return std::find(watcher.listingFiles.begin(), watcher.listingFiles.end(), wd) != watcher.listingFiles.end();
+  for (const std::vector<int>& files : watcher.listingFiles) {
+    if (std::find(files.begin(), files.end(), wd) != files.end()) return true;
+  }
+  return false;
 }
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -386,9 +389,11 @@ void NoteWatchEvents(const char* bytes, std::size_t count) {
         if (NeedsWatchesAgain(slot, event, name)) slot.watchAgain = true;
       }
     }
-    if ((event.mask & IN_Q_OVERFLOW) || std::find(watcher.listingFiles.begin(), watcher.listingFiles.end(),
-                                                   event.wd) != watcher.listingFiles.end()) {
-      watcher.listingChanged = true;
+    for (int slot = 0; slot < WATCH_SLOTS; ++slot) {
+      const std::vector<int>& files = watcher.listingFiles[slot];
+      if ((event.mask & IN_Q_OVERFLOW) || std::find(files.begin(), files.end(), event.wd) != files.end()) {
+        watcher.listingChanged[slot] = true;
+      }
     }
     at += sizeof event + event.len;
   }
@@ -438,36 +443,39 @@ bool FolderEntriesUnchanged(int slot) {
   return Locate(mine.path, device, inode) && device == mine.device && inode == mine.inode;
 }
 
-void WatchListingFiles(const std::string& first, const std::string& second) {
-  if (!Usable()) return;
+void WatchListingFile(int slot, const std::string& path) {
+  if (!ValidSlot(slot) || !Usable()) return;
   ReadEvents(true);
   std::vector<int> dropped;
-  dropped.swap(watcher.listingFiles);
+  dropped.swap(watcher.listingFiles[slot]);
   for (int wd : dropped) {
     if (!InUse(wd)) inotify_rm_watch(watcher.fd, wd);
   }
-  watcher.listingChanged = false;
-  for (const std::string* path : {&first, &second}) {
-    std::string posix;
-    int wd = ResolveExisting(*path, posix) ? inotify_add_watch(watcher.fd, posix.c_str(), TARGET_EVENTS | IN_MASK_ADD)
-                                           : -1;
-    if (wd < 0) {
-      watcher.listingChanged = true;
-      return;
-    }
-    watcher.listingFiles.push_back(wd);
+  watcher.listingChanged[slot] = false;
+  std::string posix;
+  int wd = ResolveExisting(path, posix) ? inotify_add_watch(watcher.fd, posix.c_str(), TARGET_EVENTS | IN_MASK_ADD)
+                                        : -1;
+  if (wd < 0) {
+    watcher.listingChanged[slot] = true;
+    return;
   }
+  watcher.listingFiles[slot].push_back(wd);
 }
 
-bool ListingFilesUnchanged() {
-  if (FolderWatchDescriptor() < 0 || watcher.listingFiles.empty()) return false;
+bool ListingFileUnchanged(int slot) {
+  if (!ValidSlot(slot) || FolderWatchDescriptor() < 0 || watcher.listingFiles[slot].empty()) return false;
   ReadEvents();
-  return !watcher.listingChanged;
+  return !watcher.listingChanged[slot];
 }
 
 void StopWatching(int slot) {
   if (!ValidSlot(slot) || watcher.fd < 0 || watcher.owner != ProcessId()) return;
   if (!watcher.slots[slot].watches.empty()) Unwatch(slot);
+  std::vector<int> dropped;
+  dropped.swap(watcher.listingFiles[slot]);
+  for (int wd : dropped) {
+    if (!InUse(wd)) inotify_rm_watch(watcher.fd, wd);
+  }
 }
 
 void SetFolderWatching(bool on) {
