@@ -62,6 +62,13 @@ struct ListingRecord {
   // report (the way up of a folder without entries) has attributes -1.
   std::vector<ListedEntry> entries;
   std::string entriesFolder;     // where dir read them (a POSIX folder), for their stored letters
+  // The selection flags as they stood for this listing when a new listing
+  // of the other half moved them onto its entries' new lines (empty while
+  // the flags shown stand for this listing too), and the flags as that move
+  // left them: while the flags are still those, a new listing of this half
+  // follows the entries these mark.
+  std::vector<unsigned char> heldFlags;
+  std::vector<unsigned char> flagsWhenHeld;
 };
 
 struct ProgramState {

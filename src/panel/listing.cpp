@@ -68,11 +68,26 @@ struct Followed {
   bool onEntry = false;
   EntryKey cursorEntry;
   std::set<EntryKey> selected;
+  std::vector<unsigned char> flagsBefore;  // the selection flags then, when any was set
 };
+
+bool AnyFlagSet(const unsigned char* flags) { return std::memchr(flags, 1, MAX_SELECTION) != nullptr; }
+
+bool FlagsAre(const std::vector<unsigned char>& flags) {
+  return flags.size() == MAX_SELECTION && std::memcmp(flags.data(), state.selectionFlags, MAX_SELECTION) == 0;
+}
+
+// The flags as they stand for a half's listing: those the other half's new
+// listing moved away from its entries, while nobody changed them since;
+// else the flags shown.
+const unsigned char* FlagsFor(const ListingRecord& record) {
+  return !record.heldFlags.empty() && FlagsAre(record.flagsWhenHeld) ? record.heldFlags.data() : state.selectionFlags;
+}
 
 Followed WhatToFollow() {
   Followed followed;
   const ListingRecord& kept = state.listing;
+  if (AnyFlagSet(state.selectionFlags)) followed.flagsBefore.assign(state.selectionFlags, state.selectionFlags + MAX_SELECTION);
   followed.sameListing = kept.made && kept.path == state.currentPath && kept.sortOption == state.sortOption &&
                          kept.half == state.halfColumnOffset;
   if (!followed.sameListing) return followed;
@@ -82,13 +97,34 @@ Followed WhatToFollow() {
     followed.onEntry = true;
     followed.cursorEntry = KeyOf(entries[static_cast<std::size_t>(line - 1)]);
   }
-  if (std::memchr(state.selectionFlags, 1, sizeof state.selectionFlags)) {
+  const unsigned char* flags = FlagsFor(kept);
+  if (AnyFlagSet(flags)) {
     std::size_t last = std::min(entries.size(), static_cast<std::size_t>(MAX_SELECTION - 1));
     for (std::size_t n = 1; n <= last; ++n) {
-      if (state.selectionFlags[n]) followed.selected.insert(KeyOf(entries[n - 1]));
+      if (flags[n]) followed.selected.insert(KeyOf(entries[n - 1]));
     }
   }
   return followed;
+}
+
+// The flags moved onto this half's new lines still stand for the other
+// half's listing as they stood: that half, listed again later, follows the
+// entries they marked there, unless the flags are changed meanwhile.
+void HoldFlagsForOtherHalf(const Followed& followed) {
+  ListingRecord& other = state.otherListing;
+  if (state.splitScreen != 1 || !other.made || FlagsAre(followed.flagsBefore)) return;
+  if (other.heldFlags.empty() || !FlagsAre(other.flagsWhenHeld)) {
+    // Until now the flags shown stood for the other half too.
+    other.heldFlags = followed.flagsBefore;
+    other.heldFlags.resize(MAX_SELECTION, 0);
+  }
+  other.flagsWhenHeld.assign(state.selectionFlags, state.selectionFlags + MAX_SELECTION);
+}
+
+void DropHeldFlags(ListingRecord& record) {
+  if (record.heldFlags.empty()) return;
+  std::vector<unsigned char>().swap(record.heldFlags);
+  std::vector<unsigned char>().swap(record.flagsWhenHeld);
 }
 
 // The cursor onto line (1-based), on the screen row it had where that fits:
@@ -127,6 +163,7 @@ void FollowEntries(const Followed& followed) {
   for (std::size_t n = 1; n <= last; ++n) {
     if (followed.selected.count(KeyOf(entries[n - 1]))) state.selectionFlags[n] = 1;
   }
+  HoldFlagsForOtherHalf(followed);
 }
 
 // The facts of the entry a listing line names: the next entries dir
@@ -464,9 +501,12 @@ std::string ProduceListing() {
   // wait asks for it.
   if (ListingStillHolds() || (!DrawingChangeAsked() && ListingLinesStillHold())) {
     state.listing.errorIsNew = false;
+    // The flags shown stand for this listing from now on.
+    DropHeldFlags(state.listing);
     return state.listing.footer;
   }
   Followed followed = WhatToFollow();
+  DropHeldFlags(state.listing);
   CloseListingFile(ActiveReader());
   std::uint64_t commandsBefore = LastCommandReport().commandNumber;
   // Watched before it is listed: a change while dir runs shows at the next pass.

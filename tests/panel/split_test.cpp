@@ -212,4 +212,34 @@ TEST(SplitScreen, TabListsAHalfAgainOnlyWhenItsFolderChanged) {
   EXPECT_TRUE(shown);
 }
 
+// Marks follow their entries in both halves: 'b' and 'c' marked on the
+// left, Tab, a file made outside that sorts before them, then "d" "j" in
+// the right half, or Tab and "d" "j" in the left: exactly 'b' and 'c' go.
+TEST(SplitScreen, MarksFollowTheirEntriesInBothHalves) {
+  for (bool backToTheLeft : {true, false}) {
+    SCOPED_TRACE(backToTheLeft ? "in the left half" : "in the right half");
+    Sandbox box;
+    for (const char* name : {"a", "b", "c", "d"}) box.File(std::string("c/work/") + name, name);
+    // ".." is line 1: b and c are lines 3 and 4.
+    box.Run({"C:\\work"}, "/{Down}{Down}{Space}{Down}{Space}{Tab}");
+    ASSERT_EQ(state.halfColumnOffset, 41);
+    box.File("c/work/aa", "nieuw");
+    if (backToTheLeft) {
+      Keys("{Tab}");  // the right half listed again, then the left
+      SCOPED_TRACE(VirtualScreenDump());
+      // Off the cursor rows (light grey, or green in the other half), dark
+      // grey is a mark; both cursors followed c.
+      for (int c0 : {0, 41}) {
+        EXPECT_EQ(HalfName(6, c0), "c");
+        for (int row = 2; row <= 7; ++row) {
+          int background = Background(row, c0 + 5);
+          if (row == 6) continue;
+          EXPECT_EQ(background == 8, HalfName(row, c0) == "b") << row << " in the half at " << c0;
+        }
+      }
+    }
+    Keys("dj");
+    EXPECT_EQ(box.List("c/work"), (std::vector<std::string>{"a", "aa", "d"}));
+  }
+}
 }  // namespace
