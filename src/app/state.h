@@ -53,6 +53,9 @@ struct ListingRecord {
   std::uint64_t commandNumber;       // LastCommandReport().commandNumber once it was made
   FileIdentity listingFile;          // the listing file as the listing wrote it (the one read from)
   std::string footer;                // the footer text it gave
+  std::string countLine;             // dir's totals as the footer took them: the count line
+  std::string freeLine;              // and the free-space line; both "" when the footer came from chkdsk
+  std::int64_t entriesRead;          // entries dir examined for the listing or its last refresh
   std::string error;                 // first line of the listing command's message, "" when none
   bool errorIsNew;                   // the listing before was of another folder or said something else
   bool incomplete;                   // the temp folder could not take the listing whole

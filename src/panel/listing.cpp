@@ -314,6 +314,7 @@ std::string MakeListing() {
   }
   seenByDir = TakeListedEntries(folderSeenByDir);
   state.listing.entriesFolder = folderSeenByDir;
+  state.listing.entriesRead = static_cast<std::int64_t>(seenByDir.size());
   CommandReport report = LastCommandReport();
   state.listing.incomplete = !listed || report.outputIncomplete;
 
@@ -335,6 +336,8 @@ std::string MakeListing() {
 
   // No totals (an unreadable folder ends in an empty line, a vanished one in
   // its volume lines): the footer shows what chkdsk says instead.
+  state.listing.countLine = haveTotals ? prevLine : "";
+  state.listing.freeLine = haveTotals ? lastLine : "";
   if (!haveTotals) return FooterFromChkdsk();
   state.footerLine = FooterFromTotals(prevLine, lastLine);
   return state.footerLine;
@@ -402,6 +405,136 @@ bool ListingStillHolds() {
 bool OrderedByContents() {
   const std::string& order = state.sortOption;
   return order == "/od" || order == "/o-d" || order == "/os" || order == "/o-s";
+}
+
+// The size a file's line shows (the size field, without its dots).
+std::int64_t SizeOnLine(const std::string& line) {
+  std::size_t from = static_cast<std::size_t>(21 + state.columnShift);
+  std::int64_t size = 0;
+  for (std::size_t i = from; i < from + 14 && i < line.size(); ++i) {
+    if (IsDigit(line[i]) && size < INT64_MAX / 10 - 9) size = size * 10 + (line[i] - '0');
+  }
+  return size;
+}
+
+// The count line with its total of bytes changed by delta, written as dir
+// writes it: grouped by the separator of its language, ending where it
+// ended. False when the line holds no such total or the new one does not fit.
+bool ChangeTotalBytes(std::string& countLine, std::int64_t delta) {
+  std::size_t end = countLine.rfind(" bytes");
+  if (end == std::string::npos) return false;
+  std::size_t start = end;
+  while (start > 0 && (IsDigit(countLine[start - 1]) || countLine[start - 1] == '.' || countLine[start - 1] == ',')) {
+    --start;
+  }
+  std::int64_t total = 0;
+  for (std::size_t i = start; i < end; ++i) {
+    if (IsDigit(countLine[i])) total = total * 10 + (countLine[i] - '0');
+  }
+  if (start == end || total + delta < 0) return false;
+  char separator = countLine.find("File(s)") != std::string::npos ? ',' : '.';
+  std::string digits = std::to_string(total + delta), figure;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) figure += separator;
+    figure += digits[i];
+  }
+  // A longer figure takes blanks in front of it, keeping one.
+  while (end - start < figure.size() && start >= 2 && countLine[start - 1] == ' ' && countLine[start - 2] == ' ') --start;
+  if (end - start < figure.size()) return false;
+  countLine.replace(start, end - start, std::string(end - start - figure.size(), ' ') + figure);
+  return true;
+}
+
+// Lists one entry of the folder again (dir of its name alone) and writes
+// its new line over its old one in the listing file, in place: the file
+// stays the record of the entries, line n entry n, for every reader. False
+// when that cannot be done for this entry (not a plain file, a name dir
+// would take as a pattern, another file by now, a line of another length);
+// the folder is then listed anew.
+bool RefreshEntry(const std::string& storedName) {
+  ListingRecord& kept = state.listing;
+  std::size_t index = kept.entries.size();
+  for (std::size_t i = 0; i < kept.entries.size(); ++i) {
+    const ListedEntry& entry = kept.entries[i];
+    if ((entry.storedName.empty() ? entry.shown : entry.storedName) != storedName) continue;
+    if (index != kept.entries.size()) return false;  // two lines for one name
+    index = i;
+  }
+  if (index == kept.entries.size()) return false;
+  std::string shown = kept.entries[index].shown;
+  std::int64_t n = static_cast<std::int64_t>(index) + 1;
+  std::vector<std::string> lines;
+  ReadListingLines(n, 1, lines);
+  if (lines.size() != 1 || shown.find_first_of("?*") != std::string::npos || EntryName(lines[0]) != shown ||
+      lines[0].find('<') != std::string::npos || n >= static_cast<std::int64_t>(kept.lineStarts.size())) {
+    return false;
+  }
+  const std::string& old = lines[0];
+  StartCollectingListedEntries();
+  RunCommand("dir /a \"" + state.currentPath + shown + "\" > " + SlotFileInCommand(RAW_LISTING_TAIL));
+  std::string folder;
+  std::vector<ListedEntry> seen = TakeListedEntries(folder);
+  kept.entriesRead += static_cast<std::int64_t>(seen.size());
+  const CommandReport& report = LastCommandReport();
+  if (report.outputIncomplete || !report.firstError.empty() || seen.size() != 1 || seen[0].shown != shown ||
+      !SameIdentity(seen[0].identity, kept.entries[index].identity)) {
+    return false;
+  }
+  std::string line, fresh;
+  int entryLines = 0;
+  TextFile* raw = OpenTextRead(SlotFilePath(RAW_LISTING_TAIL));
+  while (raw && ReadTextLine(raw, line)) {
+    if (line.empty() || line[0] == ' ') continue;
+    fresh = line;
+    ++entryLines;
+  }
+  CloseText(raw);
+  std::int64_t offset = kept.lineStarts[static_cast<std::size_t>(n - 1)];
+  std::int64_t length = kept.lineStarts[static_cast<std::size_t>(n)] - offset;
+  if (entryLines != 1 || EntryName(fresh) != shown || fresh.size() != old.size() ||
+      length != static_cast<std::int64_t>(old.size()) + 2 ||
+      !ChangeTotalBytes(kept.countLine, SizeOnLine(fresh) - SizeOnLine(old))) {
+    return false;
+  }
+  if (fresh != old && !WriteBytesAt(ListingFilePath(), offset, fresh)) return false;
+  // The piece of the file in memory shows the line as the file now does.
+  ListingReader& reader = ActiveReader();
+  if (reader.windowBytesFrom >= 0 && offset >= reader.windowBytesFrom &&
+      offset + static_cast<std::int64_t>(fresh.size()) <=
+          reader.windowBytesFrom + static_cast<std::int64_t>(reader.windowBytes.size())) {
+    reader.windowBytes.replace(static_cast<std::size_t>(offset - reader.windowBytesFrom), fresh.size(), fresh);
+  }
+  kept.entries[index] = std::move(seen[0]);
+  return true;
+}
+
+// A folder whose entries were only written to (or changed in their
+// attributes), by names the watch gave: those entries are listed again one
+// by one, the rest of the listing stands. False when the listing is to be
+// made anew instead; taken is then set when the changes were taken from
+// the watch, and the listing must be made anew at once.
+bool RefreshWrittenEntries(bool& taken) {
+  taken = false;
+  ListingRecord& kept = state.listing;
+  int slot = WatchSlot();
+  if (!ListingKeptFor() || OrderedByContents() || kept.countLine.empty() || !ListingFileUnchanged(slot)) return false;
+  std::vector<std::string> names;
+  if (!TakeWrittenEntries(slot, names)) return false;
+  std::uint64_t commandsBefore = LastCommandReport().commandNumber;
+  // Its messages land in the body, which the window covers.
+  MoveCursor(2, 1);
+  kept.entriesRead = 0;
+  bool whole = true;
+  for (const std::string& name : names) whole = whole && RefreshEntry(name);
+  kept.commandNumber = LastCommandReport().commandNumber;
+  if (state.otherListing.commandNumber == commandsBefore) state.otherListing.commandNumber = kept.commandNumber;
+  if (!whole) {
+    taken = true;  // the changes are shown only by a new listing, which comes now
+    return false;
+  }
+  WatchListingFile(slot, ListingFilePath());  // its own writes are no change
+  state.footerLine = kept.footer = FooterFromTotals(kept.countLine, kept.freeLine);
+  return true;
 }
 
 }  // namespace
@@ -496,10 +629,13 @@ bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine
 
 std::string ProduceListing() {
   if (state.splitScreen == 0) DropOtherListing();
-  // A key in a folder where entries were only written to keeps the listing
-  // (each line names the entry it named); the change is drawn when the
-  // wait asks for it.
-  if (ListingStillHolds() || (!DrawingChangeAsked() && ListingLinesStillHold())) {
+  // Entries only written to are listed again alone, their lines rewritten
+  // in place. Where that cannot be, a key keeps the listing (each line
+  // names the entry it named), and the change is drawn when the wait asks
+  // for it.
+  bool writesTaken = false;
+  if (ListingStillHolds() || RefreshWrittenEntries(writesTaken) ||
+      (!writesTaken && !DrawingChangeAsked() && ListingLinesStillHold())) {
     state.listing.errorIsNew = false;
     // The flags shown stand for this listing from now on.
     DropHeldFlags(state.listing);

@@ -2,9 +2,10 @@
 // slot's raw listing file, filters it into the listing file (line n is entry
 // n of the panel, never an empty file) and builds the footer text. While the
 // folder, the order and the half stay, no command runs and nothing changes
-// in the folder, it keeps the listing it made instead of listing again; for
-// a key it also keeps it while the folder's entries were only written to
-// (ListingLinesStillHold), until the wait asks for the change to be drawn.
+// in the folder, it keeps the listing it made instead of listing again;
+// entries that were only written to are listed again alone, their lines
+// rewritten in place (where that cannot be, a key keeps the listing while
+// ListingLinesStillHold, until the wait asks for the change to be drawn).
 //
 //     std::string footer = ProduceListing();     // 80 characters
 //     std::vector<std::string> rows;

@@ -8,6 +8,7 @@
 #include "panel/mainloop.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
+#include "platform/files/folderwatch.h"
 #include "platform/console/textcolumns.h"
 #include "viewer/columns.h"
 #include "viewer/common.h"
@@ -82,7 +83,11 @@ void LeaveViewer() {
   // The archive listing lives only while it is viewed. Only the file the
   // archive command made for this visit goes; a user's entry that has (or
   // came to have) its name is never touched.
-  if (!state.archiveListingPath.empty()) RemoveFileIfSame(state.archiveListingPath, state.archiveListingIdentity);
+  if (!state.archiveListingPath.empty()) {
+    RemoveFileIfSame(state.archiveListingPath, state.archiveListingIdentity);
+    // The watch was last read before the removal: the next look reads it.
+    ExpectWatchEvents();
+  }
   state.archiveListingPath = "";
   state.archiveListingIdentity = FileIdentity{};
 }

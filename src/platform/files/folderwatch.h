@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 inline constexpr int WATCH_SLOTS = 2;
 
@@ -39,6 +40,17 @@ bool FolderUnchanged(int slot);
 bool FolderEntriesUnchanged(int slot);
 // The slot's folder and its listing file are no longer watched.
 void StopWatching(int slot);
+
+// When every change in the slot's folder since WatchFolder (or the last
+// take) was a write or an attribute change of entries the watch can name:
+// their names in the folder (as stored, not as shown), and the folder
+// counts as unchanged again from here on. False when anything else came,
+// when nothing came, or when the names are not all known; then only a new
+// listing shows the changes.
+//
+//     std::vector<std::string> names;
+//     if (TakeWrittenEntries(0, names)) ...read those entries again...
+bool TakeWrittenEntries(int slot, std::vector<std::string>& names);
 
 // The listing file a half's listing was just written to (slot 0 or 1, as
 // the half's folder): from now on any change to it (written, truncated,

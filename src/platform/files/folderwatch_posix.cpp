@@ -43,6 +43,8 @@ constexpr std::uint32_t ABOVE_SELF_EVENTS = IN_DELETE_SELF | IN_MOVE_SELF | IN_O
 constexpr std::uint32_t ABOVE_NAME_EVENTS = ABOVE_SELF_EVENTS | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 // A folder of more links than this is listed on every pass instead.
 constexpr std::size_t MAX_LINK_WATCHES = 1000;
+// More entries written between two drawings than this are listed anew.
+constexpr std::size_t MAX_WRITTEN_NAMES = 32;
 
 // File systems whose every change inotify reports: the local ones. Network
 // and FUSE file systems change under other hands, and /proc, /sys and the
@@ -81,6 +83,12 @@ struct Slot {
   bool armed = false;        // everything that shows in the listing is watched
   bool changed = false;      // an event came since the slot was armed
   bool entriesChanged = false;  // one that was more than a write or an attribute change of an entry
+  // The entries written to or changed in their attributes since the slot
+  // was armed or they were taken, by their names in the folder; with
+  // writesUnnamed when one such change came for a name not known (a link's
+  // file, too many names).
+  std::vector<std::string> written;
+  bool writesUnnamed = false;
   std::string path;          // the folder as the panel names it
   std::string posix;         // where it led
   dev_t device = 0;          // and the folder that path led to
@@ -214,6 +222,21 @@ bool ContentsOnly(const Slot& slot, const inotify_event& event) {
   if (event.mask & ~CONTENTS) return false;
   if (!slot.watches.empty() && event.wd == slot.watches.front()) return event.len > 0;  // not the folder itself
   return Holds(slot, event.wd);
+}
+
+// A write or an attribute change of an entry, by its name in the folder.
+void NoteWritten(Slot& slot, const inotify_event& event, const char* name) {
+  bool ofTheFolder = !slot.watches.empty() && event.wd == slot.watches.front() && event.len > 0;
+  std::string entry = ofTheFolder ? name : "";
+  if (entry.empty() || (event.mask & IN_ISDIR)) {
+    slot.writesUnnamed = true;
+  } else if (std::find(slot.written.begin(), slot.written.end(), entry) == slot.written.end()) {
+    if (slot.written.size() < MAX_WRITTEN_NAMES) {
+      slot.written.push_back(entry);
+    } else {
+      slot.writesUnnamed = true;
+    }
+  }
 }
 
 // An event after which the slot's watches no longer cover what its listing
@@ -385,7 +408,11 @@ void NoteWatchEvents(const char* bytes, std::size_t count) {
       // (IN_IGNORED) sees nothing more.
       if ((event.mask & IN_Q_OVERFLOW) || Holds(slot, event.wd) || ChangesPath(slot, event, name)) {
         slot.changed = true;
-        if (!ContentsOnly(slot, event)) slot.entriesChanged = true;
+        if (!ContentsOnly(slot, event)) {
+          slot.entriesChanged = true;
+        } else {
+          NoteWritten(slot, event, name);
+        }
         if (NeedsWatchesAgain(slot, event, name)) slot.watchAgain = true;
       }
     }
@@ -407,7 +434,8 @@ void WatchFolder(int slot, const std::string& path) {
   // of a large folder again and reading it for links cost more than a tenth
   // of the new listing.
   if (StillWatches(mine, path)) {
-    mine.changed = mine.entriesChanged = false;
+    mine.changed = mine.entriesChanged = mine.writesUnnamed = false;
+    mine.written.clear();
     return;
   }
   Unwatch(slot);
@@ -441,6 +469,16 @@ bool FolderEntriesUnchanged(int slot) {
   dev_t device;
   ino_t inode;
   return Locate(mine.path, device, inode) && device == mine.device && inode == mine.inode;
+}
+
+bool TakeWrittenEntries(int slot, std::vector<std::string>& names) {
+  names.clear();
+  if (!FolderEntriesUnchanged(slot)) return false;
+  Slot& mine = watcher.slots[slot];
+  if (!mine.changed || mine.writesUnnamed || mine.written.empty()) return false;
+  names.swap(mine.written);
+  mine.changed = false;
+  return true;
 }
 
 void WatchListingFile(int slot, const std::string& path) {
