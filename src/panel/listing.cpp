@@ -281,7 +281,7 @@ bool RunListingDir() {
   TextFile* batch = OpenTextWrite(SlotFilePath(LISTING_BATCH_TAIL));
   if (batch) {
     WriteTextLine(batch, "@echo off");
-    WriteTextLine(batch, "dir /a " + state.sortOption + " \"" + state.currentPath + "\" > " +
+    WriteTextLine(batch, "dir " + ListedAttributes("") + " " + state.sortOption + " \"" + state.currentPath + "\" > " +
                              SlotFileInCommand(RAW_LISTING_TAIL));
   }
   if (!CloseText(batch)) return false;
@@ -390,8 +390,8 @@ void IndexListingFile() {
 bool ListingKeptFor() {
   const ListingRecord& kept = state.listing;
   return kept.made && !kept.incomplete && !kept.lineStarts.empty() && kept.path == state.currentPath &&
-         kept.sortOption == state.sortOption && kept.half == state.halfColumnOffset &&
-         kept.commandNumber == LastCommandReport().commandNumber;
+         kept.sortOption == state.sortOption && kept.hiddenShown == state.hiddenShown &&
+         kept.half == state.halfColumnOffset && kept.commandNumber == LastCommandReport().commandNumber;
 }
 
 // Whether the listing file still shows what listing the folder again would:
@@ -471,7 +471,10 @@ bool RefreshEntry(const std::string& storedName) {
   }
   const std::string& old = lines[0];
   StartCollectingListedEntries();
-  RunCommand("dir /a \"" + state.currentPath + shown + "\" > " + SlotFileInCommand(RAW_LISTING_TAIL));
+  // With the listing's own attribute switch: an entry hidden meanwhile is
+  // not listed, and the folder is listed anew without it.
+  RunCommand("dir " + ListedAttributes("") + " \"" + state.currentPath + shown + "\" > " +
+             SlotFileInCommand(RAW_LISTING_TAIL));
   std::string folder;
   std::vector<ListedEntry> seen = TakeListedEntries(folder);
   kept.entriesRead += static_cast<std::int64_t>(seen.size());
@@ -552,6 +555,10 @@ void DropOtherListing() {
   CloseListingFile(readers[other]);
   if (state.otherListing.made) RemoveFile(SlotFilePath(other == 0 ? LISTING_TAIL : RIGHT_LISTING_TAIL));
   state.otherListing = ListingRecord();
+}
+
+std::string ListedAttributes(const std::string& kind) {
+  return "/a" + kind + (state.hiddenShown == 1 ? "" : "-h");
 }
 
 std::string EntryName(const std::string& line) {
@@ -652,6 +659,7 @@ std::string ProduceListing() {
   kept.footer = MakeListing();
   kept.made = true;
   kept.sortOption = state.sortOption;
+  kept.hiddenShown = state.hiddenShown;
   kept.commandNumber = LastCommandReport().commandNumber;
   // The commands of this listing changed nothing the other half shows.
   if (state.otherListing.commandNumber == commandsBefore) state.otherListing.commandNumber = kept.commandNumber;
