@@ -121,16 +121,6 @@ line "copy of a 1 GiB file" "$z" "cp -a" "$c" "1.05" "$b"
 mkdir -p "$root/c/lang"
 head -c 4G /dev/zero >"$root/c/lang/lang.bin"
 sync
-# Polls for a text as wait_for does, for at most $2 seconds.
-shown_within() {  # text, seconds
-  local deadline=$(( ${EPOCHREALTIME/./} + $2 * 1000000 )) pause=1
-  while (( ${EPOCHREALTIME/./} < deadline )); do
-    pane_shows "$1" && return 0
-    pane_pause "$pause"
-    (( pause < 8 )) && pause=$(( pause * 2 ))
-  done
-  return 1
-}
 delays="" voids=0
 for _ in 1 2 3 4 5 6; do
   [ "$(echo "$delays" | wc -w)" -ge 3 ] && break
@@ -142,10 +132,10 @@ for _ in 1 2 3 4 5 6; do
   sync
   echo 3 2>/dev/null >/proc/sys/vm/drop_caches
   keys p
-  if shown_within "MB" 20; then
+  if wait_for "MB" 20; then
     stamp; t0=$STAMP
     keys Escape
-    if shown_within "Afbreken?" 5; then
+    if wait_for "Afbreken?" 5; then
       stamp; delays="$delays $(( STAMP - t0 ))"
       keys j
       wait_for "afgebroken" >/dev/null

@@ -31,6 +31,16 @@ void SplitFixture(const Sandbox& box) {
 
 std::string Down(int rows) { return Repeat("{Down}", rows); }
 
+// The keys that take the right half into sub and make the left half (in
+// C:\work) active again; sub is the screen row of "sub" at full width.
+std::string RightHalfIntoSub(Sandbox& box, int& sub) {
+  SplitFixture(box);
+  box.Run({"C:\\work"}, "");
+  sub = RowOfName("sub");
+  EXPECT_NE(sub, 0);
+  return Down(sub - 2) + "/{Tab}{Enter}{Tab}";
+}
+
 TEST(SplitScreen, SlashShowsTheFolderInBothHalvesWithTheLeftActive) {
   Sandbox box;
   SplitFixture(box);
@@ -53,12 +63,8 @@ TEST(SplitScreen, SlashShowsTheFolderInBothHalvesWithTheLeftActive) {
 
 TEST(SplitScreen, EachHalfKeepsItsFolderAndCursor) {
   Sandbox box;
-  SplitFixture(box);
-  box.Run({"C:\\work"}, "");
-  int sub = RowOfName("sub");
-  ASSERT_NE(sub, 0);
-  // Into sub in the right half, back to the left one.
-  std::string keys = Down(sub - 2) + "/{Tab}{Enter}{Tab}";
+  int sub = 0;
+  std::string keys = RightHalfIntoSub(box, sub);
   box.Run({"C:\\work"}, keys);
   SCOPED_TRACE(VirtualScreenDump());
   EXPECT_EQ(ScreenRow(1).substr(0, 18), " Map van C:\\work\\ ");
@@ -174,12 +180,8 @@ std::uint64_t Commands() { return LastCommandReport().commandNumber; }
 // folder changed or a command ran, and both halves still show what is there.
 TEST(SplitScreen, TabListsAHalfAgainOnlyWhenItsFolderChanged) {
   Sandbox box;
-  SplitFixture(box);
-  box.Run({"C:\\work"}, "");
-  int sub = RowOfName("sub");
-  ASSERT_NE(sub, 0);
-  // The right half in sub, the left half active in C:\work.
-  box.Run({"C:\\work"}, Down(sub - 2) + "/{Tab}{Enter}{Tab}");
+  int sub = 0;
+  box.Run({"C:\\work"}, RightHalfIntoSub(box, sub));
   ASSERT_EQ(state.halfColumnOffset, 0);
 
   std::uint64_t before = Commands();
