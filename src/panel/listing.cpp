@@ -57,8 +57,10 @@ std::string nameToFollow;
 
 // An entry by name and identity, as a listing line's facts give it.
 using EntryKey = std::tuple<std::string, std::uint64_t, std::uint64_t, std::int64_t>;
+// A status-change time standing in for a birth time is left out: an entry
+// written to is still the one marked.
 EntryKey KeyOf(const ListedEntry& entry) {
-  return {entry.shown, entry.identity.device, entry.identity.inode, entry.identity.birth};
+  return {entry.shown, entry.identity.device, entry.identity.inode, std::max<std::int64_t>(entry.identity.birth, 0)};
 }
 
 // What the cursor and the selection stood on before a new listing of the
