@@ -59,7 +59,7 @@ std::string Quoted(const std::string& text) {
 std::vector<std::string> SelectedListingLines() {
   std::vector<std::string> lines;
   if (FindFirstSelected() < 0) return lines;
-  TextFile* listing = OpenTextRead(SlotFilePath(LISTING_TAIL));
+  TextFile* listing = OpenTextRead(ListingFilePath());
   std::string line;
   for (int number = 1; number < MAX_SELECTION && listing && ReadTextLine(listing, line); ++number) {
     if (state.selectionFlags[number]) lines.push_back(line);

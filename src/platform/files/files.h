@@ -49,6 +49,10 @@ bool BinaryFileChanged(BinaryFile* file, const std::string& path);
 // Reads up to count bytes at offset; returns how many were read (0 past the end).
 std::size_t ReadBytesAt(BinaryFile* file, std::int64_t offset, void* buffer, std::size_t count);
 void CloseBinary(BinaryFile* file);
+// Writes bytes over the regular file at path from offset on, in place (a
+// link is not followed); never past its end, so its length stays. False
+// when not all of them could be written there.
+bool WriteBytesAt(const std::string& path, std::int64_t offset, const std::string& bytes);
 
 // Gives path the whole of text: written into a new file beside it, which
 // then takes its place, so that no reader ever finds part of it. When text

@@ -574,18 +574,29 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   // names do not fill costs no memory.
   names.text.reserve(static_cast<std::size_t>(self.st_size) + 4096);
   names.starts.reserve(static_cast<std::size_t>(self.st_size) / 16 + 64);
+  // One entry named exactly is looked up alone: the panel lists a written
+  // file again this way, and reading all the names of a large folder for it
+  // cost as much as listing the folder.
+  bool exactLooked = false;
   for (;;) {
     errno = 0;
-    dirent* item = readdir(dir);
-    if (!item) break;
-    const char* raw = item->d_name;
+    struct stat exact;
+    dirent* item = exactName ? nullptr : readdir(dir);
+    if (exactName && (exactLooked || fstatat(fd, exactName->c_str(), &exact, AT_SYMLINK_NOFOLLOW) != 0)) {
+      errno = 0;  // an entry gone meanwhile is not found, as among the names
+      break;
+    }
+    if (!exactName && !item) break;
+    exactLooked = true;
+    const char* raw = exactName ? exactName->c_str() : item->d_name;
     if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
-    if (exactName && *exactName != raw) continue;
     std::string shown = ShownName(raw);
     bool matches = exactName || MatchesPattern(pattern, shown);
     // A name the pattern leaves out is examined only to go into it with /s.
     if (!matches && !options.recurse) continue;
-    unsigned char kind = item->d_type == DT_DIR ? NAME_SAYS_DIR : item->d_type == DT_REG ? NAME_SAYS_FILE : 0;
+    unsigned char type = exactName ? (S_ISDIR(exact.st_mode) ? DT_DIR : S_ISREG(exact.st_mode) ? DT_REG : DT_UNKNOWN)
+                                   : item->d_type;
+    unsigned char kind = type == DT_DIR ? NAME_SAYS_DIR : type == DT_REG ? NAME_SAYS_FILE : 0;
     // The folders-first listing runs dir /ad and dir /a-d: an entry whose
     // directory entry already rules it out is never examined.
     if (!options.recurse && !options.allAttributes &&
