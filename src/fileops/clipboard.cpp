@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "console/pathfield.h"
 #include "app/tempfiles.h"
 #include "console/boxes.h"
 #include "console/input.h"
@@ -85,7 +86,7 @@ void DrawBox(int firstRow, int lastRow, int firstColumn, int width, int backgrou
 std::string ReadDestination() {
   SetColors(15, 2);
   MoveCursor(16, 10);
-  return InputItem();
+  return WithHomeFolder(InputItem(true));
 }
 
 std::string ParentFolderOf(const std::string& path) {

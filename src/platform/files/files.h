@@ -143,6 +143,18 @@ void RemoveAtAnyEnd(const std::string& path, const FileIdentity& identity);
 void NoLongerRemoveAtEnd(const std::string& path);
 void RemoveFilesAtEnd();
 
+// The entries of a folder (a full or relative path, "" the current folder)
+// by their shown names, each with whether it is a folder (a link to one
+// counts), in no particular order; for completing a typed path. False when
+// the folder cannot be read.
+struct FolderEntryName {
+  std::string name;
+  bool folder;
+};
+bool ListFolderNames(const std::string& folder, std::vector<FolderEntryName>& entries);
+// The user's home folder as a Windows path ("C:\home\anna"), "" when it
+// lies outside every drive or is not known.
+std::string HomeFolder();
 // The process's current folder, per drive as on Windows. ChangeFolder takes
 // a full path, a relative one, a bare drive ("D:") or "\" (the drive's root).
 bool ChangeFolder(const std::string& path);
