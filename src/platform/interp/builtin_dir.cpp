@@ -594,7 +594,9 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     bool matches = exactName || MatchesPattern(pattern, shown);
     // A name the pattern leaves out is examined only to go into it with /s.
     if (!matches && !options.recurse) continue;
-    unsigned char type = exactName ? (S_ISDIR(exact.st_mode) ? DT_DIR : S_ISREG(exact.st_mode) ? DT_REG : DT_UNKNOWN)
+    unsigned char type = exactName ? static_cast<unsigned char>(S_ISDIR(exact.st_mode)   ? DT_DIR
+                                                                : S_ISREG(exact.st_mode) ? DT_REG
+                                                                                         : DT_UNKNOWN)
                                    : item->d_type;
     unsigned char kind = type == DT_DIR ? NAME_SAYS_DIR : type == DT_REG ? NAME_SAYS_FILE : 0;
     // The folders-first listing runs dir /ad and dir /a-d: an entry whose
