@@ -57,7 +57,7 @@ struct ListingRecord {
   // What dir saw of each line's entry (its attribute bits and identity), read
   // once with the listing: entries[n - 1] for line n; a line dir did not
   // report (the way up of a folder without entries) has attributes -1.
-  std::vector<ListedEntry> entries;
+  ListedEntries entries;
   std::string entriesFolder;     // where dir read them (a POSIX folder), for their stored letters
 };
 

@@ -24,7 +24,7 @@ namespace {
 
 // What dir reported of the entries of the listing being made, in the order
 // it printed them; the filter hands each to its line.
-std::vector<ListedEntry> seenByDir;
+ListedEntries seenByDir;
 std::string folderSeenByDir;
 
 // The listing file, open for reading while its listing stands, so that
@@ -39,8 +39,16 @@ std::string nameToFollow;
 
 // An entry by name and identity, as a listing line's facts give it.
 using EntryKey = std::tuple<std::string, std::uint64_t, std::uint64_t, std::int64_t>;
-EntryKey KeyOf(const ListedEntry& entry) {
-  return {entry.shown, entry.identity.device, entry.identity.inode, entry.identity.birth};
+EntryKey KeyOf(const ListedEntries& entries, std::size_t i) {
+  FileIdentity identity = entries.Identity(i);
+  return {entries.Shown(i), identity.device, identity.inode, identity.birth};
+}
+
+// KeyOf(entries, i) == key, without making the name's string.
+bool HasKey(const ListedEntries& entries, std::size_t i, const EntryKey& key) {
+  FileIdentity identity = entries.Identity(i);
+  return identity.inode == std::get<2>(key) && identity.device == std::get<1>(key) &&
+         identity.birth == std::get<3>(key) && std::get<0>(key) == entries.Shown(i);
 }
 
 // What the cursor and the selection stood on before a new listing of the
@@ -58,16 +66,16 @@ Followed WhatToFollow() {
   followed.sameListing = kept.made && kept.path == state.currentPath && kept.sortOption == state.sortOption &&
                          kept.half == state.halfColumnOffset;
   if (!followed.sameListing) return followed;
-  const std::vector<ListedEntry>& entries = kept.entries;
+  const ListedEntries& entries = kept.entries;
   std::int64_t line = static_cast<std::int64_t>(state.cursorRow) + state.scrollOffset;
-  if (line >= 1 && line <= static_cast<std::int64_t>(entries.size())) {
+  if (line >= 1 && line <= static_cast<std::int64_t>(entries.Count())) {
     followed.onEntry = true;
-    followed.cursorEntry = KeyOf(entries[static_cast<std::size_t>(line - 1)]);
+    followed.cursorEntry = KeyOf(entries, static_cast<std::size_t>(line - 1));
   }
   if (std::memchr(state.selectionFlags, 1, sizeof state.selectionFlags)) {
-    std::size_t last = std::min(entries.size(), static_cast<std::size_t>(MAX_SELECTION - 1));
+    std::size_t last = std::min(entries.Count(), static_cast<std::size_t>(MAX_SELECTION - 1));
     for (std::size_t n = 1; n <= last; ++n) {
-      if (state.selectionFlags[n]) followed.selected.insert(KeyOf(entries[n - 1]));
+      if (state.selectionFlags[n]) followed.selected.insert(KeyOf(entries, n - 1));
     }
   }
   return followed;
@@ -94,10 +102,10 @@ void FollowEntries(const Followed& followed) {
   std::string wanted;
   wanted.swap(nameToFollow);
   if (!followed.sameListing) return;
-  const std::vector<ListedEntry>& entries = state.listing.entries;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    bool found = wanted.empty() ? followed.onEntry && KeyOf(entries[i]) == followed.cursorEntry
-                                : entries[i].shown == wanted;
+  const ListedEntries& entries = state.listing.entries;
+  for (std::size_t i = 0; i < entries.Count(); ++i) {
+    bool found = wanted.empty() ? followed.onEntry && HasKey(entries, i, followed.cursorEntry)
+                                : wanted == entries.Shown(i);
     if (found) {
       PutCursorOnLine(static_cast<std::int64_t>(i) + 1);
       break;
@@ -105,31 +113,43 @@ void FollowEntries(const Followed& followed) {
   }
   if (followed.selected.empty()) return;
   std::memset(state.selectionFlags, 0, sizeof state.selectionFlags);
-  std::size_t last = std::min(entries.size(), static_cast<std::size_t>(MAX_SELECTION - 1));
+  std::size_t last = std::min(entries.Count(), static_cast<std::size_t>(MAX_SELECTION - 1));
   for (std::size_t n = 1; n <= last; ++n) {
-    if (followed.selected.count(KeyOf(entries[n - 1]))) state.selectionFlags[n] = 1;
+    if (followed.selected.count(KeyOf(entries, n - 1))) state.selectionFlags[n] = 1;
   }
 }
 
-// The facts of the entry a listing line names: the next entries dir
-// reported, where only "." (which the listing drops) may come between.
-// A line dir did not report (the way up of a folder without entries) is
-// looked up once, here.
-ListedEntry FactsForLine(const std::string& name, std::size_t& next) {
+// Puts the facts of the entry a listing line names at entries.facts[kept]:
+// those of the next entries dir reported from next on, where only "."
+// (which the listing drops) may come between, so that the array dir made
+// becomes the listing's in place. A line dir did not report (the way up of
+// a folder without entries) is looked up once, here.
+void KeepFactsForLine(ListedEntries& entries, const std::string& name, std::size_t& kept, std::size_t& next) {
   constexpr std::size_t LOOK_AHEAD = 4;
-  for (std::size_t j = next; j < seenByDir.size() && j < next + LOOK_AHEAD; ++j) {
-    if (seenByDir[j].shown == name) {
+  std::vector<ListedFacts>& facts = entries.facts;
+  for (std::size_t j = next; j < facts.size() && j < next + LOOK_AHEAD; ++j) {
+    if (name == entries.Shown(j)) {
       next = j + 1;
-      return std::move(seenByDir[j]);
+      facts[kept++] = facts[j];
+      return;
     }
   }
-  ListedEntry facts;
-  facts.shown = name;
+  FileIdentity identity;
+  int attributes = -1;
   if (!name.empty()) {
-    facts.attributes = FindEntryAttributes(name);
-    ReadFileIdentity(name, facts.identity);
+    attributes = FindEntryAttributes(name);
+    ReadFileIdentity(name, identity);
   }
-  return facts;
+  entries.Add(name, name, identity, attributes, true);
+  ListedFacts added = facts.back();
+  facts.pop_back();
+  if (kept == next) {
+    facts.insert(facts.begin() + static_cast<std::ptrdiff_t>(kept), added);
+    ++next;
+  } else {
+    facts[kept] = added;
+  }
+  ++kept;
 }
 
 // 1-based column of the first character at or after from that is (or is
@@ -264,8 +284,7 @@ std::string MakeListing() {
 
   std::string prevLine, lastLine;
   if (!FilterRawListing(listed, prevLine, lastLine)) state.listing.incomplete = true;
-  seenByDir.clear();
-  seenByDir.shrink_to_fit();
+  seenByDir = ListedEntries();
 
   bool haveTotals = !lastLine.empty() && lastLine.find("bytes") != std::string::npos;
   // Folders first and last run dir twice; in a folder without files or
@@ -409,23 +428,26 @@ bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine
   TextFile* listing = OpenTextWrite(SlotFilePath(LISTING_TAIL));
   countLine.clear();
   freeLine.clear();
-  std::vector<ListedEntry>& entries = state.listing.entries;
-  entries.clear();
-  entries.shrink_to_fit();
-  entries.reserve(seenByDir.size() + 1);
+  // What dir reported becomes the listing's, and the lines' facts take
+  // the places of those reported in front of them.
+  ListedEntries& entries = state.listing.entries;
+  entries = std::move(seenByDir);
+  seenByDir = ListedEntries();
+  std::size_t kept = 0;
   std::size_t next = 0;
   while (raw && ReadTextLine(raw, line)) {
     countLine.swap(freeLine);
     freeLine.swap(line);
     if (freeLine.empty() || freeLine[0] == ' ' || IsDotEntry(freeLine)) continue;
     WriteTextLine(listing, freeLine);
-    entries.push_back(FactsForLine(EntryName(freeLine), next));
+    KeepFactsForLine(entries, EntryName(freeLine), kept, next);
     wroteEntry = true;
   }
   if (!wroteEntry) {
     WriteTextLine(listing, ListingLineWithoutEntries());
-    entries.push_back(FactsForLine(EntryName(ListingLineWithoutEntries()), next));
+    KeepFactsForLine(entries, EntryName(ListingLineWithoutEntries()), kept, next);
   }
+  entries.facts.resize(kept);
   CloseText(raw);
   return CloseText(listing);
 }
@@ -472,17 +494,23 @@ std::int64_t CountListingLines() {
 
 bool ListingHasLine(std::int64_t n) { return n >= 1 && n <= CountListingLines(); }
 
-const ListedEntry* ListedEntryOf(std::int64_t n) {
-  const std::vector<ListedEntry>& entries = state.listing.entries;
-  if (n < 1 || n > static_cast<std::int64_t>(entries.size()) || !ListingHasLine(n)) return nullptr;
-  return &entries[static_cast<std::size_t>(n - 1)];
+bool HasListedEntry(std::int64_t n) {
+  return n >= 1 && n <= static_cast<std::int64_t>(state.listing.entries.Count()) && ListingHasLine(n);
+}
+
+bool ListedEntryOf(std::int64_t n, ListedEntry& entry) {
+  if (!HasListedEntry(n)) return false;
+  std::size_t i = static_cast<std::size_t>(n - 1);
+  entry.shown = state.listing.entries.Shown(i);
+  entry.identity = state.listing.entries.Identity(i);
+  return true;
 }
 
 int ListedAttributesOf(std::int64_t n) {
-  if (!ListedEntryOf(n)) return -1;
-  ListedEntry& entry = state.listing.entries[static_cast<std::size_t>(n - 1)];
-  ReadListedLetters(state.listing.entriesFolder, entry);
-  return entry.attributes;
+  if (!HasListedEntry(n)) return -1;
+  std::size_t i = static_cast<std::size_t>(n - 1);
+  ReadListedLetters(state.listing.entriesFolder, state.listing.entries, i);
+  return state.listing.entries.Attributes(i);
 }
 
 void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& lines) {

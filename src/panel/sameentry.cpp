@@ -61,8 +61,8 @@ std::vector<ShownEntry> ShownEntries() {
   std::int64_t lines = CountListingLines();
   for (std::int64_t n = 1; n < MAX_SELECTION && n <= lines; ++n) {
     if (!state.selectionFlags[n]) continue;
-    const ListedEntry* entry = ListedEntryOf(n);
-    if (entry && IsNamedEntry(entry->shown)) shown.push_back({entry->shown, entry->identity});
+    ListedEntry entry;
+    if (ListedEntryOf(n, entry) && IsNamedEntry(entry.shown)) shown.push_back({entry.shown, entry.identity});
   }
   return shown;
 }
@@ -83,9 +83,9 @@ bool SelectionUnchanged() {
   std::int64_t lines = CountListingLines();
   for (std::int64_t n = 1; n < MAX_SELECTION && n <= lines; ++n) {
     if (!state.selectionFlags[n]) continue;
-    const ListedEntry* entry = ListedEntryOf(n);
-    if (!entry || !IsNamedEntry(entry->shown)) continue;
-    if (!StillThere(state.currentPath + entry->shown, entry->identity)) {
+    ListedEntry entry;
+    if (!ListedEntryOf(n, entry) || !IsNamedEntry(entry.shown)) continue;
+    if (!StillThere(state.currentPath + entry.shown, entry.identity)) {
       SayEntryGone();
       return false;
     }
@@ -111,8 +111,8 @@ void KeepSelectionIdentitiesForClipboard() {
   std::int64_t lines = CountListingLines();
   for (std::int64_t n = 1; n < MAX_SELECTION && n <= lines; ++n) {
     if (!state.selectionFlags[n]) continue;
-    const ListedEntry* entry = ListedEntryOf(n);
-    if (entry && IsNamedEntry(entry->shown)) state.clipboardIdentities.push_back(entry->identity);
+    ListedEntry entry;
+    if (ListedEntryOf(n, entry) && IsNamedEntry(entry.shown)) state.clipboardIdentities.push_back(entry.identity);
   }
 }
 

@@ -54,6 +54,7 @@ struct Entry {
   dev_t device;        // the entry itself, a link not followed; inode 0 when
   ino_t inode;         // it could not be examined
   std::int64_t birth;  // its birth time while the panel collects, else 0
+  std::uint32_t nameAt;  // while the panel collects: where its shown name stands in the folder's name text
 };
 
 struct SortKey {
@@ -268,12 +269,20 @@ const char* StoredAt(const std::string& text, std::uint32_t start) {
   return *stored ? stored : shown;
 }
 
-void AddName(NameList& names, const char* stored, const std::string& shown, unsigned char flags) {
-  names.starts.push_back(static_cast<std::uint32_t>(names.text.size()));
+// Puts a name's text in: its flags byte, the shown name and the stored one
+// (none when the same); returns where the shown name starts.
+std::uint32_t NameText(NameList& names, const char* stored, const std::string& shown, unsigned char flags = 0) {
   names.text += static_cast<char>(flags);
+  std::uint32_t at = static_cast<std::uint32_t>(names.text.size());
   names.text.append(shown).push_back('\0');
   if (shown != stored) names.text += stored;
   names.text.push_back('\0');
+  return at;
+}
+
+void AddName(NameList& names, const char* stored, const std::string& shown, unsigned char flags) {
+  names.starts.push_back(static_cast<std::uint32_t>(names.text.size()));
+  NameText(names, stored, shown, flags);
 }
 
 // Case-blind as CompareNames, on zero-ended text, with the fold table.
@@ -377,29 +386,30 @@ struct Listing {
 
 // The panel's collection of listed entries (listedentries.h).
 bool collecting = false;
-std::vector<ListedEntry> collected;
+ListedEntries collected;
 std::string collectedFolder;  // the POSIX folder they were listed in
 
 bool HiddenByName(const std::string& name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
 
 // The facts of one entry as dir prints it, with the bits that reading its
 // attributes on its own would give, but for the stored letters.
+// Its names are those at entry.nameAt in the text of the folder's names,
+// which becomes the collection's pool when the folder is done.
 void KeepListedEntry(const Listing& listing, const Entry& entry) {
-  ListedEntry kept;
-  kept.shown = entry.shown;
-  if (entry.name != entry.shown) kept.storedName = entry.name;
+  ListedFacts kept = {};
+  kept.name = entry.nameAt;
   if (entry.inode != 0) {
-    kept.identity.device = static_cast<std::uint64_t>(entry.device);
-    kept.identity.inode = static_cast<std::uint64_t>(entry.inode);
-    kept.identity.birth = entry.birth;
+    kept.inode = static_cast<std::uint64_t>(entry.inode);
+    kept.birth = entry.birth;
+    kept.device = collected.DeviceIndex(static_cast<std::uint64_t>(entry.device));
     const std::string& own = entry.name == "." ? listing.ownName : entry.name == ".." ? listing.parentName : entry.name;
     int bits = entry.folder ? ATTR_FOLDER : 0;
     if (HiddenByName(own)) bits |= ATTR_HIDDEN;
     if (!entry.writable) bits |= ATTR_READ_ONLY;
-    kept.attributes = bits;
-    kept.lettersRead = false;
+    kept.attributes = static_cast<std::uint8_t>(bits);
+    kept.flags = LISTED_KNOWN;
   }
-  collected.push_back(std::move(kept));
+  collected.facts.push_back(kept);
 }
 
 // Whether an entry's stored letters decide if it is listed.
@@ -445,6 +455,7 @@ void FillEntry(Entry& entry, const char* name, const char* shown, const struct s
   entry.device = st.st_dev;
   entry.inode = st.st_ino;
   entry.birth = 0;
+  entry.nameAt = 0;
   entry.listed = true;
   entry.order = 0;
 }
@@ -592,11 +603,18 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   std::size_t blockStart = out.size();
   if (!options.bare) AppendFolderHeading(out, windows);
   std::string prefix = EntryPrefix(options, fd, posix, self);
-  if (collecting && !options.recurse && !options.bare) {
+  bool collectingHere = collecting && !options.recurse && !options.bare;
+  std::size_t keptBefore = collected.facts.size();
+  if (collectingHere) {
     collectedFolder = posix;
     listing.ownName = BaseName(posix);
     listing.parentName = BaseName(ParentPath(posix));
   }
+  NameList names;
+  // The folder's size is about what its names take, and a reservation the
+  // names do not fill costs no memory.
+  names.text.reserve(static_cast<std::size_t>(self.st_size) + 4096);
+  names.starts.reserve(static_cast<std::size_t>(self.st_size) / 16 + 64);
   // Unsorted and by name the names alone are put in order before any entry
   // is examined, with "." and ".." first; other orders sort whole entries.
   bool byName = options.sort.empty() ||
@@ -611,6 +629,7 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     Entry dots[2] = {MakeEntry(".", self, false), MakeEntry("..", parent, false)};
     for (Entry& dot : dots) {
       if (!Wanted(options, prefix, dot, dot.name == "." ? self.st_mode : parent.st_mode)) continue;
+      if (collectingHere) dot.nameAt = NameText(names, dot.name.c_str(), dot.name);
       if (sorted) {
         entries.push_back(dot);
       } else {
@@ -618,11 +637,6 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
       }
     }
   }
-  NameList names;
-  // The folder's size is about what its names take, and a reservation the
-  // names do not fill costs no memory.
-  names.text.reserve(static_cast<std::size_t>(self.st_size) + 4096);
-  names.starts.reserve(static_cast<std::size_t>(self.st_size) / 16 + 64);
   for (;;) {
     errno = 0;
     dirent* item = readdir(dir);
@@ -646,6 +660,9 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   }
   if (errno != 0) InterpError(windows + " - " + ErrorText(errno));
   if (byName) SortNames(names);
+  // The kept entries' array is made at its final size: one growing by
+  // doubling held its old copy too when it grew.
+  if (collectingHere) collected.facts.reserve(collected.facts.size() + names.starts.size() + 2);
   // A tree is walked name by name, so that a stop comes between two.
   bool examineAhead = !options.recurse && names.starts.size() >= SHARED_EXAMINING_NAMES;
   std::vector<Examined> examined;
@@ -685,6 +702,7 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     current.device = ownDevice;
     current.inode = ownInode;
     current.birth = birth;
+    current.nameAt = names.starts[i] + 1;
     if (options.recurse && !S_ISDIR(st.st_mode)) WorkCounted(static_cast<std::uint64_t>(st.st_size));
     current.order = order++;
     current.listed = (NameFlags(names, i) & NAME_MATCHES) && Wanted(options, prefix, current, st.st_mode);
@@ -697,6 +715,23 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     for (const Entry& entry : entries) {
       if (entry.listed) EmitEntry(listing, entry, windows, driveRoot, block);
     }
+  }
+  if (collectingHere) {
+    // The folder's names become the pool, moved: the smaller of the two
+    // texts (a listing in two runs has one per run) is the one copied.
+    std::vector<ListedFacts>& facts = collected.facts;
+    if (names.text.size() < collected.names.size()) {
+      std::uint32_t base = static_cast<std::uint32_t>(collected.names.size());
+      collected.names += names.text;
+      for (std::size_t i = keptBefore; i < facts.size(); ++i) facts[i].name += base;
+    } else {
+      std::uint32_t base = static_cast<std::uint32_t>(names.text.size());
+      names.text += collected.names;
+      collected.names.swap(names.text);
+      for (std::size_t i = 0; i < keptBefore; ++i) facts[i].name += base;
+    }
+    names.starts.clear();
+    names.starts.shrink_to_fit();
   }
   bool any = block.files + block.folders > 0;
   if (options.recurse && !any) {
@@ -823,25 +858,76 @@ int BuiltinDir(const std::vector<Word>& args, const std::string&, std::string& o
 }
 
 void StartCollectingListedEntries() {
-  collected.clear();
+  collected = ListedEntries();
   collecting = true;
 }
 
-std::vector<ListedEntry> TakeListedEntries(std::string& folder) {
+ListedEntries TakeListedEntries(std::string& folder) {
   collecting = false;
   folder.swap(collectedFolder);
   collectedFolder.clear();
-  std::vector<ListedEntry> taken;
-  taken.swap(collected);
+  ListedEntries taken;
+  std::swap(taken, collected);
   return taken;
 }
 
-void ReadListedLetters(const std::string& folder, ListedEntry& entry) {
-  if (entry.lettersRead) return;
-  entry.lettersRead = true;
-  const std::string& name = entry.storedName.empty() ? entry.shown : entry.storedName;
-  bool folderEntry = (entry.attributes & ATTR_FOLDER) != 0;
-  entry.attributes |= StoredAttributes(JoinPath(folder, name), folderEntry ? 0 : ATTR_ARCHIVE);
+const char* ListedEntries::Stored(std::size_t i) const {
+  const char* shown = Shown(i);
+  const char* stored = shown + std::strlen(shown) + 1;
+  return *stored ? stored : shown;
+}
+
+FileIdentity ListedEntries::Identity(std::size_t i) const {
+  const ListedFacts& one = facts[i];
+  FileIdentity identity;
+  if (one.inode == 0) return identity;
+  identity.device = devices[one.device];
+  identity.inode = one.inode;
+  identity.birth = one.birth;
+  return identity;
+}
+
+int ListedEntries::Attributes(std::size_t i) const {
+  return (facts[i].flags & LISTED_KNOWN) ? facts[i].attributes : -1;
+}
+
+std::uint16_t ListedEntries::DeviceIndex(std::uint64_t device) {
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    if (devices[i] == device) return static_cast<std::uint16_t>(i);
+  }
+  // A folder with more mounts in it than the table can tell apart lists
+  // the rest under the last one.
+  if (devices.size() > UINT16_MAX) return UINT16_MAX;
+  devices.push_back(device);
+  return static_cast<std::uint16_t>(devices.size() - 1);
+}
+
+void ListedEntries::Add(const std::string& shown, const std::string& stored, const FileIdentity& identity,
+                        int attributes, bool lettersRead) {
+  ListedFacts one = {};
+  one.name = static_cast<std::uint32_t>(names.size());
+  names.append(shown).push_back('\0');
+  if (stored != shown) names.append(stored);
+  names.push_back('\0');
+  if (identity.inode != 0) {
+    one.inode = identity.inode;
+    one.birth = identity.birth;
+    one.device = DeviceIndex(identity.device);
+  }
+  if (attributes >= 0) {
+    one.attributes = static_cast<std::uint8_t>(attributes);
+    one.flags = LISTED_KNOWN | (lettersRead ? LISTED_LETTERS_READ : 0);
+  }
+  facts.push_back(one);
+}
+
+void ReadListedLetters(const std::string& folder, ListedEntries& entries, std::size_t i) {
+  ListedFacts& one = entries.facts[i];
+  if (!(one.flags & LISTED_KNOWN) || (one.flags & LISTED_LETTERS_READ)) return;
+  one.flags |= LISTED_LETTERS_READ;
+  bool folderEntry = (one.attributes & ATTR_FOLDER) != 0;
+  one.attributes = static_cast<std::uint8_t>(
+      one.attributes | StoredAttributes(JoinPath(folder, entries.Stored(i)), folderEntry ? 0 : ATTR_ARCHIVE));
 }
 
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
