@@ -330,7 +330,7 @@ BinaryFile* ListingFile() {
 // stands (a listing the temp folder could not take whole holds less than was
 // written to it).
 void IndexListingFile() {
-  std::vector<std::int64_t>& starts = state.listing.lineStarts;
+  std::vector<std::uint32_t>& starts = state.listing.lineStarts;
   BinaryFile* file = ListingFile();
   // Room for lines of 40 bytes (a dir line is longer) in one piece: a
   // growing index would hold its old copies too.
@@ -338,15 +338,18 @@ void IndexListingFile() {
   starts.shrink_to_fit();
   starts.reserve(static_cast<std::size_t>(BinaryFileSize(file) / 40 + 2));
   starts.push_back(0);
+  // Four bytes a line: a listing file of 4 GiB would take some 80 million
+  // entries; lines past that much are not shown.
   std::vector<char> buffer(1 << 16);
+  const std::int64_t limit = UINT32_MAX;
   std::int64_t offset = 0;
-  while (std::size_t got = ReadBytesAt(file, offset, buffer.data(), buffer.size())) {
+  while (std::size_t got = ReadBytesAt(file, offset, buffer.data(), std::min<std::int64_t>(buffer.size(), limit - offset))) {
     for (std::size_t i = 0; i < got; ++i) {
-      if (buffer[i] == '\n') starts.push_back(offset + static_cast<std::int64_t>(i) + 1);
+      if (buffer[i] == '\n') starts.push_back(static_cast<std::uint32_t>(offset + static_cast<std::int64_t>(i) + 1));
     }
     offset += static_cast<std::int64_t>(got);
   }
-  if (offset > starts.back()) starts.push_back(offset);  // a last line without its line end
+  if (offset > starts.back()) starts.push_back(static_cast<std::uint32_t>(offset));  // a last line without its line end
 }
 
 // The listing kept is of the folder, order and half shown, whole, and no
@@ -519,7 +522,7 @@ void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& l
     lines.clear();
     return;
   }
-  const std::vector<std::int64_t>& starts = state.listing.lineStarts;
+  const std::vector<std::uint32_t>& starts = state.listing.lineStarts;
   std::int64_t from = starts[static_cast<std::size_t>(first - 1)];
   std::int64_t to = starts[static_cast<std::size_t>(last)];
   BinaryFile* file = ListingFile();  // a listing file opened anew forgets the piece read
@@ -527,7 +530,7 @@ void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& l
       to > windowBytesFrom + static_cast<std::int64_t>(windowBytes.size())) {
     // A piece around the window, most of it below (the usual way is down).
     std::int64_t pieceFrom = std::max<std::int64_t>(0, from - WINDOW_READ_BYTES / 4);
-    std::int64_t pieceTo = std::min(starts.back(), std::max(to, pieceFrom + WINDOW_READ_BYTES));
+    std::int64_t pieceTo = std::min<std::int64_t>(starts.back(), std::max(to, pieceFrom + WINDOW_READ_BYTES));
     windowBytes.resize(static_cast<std::size_t>(pieceTo - pieceFrom));
     windowBytes.resize(ReadBytesAt(file, pieceFrom, windowBytes.data(), windowBytes.size()));
     windowBytesFrom = pieceFrom;
