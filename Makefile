@@ -15,7 +15,7 @@ PROGRAMS = zavro zavro-cmd
 # tools). `make test` installs what is missing when it runs as root with
 # apt-get; otherwise those tests skip with a message.
 TEST_TOOLS = 7za:p7zip-full unrar:unrar-free bsdtar:libarchive-tools zsh:zsh fish:fish \
-             scdoc:scdoc man:man-db groff:groff-base tmux:tmux
+             scdoc:scdoc man:man-db groff:groff-base tmux:tmux trash-restore:trash-cli
 
 .PHONY: all run test deps bench asan fuzz clean install uninstall
 

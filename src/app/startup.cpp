@@ -211,6 +211,7 @@ void StartUp(const std::vector<std::string>& args) {
   state.cursorRow = 1;
   state.scrollOffset = 0;
   state.sortOption = "";
+  state.hiddenShown = 1;
   state.wrapLines = 0;
   state.hexView = 0;
   state.queuedKeyCount = 0;

@@ -46,6 +46,7 @@ struct ListingRecord {
   bool made;                         // the listing files hold the listing described here
   std::string path;                  // the folder listed
   std::string sortOption;            // the order it was listed in
+  int hiddenShown;                   // hiddenShown when it was listed
   int half;                          // halfColumnOffset of the half it was listed for
   std::uint64_t commandNumber;       // LastCommandReport().commandNumber once it was made
   FileIdentity listingFile;          // the listing file as the listing wrote it (the one read from)
@@ -95,6 +96,7 @@ struct ProgramState {
   KeyCode keyQueue[KEY_QUEUE_SIZE];  // keys played back by ReadKey, highest index first
   int queuedKeyCount;             // keys waiting in keyQueue; 101 marks the archive's Enter
   std::string sortOption;         // dir sort switch, "" for unsorted
+  int hiddenShown;                // 1: entries with the H letter (dot names too) are listed; '.' switches
   std::string headerLine;         // the 80-column text on row 1
   std::string footerLine;         // the 80-column footer built from the dir totals
   std::string chkdskPath;         // folder whose free space chkdsk last reported

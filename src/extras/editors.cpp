@@ -97,6 +97,7 @@ std::string ListingName(int n) {
 // currentLine, which names the listing until then. A folder shown that
 // takes no file (read-only) has the listing in the temp folder, opened at
 // once by its full path.
+// The lister's command and the name: "7za l", "bsdtar -tvf".
 void ListArchive(const std::string& lister, const std::string& name) {
   std::string listing = FirstFreeName(ListingName);
   bool inTemp = listing.empty() || !FileCanBeMade(state.currentPath + listing);
@@ -104,7 +105,7 @@ void ListArchive(const std::string& lister, const std::string& name) {
   if (inTemp) listing = FirstFreeName(ListingName, folder);
   if (listing.empty()) return;
   std::string path = folder + listing;
-  RunKeepingMessage(lister + " l \"" + state.currentPath + name + "\">" +
+  RunKeepingMessage(lister + " \"" + state.currentPath + name + "\">" +
                     (inTemp ? SharedFileInCommand(listing) : listing));
   // Only a file the redirection made is recorded; the viewer removes that
   // one and nothing else when it closes.
@@ -129,6 +130,33 @@ void ListArchive(const std::string& lister, const std::string& name) {
   state.keyQueue[0] = KEY_ENTER;
   state.queuedKeyCount = 101;
   state.currentLine = std::string(static_cast<std::size_t>(state.nameColumn - 1), ' ') + listing;
+}
+
+// The archives 'u' lists, by the end of their names (in any letter case),
+// and who lists them: the RAR and ZIP listers of the settings file, the ZIP
+// lister also for what 7-Zip reads whole (a 7z archive, a lone gzip file),
+// and bsdtar for tar archives, compressed or not, which 7-Zip would only
+// unpack one layer of.
+struct ArchiveKind {
+  const char* ending;
+  int lister;  // 0: the RAR lister, 1: the ZIP lister, 2: bsdtar
+};
+constexpr ArchiveKind ARCHIVE_KINDS[] = {
+    {".rar", 0},     {".zip", 1},     {".7z", 1},       {".tar", 2},     {".tgz", 2},      {".tar.gz", 2},
+    {".tar.xz", 2},  {".txz", 2},     {".tar.zst", 2},  {".tzst", 2},    {".tar.bz2", 2},  {".tbz2", 2},
+    {".gz", 1},
+};
+
+// The listing command for an entry's name, "" for an entry 'u' starts.
+std::string ListerFor(const std::string& name) {
+  std::string lower = Lower(name);
+  for (const ArchiveKind& kind : ARCHIVE_KINDS) {
+    if (!lower.ends_with(kind.ending)) continue;
+    if (kind.lister == 0) return state.helpers.rarTool + " l";
+    if (kind.lister == 1) return state.helpers.zipTool + " l";
+    return "bsdtar -tvf";
+  }
+  return "";
 }
 
 // A file whose name holds "&" or a blank is started from a copy whose name
@@ -181,11 +209,9 @@ void ArchiveCommand() {
   // listing: the message stays on the header row until the next key.
   ForgetCommandMessage();
   RemoveStartCopy();
-  std::string lower = Lower(name);
-  if (lower.ends_with(".rar")) {
-    ListArchive(state.helpers.rarTool, name);
-  } else if (lower.ends_with(".zip")) {
-    ListArchive(state.helpers.zipTool, name);
+  std::string lister = ListerFor(name);
+  if (!lister.empty()) {
+    ListArchive(lister, name);
   } else {
     StartEntry(name, IsFolderLine(state.currentLine));
   }

@@ -28,15 +28,31 @@ int CentredColumn(int length) {
   return 11 + half;
 }
 
+// With ZAVRO_TRASH=1 entries go to the user's trash instead; the trash an
+// entry went to, for the header.
+bool TrashWanted() { return GetEnv("ZAVRO_TRASH") == "1"; }
+std::string trashUsed;
+
 void DeleteEntry(const std::string& name, bool folder) {
   if (name.empty() || name == "." || name == "..") return;
+  // A read-only file stays in the trash's way too, as it does a removal's,
+  // so that the setting never changes which entries go.
+  int attributes = folder ? -1 : FindEntryAttributes(name);
+  if (TrashWanted() && !(attributes >= 0 && (attributes & READ_ONLY) != 0)) {
+    std::string trash;
+    if (MoveToTrash(name, trash)) {
+      trashUsed = trash;
+    } else if (FindEntryAttributes(name) >= 0 || FileExists(name)) {
+      KeepMessage(name + " - kan niet naar de prullenbak; niets gewist.");
+    }
+    return;
+  }
   if (folder) {
     RunKeepingMessage("rd /s /q " + Quoted(name));
   } else {
     // A read-only file stays, as the system refuses to delete it, and so
     // does one the program cannot name ("nul"): either says so. An entry
     // that is gone (-1) is passed over.
-    int attributes = FindEntryAttributes(name);
     bool refused = attributes >= 0 && (attributes & READ_ONLY) != 0;
     if (!refused && attributes >= 0) refused = !RemoveFile(name);
     if (!refused && attributes < 0 && FileExists(name)) refused = true;
@@ -60,6 +76,7 @@ void DeleteCommand() {
     PutAt(8, CentredColumn(TextColumns(shown)), shown, 4);
   }
   PutAt(10, 34, "wissen? (j/n)", 4);
+  trashUsed.clear();
   KeyCode answer = WaitKey();
   // What was asked about is still what goes, or nothing does.
   if ((answer == "j" || answer == "J") && (selection ? SelectionUnchanged() : CursorEntryUnchanged())) {
@@ -82,5 +99,6 @@ void DeleteCommand() {
   }
   state.currentKey = KeyCode(2, ' ');
   QueueBothHalves();
+  if (!trashUsed.empty()) KeepMessage("Naar de prullenbak: " + trashUsed);
   ShowCommandMessage();
 }

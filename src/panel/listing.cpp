@@ -246,7 +246,7 @@ bool RunListingDir() {
   TextFile* batch = OpenTextWrite(SlotFilePath(LISTING_BATCH_TAIL));
   if (batch) {
     WriteTextLine(batch, "@echo off");
-    WriteTextLine(batch, "dir /a " + state.sortOption + " \"" + state.currentPath + "\" > " +
+    WriteTextLine(batch, "dir " + ListedAttributes("") + " " + state.sortOption + " \"" + state.currentPath + "\" > " +
                              SlotFileInCommand(RAW_LISTING_TAIL));
   }
   if (!CloseText(batch)) return false;
@@ -357,8 +357,8 @@ void IndexListingFile() {
 bool ListingKeptFor() {
   const ListingRecord& kept = state.listing;
   return kept.made && !kept.incomplete && !kept.lineStarts.empty() && kept.path == state.currentPath &&
-         kept.sortOption == state.sortOption && kept.half == state.halfColumnOffset &&
-         kept.commandNumber == LastCommandReport().commandNumber;
+         kept.sortOption == state.sortOption && kept.hiddenShown == state.hiddenShown &&
+         kept.half == state.halfColumnOffset && kept.commandNumber == LastCommandReport().commandNumber;
 }
 
 // The watch slot of the active half.
@@ -378,6 +378,10 @@ bool OrderedByContents() {
 }
 
 }  // namespace
+
+std::string ListedAttributes(const std::string& kind) {
+  return "/a" + kind + (state.hiddenShown == 1 ? "" : "-h");
+}
 
 std::string EntryName(const std::string& line) {
   std::size_t from = static_cast<std::size_t>(state.nameColumn - 1);
@@ -472,6 +476,7 @@ std::string ProduceListing() {
   kept.footer = MakeListing();
   kept.made = true;
   kept.sortOption = state.sortOption;
+  kept.hiddenShown = state.hiddenShown;
   kept.half = state.halfColumnOffset;
   kept.commandNumber = LastCommandReport().commandNumber;
   ReadFileIdentity(SlotFilePath(LISTING_TAIL), kept.listingFile);

@@ -45,6 +45,10 @@ bool ListingLinesStillHold();
 // first entry pasted); a path is ignored.
 void FollowNameAtNextListing(const std::string& name);
 
+// The attribute switch of the listing's dir lines for entries of a kind
+// ("" every kind, "d" folders, "-d" files): "/a", "/ad", "/a-d", with "-h"
+// added while hidden entries are left out.
+std::string ListedAttributes(const std::string& kind);
 // The text of line from state.nameColumn to its end ("" when shorter).
 std::string EntryName(const std::string& line);
 bool IsFolderLine(const std::string& line);

@@ -15,6 +15,7 @@
 #include "panel/follow.h"
 #include "panel/jumpname.h"
 #include "panel/listing.h"
+#include "panel/markpattern.h"
 #include "panel/sameentry.h"
 #include "panel/sort.h"
 #include "panel/split.h"
@@ -82,6 +83,12 @@ void KeepCursorInWindow() {
 // two Tabs draw both halves at the new height, unless keys are waiting.
 void RedrawBothHalves() {
   if (state.queuedKeyCount == 0) QueueBothHalves();
+}
+
+// '.': hidden entries left out or listed again, in both halves at once.
+void ToggleHiddenEntries() {
+  state.hiddenShown = 1 - state.hiddenShown;
+  if (state.splitScreen == 1) RedrawBothHalves();
 }
 
 void HandleShiftSelection() {
@@ -196,12 +203,16 @@ bool OnFileNotParent() { return OnEntryNotParent() && !IsFolderLine(state.curren
 // Each test sees currentKey as the routines before it left it.
 void HandleCharacterKey() {
   if (state.currentKey == " " && OnEntryNotParent()) ToggleSelection(CursorLine());
+  if (state.currentKey == "+") MarkByPattern();
+  if (state.currentKey == "-") UnmarkByPattern();
+  if (state.currentKey == "*") InvertFileMarks();
   if (IsSlotDigit(state.currentKey)) ReopenViewedFile();
   if (state.currentKey == KEY_ENTER && OnEntry()) HandleEnter();
   if (KeyIsLetter('x')) ChangeFolder(state.currentPath);
   if (KeyIsLetter('s')) SortPrompt();
   if (KeyIsLetter('w')) state.wrapLines = 1 - state.wrapLines;
   if (KeyIsLetter('h')) state.hexView = 1 - state.hexView;
+  if (state.currentKey == ".") ToggleHiddenEntries();
   if (state.currentKey == "\\") ChangeDrivePath();
   if (state.currentKey == "=" && OnEntryNotParent() && state.splitScreen == 1) CopyToOtherHalf();
   if (KeyIsLetter('r') && OnEntryNotParent()) RenameCommand();

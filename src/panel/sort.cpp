@@ -5,6 +5,7 @@
 
 #include "app/state.h"
 #include "app/tempfiles.h"
+#include "panel/listing.h"
 #include "panel/totals.h"
 #include "platform/interp/command.h"
 #include "platform/console/console.h"
@@ -94,7 +95,7 @@ void WriteFoldersFirstListing() {
 }
 
 void ProduceFoldersFirst() {
-  RunTwoDirs("dir /ad", "dir /a-d");
+  RunTwoDirs("dir " + ListedAttributes("d"), "dir " + ListedAttributes("-d"));
   TextFile* in = OpenTextRead(SlotFilePath(FOLDERS_FIRST_TAIL));
   TextFile* out = OpenTextWrite(SlotFilePath(RAW_LISTING_TAIL));
   // The folders' listing up to its folder-count line; its own file count
@@ -132,7 +133,7 @@ void ProduceFoldersFirst() {
 }
 
 void ProduceFoldersLast() {
-  RunTwoDirs("dir/o-n /a-d", "dir/o-n /ad");
+  RunTwoDirs("dir/o-n " + ListedAttributes("-d"), "dir/o-n " + ListedAttributes("d"));
   TextFile* in = OpenTextRead(SlotFilePath(FOLDERS_FIRST_TAIL));
   TextFile* out = OpenTextWrite(SlotFilePath(RAW_LISTING_TAIL));
   // Five header lines come before the first entry. When the sixth line

@@ -30,6 +30,34 @@ bool ScreenShows(const std::string& text) {
 // The archives of the tests, each holding hallo.txt; "" when it cannot be
 // made or listed here (the reason goes to skipped).
 std::string MakeArchive(const Sandbox& box, const std::string& name, std::string& skipped) {
+  // The other kinds are made by the tool that lists them: 7-Zip's own and a
+  // lone gzip file by 7za, the tar family by bsdtar (which picks the
+  // compression by the name).
+  struct Maker {
+    const char* name;
+    const char* tool;
+    const char* command;  // run in the folder of hallo.txt; ARCHIVE is the archive's path
+  };
+  const Maker makers[] = {
+      {"a.7z", "7za", "7za a ARCHIVE hallo.txt"},   {"hallo.txt.gz", "gzip", "gzip -c hallo.txt > ARCHIVE"},
+      {"a.tar", "bsdtar", "bsdtar -cf ARCHIVE hallo.txt"}, {"a.tar.gz", "bsdtar", "bsdtar -czf ARCHIVE hallo.txt"},
+      {"a.TGZ", "bsdtar", "bsdtar -czf ARCHIVE hallo.txt"}, {"a.tar.xz", "bsdtar", "bsdtar -cJf ARCHIVE hallo.txt"},
+      {"a.tar.zst", "bsdtar", "bsdtar --zstd -cf ARCHIVE hallo.txt"},
+      {"a.tar.bz2", "bsdtar", "bsdtar -cjf ARCHIVE hallo.txt"},
+  };
+  for (const Maker& maker : makers) {
+    if (name != maker.name) continue;
+    if (!Installed(maker.tool) || (std::string(maker.tool) == "gzip" && !Installed("7za"))) {
+      skipped += std::string(maker.tool) + " or its lister is not installed: the " + name + " case is skipped. ";
+      return "";
+    }
+    box.File("inhoud/hallo.txt", "hallo wereld\r\n");
+    box.Folder("c/work");
+    std::string command = maker.command;
+    command.replace(command.find("ARCHIVE"), 7, "'" + box.Path("c/work/" + name) + "'");
+    ShellOutput("cd '" + box.Path("inhoud") + "' && " + command + " >/dev/null 2>&1");
+    return name;
+  }
   if (name.ends_with(".ZIP")) {
     if (!Installed("7za")) {
       skipped += "7za is not installed: the ZIP case is skipped. ";
@@ -50,7 +78,8 @@ std::string MakeArchive(const Sandbox& box, const std::string& name, std::string
 
 TEST(Archives, TheListingOpensInTheViewerAndGoesWithIt) {
   std::string skipped;
-  for (const char* archive : {"A.ZIP", "a.rar"}) {
+  for (const char* archive : {"A.ZIP", "a.rar", "a.7z", "hallo.txt.gz", "a.tar", "a.tar.gz", "a.TGZ", "a.tar.xz",
+                              "a.tar.zst", "a.tar.bz2"}) {
     SCOPED_TRACE(archive);
     Sandbox box;
     StandIns programs(box);

@@ -48,6 +48,12 @@ bool ReplaceFile(const std::string& path, const std::string& text);
 
 bool FileExists(const std::string& path);  // any kind of entry
 bool RemoveFile(const std::string& path);
+// Moves an entry (a file, or a folder with its tree) into the user's trash,
+// where the desktop's tools can put it back; it never leaves its file
+// system, so it moves at once whatever its size. shownTrash is the trash
+// folder it went to (a Windows path where it lies on a drive). False with
+// nothing moved when no trash can take it.
+bool MoveToTrash(const std::string& path, std::string& shownTrash);
 // Never replaces an existing entry. A new name Windows forbids (* ? " < >
 // | : or a control character) is refused, so that no entry can come to
 // show like a neighbour; a typed name that shows like the entry itself
