@@ -469,6 +469,9 @@ std::string ProduceListing() {
     return state.listing.footer;
   }
   Followed followed = WhatToFollow();
+  // The old listing's facts go before dir collects the new ones: in a
+  // folder of a million entries both together were twice the memory.
+  state.listing.entries = ListedEntries();
   CloseListingFile();
   // Watched before it is listed: a change while dir runs shows at the next pass.
   WatchFolder(WatchSlot(), state.currentPath);
