@@ -285,25 +285,22 @@ void AddName(NameList& names, const char* stored, const std::string& shown, unsi
   NameText(names, stored, shown, flags);
 }
 
-// Case-blind as CompareNames, on zero-ended text, with the fold table.
-int CompareFolded(const char* a, const char* b, const unsigned char* fold) {
-  for (;; ++a, ++b) {
-    unsigned char x = fold[static_cast<unsigned char>(*a)];
-    unsigned char y = fold[static_cast<unsigned char>(*b)];
-    if (x != y) return x < y ? -1 : 1;
-    if (*a == '\0') return 0;
-  }
-}
-
 // Names equal but for case (or shown alike) follow each other by their
 // bytes, so the order never depends on how the folder happens to be stored.
+// The names are compared folded, as a copy of the whole text folded once:
+// folding each character at each of the many comparisons took most of the
+// sort's time. The copy goes before any entry is examined, so it never
+// stands beside the entries' facts.
 void SortNames(NameList& names) {
   const std::string& text = names.text;
   const unsigned char* fold = FoldTable();
-  std::sort(names.starts.begin(), names.starts.end(), [&text, fold](std::uint32_t a, std::uint32_t b) {
+  // Case-blind as CompareNames; the fold keeps the zero bytes that end the names.
+  std::string folded(text);
+  for (char& c : folded) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
+  std::sort(names.starts.begin(), names.starts.end(), [&text, &folded](std::uint32_t a, std::uint32_t b) {
     const char* shownA = ShownAt(text, a);
     const char* shownB = ShownAt(text, b);
-    int order = CompareFolded(shownA, shownB, fold);
+    int order = std::strcmp(ShownAt(folded, a), ShownAt(folded, b));
     if (order == 0) order = std::strcmp(shownA, shownB);
     if (order == 0) order = std::strcmp(StoredAt(text, a), StoredAt(text, b));
     return order < 0;
