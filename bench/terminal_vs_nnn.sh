@@ -31,7 +31,8 @@ run_once() {  # folder, command, help key, text the help shows
   local start first pid hwm
   stamp; start=$STAMP
   tmux -L "$server" -f /dev/null new-session -d -s bench -x 80 -y 25 -c "$1" "$2"
-  if ! wait_for "verslag-000000"; then
+  # A look every millisecond: a first frame of 10 ms is seen within one.
+  if ! PANE_MAX_PAUSE=1 wait_for "verslag-000000"; then
     tmux -L "$server" kill-session -t bench 2>/dev/null
     return
   fi
