@@ -124,7 +124,7 @@ void FollowEntries(const Followed& followed) {
 // (which the listing drops) may come between, so that the array dir made
 // becomes the listing's in place. A line dir did not report (the way up of
 // a folder without entries) is looked up once, here.
-void KeepFactsForLine(ListedEntries& entries, const std::string& name, std::size_t& kept, std::size_t& next) {
+void KeepFactsForLine(ListedEntries& entries, std::string_view name, std::size_t& kept, std::size_t& next) {
   constexpr std::size_t LOOK_AHEAD = 4;
   std::vector<ListedFacts>& facts = entries.facts;
   for (std::size_t j = next; j < facts.size() && j < next + LOOK_AHEAD; ++j) {
@@ -136,11 +136,12 @@ void KeepFactsForLine(ListedEntries& entries, const std::string& name, std::size
   }
   FileIdentity identity;
   int attributes = -1;
+  std::string unreported(name);
   if (!name.empty()) {
-    attributes = FindEntryAttributes(name);
-    ReadFileIdentity(name, identity);
+    attributes = FindEntryAttributes(unreported);
+    ReadFileIdentity(unreported, identity);
   }
-  entries.Add(name, name, identity, attributes, true);
+  entries.Add(unreported, unreported, identity, attributes, true);
   ListedFacts added = facts.back();
   facts.pop_back();
   if (kept == next) {
@@ -344,8 +345,9 @@ void IndexListingFile() {
   const std::int64_t limit = UINT32_MAX;
   std::int64_t offset = 0;
   while (std::size_t got = ReadBytesAt(file, offset, buffer.data(), std::min<std::int64_t>(buffer.size(), limit - offset))) {
-    for (std::size_t i = 0; i < got; ++i) {
-      if (buffer[i] == '\n') starts.push_back(static_cast<std::uint32_t>(offset + static_cast<std::int64_t>(i) + 1));
+    const char* end = buffer.data() + got;
+    for (const char* at = buffer.data(); (at = static_cast<const char*>(std::memchr(at, '\n', end - at))); ++at) {
+      starts.push_back(static_cast<std::uint32_t>(offset + (at - buffer.data()) + 1));
     }
     offset += static_cast<std::int64_t>(got);
   }
@@ -447,7 +449,8 @@ bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine
     freeLine.swap(line);
     if (freeLine.empty() || freeLine[0] == ' ' || IsDotEntry(freeLine)) continue;
     WriteTextLine(listing, freeLine);
-    KeepFactsForLine(entries, EntryName(freeLine), kept, next);
+    std::size_t nameAt = std::min(freeLine.size(), static_cast<std::size_t>(state.nameColumn - 1));
+    KeepFactsForLine(entries, std::string_view(freeLine).substr(nameAt), kept, next);
     wroteEntry = true;
   }
   if (!wroteEntry) {
