@@ -523,12 +523,28 @@ int ExamineEntry(int fd, const char* name, struct stat& st, std::int64_t& birth)
   return 0;
 }
 
-// What ExamineEntry found of one name, with its errno when it failed.
+// What ExamineEntry found of one name that the listing uses, with its
+// errno when it failed: a piece of 8,192 of these is held while a large
+// folder is examined, and whole stat records took three times the room.
 struct Examined {
-  struct stat st;
+  std::int64_t size;
+  std::int64_t mtime;
   std::int64_t birth;
+  std::uint64_t device;
+  std::uint64_t inode;
+  mode_t mode;
   int error;  // 0 when examined
 };
+
+struct stat StatOf(const Examined& one) {
+  struct stat st = {};
+  st.st_size = static_cast<off_t>(one.size);
+  st.st_mtime = static_cast<time_t>(one.mtime);
+  st.st_dev = static_cast<dev_t>(one.device);
+  st.st_ino = static_cast<ino_t>(one.inode);
+  st.st_mode = one.mode;
+  return st;
+}
 
 // A folder of at least this many names is examined by two threads, a
 // piece of this many names at a time: the examining is nearly all of a
@@ -545,7 +561,13 @@ bool ExamineAhead(int fd, const NameList& names, std::size_t first, std::vector<
   auto examine = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       Examined& one = examined[i];
-      one.error = ExamineEntry(fd, StoredAt(names.text, names.starts[first + i]), one.st, one.birth) == 0 ? 0 : errno;
+      struct stat st;
+      one.error = ExamineEntry(fd, StoredAt(names.text, names.starts[first + i]), st, one.birth) == 0 ? 0 : errno;
+      one.size = static_cast<std::int64_t>(st.st_size);
+      one.mtime = static_cast<std::int64_t>(st.st_mtime);
+      one.device = static_cast<std::uint64_t>(st.st_dev);
+      one.inode = static_cast<std::uint64_t>(st.st_ino);
+      one.mode = st.st_mode;
     }
   };
   try {
@@ -678,7 +700,7 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
       examineAhead = ExamineAhead(fd, names, i, examined);
     }
     if (examineAhead) {
-      st = examined[i - examinedFrom].st;
+      st = StatOf(examined[i - examinedFrom]);
       birth = examined[i - examinedFrom].birth;
       failed = examined[i - examinedFrom].error;
     } else {
