@@ -12,12 +12,13 @@ STRIP ?= strip
 PROGRAMS = zavro zavro-cmd
 
 # Programs some tests drive (archive listers, shells, the manual page
-# tools). `make test` installs what is missing when it runs as root with
+# tools, a vfat image's maker and, for a kernel without vfat, its FUSE
+# driver). `make test` installs what is missing when it runs as root with
 # apt-get; otherwise those tests skip with a message.
 TEST_TOOLS = 7za:p7zip-full unrar:unrar-free bsdtar:libarchive-tools zsh:zsh fish:fish \
-             scdoc:scdoc man:man-db groff:groff-base tmux:tmux trash-restore:trash-cli
+             scdoc:scdoc man:man-db groff:groff-base tmux:tmux mkfs.vfat:dosfstools fusefat:fusefat trash-restore:trash-cli
 
-.PHONY: all run test deps bench asan fuzz clean install uninstall
+.PHONY: all run test deps bench asan fuzz clean install uninstall windows windows-test windows-deps
 
 # The manual pages: man/NAME.scd becomes $(BUILD)/man/NAME. scdoc is looked
 # for when they are made, so that one installed after the first build (by
@@ -124,5 +125,50 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS)
 	tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
+# The Windows build from Linux: `make windows` cross-compiles with mingw-w64
+# into build-windows/ (the programs that build for Windows so far, and the
+# test programs); `make windows-test` runs the test programs under Wine
+# through ctest, in a Wine prefix of its own made for the run. Both install
+# their Debian packages as root with apt-get, else stop naming them.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
+                x86_64-w64-mingw32-gcc-posix:mingw-w64 /usr/src/googletest/CMakeLists.txt:googletest
+WINDOWS_TEST_TOOLS = wine:wine /usr/lib/wine/wine64:wine64 tmux:tmux
+# The programs that link for Windows so far; zavro.exe and zavro-cmd.exe
+# wait for the Win32 file services and interpreter.
+WINDOWS_PROGRAMS = console-demo
+
+windows-deps:
+	@missing=""; for pair in $(WINDOWS_TOOLS) $(if $(WITH_WINE),$(WINDOWS_TEST_TOOLS)); do \
+	  tool=$${pair%%:*}; \
+	  if [ "$${tool#/}" != "$$tool" ]; then [ -e "$$tool" ]; else command -v "$$tool" >/dev/null 2>&1; fi || \
+	    missing="$$missing $${pair#*:}"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then \
+	    echo "installing:$$missing"; \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing >/dev/null 2>&1 || \
+	    { apt-get update >/dev/null 2>&1 && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing >/dev/null 2>&1; } || \
+	    { echo "could not install:$$missing (the Windows build needs them)"; exit 1; }; \
+	  else \
+	    echo "the Windows build needs the Debian packages:$$missing (install them as root)"; exit 1; \
+	  fi; \
+	fi
+
+windows: windows-deps
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAVRO_TESTS=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	@echo "built for Windows in $(WINDOWS_BUILD):" $(addsuffix .exe,$(WINDOWS_PROGRAMS)) "and the test programs;" \
+	  "zavro.exe and zavro-cmd.exe are not built yet (the file services and the interpreter are POSIX still)"
+
+windows-test:
+	$(MAKE) --no-print-directory windows WITH_WINE=1
+	@prefix=$$(mktemp -d "$${TMPDIR:-/tmp}/zavro-wine.XXXXXX"); \
+	export WINEPREFIX="$$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="; unset DISPLAY WAYLAND_DISPLAY; \
+	wine wineboot -i >/dev/null 2>&1; \
+	( cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) ); status=$$?; \
+	wineserver -k >/dev/null 2>&1; rm -rf "$$prefix"; exit $$status
+
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-windows

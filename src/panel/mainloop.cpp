@@ -8,6 +8,7 @@
 
 #include "app/state.h"
 #include "console/boxes.h"
+#include "console/messages.h"
 #include "extras/extras.h"
 #include "fileops/fileops.h"
 #include "panel/draw.h"
@@ -41,9 +42,20 @@ std::string NameUnderCursor() { return EntryName(state.currentLine); }
 
 bool CursorOnParent() { return NameUnderCursor() == ".."; }
 
-// Listing lines beyond the flags (or the line above line 1) have no flag.
+constexpr const char* SELECTION_LIMIT_TEXT = "Alleen de eerste 99.999 regels van een lijst kunnen worden geselecteerd.";
+constexpr const char* TOO_DEEP_TEXT = "Map te diep om te openen: het pad wordt langer dan 4095 bytes.";
+
+// A key that cannot do what it asks rings and says why over the panel.
+void Refuse(const char* text) {
+  PutText("\a");
+  SayOnHeader(text);
+}
+
+// Listing lines beyond the flags have none: a mark there would be lost
+// without a word (the line above line 1 has no flag either, and no entry).
 void ToggleSelection(std::int64_t lineNumber) {
-  if (lineNumber >= 0 && lineNumber < MAX_SELECTION) state.selectionFlags[lineNumber] ^= 1;
+  if (lineNumber >= MAX_SELECTION) return Refuse(SELECTION_LIMIT_TEXT);
+  if (lineNumber >= 0) state.selectionFlags[lineNumber] ^= 1;
 }
 
 std::int64_t CursorLine() { return static_cast<std::int64_t>(state.cursorRow) + state.scrollOffset; }
@@ -180,6 +192,9 @@ void HandleEnter() {
   if (state.currentName == "..") {
     LeaveFolder();
   } else if (IsFolderLine(state.currentLine)) {
+    // A folder beyond the system's path limit cannot become the current
+    // one; the commands that walk trees by handle still reach it.
+    if (PathTooLongToOpen(state.currentPath + state.currentName)) return Refuse(TOO_DEEP_TEXT);
     // Only into the folder shown: one gone, made anew or no longer named by
     // its shown name alone leaves the panel where it is.
     if (!CursorEntryUnchanged()) return;

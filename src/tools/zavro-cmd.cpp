@@ -20,6 +20,11 @@ int main(int argc, char** argv) {
   std::string line;
   for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
   ReloadEnvironment();
+  std::string problem = DriveMapProblem();
+  if (!problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return 1;
+  }
   InterpUseStandardStreams(true);
   return RunCommand(line);
 }

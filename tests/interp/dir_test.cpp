@@ -197,6 +197,25 @@ TEST(Dir, SwitchesSortFilterAndWildcards) {
   }
 }
 
+// A letter of /a or /o that is none of theirs is refused, a NUL byte too
+// (which a lookup of the letter in a C string would take for one: the fuzz
+// target found /a reading past its table).
+TEST(Dir, ASwitchLetterThatIsNoneOfItsOwnIsRefused) {
+  CommandSandbox box;
+  box.Write("c/W/a.txt", "1");
+  for (const std::string& letter : {std::string(1, '\0'), std::string("x")}) {
+    for (const char* switchName : {"a", "o"}) {
+      std::string item = switchName + letter;
+      SCOPED_TRACE(item);
+      VirtualReset(25);
+      EXPECT_NE(RunCommand("dir /b /" + item + " W>%temp%\\o"), 0);
+      EXPECT_EQ(box.Read("c/tmp/o"), "");
+      std::string shown = switchName + std::string(letter == "x" ? "x" : " ");
+      EXPECT_EQ(ScreenText(), "Ongeldige schakeloptie - \"" + shown + "\".\n");
+    }
+  }
+}
+
 // Entries whose keys are equal follow each other in name order (case-blind),
 // whichever way the keys run, and never in the order the folder keeps them;
 // a name whose only dot is its first has no extension.

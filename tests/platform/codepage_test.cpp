@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/console/codepage.h"
-#include "platform/files/paths.h"
 #include "platform/console/textcolumns.h"
 
 TEST(CodePage, EveryByteShowsAsItsOwnCharacterAndComesBack) {
@@ -49,7 +48,12 @@ void ChooseWith(const char* codePage, const char* locale) {
 
 }  // namespace
 
+// On Windows the console's own code page stands where the locale stands
+// here (tests/windows/console_wine_test.sh tries it after chcp).
 TEST(CodePage, ChosenFromTheLocaleUnlessTheVariableSaysOtherwise) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows takes the console's code page, not the locale's";
+#endif
   const char* savedLocale = std::getenv("LC_ALL");
   std::string saved = savedLocale ? savedLocale : "";
   struct Case {
@@ -125,28 +129,4 @@ TEST(CodePage, FoldedCharactersMatchEitherCase) {
   ChooseWith("850", nullptr);
   EXPECT_EQ(folded("\x81" "a"), folded("\x9a" "A"));                   // üa, ÜA in code page 850
   EXPECT_EQ(folded("\x82"), folded("\x90"));                           // é, É
-}
-
-// In code page 65001 a name travels as its UTF-8; what no console name may
-// hold still shows as '?', one for each undecodable byte.
-TEST(CodePage, Utf8NamesShowAsTheyAre) {
-  struct Case {
-    std::string posix, shown850, shown65001;
-  };
-  const Case cases[] = {
-      {"\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1", "??????", "\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1"},
-      {"\xc3\xa9t\xc3\xa9", "\x82t\x82", "\xc3\xa9t\xc3\xa9"},
-      {"fout\xff\xfe.txt", "fout??.txt", "fout??.txt"},
-      {"tab\there\xc2\x85", "tab?here?", "tab?here?"},  // a control character, also past ASCII
-      {"a:b*c\\d", "a?b?c?d", "a?b?c?d"},
-      {"\xe6\x97\xa5\xe6\x9c", "???", "\xe6\x97\xa5??"},  // a character cut short
-  };
-  for (const Case& c : cases) {
-    ChooseWith("850", nullptr);
-    EXPECT_EQ(ShownName(c.posix), c.shown850);
-    ChooseWith("65001", nullptr);
-    EXPECT_EQ(ShownName(c.posix), c.shown65001);
-    EXPECT_EQ(Cp850ToUtf8(c.shown65001), c.shown65001);  // the program's strings are UTF-8 already
-  }
-  ChooseWith("850", nullptr);
 }

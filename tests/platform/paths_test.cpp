@@ -6,6 +6,7 @@
 
 #include "interp/sandbox.h"
 #include "platform/files/files.h"
+#include "platform/console/textcolumns.h"
 #include "platform/files/paths.h"
 #include "support/isolation.h"
 
@@ -307,4 +308,32 @@ TEST(Attributes, VolumeLabelsArePerDriveAndChecked) {
   EXPECT_EQ(serial[4], '-');
   EXPECT_GT(TotalBytes('C'), 0);
   EXPECT_GE(TotalBytes('C'), FreeBytes('C'));
+}
+
+// In code page 65001 a name travels as its UTF-8; what no console name may
+// hold still shows as '?', one for each undecodable byte.
+TEST(CodePage, Utf8NamesShowAsTheyAre) {
+  struct Case {
+    std::string posix, shown850, shown65001;
+  };
+  const Case cases[] = {
+      {"\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1", "??????", "\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1"},
+      {"\xc3\xa9t\xc3\xa9", "\x82t\x82", "\xc3\xa9t\xc3\xa9"},
+      {"fout\xff\xfe.txt", "fout??.txt", "fout??.txt"},
+      {"tab\there\xc2\x85", "tab?here?", "tab?here?"},  // a control character, also past ASCII
+      {"a:b*c\\d", "a?b?c?d", "a?b?c?d"},
+      {"\xe6\x97\xa5\xe6\x9c", "???", "\xe6\x97\xa5??"},  // a character cut short
+  };
+  auto use = [](const char* codePage) {
+    setenv("ZAVRO_CODEPAGE", codePage, 1);
+    ChooseConsoleCodePage();
+  };
+  for (const Case& c : cases) {
+    use("850");
+    EXPECT_EQ(ShownName(c.posix), c.shown850);
+    use("65001");
+    EXPECT_EQ(ShownName(c.posix), c.shown65001);
+    EXPECT_EQ(Cp850ToUtf8(c.shown65001), c.shown65001);  // the program's strings are UTF-8 already
+  }
+  use("850");
 }

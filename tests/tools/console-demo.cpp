@@ -32,6 +32,8 @@ const KeyName TWO_BYTE_NAMES[] = {
 };
 
 std::string NameOf(const KeyCode& key) {
+  // A character the code page lacks, or any past ASCII on a UTF-8 console.
+  if (IsCharacterKey(key)) return "char '" + key.substr(1) + "'";
   if (key.size() == 2) {
     int code = static_cast<unsigned char>(key[1]);
     for (const KeyName& named : TWO_BYTE_NAMES) {

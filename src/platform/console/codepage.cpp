@@ -1,14 +1,10 @@
 #include "platform/console/codepage.h"
 
-#include <langinfo.h>
-#include <locale.h>
-#include <wchar.h>
-#include <wctype.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console/codepage_system.h"
 #include "platform/console/textcolumns.h"
 
 namespace {
@@ -101,9 +97,9 @@ struct ColumnRange {
   signed char columns;
 };
 
-// For a C library without a UTF-8 locale: the wide scripts and the common
-// combining marks; everything else takes one column.
-const ColumnRange FALLBACK_COLUMNS[] = {
+// The wide scripts and the common combining marks; everything else takes
+// one column.
+const ColumnRange OWN_COLUMNS[] = {
     {0x0300, 0x036F, 0},   {0x0483, 0x0489, 0},   {0x0591, 0x05BD, 0},   {0x0610, 0x061A, 0},
     {0x064B, 0x065F, 0},   {0x0E31, 0x0E31, 0},   {0x0E34, 0x0E3A, 0},   {0x1100, 0x115F, 2},
     {0x1AB0, 0x1AFF, 0},   {0x1DC0, 0x1DFF, 0},   {0x200B, 0x200F, 0},   {0x20D0, 0x20FF, 0},
@@ -113,25 +109,6 @@ const ColumnRange FALLBACK_COLUMNS[] = {
     {0x1F300, 0x1F64F, 2}, {0x1F900, 0x1F9FF, 2}, {0x20000, 0x3FFFD, 2},
 };
 
-int FallbackColumns(char32_t character) {
-  if (character < 0x20 || (character >= 0x7F && character < 0xA0)) return -1;
-  for (const ColumnRange& range : FALLBACK_COLUMNS) {
-    if (character >= range.first && character <= range.last) return range.columns;
-  }
-  return 1;
-}
-
-locale_t Utf8Locale() {
-  static locale_t utf8 = [] {
-    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-      locale_t found = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0));
-      if (found) return found;
-    }
-    return static_cast<locale_t>(0);
-  }();
-  return utf8;
-}
-
 // The columns of every character of the basic plane, counted once: a long
 // line of text asks for one character after the other.
 signed char basicPlaneColumns[0x10000];
@@ -139,16 +116,18 @@ bool basicPlaneCounted = false;
 
 void CountBasicPlane() {
   basicPlaneCounted = true;
-  locale_t utf8 = Utf8Locale();
-  locale_t previous = utf8 ? uselocale(utf8) : static_cast<locale_t>(0);
-  for (char32_t character = 0; character < 0x10000; ++character) {
-    int columns = utf8 ? wcwidth(static_cast<wchar_t>(character)) : FallbackColumns(character);
-    basicPlaneColumns[character] = static_cast<signed char>(columns < 0 ? -1 : columns > 2 ? 2 : columns);
-  }
-  if (utf8) uselocale(previous);
+  CountSystemColumns(basicPlaneColumns);
 }
 
 }  // namespace
+
+int OwnCharacterColumns(char32_t character) {
+  if (character < 0x20 || (character >= 0x7F && character < 0xA0) || character > 0x10FFFF) return -1;
+  for (const ColumnRange& range : OWN_COLUMNS) {
+    if (character >= range.first && character <= range.last) return range.columns;
+  }
+  return 1;
+}
 
 int CharacterColumns(char32_t character) {
   if (character >= 0x20 && character < 0x7F) return 1;
@@ -156,12 +135,7 @@ int CharacterColumns(char32_t character) {
     if (!basicPlaneCounted) CountBasicPlane();
     return basicPlaneColumns[character];
   }
-  locale_t utf8 = Utf8Locale();
-  if (!utf8 || character > 0x10FFFF) return character > 0x10FFFF ? -1 : FallbackColumns(character);
-  locale_t previous = uselocale(utf8);
-  int columns = wcwidth(static_cast<wchar_t>(character));
-  uselocale(previous);
-  return columns;
+  return character > 0x10FFFF ? -1 : SystemCharacterColumns(character);
 }
 
 namespace {
@@ -198,12 +172,7 @@ void ChooseConsoleCodePage() {
     consoleCodePage = std::atoi(chosen);
     return;
   }
-  consoleCodePage = 850;
-  locale_t own = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (!own) return;
-  const char* codeset = nl_langinfo_l(CODESET, own);
-  if (codeset && std::strcmp(codeset, "UTF-8") == 0) consoleCodePage = 65001;
-  freelocale(own);
+  consoleCodePage = SystemConsoleCodePage();
 }
 
 std::size_t NextCharacter(const std::string& text, std::size_t at) {
@@ -288,7 +257,5 @@ char32_t FoldedCharacter(const std::string& text, std::size_t& at) {
   char32_t character = CharacterAt(text, at, length);
   at += static_cast<std::size_t>(length);
   if (character < 0x80) return character >= 'a' && character <= 'z' ? character - 32 : character;
-  locale_t utf8 = Utf8Locale();
-  if (!utf8) return character;
-  return static_cast<char32_t>(towupper_l(static_cast<wint_t>(character), utf8));
+  return SystemUpperCase(character);
 }

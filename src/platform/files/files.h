@@ -46,6 +46,17 @@ void CloseBinary(BinaryFile* file);
 // is replaced, never written through (a link is not followed).
 bool ReplaceFile(const std::string& path, const std::string& text);
 
+// Removes what copies of this host that were killed left in a folder
+// while they wrote a file (where the file system has no unnamed files):
+// the scratch files "zv~HOST~PID~N" whose process is gone.
+void RemoveLeftScratchFiles(const std::string& folder);
+
+// True when the POSIX form of path is longer than any path the system takes
+// (PATH_MAX, 4096 bytes with its end): the tree walks reach such an entry
+// from folder handle to folder handle, but it cannot become the current
+// folder, which everything else names by its path.
+bool PathTooLongToOpen(const std::string& path);
+
 bool FileExists(const std::string& path);  // any kind of entry
 bool RemoveFile(const std::string& path);
 // Moves an entry (a file, or a folder with its tree) into the user's trash,
@@ -112,6 +123,12 @@ std::string TempPath(const std::string& name);
 // Reads the environment again (drive map, temp, appdata, language) and
 // forgets every drive's current folder; start-up and tests call it.
 void ReloadEnvironment();
+// Empty when ZAVRO_DRIVES is unset, empty or sound; otherwise the message,
+// naming the part that is not letter=/folder, with which the program and
+// zavro-cmd stop before they do anything:
+//     ZAVRO_DRIVES="C=/srv/c;D" gives
+//     zavro: ZAVRO_DRIVES is onjuist bij "D"; elk deel is een stationsletter, ...
+std::string DriveMapProblem();
 
 // The command line's arguments as code page 850 strings.
 std::vector<std::string> ProgramArguments(int argc, char** argv);

@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
 #include "platform/interp/builtin_support.h"
 #include "platform/files/listedentries.h"
 #include "platform/files/paths.h"
+#include "platform/files/treecopy.h"
 
 extern char** environ;
 
@@ -120,6 +122,16 @@ bool ReplaceWhole(const std::string& posix, const std::string& text) {
   if (fd >= 0) unlink(beside.data());
   unlink(posix.c_str());
   return false;
+}
+
+bool PathTooLongToOpen(const std::string& path) {
+  std::string posix;
+  return ResolveForCreate(path, posix) && posix.size() >= PATH_MAX;
+}
+
+void RemoveLeftScratchFiles(const std::string& folder) {
+  std::string posix;
+  if (ResolveExisting(folder, posix)) RemoveDeadScratchFiles(posix);
 }
 
 bool ReplaceFile(const std::string& path, const std::string& text) {
@@ -297,6 +309,32 @@ bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity) {
   return unlink(posix.c_str()) == 0;
 }
 
+namespace {
+
+// Whether newPath, which differs from oldPath only in the case of its last
+// name, finds the entry at oldPath: the same file by identity, or, where a
+// file system gives each name a node number of its own (FUSE), the folder
+// holds no entry of exactly that name, so the file system matched the old
+// one. Two names of one file (hard links) are two entries, and never count.
+bool SameEntryUnderBothNames(const std::string& oldPath, const std::string& newPath) {
+  struct stat old, found;
+  if (lstat(oldPath.c_str(), &old) != 0 || lstat(newPath.c_str(), &found) != 0 || old.st_dev != found.st_dev) {
+    return false;
+  }
+  std::string newName = BaseName(newPath);
+  std::vector<FolderItem> items;
+  Handle folder(open(ParentPath(newPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd < 0 || !ReadFolder(folder.fd, items)) return false;
+  for (const FolderItem& item : items) {
+    if (item.name == newName) return false;  // a real entry of that name
+  }
+  return old.st_ino == found.st_ino ||
+         (old.st_size == found.st_size && old.st_mode == found.st_mode &&
+          old.st_mtim.tv_sec == found.st_mtim.tv_sec && old.st_mtim.tv_nsec == found.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
 bool RenameFile(const std::string& from, const std::string& to) {
   ResolvedPath source, target;
   if (IsNulDevice(from) || IsNulDevice(to)) return false;
@@ -314,8 +352,16 @@ bool RenameFile(const std::string& from, const std::string& to) {
   } else if (!NameAllowed(typedName)) {
     return false;
   }
-  // Never replaces an existing entry, as on Windows.
-  return renameat2(AT_FDCWD, source.posix.c_str(), AT_FDCWD, target.posix.c_str(), RENAME_NOREPLACE) == 0;
+  // Never replaces an existing entry, as on Windows (a file system without
+  // the no-replace flag, FUSE's often, is asked first).
+  if (RenameEntry(source.posix, target.posix, true) == 0) return true;
+  if (errno != EEXIST) return false;
+  // A file system that ignores case (vfat) finds the entry itself under a
+  // name that differs only in case; the rename then only changes the case.
+  std::string oldFolder, oldName;
+  SplitLastName(from, oldFolder, oldName);
+  if (!SameNameCaseBlind(oldName, typedName) || !SameEntryUnderBothNames(source.posix, target.posix)) return false;
+  return rename(source.posix.c_str(), target.posix.c_str()) == 0;
 }
 
 NewFileResult CreateEmptyFile(const std::string& path) {

@@ -58,6 +58,19 @@ std::string CanonicalRoot(const std::string& path) {
   return NormalisePosix(path);
 }
 
+// A part of ZAVRO_DRIVES that does not say letter=/folder: its text, and
+// whether it was empty or named a drive given before; kind is NONE while
+// the map is sound.
+enum class MapFault { NONE, MALFORMED, EMPTY, TWICE };
+struct DriveMapFault {
+  MapFault kind = MapFault::NONE;
+  std::string part;
+};
+DriveMapFault mapFault;
+
+// A map that does not parse is not taken in part: C: would become "/" and
+// the whole file system reachable where the user meant to fence it in.
+// The parts that do parse are kept for callers that go on all the same.
 void LoadDrives() {
   for (int d = 0; d < 26; ++d) {
     drives.roots[d].clear();
@@ -65,21 +78,31 @@ void LoadDrives() {
   }
   drives.loaded = true;
   drives.roots['C' - 'A'].assign(1, '/');
-  if (const char* map = std::getenv("ZAVRO_DRIVES")) {
-    std::string text = map;
-    std::size_t i = 0;
-    while (i <= text.size()) {
-      std::size_t end = text.find(';', i);
-      if (end == std::string::npos) end = text.size();
-      std::string item = text.substr(i, end - i);
-      std::size_t first = item.find_first_not_of(' ');
-      item = first == std::string::npos ? "" : item.substr(first);
-      while (!item.empty() && item.back() == ' ') item.pop_back();
-      if (item.size() > 2 && IsLetter(item[0]) && item[1] == '=' && item[2] == '/') {
-        drives.roots[Upper(item[0]) - 'A'] = CanonicalRoot(item.substr(2));
-      }
-      i = end + 1;
+  mapFault = DriveMapFault();
+  const char* map = std::getenv("ZAVRO_DRIVES");
+  if (!map || !*map) return;
+  std::string text = map;
+  bool given[26] = {};
+  for (std::size_t i = 0; i <= text.size();) {
+    std::size_t end = text.find(';', i);
+    if (end == std::string::npos) end = text.size();
+    std::string item = text.substr(i, end - i);
+    i = end + 1;
+    std::size_t first = item.find_first_not_of(' ');
+    item = first == std::string::npos ? "" : item.substr(first);
+    while (!item.empty() && item.back() == ' ') item.pop_back();
+    DriveMapFault fault;
+    if (item.empty()) {
+      fault = {MapFault::EMPTY, text};
+    } else if (item.size() < 3 || !IsLetter(item[0]) || item[1] != '=' || item[2] != '/') {
+      fault = {MapFault::MALFORMED, item};
+    } else if (given[Upper(item[0]) - 'A']) {
+      fault = {MapFault::TWICE, item};
+    } else {
+      given[Upper(item[0]) - 'A'] = true;
+      drives.roots[Upper(item[0]) - 'A'] = CanonicalRoot(item.substr(2));
     }
+    if (fault.kind != MapFault::NONE && mapFault.kind == MapFault::NONE) mapFault = fault;
   }
 }
 
@@ -473,6 +496,27 @@ void ReloadEnvironment() {
   const char* language = std::getenv("ZAVRO_LANG");
   drives.english = language && (language[0] == 'e' || language[0] == 'E') &&
                    (language[1] == 'n' || language[1] == 'N');
+}
+
+std::string DriveMapProblem() {
+  EnsureLoaded();
+  if (mapFault.kind == MapFault::NONE) return "";
+  // The user's own text, but nothing in it may steer the terminal.
+  std::string part;
+  for (char c : mapFault.part) part += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+  part = "\"" + part + "\"";
+  if (drives.english) {
+    std::string where = mapFault.kind == MapFault::EMPTY ? ": an empty part in " + part
+                        : mapFault.kind == MapFault::TWICE ? " at " + part + ": that drive is given twice"
+                                                            : " at " + part;
+    return "zavro: ZAVRO_DRIVES is wrong" + where +
+           "; each part is a drive letter, = and a full path, with ; between them (D=/mnt/data;E=/media/usb).";
+  }
+  std::string where = mapFault.kind == MapFault::EMPTY ? ": een leeg deel in " + part
+                      : mapFault.kind == MapFault::TWICE ? " bij " + part + ": dat station staat er twee keer in"
+                                                          : " bij " + part;
+  return "zavro: ZAVRO_DRIVES is onjuist" + where +
+         "; elk deel is een stationsletter, = en een volledig pad, met ; ertussen (D=/mnt/data;E=/media/usb).";
 }
 
 bool EnglishOutput() {

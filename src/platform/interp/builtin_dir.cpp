@@ -102,7 +102,8 @@ bool ParseOptions(const Switches& parsed, Options& options) {
           negate = true;
           continue;
         }
-        const char* at = std::strchr(letters, item[i]);
+        // strchr finds the terminator too: a NUL in the line is no letter.
+        const char* at = item[i] == '\0' ? nullptr : std::strchr(letters, item[i]);
         if (!at) return BadSwitch(item);
         (negate ? options.excluded : options.required) |= bits[at - letters];
         negate = false;
@@ -115,7 +116,7 @@ bool ParseOptions(const Switches& parsed, Options& options) {
           descending = true;
           continue;
         }
-        if (!std::strchr("nedsg", item[i])) return BadSwitch(item);
+        if (item[i] == '\0' || !std::strchr("nedsg", item[i])) return BadSwitch(item);
         options.sort.push_back({item[i], descending});
         descending = false;
       }

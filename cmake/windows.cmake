@@ -1,0 +1,113 @@
+# The Windows build, included by CMakeLists.txt when the toolchain is
+# mingw-w64's (cmake/mingw-w64.cmake; make windows and make windows-test).
+#
+# What builds for Windows so far: everything outside src/platform, the
+# console room with the Win32 console backend, and the test programs of what
+# links with them. The file services, the interpreter's built-ins and the
+# folder watch are POSIX still; the sources below use POSIX directly and are
+# left out, and the programs that need them (zavro.exe, zavro-cmd.exe) say
+# so when they are asked for.
+set(ZAVRO_NOT_YET_ON_WINDOWS
+    src/platform/files/paths.cpp
+    src/platform/interp/builtin_copy.cpp
+    src/platform/interp/builtin_dir.cpp
+    src/platform/interp/builtin_external.cpp
+    src/platform/interp/builtin_folders.cpp
+    src/platform/interp/builtin_move.cpp
+    src/platform/interp/builtin_support.cpp
+    src/platform/interp/builtin_volume.cpp
+    src/platform/interp/progress.cpp
+    src/platform/interp/wintexts.cpp)
+message(STATUS "Windows build: not yet built for Windows (they use POSIX): ${ZAVRO_NOT_YET_ON_WINDOWS}")
+
+file(GLOB_RECURSE ZAVRO_CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
+list(FILTER ZAVRO_CORE_SOURCES EXCLUDE REGEX "/src/(app/main|tools/[^/]*|platform/console/backend_[^/]*)\\.cpp$")
+list(FILTER ZAVRO_CORE_SOURCES EXCLUDE REGEX "_posix\\.cpp$")
+foreach(source ${ZAVRO_NOT_YET_ON_WINDOWS})
+  list(REMOVE_ITEM ZAVRO_CORE_SOURCES ${CMAKE_SOURCE_DIR}/${source})
+endforeach()
+# A library, not objects: a program takes only the objects it calls, so the
+# console and its tests link while the interpreter does not yet.
+add_library(zavro_core STATIC ${ZAVRO_CORE_SOURCES})
+target_include_directories(zavro_core PUBLIC src)
+
+add_library(zavro_console_win32 STATIC src/platform/console/backend_console_win32.cpp)
+target_include_directories(zavro_console_win32 PUBLIC src)
+add_library(zavro_virtual STATIC src/platform/console/backend_virtual.cpp)
+target_include_directories(zavro_virtual PUBLIC src)
+
+# The core calls its backend and the backend the core: each library is
+# named twice, so that the linker finds what either needs of the other.
+function(zavro_console_program name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE zavro_console_win32 zavro_core zavro_console_win32 zavro_core Threads::Threads)
+endfunction()
+
+function(zavro_virtual_program name)
+  add_executable(${name} ${ARGN})
+  target_include_directories(${name} PRIVATE tests)
+  target_link_libraries(${name} PRIVATE zavro_virtual zavro_core zavro_virtual zavro_core Threads::Threads)
+endfunction()
+
+find_package(Threads REQUIRED)
+
+zavro_console_program(console-demo tests/tools/console-demo.cpp)
+
+# The two programs of the Linux build need the interpreter and the file
+# services: asked for, they stop the build with the reason.
+foreach(program zavro zavro-cmd)
+  add_custom_target(${program}
+    COMMAND ${CMAKE_COMMAND} -E echo "${program}.exe is not built for Windows yet: it needs the file services, the built-in commands and the folder watch for Win32, which use POSIX today"
+    COMMAND ${CMAKE_COMMAND} -E false
+    VERBATIM)
+endforeach()
+
+# GoogleTest for Windows is built here, once, from Debian's own source.
+set(ZAVRO_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source, built for the Windows test programs")
+if(ZAVRO_TESTS STREQUAL "OFF")
+  return()
+endif()
+if(NOT EXISTS ${ZAVRO_GTEST_SOURCE}/CMakeLists.txt)
+  if(ZAVRO_TESTS STREQUAL "AUTO")
+    message(STATUS "GoogleTest's source is not in ${ZAVRO_GTEST_SOURCE}: the Windows test programs are not built")
+    return()
+  endif()
+  message(FATAL_ERROR "The Windows test programs need GoogleTest's source in ${ZAVRO_GTEST_SOURCE}: "
+                      "install the Debian package googletest")
+endif()
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${ZAVRO_GTEST_SOURCE} googletest EXCLUDE_FROM_ALL)
+
+enable_testing()
+include(GoogleTest)
+# The test programs of what builds for Windows, each from the test files
+# that need nothing else.
+set(ZAVRO_WINDOWS_TESTS
+    "console:tests/console/console_test.cpp tests/console/editfield_test.cpp tests/console/input_test.cpp"
+    "platform:tests/platform/codepage_test.cpp tests/platform/keydecode_test.cpp tests/platform/keyevent_test.cpp")
+foreach(entry ${ZAVRO_WINDOWS_TESTS})
+  string(REGEX REPLACE ":.*" "" area "${entry}")
+  string(REGEX REPLACE "^[^:]*:" "" files "${entry}")
+  separate_arguments(files)
+  zavro_virtual_program(test_${area} ${files})
+  target_link_libraries(test_${area} PRIVATE GTest::gtest GTest::gtest_main)
+  target_compile_definitions(test_${area} PRIVATE ZAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_compile_options(test_${area} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/windows/posix_environment.h)
+  gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+endforeach()
+
+# The Win32 console backend in a real console: the console demo under Wine
+# in a tmux pane (tests/windows/console_wine_test.sh), a test per case.
+foreach(case text keys codepage ends refused)
+  add_test(NAME WineConsole.${case}
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console_wine_test.sh ${CMAKE_BINARY_DIR} ${case})
+  set_tests_properties(WineConsole.${case} PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
+endforeach()
+
+# The backend itself in a console: run by the same script in a tmux pane.
+zavro_console_program(test_console_win32 tests/windows/console_win32_test.cpp)
+target_link_libraries(test_console_win32 PRIVATE GTest::gtest GTest::gtest_main)
+add_test(NAME WineConsole.backend
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console_wine_test.sh ${CMAKE_BINARY_DIR} backend)
+set_tests_properties(WineConsole.backend PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
