@@ -62,6 +62,38 @@ struct ListingRecord {
   std::string entriesFolder;     // where dir read them (a POSIX folder), for their stored letters
 };
 
+// The folder a half shows, held by the identity it had when the half first
+// listed it: a path that leads to another folder by now is no way into it.
+struct HeldFolder {
+  std::string path;                  // the folder shown, as currentPath spells it; "" before the first listing
+  FileIdentity identity;             // the folder itself (zero when it could not be examined)
+};
+
+// An entry as a drawing showed it: its name and identity ("" and zero for a
+// row below the last entry).
+struct ShownEntry {
+  std::string name;
+  FileIdentity identity;
+};
+
+// What a half's last drawing showed of the entries a key acts on.
+struct HalfShown {
+  bool drawn;                        // the half was drawn since the program started
+  std::vector<ShownEntry> actedOn;   // the entry under the cursor, then the selected entries
+  std::vector<ShownEntry> rows;      // what each window row showed
+};
+
+// The last drawing of a change from outside (the folder watch, the timer)
+// that changed what a command would act on.
+struct OutsideChange {
+  long long drawnAt;                 // ClockMilliseconds when it was drawn
+  int half;                          // halfColumnOffset of the half drawn
+  std::string path;                  // the folder that half showed
+  bool actedOnChanged;               // the entry under the cursor or the selection changed
+  std::vector<std::int64_t> changedLines;  // listing lines whose row shows another entry than before
+  std::int64_t cursorLine;           // the line under the cursor after the drawing
+};
+
 struct ProgramState {
   // Start-up and temporary files
   std::string slotDigit;          // the instance slot, "0" to "9"; names every temporary file
@@ -76,6 +108,7 @@ struct ProgramState {
   int savedScrollOffsets[MAX_DEPTH_MEMORY];  // scroll offset last used at each depth
   int cursorRow;                  // window row of the cursor, 1 to lastBodyRow - 1
   int scrollOffset;               // listing lines above the window
+  bool positionCarried;           // cursorRow and scrollOffset came from another folder: the next drawing puts a cursor below the last entry on it
   int lastBodyRow;                // last screen row of the body; the footer is one below
   int alternateLastBodyRow;       // the other height of the block-size key (33 at start)
   // Display line of the entry under the cursor, as last drawn. After a
@@ -101,6 +134,8 @@ struct ProgramState {
   std::string footerLine;         // the 80-column footer built from the dir totals
   std::string chkdskPath;         // folder whose free space chkdsk last reported
   ListingRecord listing;          // the listing the listing files hold
+  HalfShown shown[2];             // what the last drawing of each half showed (left, right)
+  OutsideChange outsideChange;    // the change from outside last drawn, for keys just after it
 
   // Split screen
   int splitScreen;                // 1 while the body shows two halves
@@ -108,6 +143,8 @@ struct ProgramState {
   std::string otherPath;          // the inactive half's folder
   int otherCursorRow;             // the inactive half's cursor row
   int otherScrollOffset;          // the inactive half's scroll offset
+  HeldFolder folderShown;         // the active half's folder, by identity
+  HeldFolder otherFolderShown;    // the inactive half's
 
   // Viewer switches, kept between visits and toggled from the panel too
   int hexView;                    // 1: the viewer shows hex rows

@@ -81,6 +81,23 @@ void Insert(const std::string& typed) {
   RedrawFrom(from, 0);
 }
 
+// A paste goes in at the cursor as typed text, as much of it as fits, in
+// one go; the bell says that the rest was dropped.
+void InsertPaste(const KeyCode& paste) {
+  std::string typed;
+  bool cut = false;
+  for (const KeyCode& character : PastedCharacters(paste)) {
+    std::size_t skipped = IsCharacterKey(character) ? 1 : 0;
+    if (field.text.size() + typed.size() + character.size() - skipped > field.maxLength) {
+      cut = true;
+      break;
+    }
+    typed.append(character, skipped, std::string::npos);
+  }
+  if (!typed.empty()) Insert(typed);
+  if (cut) PutText("\a");
+}
+
 void EraseAt(size_t index) {
   int oldEnd = OffsetOf(field.text.size());
   field.text.erase(index, NextCharacter(field.text, index) - index);
@@ -120,7 +137,7 @@ void HandleMovementKey(const KeyCode& key) {
 
 }  // namespace
 
-std::string InputLine() {
+std::string InputLine(const KeyCode& firstKey) {
   bool wasVisible = GetCursorVisible();
   SetCursorVisible(true);
   field.startRow = GetCursorRow();
@@ -129,8 +146,14 @@ std::string InputLine() {
   field.cursor = 0;
   field.maxLength = static_cast<size_t>(GetConsoleRows() * SCREEN_COLUMNS - field.startColumn);
 
+  KeyCode pending = firstKey;
   for (;;) {
-    KeyCode key = WaitKey();
+    KeyCode key = pending.empty() ? WaitKeyOrPaste() : pending;
+    pending.clear();
+    if (IsPasteKey(key)) {
+      InsertPaste(key);
+      continue;
+    }
     if (key.size() == 2) {
       HandleMovementKey(key);
       continue;
@@ -163,6 +186,103 @@ std::string InputLine() {
   return field.text;
 }
 
+namespace {
+
+// A line that keeps to the rest of its row: the text scrolls sideways in
+// it, so that the cursor's cell always shows.
+struct RowField {
+  int row;
+  int column;         // the field's first column
+  int width;          // its columns, to the row's end
+  std::string text;
+  size_t cursor;      // index into text
+  size_t first;       // index of the first character shown
+};
+
+RowField rowField;
+
+void ShowRowField() {
+  RowField& f = rowField;
+  if (f.cursor < f.first) f.first = f.cursor;
+  while (f.first < f.cursor && TextColumns(f.text.substr(f.first, f.cursor - f.first)) > f.width - 1) {
+    f.first = NextCharacter(f.text, f.first);
+  }
+  MoveCursor(f.row, f.column);
+  PutText(FitToColumns(f.text.substr(f.first), f.width));
+  MoveCursor(f.row, f.column + TextColumns(f.text.substr(f.first, f.cursor - f.first)));
+}
+
+// Inserts what fits of typed; false when something was left out.
+bool InsertInRow(const std::string& typed) {
+  RowField& f = rowField;
+  size_t room = MAX_ITEM_LENGTH - std::min(MAX_ITEM_LENGTH, f.text.size());
+  size_t taken = 0;
+  while (taken < typed.size()) {
+    size_t next = Utf8Console() ? NextCharacter(typed, taken) : taken + 1;
+    if (next > room) break;
+    taken = next;
+  }
+  f.text.insert(f.cursor, typed, 0, taken);
+  f.cursor += taken;
+  return taken == typed.size();
+}
+
+}  // namespace
+
+std::string InputLineInRow() {
+  bool wasVisible = GetCursorVisible();
+  SetCursorVisible(true);
+  RowField& f = rowField;
+  f = RowField{GetCursorRow(), GetCursorColumn(), SCREEN_COLUMNS - GetCursorColumn() + 1, "", 0, 0};
+  ShowRowField();
+  for (;;) {
+    KeyCode key = WaitKeyOrPaste();
+    if (IsPasteKey(key)) {
+      std::string typed;
+      for (const KeyCode& character : PastedCharacters(key)) {
+        typed.append(character, IsCharacterKey(character) ? 1 : 0, std::string::npos);
+      }
+      if (!InsertInRow(typed)) PutText("\a");
+    } else if (KeyIs(key, KEY_LEFT)) {
+      if (f.cursor > 0) f.cursor = PreviousCharacter(f.text, f.cursor);
+    } else if (KeyIs(key, KEY_RIGHT)) {
+      if (f.cursor < f.text.size()) f.cursor = NextCharacter(f.text, f.cursor);
+    } else if (KeyIs(key, KEY_HOME)) {
+      f.cursor = 0;
+    } else if (KeyIs(key, KEY_END)) {
+      f.cursor = f.text.size();
+    } else if (KeyIs(key, KEY_DEL)) {
+      if (f.cursor < f.text.size()) {
+        f.text.erase(f.cursor, NextCharacter(f.text, f.cursor) - f.cursor);
+      } else {
+        PutText("\a");
+      }
+    } else if (key == KEY_ENTER || key == "\n") {
+      break;
+    } else if (key == KEY_BACKSPACE) {
+      if (f.cursor > 0) {
+        size_t previous = PreviousCharacter(f.text, f.cursor);
+        f.text.erase(previous, f.cursor - previous);
+        f.cursor = previous;
+      }
+    } else if (key == KEY_TAB) {
+      InsertInRow(std::string(8 - TextColumns(f.text.substr(0, f.cursor)) % 8, ' '));
+    } else if (key == KEY_ESC) {
+      f.text.clear();
+      f.cursor = 0;
+    } else if (Utf8Console() && IsCharacterKey(key)) {
+      InsertInRow(key.substr(1));
+    } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) {
+      InsertInRow(key);
+    } else {
+      continue;
+    }
+    ShowRowField();
+  }
+  SetCursorVisible(wasVisible);
+  return f.text;
+}
+
 std::string InputItem() {
   PutText("? ");
   std::string line = InputLine();
@@ -173,7 +293,8 @@ std::string InputItem() {
     size_t close = line.find('"', start + 1);
     item = line.substr(start + 1, close == std::string::npos ? std::string::npos : close - start - 1);
   } else {
-    item = line.substr(start, line.find(',', start) - start);
+    // The whole line is the name: commas and blanks are ordinary in names.
+    item = line;
   }
   if (item.size() > MAX_ITEM_LENGTH) item.resize(MAX_ITEM_LENGTH);
   return item;

@@ -42,8 +42,10 @@ void ChangeAttributes() {
   // Escape applies what is shown, as Enter does: all four go, then the
   // letters left standing come back; only to the entry that was shown.
   if (!CursorEntryUnchanged()) return;
-  std::string quoted = "\"" + name + "\"";
+  // A change the system refuses (another user's file, a read-only disk)
+  // says so on the header row until the next key.
   ForgetCommandMessage();
+  std::string quoted = "\"" + name + "\"";
   RunKeepingMessage("attrib -a -s -h -r " + quoted);
   std::string settings;
   for (int i = 0; i < 4; ++i) {

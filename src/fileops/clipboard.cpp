@@ -130,8 +130,9 @@ void ShowBusyBox() {
   PutAt(6, 29, std::string(24, ' '), 2);
   PutAt(7, 29, "         Bezig          ", 2);
   PutAt(8, 29, std::string(24, ' '), 2);
-  // The interpreter's messages and questions come below the box.
-  MoveCursor(9, 1);
+  // The interpreter's messages and questions come in the box (the paste
+  // sets the place), never at a cursor left elsewhere.
+  MoveCursor(9, 10);
   // The commands may take a while; the box shows before they start.
   FlushScreen();
 }

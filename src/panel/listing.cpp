@@ -39,16 +39,18 @@ std::string nameToFollow;
 
 // An entry by name and identity, as a listing line's facts give it.
 using EntryKey = std::tuple<std::string, std::uint64_t, std::uint64_t, std::int64_t>;
+// A status-change time standing in for a birth time is left out: an entry
+// written to is still the one marked.
 EntryKey KeyOf(const ListedEntries& entries, std::size_t i) {
   FileIdentity identity = entries.Identity(i);
-  return {entries.Shown(i), identity.device, identity.inode, identity.birth};
+  return {entries.Shown(i), identity.device, identity.inode, std::max<std::int64_t>(identity.birth, 0)};
 }
 
 // KeyOf(entries, i) == key, without making the name's string.
 bool HasKey(const ListedEntries& entries, std::size_t i, const EntryKey& key) {
   FileIdentity identity = entries.Identity(i);
   return identity.inode == std::get<2>(key) && identity.device == std::get<1>(key) &&
-         identity.birth == std::get<3>(key) && std::get<0>(key) == entries.Shown(i);
+         std::max<std::int64_t>(identity.birth, 0) == std::get<3>(key) && std::get<0>(key) == entries.Shown(i);
 }
 
 // What the cursor and the selection stood on before a new listing of the

@@ -72,6 +72,7 @@ void StorePosition() {
 }
 
 void RestorePosition() {
+  state.positionCarried = true;
   if (state.folderDepth >= 0 && state.folderDepth < MAX_DEPTH_MEMORY) {
     state.cursorRow = state.savedCursorRows[state.folderDepth];
     state.scrollOffset = state.savedScrollOffsets[state.folderDepth];
@@ -256,14 +257,17 @@ void HandleCharacterKey() {
   if (state.currentKey == KEY_CTRL_O) ShellCommand();
 }
 
-// The keys that act on the entry under the cursor or on the selection.
-bool ActsOnEntries() {
-  if (state.currentKey == KEY_ENTER || state.currentKey == "=") return true;
-  for (char letter : std::string("DRKVATNEUG")) {
+// The keys of the commands that change, copy, move or open entries.
+bool CommandOnEntries() {
+  if (state.currentKey == "=") return true;
+  for (char letter : std::string("DRKVATNEU")) {
     if (KeyIsLetter(letter)) return true;
   }
   return false;
 }
+
+// The keys that act on the entry under the cursor or on the selection.
+bool ActsOnEntries() { return CommandOnEntries() || state.currentKey == KEY_ENTER || KeyIsLetter('g'); }
 
 bool EndsTheLoop() { return state.currentKey == KEY_ESC || KeyIsLetter('x'); }
 
@@ -307,15 +311,26 @@ void MainLoop() {
     // The viewer queues a single digit to switch files; the panel would only flash.
     bool skipRedraw = state.queuedKeyCount == 1 && IsSlotDigit(state.keyQueue[0]);
     LeaveVanishedFolder();
-    if (!skipRedraw) DrawPanel();
+    // What the listing's making reported stands on the header row until
+    // the next key, as a command's message does: Escape only removes it.
+    bool reportShown = false;
+    if (!skipRedraw) {
+      DrawPanel();
+      NoteDrawing(DrawingChangeAsked());
+      reportShown = state.listing.errorIsNew && !state.listing.incomplete;
+    }
     SetColors(7, 1);
     MoveCursor(2, 1);
     ReadKey();
+    if (reportShown && state.currentKey == KEY_ESC && !state.keyFromQueue) state.currentKey.clear();
     if (state.currentKey.size() == 2) {
       HandleExtendedKey();
     } else if (state.currentKey.size() == 1) {
-      // A key typed before a change was drawn acts only on what the user saw.
+      // A key typed before a change was drawn, or just after, acts only on
+      // what the user saw.
       if (KeyCameAfterChange() && ActsOnEntries() && !ShownEntriesUnchanged()) {
+        state.currentKey.clear();
+      } else if (CommandOnEntries() && !ChangeSeenLongEnough()) {
         state.currentKey.clear();
       } else {
         HandleCharacterKey();

@@ -30,6 +30,12 @@ void Keys(const std::string& script) {
   RunRoutine(MainLoop);
 }
 
+// C:\ listed, with the message that the folder shown is gone over it.
+bool ShowsParentSayingGone() {
+  std::string gone = "Het systeem kan het opgegeven pad niet vinden.";
+  return state.currentPath == "C:\\" && ScreenRow(1).substr(0, gone.size()) == gone && RowOfName("work") != 0;
+}
+
 struct Change {
   const char* what;
   std::function<void(const Sandbox&)> make;
@@ -60,13 +66,14 @@ TEST(FolderChanges, ShowAtTheNextKeyWatchedOrNot) {
       {"the listing file removed", [](const Sandbox&) { RemoveFile(SlotFilePath(LISTING_TAIL)); },
        [] { return RowOfName("a.txt") != 0; }},
       // The path now leads to another folder: nothing changed in the one
-      // watched, only in the folders above it.
+      // watched, only in the folders above it. That is not the folder
+      // shown: the panel goes up and says so.
       {"the folder replaced by another of its name",
        [](const Sandbox& box) {
          rename(box.Path("c/work").c_str(), box.Path("c/oud").c_str());
          box.File("c/work/nieuw.txt", "x");
        },
-       [] { return RowOfName("a.txt") == 0 && RowOfName("nieuw.txt") != 0; }},
+       [] { return ShowsParentSayingGone() && RowOfName("oud") != 0; }},
       {"the drive's folder replaced",
        [](const Sandbox& box) {
          rename(box.Path("c").c_str(), box.Path("c-oud").c_str());
@@ -74,7 +81,7 @@ TEST(FolderChanges, ShowAtTheNextKeyWatchedOrNot) {
          rename(box.Path("c-oud/Temp").c_str(), box.Path("c/Temp").c_str());
          box.File("c/work/nieuw.txt", "x");
        },
-       [] { return RowOfName("a.txt") == 0 && RowOfName("nieuw.txt") != 0; }},
+       [] { return ShowsParentSayingGone() && RowOfName("Temp") != 0; }},
   };
   for (bool watched : {true, false}) {
     for (const Change& change : changes) {

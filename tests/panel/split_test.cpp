@@ -145,9 +145,10 @@ TEST(SplitScreen, NoEntryUnderACursorBelowTheOtherHalfsListing) {
   std::string name = NameOf(row);
   box.File("c/work/sub/" + name, "uit sub");
   // Both cursors on that file; the right half changes to sub, where its
-  // cursor row is blank; the left half is drawn once more (the file under
-  // its cursor), and Tab goes back to the right half.
-  box.Run({"C:\\work"}, Down(row - 2) + "/{Tab}\\sub{Enter}{Tab}{Tab}=j");
+  // cursor arrives on the last line and Down takes it to a blank row; the
+  // left half is drawn once more (the file under its cursor), and Tab goes
+  // back to the right half.
+  box.Run({"C:\\work"}, Down(row - 2) + "/{Tab}\\sub{Enter}{Down}{Tab}{Tab}=j");
   SCOPED_TRACE(VirtualScreenDump());
   EXPECT_EQ(state.currentPath, "C:\\work\\sub\\");
   EXPECT_EQ(state.currentLine, "");

@@ -12,6 +12,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -35,6 +38,7 @@ struct TextFile {
 struct BinaryFile {
   int fd;
   std::int64_t size;
+  struct timespec modified;  // when it was opened
 };
 
 namespace {
@@ -249,7 +253,31 @@ BinaryFile* OpenBinaryRead(const std::string& path) {
   }
   // O_NONBLOCK stays: a file that only looks regular (/proc/kmsg) would
   // otherwise wait in a read for ever; a read that would wait ends the file.
-  return new BinaryFile{fd, static_cast<std::int64_t>(after.st_size)};
+  return new BinaryFile{fd, static_cast<std::int64_t>(after.st_size), after.st_mtim};
+}
+
+bool BinaryFileChanged(BinaryFile* file, const std::string& path) {
+  if (!file) return false;
+  struct stat open, named;
+  if (fstat(file->fd, &open) != 0) return false;
+  if (open.st_size != file->size || open.st_mtim.tv_sec != file->modified.tv_sec ||
+      open.st_mtim.tv_nsec != file->modified.tv_nsec) {
+    return true;
+  }
+  // A file written anew beside it and renamed over it, as editors save.
+  std::string posix;
+  return !IsNulDevice(path) && ResolveExisting(path, posix) && stat(posix.c_str(), &named) == 0 &&
+         (named.st_dev != open.st_dev || named.st_ino != open.st_ino);
+}
+
+std::string ReadRefusal(const std::string& path) {
+  std::string posix;
+  if (IsNulDevice(path)) return FileNotFoundText();
+  // A file gone since it was listed still reads as empty.
+  if (!ResolveExisting(path, posix)) return "";
+  struct stat entry, target;
+  if (lstat(posix.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return "";
+  return stat(posix.c_str(), &target) == 0 ? "" : ErrorText(errno);
 }
 
 std::int64_t BinaryFileSize(BinaryFile* file) { return file ? file->size : 0; }
@@ -289,13 +317,66 @@ bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
   std::string posix;
   struct statx st;
   if (IsNulDevice(path) || !ResolveExact(path, posix) ||
-      statx(AT_FDCWD, posix.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) != 0) {
+      statx(AT_FDCWD, posix.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME | STATX_CTIME, &st) != 0) {
     return false;
   }
   identity.device = static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
   identity.inode = static_cast<std::uint64_t>(st.stx_ino);
-  identity.birth = (st.stx_mask & STATX_BTIME) ? BirthNanoseconds(st.stx_btime) : 0;
+  identity.birth = IdentityTime(st, AT_FDCWD, posix.c_str());
   return true;
+}
+
+namespace {
+
+// The files to remove at any end, in fixed storage that a signal handler
+// reads without allocating; a place is filled before it is marked used.
+struct EndFile {
+  char posix[4096];
+  std::uint64_t device;
+  std::uint64_t inode;
+  volatile sig_atomic_t used;
+};
+constexpr int END_FILES = 8;
+EndFile endFiles[END_FILES];
+
+}  // namespace
+
+void RemoveAtAnyEnd(const std::string& path, const FileIdentity& identity) {
+  std::string posix;
+  if (!ResolveForCreate(path, posix) || posix.size() >= sizeof endFiles[0].posix) return;
+  EndFile* place = nullptr;
+  for (EndFile& file : endFiles) {
+    if (file.used && posix == file.posix) place = &file;
+  }
+  for (EndFile& file : endFiles) {
+    if (!place && !file.used) place = &file;
+  }
+  if (!place) return;
+  place->used = 0;
+  std::memcpy(place->posix, posix.c_str(), posix.size() + 1);
+  place->device = identity.device;
+  place->inode = identity.inode;
+  place->used = 1;
+}
+
+void NoLongerRemoveAtEnd(const std::string& path) {
+  std::string posix;
+  if (!ResolveForCreate(path, posix)) return;
+  for (EndFile& file : endFiles) {
+    if (file.used && posix == file.posix) file.used = 0;
+  }
+}
+
+void RemoveFilesAtEnd() {
+  for (EndFile& file : endFiles) {
+    if (!file.used) continue;
+    struct stat st;
+    bool same = lstat(file.posix, &st) == 0 && S_ISREG(st.st_mode) &&
+                (file.inode == 0 || (static_cast<std::uint64_t>(st.st_dev) == file.device &&
+                                     static_cast<std::uint64_t>(st.st_ino) == file.inode));
+    if (same) unlink(file.posix);
+    file.used = 0;
+  }
 }
 
 bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity) {
@@ -373,6 +454,7 @@ NewFileResult CreateEmptyFile(const std::string& path) {
   SplitLastName(path, folder, typedName);
   if (typedName.empty() || !NameAllowed(typedName)) return NEW_FILE_REFUSED;
   int fd = open(target.posix.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && (errno == ENOSPC || errno == EDQUOT)) return NEW_FILE_NO_ROOM;
   if (fd < 0) return errno == EEXIST ? NEW_FILE_EXISTS : NEW_FILE_REFUSED;
   close(fd);
   return NEW_FILE_MADE;
@@ -419,6 +501,22 @@ std::string PlatformSettingsFolder() {
     base = ConfigFolderPosix();
   }
   return base + "/zavro-platform";
+}
+
+bool AnsweredOption(int argc, char** argv, const char* usage, const std::string& versionLine,
+                    std::vector<std::string>& arguments) {
+  std::string only = argc == 2 ? argv[1] : "";
+  if (only == "-h" || only == "--help") {
+    std::fputs(usage, stdout);
+    return true;
+  }
+  if (only == "--version") {
+    std::printf("%s\n", versionLine.c_str());
+    return true;
+  }
+  arguments = ProgramArguments(argc, argv);
+  if (!arguments.empty() && arguments.front() == "--") arguments.erase(arguments.begin());
+  return false;
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {

@@ -179,6 +179,42 @@ struct FoldTables {
 };
 const FoldTables FOLD;
 
+// The bytes of the name's next character: one in code page 850, a whole
+// UTF-8 sequence in 65001, where '?' stands for one character.
+std::size_t CharacterLength(const char* name) {
+  if (static_cast<unsigned char>(*name) < 0x80 || !Utf8Console()) return 1;
+  char32_t character;
+  int length = DecodeUtf8(reinterpret_cast<const unsigned char*>(name), strnlen(name, 4), character);
+  return length == 0 ? 1 : static_cast<std::size_t>(length);
+}
+
+// Wildcards as Windows matches names: '*' any run, '?' one character,
+// case-blind; "*.*" is everything and a final ".*" also takes a name
+// without extension.
+bool Match(const char* pattern, const char* name) {
+  while (*pattern) {
+    if (*pattern == '*') {
+      while (*pattern == '*') ++pattern;
+      if (!*pattern) return true;
+      for (const char* rest = name; *rest; ++rest) {
+        if (Match(pattern, rest)) return true;
+      }
+      return Match(pattern, "");  // the star takes the rest: only ".*" may follow
+    }
+    if (*pattern == '.' && pattern[1] == '*' && pattern[2] == '\0' && !*name) return true;
+    if (!*name) return false;
+    if (*pattern == '?') {
+      ++pattern;
+      name += CharacterLength(name);
+      continue;
+    }
+    if (FoldCp850(static_cast<unsigned char>(*pattern)) != FoldCp850(static_cast<unsigned char>(*name))) return false;
+    ++pattern;
+    ++name;
+  }
+  return !*name;
+}
+
 enum Lookup { FOUND, MISSING, AMBIGUOUS };
 
 // Finds the entry of folder dirPosix meant by a code page 850 name. A name
@@ -186,9 +222,10 @@ enum Lookup { FOUND, MISSING, AMBIGUOUS };
 // when its shown form picks exactly one entry. reached tells whether the
 // entry itself answered (not only the folder's list of names, which a
 // folder without search permission still gives). With exactOnly the
-// case-blind match is left out: the name stands for no other entry.
+// case-blind match is left out: the name stands for no other entry. With
+// patternAllowed a name no shown name equals is a pattern for one entry.
 Lookup LookupName(const std::string& dirPosix, const std::string& name, std::string& posixName, bool& reached,
-                  bool exactOnly) {
+                  bool exactOnly, bool patternAllowed) {
   reached = false;
   std::string utf8 = Cp850ToUtf8(name);
   std::string base = dirPosix == "/" ? "/" : dirPosix + "/";
@@ -227,7 +264,23 @@ Lookup LookupName(const std::string& dirPosix, const std::string& name, std::str
     posixName = foldedName;
     return FOUND;
   }
-  return folded > 1 ? AMBIGUOUS : MISSING;
+  if (folded > 1) return AMBIGUOUS;
+  // A '?' no shown name holds there is a pattern, read as dir reads it (in
+  // UTF-8 it stands for one character, not one byte): the one entry it
+  // matches is meant, as dir lists it; several are no one entry.
+  if (!mayCollide || !patternAllowed || name.find('*') != std::string::npos) return MISSING;
+  dir = opendir(dirPosix.c_str());
+  if (!dir) return MISSING;
+  int matched = 0;
+  while (dirent* entry = readdir(dir)) {
+    const char* raw = entry->d_name;
+    if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) continue;
+    if (!MatchesPattern(name, ShownName(raw))) continue;
+    ++matched;
+    posixName = raw;
+  }
+  closedir(dir);
+  return matched == 1 ? FOUND : matched > 1 ? AMBIGUOUS : MISSING;
 }
 
 // Splits a Windows path into its drive, the names it starts from (the
@@ -308,7 +361,9 @@ bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& resul
     // Finding a name in it proves the folder is one, which spares a stat
     // of each folder on the way when every name is there.
     bool reached = false;
-    Lookup found = LookupName(folder, part, posixName, reached, last && exactLast);
+    // Only the last name of a path read, never one made, removed or
+    // changed, may be a pattern.
+    Lookup found = LookupName(folder, part, posixName, reached, last && exactLast, last && !exactLast && !forCreate);
     if (found != FOUND && !IsFolder(folder)) return false;
     if (found == AMBIGUOUS) return false;
     if (found == MISSING) {
@@ -534,7 +589,30 @@ bool ChangeFolder(const std::string& path) {
   return true;
 }
 
+bool FolderInsideDrives(const std::string& path) {
+  EnsureLoaded();
+  ResolvedPath resolved;
+  char buffer[PATH_MAX];
+  if (!ResolvePath(path, false, resolved) || !realpath(resolved.posix.c_str(), buffer)) return false;
+  std::string target = buffer;
+  for (const std::string& root : drives.roots) {
+    if (root.empty()) continue;
+    char rootBuffer[PATH_MAX];
+    std::string real = realpath(root.c_str(), rootBuffer) ? rootBuffer : root;
+    if (real == "/" || target == real ||
+        (target.compare(0, real.size(), real) == 0 && target.size() > real.size() && target[real.size()] == '/')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string CurrentFolder() {
   EnsureLoaded();
   return JoinWindows(drives.currentDrive, drives.currentNames[drives.currentDrive - 'A']);
+}
+
+bool MatchesPattern(const std::string& pattern, const std::string& shown) {
+  if (pattern == "*" || pattern == "*.*") return true;
+  return Match(pattern.c_str(), shown.c_str());
 }
