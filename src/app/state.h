@@ -39,11 +39,14 @@ struct ViewedFile {
   std::int64_t savedFirstLine;       // firstShownLine when the file was left
 };
 
-// The listing the listing files hold, and what came of making it. A pass
-// whose folder, order and half are those listed, with no command run and
-// nothing changed in the folder since, draws from these files again.
+// A half's listing, and what came of making it. A pass whose folder, order
+// and half are those listed, with no command run and nothing changed in the
+// folder since, draws from its listing file again. Each half of a split
+// screen keeps its own (the left half's, and the full-width panel's while
+// the left half is active, in the listing file; the right half's in a file
+// of its own), so that Tab lists nothing while neither folder changed.
 struct ListingRecord {
-  bool made;                         // the listing files hold the listing described here
+  bool made;                         // its listing file holds the listing described here
   std::string path;                  // the folder listed
   std::string sortOption;            // the order it was listed in
   int hiddenShown;                   // hiddenShown when it was listed
@@ -51,15 +54,25 @@ struct ListingRecord {
   std::uint64_t commandNumber;       // LastCommandReport().commandNumber once it was made
   FileIdentity listingFile;          // the listing file as the listing wrote it (the one read from)
   std::string footer;                // the footer text it gave
+  std::string countLine;             // dir's totals as the footer took them: the count line
+  std::string freeLine;              // and the free-space line; both "" when the footer came from chkdsk
+  std::int64_t entriesRead;          // entries dir examined for the listing or its last refresh
   std::string error;                 // first line of the listing command's message, "" when none
   bool errorIsNew;                   // the listing before was of another folder or said something else
   bool incomplete;                   // the temp folder could not take the listing whole
-  std::vector<std::int64_t> lineStarts;  // where each line of the listing file starts, then its size
+  std::vector<std::uint32_t> lineStarts;  // where each line of the listing file starts, then its size
   // What dir saw of each line's entry (its attribute bits and identity), read
   // once with the listing: entries[n - 1] for line n; a line dir did not
   // report (the way up of a folder without entries) has attributes -1.
-  std::vector<ListedEntry> entries;
+  ListedEntries entries;
   std::string entriesFolder;     // where dir read them (a POSIX folder), for their stored letters
+  // The selection flags as they stood for this listing when a new listing
+  // of the other half moved them onto its entries' new lines (empty while
+  // the flags shown stand for this listing too), and the flags as that move
+  // left them: while the flags are still those, a new listing of this half
+  // follows the entries these mark.
+  std::vector<unsigned char> heldFlags;
+  std::vector<unsigned char> flagsWhenHeld;
 };
 
 // The folder a half shows, held by the identity it had when the half first
@@ -134,7 +147,7 @@ struct ProgramState {
   std::string headerLine;         // the text on row 1, as wide as the panel
   std::string footerLine;         // the 80-column footer built from the dir totals
   std::string chkdskPath;         // folder whose free space chkdsk last reported
-  ListingRecord listing;          // the listing the listing files hold
+  ListingRecord listing;          // the active half's listing
   HalfShown shown[2];             // what the last drawing of each half showed (left, right)
   OutsideChange outsideChange;    // the change from outside last drawn, for keys just after it
 
@@ -144,6 +157,7 @@ struct ProgramState {
   std::string otherPath;          // the inactive half's folder
   int otherCursorRow;             // the inactive half's cursor row
   int otherScrollOffset;          // the inactive half's scroll offset
+  ListingRecord otherListing;     // the inactive half's listing, drawn again while its folder does not change
   HeldFolder folderShown;         // the active half's folder, by identity
   HeldFolder otherFolderShown;    // the inactive half's
 

@@ -15,6 +15,7 @@
 inline constexpr const char* LISTING_BATCH_TAIL = "0$.bat";  // the listing's dir batch
 inline constexpr const char* RAW_LISTING_TAIL = "0$.bin";    // raw dir output; marks the slot taken
 inline constexpr const char* LISTING_TAIL = "1$.bin";        // the filtered listing, line n = entry n
+inline constexpr const char* RIGHT_LISTING_TAIL = "7$.bin";  // the same for the right half of a split screen
 inline constexpr const char* DESTINATION_TAIL = "2$.bin";    // copy destination dir; label answers
 inline constexpr const char* CHKDSK_TAIL = "4$.bin";         // chkdsk output for the footer
 inline constexpr const char* TOTALS_TAIL = "5$.bin";         // folder totals
@@ -27,7 +28,7 @@ inline constexpr const char* PATH_PROBE_TAIL = "P$.bin";
 // The per-instance files in the order shutdown deletes them.
 inline constexpr const char* SLOT_FILE_TAILS[] = {LISTING_BATCH_TAIL, RAW_LISTING_TAIL, LISTING_TAIL,
                                                   DESTINATION_TAIL,   CHKDSK_TAIL,      TOTALS_TAIL,
-                                                  FOLDERS_FIRST_TAIL, PATH_PROBE_TAIL};
+                                                  FOLDERS_FIRST_TAIL, PATH_PROBE_TAIL, RIGHT_LISTING_TAIL};
 
 // Files without a slot digit, shared by every copy.
 inline constexpr const char* SLOT_LIST_NAME = "ZVall$.pyl";      // start-up's list of slot files

@@ -4,6 +4,9 @@
 #include "console/input.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "console/pathfield.h"
 
 #include "platform/console/console.h"
 #include "platform/console/keys.h"
@@ -113,6 +116,32 @@ void MoveTo(size_t index) {
   MoveToIndex(index);
 }
 
+// Tab in a path field: the path before the cursor completed, with the bell
+// while more than one name fits; a second Tab that completes nothing more
+// lists the names below the text.
+void CompleteInLine(bool secondTab) {
+  std::vector<std::string> candidates;
+  std::string head = field.text.substr(0, field.cursor);
+  std::string completed = CompletedPath(head, candidates);
+  if (completed != head && field.text.size() - head.size() + completed.size() <= field.maxLength) {
+    std::size_t from = 0;
+    while (from < head.size() && from < completed.size() && head[from] == completed[from]) ++from;
+    while (from > 0 && from < completed.size() && NextCharacter(completed, from - 1) > from) --from;
+    int oldEnd = OffsetOf(field.text.size());
+    field.text = completed + field.text.substr(field.cursor);
+    field.cursor = completed.size();
+    RedrawFrom(from, static_cast<size_t>(std::max(0, oldEnd - OffsetOf(field.text.size()))));
+    if (candidates.size() > 1) PutText("\a");
+    return;
+  }
+  if (!secondTab || candidates.size() < 2) {
+    PutText("\a");
+    return;
+  }
+  ShowCandidates(field.startRow + OffsetOf(field.text.size()) / RowColumns() + 1, candidates);
+  MoveToIndex(field.cursor);
+}
+
 void HandleMovementKey(const KeyCode& key) {
   size_t length = field.text.size();
   if (KeyIs(key, KEY_LEFT)) {
@@ -140,7 +169,7 @@ void HandleMovementKey(const KeyCode& key) {
 
 }  // namespace
 
-std::string InputLine(const KeyCode& firstKey) {
+std::string InputLine(const KeyCode& firstKey, bool completesPaths) {
   bool wasVisible = GetCursorVisible();
   SetCursorVisible(true);
   field.startRow = GetCursorRow();
@@ -150,9 +179,16 @@ std::string InputLine(const KeyCode& firstKey) {
   field.maxLength = static_cast<size_t>(GetConsoleRows() * RowColumns() - field.startColumn);
 
   KeyCode pending = firstKey;
+  bool lastWasTab = false;
   for (;;) {
     KeyCode key = pending.empty() ? WaitKeyOrPaste() : pending;
     pending.clear();
+    bool secondTab = lastWasTab;
+    lastWasTab = key == KEY_TAB;
+    if (completesPaths && key == KEY_TAB) {
+      CompleteInLine(secondTab);
+      continue;
+    }
     if (IsPasteKey(key)) {
       InsertPaste(key);
       continue;
@@ -232,15 +268,41 @@ bool InsertInRow(const std::string& typed) {
 
 }  // namespace
 
-std::string InputLineInRow() {
+namespace {
+
+// Tab in the row field, as CompleteInLine in a line.
+void CompleteInRow(bool secondTab) {
+  RowField& f = rowField;
+  std::vector<std::string> candidates;
+  std::string head = f.text.substr(0, f.cursor);
+  std::string completed = CompletedPath(head, candidates);
+  if (completed != head && f.text.size() - head.size() + completed.size() <= MAX_ITEM_LENGTH) {
+    f.text = completed + f.text.substr(f.cursor);
+    f.cursor = completed.size();
+    if (candidates.size() > 1) PutText("\a");
+  } else if (secondTab && candidates.size() >= 2) {
+    ShowCandidates(f.row + 1, candidates);
+  } else {
+    PutText("\a");
+  }
+}
+
+}  // namespace
+
+std::string InputLineInRow(bool completesPaths) {
   bool wasVisible = GetCursorVisible();
   SetCursorVisible(true);
   RowField& f = rowField;
   f = RowField{GetCursorRow(), GetCursorColumn(), RowColumns() - GetCursorColumn() + 1, "", 0, 0};
   ShowRowField();
+  bool lastWasTab = false;
   for (;;) {
     KeyCode key = WaitKeyOrPaste();
-    if (IsPasteKey(key)) {
+    bool secondTab = lastWasTab;
+    lastWasTab = key == KEY_TAB;
+    if (completesPaths && key == KEY_TAB) {
+      CompleteInRow(secondTab);
+    } else if (IsPasteKey(key)) {
       std::string typed;
       for (const KeyCode& character : PastedCharacters(key)) {
         typed.append(character, IsCharacterKey(character) ? 1 : 0, std::string::npos);
@@ -286,9 +348,18 @@ std::string InputLineInRow() {
   return f.text;
 }
 
-std::string InputItem() {
+std::string InputOnHeaderRow(const std::string& prompt, bool completesPaths) {
+  SetColors(11, 5);
+  MoveCursor(1, 1);
+  PutText(std::string(static_cast<std::size_t>(RowColumns()), ' '));
+  MoveCursor(1, 1);
+  PutText(prompt);
+  return InputLineInRow(completesPaths);
+}
+
+std::string InputItem(bool completesPaths) {
   PutText("? ");
-  std::string line = InputLine();
+  std::string line = InputLine("", completesPaths);
   size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) return "";
   std::string item;

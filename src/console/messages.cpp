@@ -30,14 +30,6 @@ void ShowCommandMessage() {
   SayOnHeader(message);
 }
 
-void PromptOnHeader(const std::string& prompt) {
-  SetColors(11, 5);
-  MoveCursor(1, 1);
-  PutText(std::string(static_cast<std::size_t>(GetConsoleColumns()), ' '));
-  MoveCursor(1, 1);
-  PutText(prompt);
-}
-
 void SayOnHeader(const std::string& message) {
   // The panel is listed and drawn again first: no box of the command stays
   // on the screen, and the next key acts on the entries it shows.

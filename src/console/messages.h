@@ -26,6 +26,3 @@ void ShowCommandMessage();
 // message showed are dropped. A "name - reason" wider than the row keeps
 // the reason whole and the name's end, with "~" where it was cut.
 void SayOnHeader(const std::string& message);
-// A question typed on the header row: the row blank in 11 on 5 across its
-// whole width, the prompt at its start, the cursor after it.
-void PromptOnHeader(const std::string& prompt);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "console/pathfield.h"
 #include "app/tempfiles.h"
 #include "console/boxes.h"
 #include "console/input.h"
@@ -58,7 +59,7 @@ std::string Quoted(const std::string& text) {
 std::vector<std::string> SelectedListingLines() {
   std::vector<std::string> lines;
   if (FindFirstSelected() < 0) return lines;
-  TextFile* listing = OpenTextRead(SlotFilePath(LISTING_TAIL));
+  TextFile* listing = OpenTextRead(ListingFilePath());
   std::string line;
   for (int number = 1; number < MAX_SELECTION && listing && ReadTextLine(listing, line); ++number) {
     if (state.selectionFlags[number]) lines.push_back(line);
@@ -85,7 +86,7 @@ void DrawBox(int firstRow, int lastRow, int firstColumn, int width, int backgrou
 std::string ReadDestination() {
   SetColors(15, 2);
   MoveCursor(16, 10);
-  return InputItem();
+  return WithHomeFolder(InputItem(true));
 }
 
 std::string ParentFolderOf(const std::string& path) {

@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "app/tempfiles.h"
 #include "console/input.h"
+#include "console/pathfield.h"
 #include "console/messages.h"
 #include "panel/listing.h"
 #include "panel/mainloop.h"
@@ -35,9 +36,8 @@ std::string Unquoted(std::string entry) {
 }
 
 std::string ReadEntry() {
-  PromptOnHeader(PROMPT);
   // The answer stays on the header row, over nothing of the panel.
-  std::string entry = Unquoted(InputLineInRow());
+  std::string entry = WithHomeFolder(Unquoted(InputOnHeaderRow(PROMPT, true)));
   bool driveAlone = entry.size() == 2 && entry[1] == ':';
   if (!driveAlone && (entry.empty() || entry.back() != '\\') && entry != "." && entry != "..") entry += '\\';
   return entry;

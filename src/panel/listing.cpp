@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/state.h"
@@ -24,14 +25,31 @@ namespace {
 
 // What dir reported of the entries of the listing being made, in the order
 // it printed them; the filter hands each to its line.
-std::vector<ListedEntry> seenByDir;
+ListedEntries seenByDir;
 std::string folderSeenByDir;
 
-// The listing file, open for reading while its listing stands, so that
-// drawing a window opens and looks up nothing; with the identity it had
-// when the listing was written (another one is opened again).
-BinaryFile* listingRead = nullptr;
-FileIdentity listingReadIdentity;
+// Each half's listing file, open for reading while its listing stands, so
+// that drawing a window opens and looks up nothing; with the identity it
+// had when the listing was written (another one is opened again), and the
+// piece of it last read, from where it starts: a key that moves the window
+// by a few lines reads nothing from the file.
+struct ListingReader {
+  BinaryFile* file = nullptr;
+  FileIdentity identity;
+  std::string windowBytes;
+  std::int64_t windowBytesFrom = -1;
+};
+ListingReader readers[2];
+
+// A half by its column offset: 0 the left (and the full-width panel while
+// the left half is active), 1 the right. It names the half's watch slot,
+// listing file and reader.
+int HalfIndex(int half) { return half == 0 ? 0 : 1; }
+
+// The watch slot of the active half.
+int WatchSlot() { return HalfIndex(state.halfColumnOffset); }
+
+ListingReader& ActiveReader() { return readers[WatchSlot()]; }
 
 // The name the cursor goes to in the next listing of the same folder (a
 // command's new entry), "" for the entry it stands on.
@@ -41,38 +59,82 @@ std::string nameToFollow;
 using EntryKey = std::tuple<std::string, std::uint64_t, std::uint64_t, std::int64_t>;
 // A status-change time standing in for a birth time is left out: an entry
 // written to is still the one marked.
-EntryKey KeyOf(const ListedEntry& entry) {
-  return {entry.shown, entry.identity.device, entry.identity.inode, std::max<std::int64_t>(entry.identity.birth, 0)};
+EntryKey KeyOf(const ListedEntries& entries, std::size_t i) {
+  FileIdentity identity = entries.Identity(i);
+  return {entries.Shown(i), identity.device, identity.inode, std::max<std::int64_t>(identity.birth, 0)};
+}
+
+// KeyOf(entries, i) == key, without making the name's string.
+bool HasKey(const ListedEntries& entries, std::size_t i, const EntryKey& key) {
+  FileIdentity identity = entries.Identity(i);
+  return identity.inode == std::get<2>(key) && identity.device == std::get<1>(key) &&
+         std::max<std::int64_t>(identity.birth, 0) == std::get<3>(key) && std::get<0>(key) == entries.Shown(i);
 }
 
 // What the cursor and the selection stood on before a new listing of the
-// folder, order and half the listing files hold.
+// folder, order and half the active half's listing file holds.
 struct Followed {
   bool sameListing = false;
   bool onEntry = false;
   EntryKey cursorEntry;
   std::set<EntryKey> selected;
+  std::vector<unsigned char> flagsBefore;  // the selection flags then, when any was set
 };
+
+bool AnyFlagSet(const unsigned char* flags) { return std::memchr(flags, 1, MAX_SELECTION) != nullptr; }
+
+bool FlagsAre(const std::vector<unsigned char>& flags) {
+  return flags.size() == MAX_SELECTION && std::memcmp(flags.data(), state.selectionFlags, MAX_SELECTION) == 0;
+}
+
+// The flags as they stand for a half's listing: those the other half's new
+// listing moved away from its entries, while nobody changed them since;
+// else the flags shown.
+const unsigned char* FlagsFor(const ListingRecord& record) {
+  return !record.heldFlags.empty() && FlagsAre(record.flagsWhenHeld) ? record.heldFlags.data() : state.selectionFlags;
+}
 
 Followed WhatToFollow() {
   Followed followed;
   const ListingRecord& kept = state.listing;
+  if (AnyFlagSet(state.selectionFlags)) followed.flagsBefore.assign(state.selectionFlags, state.selectionFlags + MAX_SELECTION);
   followed.sameListing = kept.made && kept.path == state.currentPath && kept.sortOption == state.sortOption &&
                          kept.half == state.halfColumnOffset;
   if (!followed.sameListing) return followed;
-  const std::vector<ListedEntry>& entries = kept.entries;
+  const ListedEntries& entries = kept.entries;
   std::int64_t line = static_cast<std::int64_t>(state.cursorRow) + state.scrollOffset;
-  if (line >= 1 && line <= static_cast<std::int64_t>(entries.size())) {
+  if (line >= 1 && line <= static_cast<std::int64_t>(entries.Count())) {
     followed.onEntry = true;
-    followed.cursorEntry = KeyOf(entries[static_cast<std::size_t>(line - 1)]);
+    followed.cursorEntry = KeyOf(entries, static_cast<std::size_t>(line - 1));
   }
-  if (std::memchr(state.selectionFlags, 1, sizeof state.selectionFlags)) {
-    std::size_t last = std::min(entries.size(), static_cast<std::size_t>(MAX_SELECTION - 1));
+  const unsigned char* flags = FlagsFor(kept);
+  if (AnyFlagSet(flags)) {
+    std::size_t last = std::min(entries.Count(), static_cast<std::size_t>(MAX_SELECTION - 1));
     for (std::size_t n = 1; n <= last; ++n) {
-      if (state.selectionFlags[n]) followed.selected.insert(KeyOf(entries[n - 1]));
+      if (flags[n]) followed.selected.insert(KeyOf(entries, n - 1));
     }
   }
   return followed;
+}
+
+// The flags moved onto this half's new lines still stand for the other
+// half's listing as they stood: that half, listed again later, follows the
+// entries they marked there, unless the flags are changed meanwhile.
+void HoldFlagsForOtherHalf(const Followed& followed) {
+  ListingRecord& other = state.otherListing;
+  if (state.splitScreen != 1 || !other.made || FlagsAre(followed.flagsBefore)) return;
+  if (other.heldFlags.empty() || !FlagsAre(other.flagsWhenHeld)) {
+    // Until now the flags shown stood for the other half too.
+    other.heldFlags = followed.flagsBefore;
+    other.heldFlags.resize(MAX_SELECTION, 0);
+  }
+  other.flagsWhenHeld.assign(state.selectionFlags, state.selectionFlags + MAX_SELECTION);
+}
+
+void DropHeldFlags(ListingRecord& record) {
+  if (record.heldFlags.empty()) return;
+  std::vector<unsigned char>().swap(record.heldFlags);
+  std::vector<unsigned char>().swap(record.flagsWhenHeld);
 }
 
 // The cursor onto line (1-based), on the screen row it had where that fits:
@@ -96,10 +158,10 @@ void FollowEntries(const Followed& followed) {
   std::string wanted;
   wanted.swap(nameToFollow);
   if (!followed.sameListing) return;
-  const std::vector<ListedEntry>& entries = state.listing.entries;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    bool found = wanted.empty() ? followed.onEntry && KeyOf(entries[i]) == followed.cursorEntry
-                                : entries[i].shown == wanted;
+  const ListedEntries& entries = state.listing.entries;
+  for (std::size_t i = 0; i < entries.Count(); ++i) {
+    bool found = wanted.empty() ? followed.onEntry && HasKey(entries, i, followed.cursorEntry)
+                                : wanted == entries.Shown(i);
     if (found) {
       PutCursorOnLine(static_cast<std::int64_t>(i) + 1);
       break;
@@ -107,31 +169,45 @@ void FollowEntries(const Followed& followed) {
   }
   if (followed.selected.empty()) return;
   std::memset(state.selectionFlags, 0, sizeof state.selectionFlags);
-  std::size_t last = std::min(entries.size(), static_cast<std::size_t>(MAX_SELECTION - 1));
+  std::size_t last = std::min(entries.Count(), static_cast<std::size_t>(MAX_SELECTION - 1));
   for (std::size_t n = 1; n <= last; ++n) {
-    if (followed.selected.count(KeyOf(entries[n - 1]))) state.selectionFlags[n] = 1;
+    if (followed.selected.count(KeyOf(entries, n - 1))) state.selectionFlags[n] = 1;
   }
+  HoldFlagsForOtherHalf(followed);
 }
 
-// The facts of the entry a listing line names: the next entries dir
-// reported, where only "." (which the listing drops) may come between.
-// A line dir did not report (the way up of a folder without entries) is
-// looked up once, here.
-ListedEntry FactsForLine(const std::string& name, std::size_t& next) {
+// Puts the facts of the entry a listing line names at entries.facts[kept]:
+// those of the next entries dir reported from next on, where only "."
+// (which the listing drops) may come between, so that the array dir made
+// becomes the listing's in place. A line dir did not report (the way up of
+// a folder without entries) is looked up once, here.
+void KeepFactsForLine(ListedEntries& entries, std::string_view name, std::size_t& kept, std::size_t& next) {
   constexpr std::size_t LOOK_AHEAD = 4;
-  for (std::size_t j = next; j < seenByDir.size() && j < next + LOOK_AHEAD; ++j) {
-    if (seenByDir[j].shown == name) {
+  std::vector<ListedFacts>& facts = entries.facts;
+  for (std::size_t j = next; j < facts.size() && j < next + LOOK_AHEAD; ++j) {
+    if (name == entries.Shown(j)) {
       next = j + 1;
-      return std::move(seenByDir[j]);
+      facts[kept++] = facts[j];
+      return;
     }
   }
-  ListedEntry facts;
-  facts.shown = name;
+  FileIdentity identity;
+  int attributes = -1;
+  std::string unreported(name);
   if (!name.empty()) {
-    facts.attributes = FindEntryAttributes(name);
-    ReadFileIdentity(name, facts.identity);
+    attributes = FindEntryAttributes(unreported);
+    ReadFileIdentity(unreported, identity);
   }
-  return facts;
+  entries.Add(unreported, unreported, identity, attributes, true);
+  ListedFacts added = facts.back();
+  facts.pop_back();
+  if (kept == next) {
+    facts.insert(facts.begin() + static_cast<std::ptrdiff_t>(kept), added);
+    ++next;
+  } else {
+    facts[kept] = added;
+  }
+  ++kept;
 }
 
 // 1-based column of the first character at or after from that is (or is
@@ -263,13 +339,13 @@ std::string MakeListing() {
   }
   seenByDir = TakeListedEntries(folderSeenByDir);
   state.listing.entriesFolder = folderSeenByDir;
+  state.listing.entriesRead = static_cast<std::int64_t>(seenByDir.Count());
   CommandReport report = LastCommandReport();
   state.listing.incomplete = !listed || report.outputIncomplete;
 
   std::string prevLine, lastLine;
   if (!FilterRawListing(listed, prevLine, lastLine)) state.listing.incomplete = true;
-  seenByDir.clear();
-  seenByDir.shrink_to_fit();
+  seenByDir = ListedEntries();
 
   bool haveTotals = !lastLine.empty() && lastLine.find("bytes") != std::string::npos;
   // Folders first and last run dir twice; in a folder without files or
@@ -284,38 +360,37 @@ std::string MakeListing() {
 
   // No totals (an unreadable folder ends in an empty line, a vanished one in
   // its volume lines): the footer shows what chkdsk says instead.
+  state.listing.countLine = haveTotals ? prevLine : "";
+  state.listing.freeLine = haveTotals ? lastLine : "";
   if (!haveTotals) return FooterFromChkdsk();
   state.footerLine = FooterFromTotals(prevLine, lastLine);
   return state.footerLine;
 }
 
-// The piece of the listing file last read, from where it starts: a key that
-// moves the window by a few lines reads nothing from the file.
 constexpr std::int64_t WINDOW_READ_BYTES = 64 * 1024;
-std::string windowBytes;
-std::int64_t windowBytesFrom = -1;
 
-void CloseListingFile() {
-  CloseBinary(listingRead);
-  listingRead = nullptr;
-  windowBytes.clear();
-  windowBytesFrom = -1;
+void CloseListingFile(ListingReader& reader) {
+  CloseBinary(reader.file);
+  reader.file = nullptr;
+  reader.windowBytes.clear();
+  reader.windowBytesFrom = -1;
 }
 
-// The listing file of the listing kept, opened once per listing.
+// The listing file of the active half's listing, opened once per listing.
 BinaryFile* ListingFile() {
-  if (listingRead && SameIdentity(listingReadIdentity, state.listing.listingFile)) return listingRead;
-  CloseListingFile();
-  listingRead = OpenBinaryRead(SlotFilePath(LISTING_TAIL));
-  listingReadIdentity = state.listing.listingFile;
-  return listingRead;
+  ListingReader& reader = ActiveReader();
+  if (reader.file && SameIdentity(reader.identity, state.listing.listingFile)) return reader.file;
+  CloseListingFile(reader);
+  reader.file = OpenBinaryRead(ListingFilePath());
+  reader.identity = state.listing.listingFile;
+  return reader.file;
 }
 
 // Where each line of the listing file starts, read from the file as it
 // stands (a listing the temp folder could not take whole holds less than was
 // written to it).
 void IndexListingFile() {
-  std::vector<std::int64_t>& starts = state.listing.lineStarts;
+  std::vector<std::uint32_t>& starts = state.listing.lineStarts;
   BinaryFile* file = ListingFile();
   // Room for lines of 40 bytes (a dir line is longer) in one piece: a
   // growing index would hold its old copies too.
@@ -323,15 +398,19 @@ void IndexListingFile() {
   starts.shrink_to_fit();
   starts.reserve(static_cast<std::size_t>(BinaryFileSize(file) / 40 + 2));
   starts.push_back(0);
+  // Four bytes a line: a listing file of 4 GiB would take some 80 million
+  // entries; lines past that much are not shown.
   std::vector<char> buffer(1 << 16);
+  const std::int64_t limit = UINT32_MAX;
   std::int64_t offset = 0;
-  while (std::size_t got = ReadBytesAt(file, offset, buffer.data(), buffer.size())) {
-    for (std::size_t i = 0; i < got; ++i) {
-      if (buffer[i] == '\n') starts.push_back(offset + static_cast<std::int64_t>(i) + 1);
+  while (std::size_t got = ReadBytesAt(file, offset, buffer.data(), std::min<std::int64_t>(buffer.size(), limit - offset))) {
+    const char* end = buffer.data() + got;
+    for (const char* at = buffer.data(); (at = static_cast<const char*>(std::memchr(at, '\n', end - at))); ++at) {
+      starts.push_back(static_cast<std::uint32_t>(offset + (at - buffer.data()) + 1));
     }
     offset += static_cast<std::int64_t>(got);
   }
-  if (offset > starts.back()) starts.push_back(offset);  // a last line without its line end
+  if (offset > starts.back()) starts.push_back(static_cast<std::uint32_t>(offset));  // a last line without its line end
 }
 
 // The listing kept is of the folder, order and half shown, whole, and no
@@ -343,14 +422,11 @@ bool ListingKeptFor() {
          kept.half == state.halfColumnOffset && kept.commandNumber == LastCommandReport().commandNumber;
 }
 
-// The watch slot of the active half.
-int WatchSlot() { return state.halfColumnOffset == 0 ? 0 : 1; }
-
-// Whether the listing files still show what listing the folder again would:
+// Whether the listing file still shows what listing the folder again would:
 // no command ran, and the watches saw no change to the folder or to the
-// files the listing was written to. Nothing on disk is looked at.
+// file the listing was written to. Nothing on disk is looked at.
 bool ListingStillHolds() {
-  return ListingKeptFor() && ListingFilesUnchanged() && FolderUnchanged(WatchSlot());
+  return ListingKeptFor() && ListingFileUnchanged(WatchSlot()) && FolderUnchanged(WatchSlot());
 }
 
 // The orders a write or an attribute change can move a line in: by date and by size.
@@ -359,7 +435,159 @@ bool OrderedByContents() {
   return order == "/od" || order == "/o-d" || order == "/os" || order == "/o-s";
 }
 
+// The size a file's line shows (the size field, without its dots).
+std::int64_t SizeOnLine(const std::string& line) {
+  std::size_t from = static_cast<std::size_t>(21 + state.columnShift);
+  std::int64_t size = 0;
+  for (std::size_t i = from; i < from + 14 && i < line.size(); ++i) {
+    if (IsDigit(line[i]) && size < INT64_MAX / 10 - 9) size = size * 10 + (line[i] - '0');
+  }
+  return size;
+}
+
+// The count line with its total of bytes changed by delta, written as dir
+// writes it: grouped by the separator of its language, ending where it
+// ended. False when the line holds no such total or the new one does not fit.
+bool ChangeTotalBytes(std::string& countLine, std::int64_t delta) {
+  std::size_t end = countLine.rfind(" bytes");
+  if (end == std::string::npos) return false;
+  std::size_t start = end;
+  while (start > 0 && (IsDigit(countLine[start - 1]) || countLine[start - 1] == '.' || countLine[start - 1] == ',')) {
+    --start;
+  }
+  std::int64_t total = 0;
+  for (std::size_t i = start; i < end; ++i) {
+    if (IsDigit(countLine[i])) total = total * 10 + (countLine[i] - '0');
+  }
+  if (start == end || total + delta < 0) return false;
+  char separator = countLine.find("File(s)") != std::string::npos ? ',' : '.';
+  std::string digits = std::to_string(total + delta), figure;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) figure += separator;
+    figure += digits[i];
+  }
+  // A longer figure takes blanks in front of it, keeping one.
+  while (end - start < figure.size() && start >= 2 && countLine[start - 1] == ' ' && countLine[start - 2] == ' ') --start;
+  if (end - start < figure.size()) return false;
+  countLine.replace(start, end - start, std::string(end - start - figure.size(), ' ') + figure);
+  return true;
+}
+
+// Lists one entry of the folder again (dir of its name alone) and writes
+// its new line over its old one in the listing file, in place: the file
+// stays the record of the entries, line n entry n, for every reader. False
+// when that cannot be done for this entry (not a plain file, a name dir
+// would take as a pattern, another file by now, a line of another length);
+// the folder is then listed anew.
+bool RefreshEntry(const std::string& storedName) {
+  ListingRecord& kept = state.listing;
+  std::size_t count = kept.entries.Count();
+  std::size_t index = count;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (storedName != kept.entries.Stored(i)) continue;
+    if (index != count) return false;  // two lines for one name
+    index = i;
+  }
+  if (index == count) return false;
+  std::string shown = kept.entries.Shown(index);
+  std::int64_t n = static_cast<std::int64_t>(index) + 1;
+  std::vector<std::string> lines;
+  ReadListingLines(n, 1, lines);
+  if (lines.size() != 1 || shown.find_first_of("?*") != std::string::npos || EntryName(lines[0]) != shown ||
+      lines[0].find('<') != std::string::npos || n >= static_cast<std::int64_t>(kept.lineStarts.size())) {
+    return false;
+  }
+  const std::string& old = lines[0];
+  StartCollectingListedEntries();
+  // With the listing's own attribute switch: an entry hidden meanwhile is
+  // not listed, and the folder is listed anew without it.
+  RunCommand("dir " + ListedAttributes("") + " \"" + state.currentPath + shown + "\" > " +
+             SlotFileInCommand(RAW_LISTING_TAIL));
+  std::string folder;
+  ListedEntries seen = TakeListedEntries(folder);
+  kept.entriesRead += static_cast<std::int64_t>(seen.Count());
+  const CommandReport& report = LastCommandReport();
+  if (report.outputIncomplete || !report.firstError.empty() || seen.Count() != 1 || shown != seen.Shown(0) ||
+      !SameIdentity(seen.Identity(0), kept.entries.Identity(index))) {
+    return false;
+  }
+  std::string line, fresh;
+  int entryLines = 0;
+  TextFile* raw = OpenTextRead(SlotFilePath(RAW_LISTING_TAIL));
+  while (raw && ReadTextLine(raw, line)) {
+    if (line.empty() || line[0] == ' ') continue;
+    fresh = line;
+    ++entryLines;
+  }
+  CloseText(raw);
+  std::int64_t offset = kept.lineStarts[static_cast<std::size_t>(n - 1)];
+  std::int64_t length = kept.lineStarts[static_cast<std::size_t>(n)] - offset;
+  if (entryLines != 1 || EntryName(fresh) != shown || fresh.size() != old.size() ||
+      length != static_cast<std::int64_t>(old.size()) + 2 ||
+      !ChangeTotalBytes(kept.countLine, SizeOnLine(fresh) - SizeOnLine(old))) {
+    return false;
+  }
+  if (fresh != old && !WriteBytesAt(ListingFilePath(), offset, fresh)) return false;
+  // The piece of the file in memory shows the line as the file now does.
+  ListingReader& reader = ActiveReader();
+  if (reader.windowBytesFrom >= 0 && offset >= reader.windowBytesFrom &&
+      offset + static_cast<std::int64_t>(fresh.size()) <=
+          reader.windowBytesFrom + static_cast<std::int64_t>(reader.windowBytes.size())) {
+    reader.windowBytes.replace(static_cast<std::size_t>(offset - reader.windowBytesFrom), fresh.size(), fresh);
+  }
+  // Its new facts, with its names where the listing's pool holds them.
+  ListedFacts facts = seen.facts[0];
+  facts.name = kept.entries.facts[index].name;
+  facts.device = kept.entries.DeviceIndex(seen.devices[seen.facts[0].device]);
+  kept.entries.facts[index] = facts;
+  return true;
+}
+
+// A folder whose entries were only written to (or changed in their
+// attributes), by names the watch gave: those entries are listed again one
+// by one, the rest of the listing stands. False when the listing is to be
+// made anew instead; taken is then set when the changes were taken from
+// the watch, and the listing must be made anew at once.
+bool RefreshWrittenEntries(bool& taken) {
+  taken = false;
+  ListingRecord& kept = state.listing;
+  int slot = WatchSlot();
+  if (!ListingKeptFor() || OrderedByContents() || kept.countLine.empty() || !ListingFileUnchanged(slot)) return false;
+  std::vector<std::string> names;
+  if (!TakeWrittenEntries(slot, names)) return false;
+  std::uint64_t commandsBefore = LastCommandReport().commandNumber;
+  // Its messages land in the body, which the window covers.
+  MoveCursor(2, 1);
+  kept.entriesRead = 0;
+  bool whole = true;
+  for (const std::string& name : names) whole = whole && RefreshEntry(name);
+  kept.commandNumber = LastCommandReport().commandNumber;
+  if (state.otherListing.commandNumber == commandsBefore) state.otherListing.commandNumber = kept.commandNumber;
+  if (!whole) {
+    taken = true;  // the changes are shown only by a new listing, which comes now
+    return false;
+  }
+  WatchListingFile(slot, ListingFilePath());  // its own writes are no change
+  state.footerLine = kept.footer = FooterFromTotals(kept.countLine, kept.freeLine);
+  return true;
+}
+
 }  // namespace
+
+std::string ListingFilePath() { return SlotFilePath(WatchSlot() == 0 ? LISTING_TAIL : RIGHT_LISTING_TAIL); }
+
+void ExchangeHalfListings() {
+  std::swap(state.listing, state.otherListing);
+  state.listing.errorIsNew = false;  // said when it was drawn
+}
+
+void DropOtherListing() {
+  int other = 1 - WatchSlot();
+  StopWatching(other);
+  CloseListingFile(readers[other]);
+  if (state.otherListing.made) RemoveFile(SlotFilePath(other == 0 ? LISTING_TAIL : RIGHT_LISTING_TAIL));
+  state.otherListing = ListingRecord();
+}
 
 std::string ListedAttributes(const std::string& kind) {
   return "/a" + kind + (state.hiddenShown == 1 ? "" : "-h");
@@ -414,59 +642,76 @@ bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine
   std::string line;
   bool wroteEntry = false;
   TextFile* raw = listed ? OpenTextRead(SlotFilePath(RAW_LISTING_TAIL)) : nullptr;
-  TextFile* listing = OpenTextWrite(SlotFilePath(LISTING_TAIL));
+  TextFile* listing = OpenTextWrite(ListingFilePath());
   countLine.clear();
   freeLine.clear();
-  std::vector<ListedEntry>& entries = state.listing.entries;
-  entries.clear();
-  entries.shrink_to_fit();
-  entries.reserve(seenByDir.size() + 1);
+  // What dir reported becomes the listing's, and the lines' facts take
+  // the places of those reported in front of them.
+  ListedEntries& entries = state.listing.entries;
+  entries = std::move(seenByDir);
+  seenByDir = ListedEntries();
+  std::size_t kept = 0;
   std::size_t next = 0;
   while (raw && ReadTextLine(raw, line)) {
     countLine.swap(freeLine);
     freeLine.swap(line);
     if (freeLine.empty() || freeLine[0] == ' ' || IsDotEntry(freeLine)) continue;
     WriteTextLine(listing, freeLine);
-    entries.push_back(FactsForLine(EntryName(freeLine), next));
+    std::size_t nameAt = std::min(freeLine.size(), static_cast<std::size_t>(state.nameColumn - 1));
+    KeepFactsForLine(entries, std::string_view(freeLine).substr(nameAt), kept, next);
     wroteEntry = true;
   }
   if (!wroteEntry) {
     WriteTextLine(listing, ListingLineWithoutEntries());
-    entries.push_back(FactsForLine(EntryName(ListingLineWithoutEntries()), next));
+    KeepFactsForLine(entries, EntryName(ListingLineWithoutEntries()), kept, next);
   }
+  entries.facts.resize(kept);
   CloseText(raw);
   return CloseText(listing);
 }
 
 std::string ProduceListing() {
-  if (state.splitScreen == 0) StopWatching(1 - WatchSlot());
-  // A key in a folder where entries were only written to keeps the listing
-  // (each line names the entry it named); the change is drawn when the
-  // wait asks for it.
-  if (ListingStillHolds() || (!DrawingChangeAsked() && ListingLinesStillHold())) {
+  if (state.splitScreen == 0) DropOtherListing();
+  // Entries only written to are listed again alone, their lines rewritten
+  // in place. Where that cannot be, a key keeps the listing (each line
+  // names the entry it named), and the change is drawn when the wait asks
+  // for it.
+  bool writesTaken = false;
+  if (ListingStillHolds() || RefreshWrittenEntries(writesTaken) ||
+      (!writesTaken && !DrawingChangeAsked() && ListingLinesStillHold())) {
     state.listing.errorIsNew = false;
+    // The flags shown stand for this listing from now on.
+    DropHeldFlags(state.listing);
     return state.listing.footer;
   }
   Followed followed = WhatToFollow();
-  CloseListingFile();
+  DropHeldFlags(state.listing);
+  // The old listing's facts go before dir collects the new ones: in a
+  // folder of a million entries both together were twice the memory.
+  state.listing.entries = ListedEntries();
+  CloseListingFile(ActiveReader());
+  std::uint64_t commandsBefore = LastCommandReport().commandNumber;
   // Watched before it is listed: a change while dir runs shows at the next pass.
   WatchFolder(WatchSlot(), state.currentPath);
   ListingRecord& kept = state.listing;
+  kept.half = state.halfColumnOffset;
   kept.footer = MakeListing();
   kept.made = true;
   kept.sortOption = state.sortOption;
   kept.hiddenShown = state.hiddenShown;
-  kept.half = state.halfColumnOffset;
   kept.commandNumber = LastCommandReport().commandNumber;
-  ReadFileIdentity(SlotFilePath(LISTING_TAIL), kept.listingFile);
-  WatchListingFiles(SlotFilePath(RAW_LISTING_TAIL), SlotFilePath(LISTING_TAIL));
+  // The commands of this listing changed nothing the other half shows.
+  if (state.otherListing.commandNumber == commandsBefore) state.otherListing.commandNumber = kept.commandNumber;
+  ReadFileIdentity(ListingFilePath(), kept.listingFile);
+  WatchListingFile(WatchSlot(), ListingFilePath());
   IndexListingFile();
   FollowEntries(followed);
   return kept.footer;
 }
 
 bool ListingLinesStillHold() {
-  return ListingKeptFor() && !OrderedByContents() && ListingFilesUnchanged() && FolderEntriesUnchanged(WatchSlot());
+  return ListingKeptFor() && !OrderedByContents() && ListingFileUnchanged(WatchSlot()) &&
+         FolderEntriesUnchanged(WatchSlot());
 }
 
 void FollowNameAtNextListing(const std::string& name) {
@@ -481,17 +726,23 @@ std::int64_t CountListingLines() {
 
 bool ListingHasLine(std::int64_t n) { return n >= 1 && n <= CountListingLines(); }
 
-const ListedEntry* ListedEntryOf(std::int64_t n) {
-  const std::vector<ListedEntry>& entries = state.listing.entries;
-  if (n < 1 || n > static_cast<std::int64_t>(entries.size()) || !ListingHasLine(n)) return nullptr;
-  return &entries[static_cast<std::size_t>(n - 1)];
+bool HasListedEntry(std::int64_t n) {
+  return n >= 1 && n <= static_cast<std::int64_t>(state.listing.entries.Count()) && ListingHasLine(n);
+}
+
+bool ListedEntryOf(std::int64_t n, ListedEntry& entry) {
+  if (!HasListedEntry(n)) return false;
+  std::size_t i = static_cast<std::size_t>(n - 1);
+  entry.shown = state.listing.entries.Shown(i);
+  entry.identity = state.listing.entries.Identity(i);
+  return true;
 }
 
 int ListedAttributesOf(std::int64_t n) {
-  if (!ListedEntryOf(n)) return -1;
-  ListedEntry& entry = state.listing.entries[static_cast<std::size_t>(n - 1)];
-  ReadListedLetters(state.listing.entriesFolder, entry);
-  return entry.attributes;
+  if (!HasListedEntry(n)) return -1;
+  std::size_t i = static_cast<std::size_t>(n - 1);
+  ReadListedLetters(state.listing.entriesFolder, state.listing.entries, i);
+  return state.listing.entries.Attributes(i);
 }
 
 void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& lines) {
@@ -500,15 +751,17 @@ void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& l
     lines.clear();
     return;
   }
-  const std::vector<std::int64_t>& starts = state.listing.lineStarts;
+  const std::vector<std::uint32_t>& starts = state.listing.lineStarts;
   std::int64_t from = starts[static_cast<std::size_t>(first - 1)];
   std::int64_t to = starts[static_cast<std::size_t>(last)];
   BinaryFile* file = ListingFile();  // a listing file opened anew forgets the piece read
+  std::string& windowBytes = ActiveReader().windowBytes;
+  std::int64_t& windowBytesFrom = ActiveReader().windowBytesFrom;
   if (windowBytesFrom < 0 || from < windowBytesFrom ||
       to > windowBytesFrom + static_cast<std::int64_t>(windowBytes.size())) {
     // A piece around the window, most of it below (the usual way is down).
     std::int64_t pieceFrom = std::max<std::int64_t>(0, from - WINDOW_READ_BYTES / 4);
-    std::int64_t pieceTo = std::min(starts.back(), std::max(to, pieceFrom + WINDOW_READ_BYTES));
+    std::int64_t pieceTo = std::min<std::int64_t>(starts.back(), std::max(to, pieceFrom + WINDOW_READ_BYTES));
     windowBytes.resize(static_cast<std::size_t>(pieceTo - pieceFrom));
     windowBytes.resize(ReadBytesAt(file, pieceFrom, windowBytes.data(), windowBytes.size()));
     windowBytesFrom = pieceFrom;

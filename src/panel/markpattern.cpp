@@ -28,8 +28,7 @@ std::string WithoutOuterBlanks(const std::string& text) {
 
 // The pattern typed on the header row, "" after Escape or an empty line.
 std::string ReadPattern(const std::string& prompt) {
-  PromptOnHeader(prompt);
-  std::string pattern = WithoutOuterBlanks(InputLine());
+  std::string pattern = WithoutOuterBlanks(InputOnHeaderRow(prompt));
   if (pattern.size() >= 2 && pattern.front() == '"' && pattern.back() == '"') {
     pattern = WithoutOuterBlanks(pattern.substr(1, pattern.size() - 2));
   }

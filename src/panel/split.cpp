@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "panel/drivepath.h"
 #include "panel/layout.h"
+#include "panel/listing.h"
 #include "panel/mainloop.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
@@ -51,6 +52,7 @@ void SwitchHalves() {
   std::swap(state.cursorRow, state.otherCursorRow);
   std::swap(state.scrollOffset, state.otherScrollOffset);
   std::swap(state.currentPath, state.otherPath);
+  ExchangeHalfListings();
   std::swap(state.folderShown, state.otherFolderShown);
   ChangeFolder(state.currentPath);
   state.folderDepth = PathDepth(state.currentPath);

@@ -9,6 +9,7 @@
 #include "panel/mainloop.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
+#include "platform/files/folderwatch.h"
 #include "platform/console/textcolumns.h"
 #include "viewer/columns.h"
 #include "viewer/common.h"
@@ -118,6 +119,8 @@ void LeaveViewer() {
   if (!state.archiveListingPath.empty()) {
     RemoveFileIfSame(state.archiveListingPath, state.archiveListingIdentity);
     NoLongerRemoveAtEnd(state.archiveListingPath);
+    // The watch was last read before the removal: the next look reads it.
+    ExpectWatchEvents();
   }
   state.archiveListingPath = "";
   state.archiveListingIdentity = FileIdentity{};

@@ -117,6 +117,36 @@ TEST_F(FollowTerminal, AFolderTheWatchCannotFollowIsListedByTheTimer) {
   EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
 }
 
+// Marks follow their entries in both halves of a split screen: b.txt and
+// c.txt marked, Tab, a file made outside that sorts before them, Tab, "d"
+// "j": exactly the two marked files go.
+TEST_F(FollowTerminal, MarksFollowTheirEntriesAcrossTab) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Keys("/");
+  ASSERT_TRUE(WaitFor("││")) << Screen();
+  Keys("Down");
+  Keys("Space");
+  Keys("Down");
+  Keys("Space");
+  Keys("Tab");
+  Idle(300);
+  box_.File("c/work/aa.txt", "nieuw\n");
+  ASSERT_TRUE(WaitForTwice("aa.txt")) << Screen();
+  Keys("Tab");
+  // Well after the change was drawn: no key here comes before a person
+  // could have seen it.
+  Idle(1500);
+  Keys("d");
+  Idle(300);
+  Keys("j");
+  EXPECT_TRUE(WaitFor("c.txt", false)) << Screen();
+  EXPECT_TRUE(box_.Exists("c/work/aa.txt"));
+  EXPECT_FALSE(box_.Exists("c/work/b.txt"));
+  EXPECT_FALSE(box_.Exists("c/work/c.txt"));
+  Keys("Escape");
+  EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+}
+
 // The cursor on Data when another process removes it: the panel draws data
 // in its place, and a 'd' typed at once is no answer to what the user saw;
 // the same key a while later acts on what the screen shows by then.

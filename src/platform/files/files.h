@@ -49,6 +49,10 @@ bool BinaryFileChanged(BinaryFile* file, const std::string& path);
 // Reads up to count bytes at offset; returns how many were read (0 past the end).
 std::size_t ReadBytesAt(BinaryFile* file, std::int64_t offset, void* buffer, std::size_t count);
 void CloseBinary(BinaryFile* file);
+// Writes bytes over the regular file at path from offset on, in place (a
+// link is not followed); never past its end, so its length stays. False
+// when not all of them could be written there.
+bool WriteBytesAt(const std::string& path, std::int64_t offset, const std::string& bytes);
 
 // Gives path the whole of text: written into a new file beside it, which
 // then takes its place, so that no reader ever finds part of it. When text
@@ -139,6 +143,18 @@ void RemoveAtAnyEnd(const std::string& path, const FileIdentity& identity);
 void NoLongerRemoveAtEnd(const std::string& path);
 void RemoveFilesAtEnd();
 
+// The entries of a folder (a full or relative path, "" the current folder)
+// by their shown names, each with whether it is a folder (a link to one
+// counts), in no particular order; for completing a typed path. False when
+// the folder cannot be read.
+struct FolderEntryName {
+  std::string name;
+  bool folder;
+};
+bool ListFolderNames(const std::string& folder, std::vector<FolderEntryName>& entries);
+// The user's home folder as a Windows path ("C:\home\anna"), "" when it
+// lies outside every drive or is not known.
+std::string HomeFolder();
 // The process's current folder, per drive as on Windows. ChangeFolder takes
 // a full path, a relative one, a bare drive ("D:") or "\" (the drive's root).
 bool ChangeFolder(const std::string& path);

@@ -300,6 +300,23 @@ void CloseBinary(BinaryFile* file) {
   delete file;
 }
 
+bool WriteBytesAt(const std::string& path, std::int64_t offset, const std::string& bytes) {
+  std::string posix;
+  if (offset < 0 || IsNulDevice(path) || !ResolveExisting(path, posix)) return false;
+  int fd = OpenRegular(posix, O_WRONLY | O_NOFOLLOW, 0, false);
+  if (fd < 0) return false;
+  struct stat st;
+  bool fits = fstat(fd, &st) == 0 && offset + static_cast<std::int64_t>(bytes.size()) <= st.st_size;
+  std::size_t done = 0;
+  while (fits && done < bytes.size()) {
+    ssize_t wrote = pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return close(fd) == 0 && fits && done == bytes.size();
+}
+
 bool FileExists(const std::string& path) {
   std::string posix;
   return ResolveExisting(path, posix);

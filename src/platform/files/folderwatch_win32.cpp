@@ -12,9 +12,14 @@ bool FolderEntriesUnchanged(int) { return false; }
 
 void StopWatching(int) {}
 
-void WatchListingFiles(const std::string&, const std::string&) {}
+bool TakeWrittenEntries(int, std::vector<std::string>& names) {
+  names.clear();
+  return false;
+}
 
-bool ListingFilesUnchanged() { return false; }
+void WatchListingFile(int, const std::string&) {}
+
+bool ListingFileUnchanged(int) { return false; }
 
 void NoteWatchEvents(const char*, std::size_t) {}
 
