@@ -9,7 +9,6 @@
 #include "app/state.h"
 #include "app/tempfiles.h"
 #include "console/input.h"
-#include "console/messages.h"
 #include "panel/listing.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
