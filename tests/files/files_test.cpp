@@ -62,6 +62,7 @@ struct FilesSandbox {
     fs::permissions(root / "tmp", fs::perms::owner_all);
     setenv("ZAVRO_DRIVES", ("D=" + Utf8(root) + ";E=" + Utf8(root / "e")).c_str(), 1);
     setenv("TEMP", Utf8(root / "tmp").c_str(), 1);
+    setenv("ZAVRO_CODEPAGE", "850", 1);
     ReloadEnvironment();
     ChangeFolder("D:\\");
   }
@@ -71,6 +72,7 @@ struct FilesSandbox {
     for (int slot = 0; slot < WATCH_SLOTS; ++slot) StopWatching(slot);
     unsetenv("ZAVRO_DRIVES");
     unsetenv("TEMP");
+    unsetenv("ZAVRO_CODEPAGE");
     ReloadEnvironment();
     RemoveTree(root);
   }
@@ -151,6 +153,33 @@ TEST(FileServices, NamesAreTakenExactlyWithTheirTrailingDotsAndBlanks) {
   EXPECT_TRUE(FileExists("D:\\x"));
   EXPECT_EQ(CreateEmptyFile("D:\\a?b"), NEW_FILE_REFUSED);
   EXPECT_EQ(CreateEmptyFile("D:\\nieuw\\"), NEW_FILE_REFUSED);
+}
+
+// Made by the system under its own name, as another program would.
+void MakeFileAt(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text << "\r\n";
+}
+
+// In code page 850: a name it lacks shows with '?' and is found by that
+// form while that form is its alone; the accented letters it has are the
+// name's own, found in either case.
+TEST(FileServices, ANameIsFoundByItsShownFormWhileThatFormIsItsAlone) {
+  FilesSandbox box;
+  MakeFileAt(box.root / fs::path(u8"\u6587\u4ef6.txt"), "chinees");
+  MakeFileAt(box.root / fs::path(u8"\u00e9\u00e9n.txt"), "nl");
+  EXPECT_EQ(Read("D:\\??.txt"), "chinees\n");
+  ResolvedPath shown;
+  ASSERT_TRUE(ResolvePath("D:\\\x90\x90N.TXT", false, shown));
+  EXPECT_EQ(shown.windows, "D:\\\x82\x82n.txt");
+  EXPECT_EQ(Read("D:\\\x82\x82n.txt"), "nl\n");
+  EXPECT_FALSE(RemoveFile("D:\\\x90\x90N.TXT")) << "another case is not the name itself";
+
+  MakeFileAt(box.root / fs::path(u8"\u65e5\u672c.txt"), "japans");
+  EXPECT_FALSE(FileExists("D:\\??.txt")) << "two entries show so";
+  EXPECT_FALSE(RemoveFile("D:\\??.txt"));
+  EXPECT_TRUE(RemoveFile("D:\\\x82\x82n.txt"));
+  EXPECT_EQ(box.Names().size(), 4u);
 }
 
 TEST(FileServices, ARenameNeverReplacesAnEntry) {

@@ -394,25 +394,27 @@ bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& resul
   return true;
 }
 
-bool ResolveExisting(const std::string& winPath, std::string& systemPath) {
+namespace {
+
+bool ResolvedTo(const std::string& winPath, bool forCreate, bool exactLast, std::string& systemPath) {
   ResolvedPath resolved;
-  if (!ResolvePath(winPath, false, resolved)) return false;
+  if (!ResolvePath(winPath, forCreate, resolved, exactLast)) return false;
   systemPath = resolved.posix;
   return true;
+}
+
+}  // namespace
+
+bool ResolveExisting(const std::string& winPath, std::string& systemPath) {
+  return ResolvedTo(winPath, false, false, systemPath);
 }
 
 bool ResolveExact(const std::string& winPath, std::string& systemPath) {
-  ResolvedPath resolved;
-  if (!ResolvePath(winPath, false, resolved, true)) return false;
-  systemPath = resolved.posix;
-  return true;
+  return ResolvedTo(winPath, false, true, systemPath);
 }
 
 bool ResolveForCreate(const std::string& winPath, std::string& systemPath) {
-  ResolvedPath resolved;
-  if (!ResolvePath(winPath, true, resolved)) return false;
-  systemPath = resolved.posix;
-  return true;
+  return ResolvedTo(winPath, true, false, systemPath);
 }
 
 bool ToWindowsPath(const std::string& systemPath, std::string& winPath) {
