@@ -374,6 +374,19 @@ TEST(FileServices, TheFolderWatchSeesAChangeMadeElsewhere) {
   ASSERT_TRUE(ChangeReported(0));
   EXPECT_TRUE(FolderEntriesUnchanged(0));
 
+  // More changes at once than a read holds: the events lost count as
+  // every kind of change, and the watch goes on.
+  WatchFolder(0, "D:\\");
+  for (int i = 0; i < 600; ++i) CreateEmptyFile("D:\\" + std::string(120, 'n') + std::to_string(i));
+  ASSERT_TRUE(ChangeReported(0));
+  EXPECT_FALSE(FolderEntriesUnchanged(0));
+  WatchFolder(0, "D:\\");
+  ExpectWatchEvents();
+  ASSERT_TRUE(FolderWatchedInFull(0));
+  EXPECT_TRUE(FolderUnchanged(0));
+  MakeFileElsewhere(box.root / "nog een.txt");
+  EXPECT_TRUE(ChangeReported(0));
+
   // Not trusted: the timer lists it instead.
   setenv("ZAVRO_WATCH", "untrusted", 1);
   WatchFolder(0, "D:\\");
