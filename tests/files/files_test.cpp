@@ -73,6 +73,9 @@ struct FilesSandbox {
     unsetenv("ZAVRO_DRIVES");
     unsetenv("TEMP");
     unsetenv("ZAVRO_CODEPAGE");
+    // Windows keeps a process's current folder from being removed.
+    std::error_code ignored;
+    fs::current_path(fs::temp_directory_path(), ignored);
     ReloadEnvironment();
     RemoveTree(root);
   }

@@ -509,7 +509,7 @@ void ReloadEnvironment() {
   } else {
     // A folder outside every drive cannot be shown: start in C's root.
     drives.currentDrive = 'C';
-    SetCurrentDirectoryW(LongPath(drives.roots['C' - 'A']).c_str());
+    SetCurrentDirectoryW(ToWide(drives.roots['C' - 'A']).c_str());
   }
   std::string language = Variable(L"ZAVRO_LANG");
   drives.english = language.size() >= 2 && Upper(language[0]) == 'E' && Upper(language[1]) == 'N';
@@ -520,13 +520,17 @@ bool EnglishOutput() {
   return drives.english;
 }
 
-// The process's own current folder follows, for the programs it starts;
-// a folder too long for it is still the program's current folder.
+// The process's own current folder follows, for the programs it starts; a
+// folder too long for it is still the program's current folder. A name
+// ending in a dot or a blank reaches it only in the "\\?\" form, which
+// without the prefix would name another folder.
 bool ChangeFolder(const std::string& path) {
   EnsureLoaded();
   ResolvedPath resolved;
   if (!ResolvePath(path, false, resolved) || !IsFolder(resolved.posix)) return false;
-  SetCurrentDirectoryW(ToWide(resolved.posix).c_str());
+  bool plain = true;
+  for (const std::string& name : resolved.names) plain = plain && name.back() != '.' && name.back() != ' ';
+  SetCurrentDirectoryW(plain ? ToWide(resolved.posix).c_str() : LongPath(resolved.posix).c_str());
   drives.currentDrive = resolved.drive;
   drives.currentNames[resolved.drive - 'A'] = resolved.names;
   return true;
