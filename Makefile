@@ -12,10 +12,12 @@ STRIP ?= strip
 PROGRAMS = zavro zavro-cmd
 
 # Programs some tests drive (archive listers, shells, the manual page
-# tools). `make test` installs what is missing when it runs as root with
+# tools, a vfat image's maker and, for a kernel without vfat, its FUSE
+# driver). `make test` installs what is missing when it runs as root with
 # apt-get; otherwise those tests skip with a message.
 TEST_TOOLS = 7za:p7zip-full unrar:unrar-free bsdtar:libarchive-tools zsh:zsh fish:fish \
-             scdoc:scdoc man:man-db groff:groff-base tmux:tmux trash-restore:trash-cli
+             scdoc:scdoc man:man-db groff:groff-base tmux:tmux mkfs.vfat:dosfstools fusefat:fusefat trash-restore:trash-cli \
+             mkfs.ext2:e2fsprogs
 
 .PHONY: all run test deps bench asan fuzz clean install uninstall windows windows-test windows-deps
 

@@ -4,7 +4,7 @@
 # tool on the same data in the same run: a 1 GiB file pasted ('k' "1" 'p'),
 # a 2 GiB sparse file, 10,000 small files in 10 folders, their move across
 # file systems onto a tmpfs ('v' "2" "D:\"), their delete ('d' "j"), the
-# delay from Escape to "Afbreken? (J/N)" while 1 GiB copies, and 'g' on
+# delay from Escape to "Afbreken? (J/N)" while 4 GiB copies, and 'g' on
 # 100,000 files. Best of two (the 1 GiB cases) or three. Each run begins
 # after a sync, so that no run pays for the writing of the one before. The
 # tool is timed the way the program is: typed into a shell in the same kind
@@ -109,28 +109,55 @@ z=$(echo "$zs" | best) c=$(echo "$cs" | best)
 b=$(for _ in 1 2; do timed cp -a "$root/c/groot/groot.bin" "$root/c/groot/kopie.bin"; drop "$root/c/groot/kopie.bin"; done | best)
 line "copy of a 1 GiB file" "$z" "cp -a" "$c" "1.05" "$b"
 
-# The delay from Escape to the question while that file copies. From the
-# page cache a copy in the kernel is done before its progress shows (about
-# 0.2 s); with the cache emptied first (root) the file comes from the disk.
-delays=""
-for _ in 1 2 3; do
-  start groot groot.bin || break
+# The delay from Escape to the question while a large file copies. The disk
+# here reads 1 GiB in about 0.3 s, the page cache faster, and the progress
+# (and with it the question) comes after about 0.3 s: a 1 GiB copy often
+# ended before or just after its progress showed, the Escape then ended the
+# program at the panel, and the run timed nothing (-1 when no run of three
+# did). The copy is of 4 GiB of its own, from the disk (the cache emptied
+# first, as root), which lasts over a second; a run in which the copy still
+# ended first is void, said, and made up for, and the script fails when no
+# run timed the question.
+mkdir -p "$root/c/lang"
+head -c 4G /dev/zero >"$root/c/lang/lang.bin"
+sync
+delays="" voids=0
+for _ in 1 2 3 4 5 6; do
+  [ "$(echo "$delays" | wc -w)" -ge 3 ] && break
+  start lang lang.bin || { echo "  Escape case: the panel never showed lang.bin" >&2; break; }
   keys k
-  sleep 0.2
+  wait_for "(1) Clipboard" || { echo "  Escape case: 'k' showed no box" >&2; stop; break; }
   keys 1
-  sleep 0.2
+  wait_gone "(1) Clipboard" || { echo "  Escape case: \"1\" left the box open" >&2; stop; break; }
   sync
   echo 3 2>/dev/null >/proc/sys/vm/drop_caches
   keys p
-  wait_for "MB" || { stop; break; }
-  keys_then_shown "Afbreken?" Escape && delays="$delays $TOOK"
-  keys j
-  wait_for "afgebroken" >/dev/null
+  if wait_for "MB" 20; then
+    stamp; t0=$STAMP
+    keys Escape
+    if wait_for "Afbreken?" 5; then
+      stamp; delays="$delays $(( STAMP - t0 ))"
+      keys j
+      wait_for "afgebroken" >/dev/null
+    else
+      voids=$(( voids + 1 ))
+      echo "  Escape case: the copy ended before the question came (the run is void)" >&2
+    fi
+  else
+    voids=$(( voids + 1 ))
+    echo "  Escape case: the copy ended before its progress showed (the run is void)" >&2
+  fi
   stop
-  rm -f "$root/c/groot/groot(Kopie).bin"
+  rm -f "$root/c/lang/lang(Kopie).bin"
 done
+rm -rf "$root/c/lang"
 d=$(echo "$delays" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)
-printf "  %-34s zavro %6d ms   (target under 100 ms; best of:%s)\n" "Escape to the question, 1 GiB copy" "${d:--1}" "$delays"
+printf "  %-34s zavro %6d ms   (target under 100 ms; best of:%s; void runs %d)\n" "Escape to the question, 4 GiB copy" \
+  "${d:--1}" "$delays" "$voids"
+if [ -z "$d" ]; then
+  echo "  Escape to the question: no run timed it" >&2
+  status=1
+fi
 # What the terminal and the polling of its screen add: F1 on an idle panel.
 echoes=""
 start groot groot.bin && for _ in 1 2 3; do
@@ -260,3 +287,4 @@ z=$(echo "$zs" | tr ' ' '\n' | awk 'NF' | sort -n | head -1)
 c=$(for _ in 1 2 3; do tool_in_pane tel "du -sb veel >/dev/null"; done | best)
 b=$(for _ in 1 2 3; do stamp; t0=$STAMP; du -sb "$root/c/tel/veel" >/dev/null; stamp; echo $(( STAMP - t0 )); done | best)
 line "'g' on 100,000 files" "${z:--1}" "du -sb" "$c" "1.5" "$b"
+exit "${status:-0}"

@@ -73,6 +73,52 @@ if [ -n "$pid" ]; then
   }'
 fi
 
+# One file written 50 times a second for 10 s in the folder of 100,000
+# entries: the CPU share of the program and of nnn on the same folder and
+# writes, and the program's delay from a write to its new size on the
+# screen. The file is there before the panel lists the folder, so that
+# only writes come. nnn is skipped where it is not installed.
+: > "$root/c/big/druk.log"
+busy() {  # process id; prints "writes/s share-of-a-core"
+  local c0 c1 t0 elapsed writes
+  c0=$(cpu_ticks "$1")
+  stamp; t0=$STAMP
+  writes=$(perl -MTime::HiRes=time,sleep -e '
+    my ($file, $n, $end) = ($ARGV[0], 0, time + 10);
+    while (time < $end) { open(my $f, ">", $file) or die; print $f "x" x (++$n % 5000), "\n"; close $f; sleep 0.02 }
+    print $n' "$root/c/big/druk.log")
+  stamp; elapsed=$(( STAMP - t0 ))
+  c1=$(cpu_ticks "$1")
+  awk -v c=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v ms="$elapsed" -v w="$writes" 'BEGIN {
+    printf "%.0f %.2f\n", w * 1000 / ms, 100 * c / hz * 1000 / ms }'
+}
+pid=$(start big)
+if [ -n "$pid" ]; then
+  read -r zw zc < <(busy "$pid")
+  # A write the screen shows: a size no write above made, on druk.log's row.
+  stamp; t0=$STAMP
+  printf '%s' "$(head -c 123456 /dev/zero | tr '\0' y)" > "$root/c/big/druk.log"
+  if wait_for "123.456 druk.log"; then stamp; zd=$(( STAMP - t0 )); else zd=-1; fi
+  stop
+  nw=0 nc=-1
+  if command -v nnn >/dev/null 2>&1; then
+    tmux -L "$server" -f /dev/null new-session -d -s bench -x 80 -y 25 -c "$root/c/big" \
+      "exec env XDG_CONFIG_HOME='$root/c/AppData' LANG=C.UTF-8 TERM=xterm-256color nnn '$root/c/big'"
+    if wait_for "verslag-000000"; then
+      sleep 0.5
+      read -r nw nc < <(busy "$(tmux -L "$server" list-panes -t bench -F '#{pane_pid}')")
+    fi
+    stop
+  fi
+  awk -v zw="$zw" -v zc="$zc" -v nc="$nc" -v zd="$zd" 'BEGIN {
+    printf "  CPU on a busy folder of 100,000 (%d writes/s): zavro %5.2f%% of a core   nnn %5.2f%%   (target under 3%%)\n", zw, zc, nc
+    printf "  a write to the screen there:                 %6d ms (target under 500)\n", zd }'
+  if [ "$zd" -lt 0 ]; then
+    echo "  the write never showed on the screen" >&2
+    status=1
+  fi
+fi
+
 # Ten quiet seconds.
 pid=$(start small)
 if [ -n "$pid" ]; then
@@ -84,3 +130,4 @@ if [ -n "$pid" ]; then
     printf "  wakeups idle for 10 s on a quiet folder:    %6d (target <= 20), CPU %d ms\n", s, c * 1000 / hz
   }'
 fi
+exit "${status:-0}"

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "platform/files/files.h"
 #include "platform/files/session.h"
 #include "platform/console/virtual_console.h"
+#include "platform/interp/command.h"
 #include "timing.h"
 
 namespace {
@@ -71,6 +73,8 @@ void BareWalk(const std::string& folder) {
   closedir(dir);
 }
 
+bool tabFailed = false;  // a Tab measured listed the folder again or did not switch halves
+
 // Runs the main loop over script until it wants another key.
 void RunKeys(const std::string& script) {
   VirtualQueueKeys(script);
@@ -102,6 +106,22 @@ void Measure(const std::string& root, int entries) {
   for (int i = 0; i < KEYS / 2; ++i) downUp += "{Down}{Up}";
   double keyPass = Best(runs, [&] { RunKeys(downUp); }) / (KEYS + 1);
 
+  // Tab in a split screen, both halves on the folder, neither changed: each
+  // half is drawn from its own listing. A Tab that lists again runs dir,
+  // which the command count shows; the figure is then void.
+  RunKeys("/");
+  std::uint64_t commandsBefore = LastCommandReport().commandNumber;
+  int halfBefore = state.halfColumnOffset;
+  double tab = Best(runs * 2, [] { RunKeys("{Tab}"); });
+  bool tabListed = LastCommandReport().commandNumber != commandsBefore;
+  if (state.halfColumnOffset == halfBefore) RunKeys("{Tab}");
+  bool tabSwitched = state.halfColumnOffset != halfBefore;
+  RunKeys("/");
+  if (tabListed || !tabSwitched || state.splitScreen != 0) {
+    std::fprintf(stderr, "  Tab in a split screen %s: no figure\n", tabListed ? "listed the folder again" : "did not switch");
+    tabFailed = true;
+  }
+
   // Each change is a new modification time of one entry, which the listing
   // shows; the pass lists the folder again.
   std::string touched = folder + "/verslag-000001.txt";
@@ -125,6 +145,7 @@ void Measure(const std::string& root, int entries) {
   double lsTime = Best(runs, [&] { if (std::system(ls.c_str()) != 0) {} });
   ReleaseSlot();
 
+  std::printf("%7d entries: Tab in a split screen %7.3f ms (target under 2 ms)\n", entries, tab * 1e3);
   std::printf("%7d entries: key %7.3f ms (target under 1 ms at 100,000)   pass after a change %8.2f ms   "
               "floor %7.2f ms = %4.2f (target 1.5)   ls -la %7.2f ms\n"
               "                 first panel %8.2f ms = %4.2f passes after a change (target 1.2)\n"
@@ -258,5 +279,5 @@ int main(int argc, char** argv) {
 
   if (chdir("/") == 0) {}
   std::string clean = "rm -rf '" + root + "'";
-  return std::system(clean.c_str()) == 0 ? 0 : 1;
+  return std::system(clean.c_str()) == 0 && !tabFailed ? 0 : 1;
 }

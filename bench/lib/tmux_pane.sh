@@ -107,9 +107,10 @@ pane_pause() {  # milliseconds
 }
 
 # Polls the pane until it shows text (wait_for) or no longer does
-# (wait_gone); at most 60 seconds, a failure then.
-wait_for() {
-  local deadline=$(( ${EPOCHREALTIME/./} + 60000000 )) pause=1
+# (wait_gone); at most 60 seconds (or the seconds wait_for is given), a
+# failure then.
+wait_for() {  # text [seconds]
+  local deadline=$(( ${EPOCHREALTIME/./} + ${2:-60} * 1000000 )) pause=1
   while (( ${EPOCHREALTIME/./} < deadline )); do
     pane_shows "$1" && return 0
     pane_pause "$pause"

@@ -1,5 +1,5 @@
-#include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/zavro.h"
 #include "platform/interp/command.h"
@@ -10,25 +10,20 @@ namespace {
 constexpr const char* USAGE =
     "Gebruik: zavro [map]\n"
     "Bladert door de mappen, te beginnen in map (anders in de huidige map).\n"
-    "  --help     toont deze tekst\n"
-    "  --version  toont het versienummer\n"
+    "  -h, --help  toont deze tekst\n"
+    "  --version   toont het versienummer\n"
+    "Een map die zo heet als een optie: geef ./-h, of zet -- voor de naam.\n"
     "In het programma: F1 = help, Escape stopt. Zie ook: man zavro\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --help and --version answer on standard output and never start the
+  // -h, --help and --version answer on standard output and never start the
   // browser; any other arguments name the start folder.
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(USAGE, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("zavro %s\n", ZAVRO_VERSION);
-    return 0;
-  }
+  std::vector<std::string> arguments;
+  if (AnsweredOption(argc, argv, USAGE, std::string("zavro ") + ZAVRO_VERSION, arguments)) return 0;
   // Long file work shows its progress after 300 ms and can be stopped.
   ShowWorkProgress(300);
-  RunZavro(ProgramArguments(argc, argv));
+  RunZavro(arguments);
   return 0;
 }

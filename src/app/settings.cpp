@@ -24,6 +24,7 @@ const char* const DEFAULT_HELPERS[] = {"7za.exe", "UnRAR.exe", "Notepad.exe", "M
                                        "Notepad.exe"};
 
 bool settingsUnsaved = false;  // the defaults hold in memory only
+bool settingsFileUnusable = false;  // because the file is not a file that can be read
 
 void WriteValues(const char* const* values) {
   TextFile* file = OpenTextWrite(SettingsFile());
@@ -42,13 +43,20 @@ bool SettingsFileThere() {
 
 void LoadSettings() {
   settingsUnsaved = false;
+  settingsFileUnusable = false;
   // A fresh account may lack the settings folder itself: it is made first.
-  if (!SettingsFileThere() && MakeSettingsFolder()) WriteValues(DEFAULT_HELPERS);
+  bool folderThere = SettingsFileThere() || MakeSettingsFolder();
+  // Only where nothing has the name: an entry that cannot be read (a file
+  // the user may only write, say) keeps what it holds.
+  if (!SettingsFileThere() && folderThere && !FileExists(SettingsFile())) WriteValues(DEFAULT_HELPERS);
   for (std::string* field : HelperFields) field->clear();
   TextFile* file = OpenTextRead(SettingsFile());
   if (!file) {
     for (int i = 0; i < 5; ++i) *HelperFields[i] = DEFAULT_HELPERS[i];
     settingsUnsaved = true;
+    // Something under the file's name (a folder, a FIFO, a link to a
+    // device, a file it may not read) stays as it is.
+    settingsFileUnusable = folderThere && FileExists(SettingsFile());
     return;
   }
   for (std::string* field : HelperFields) {
@@ -61,6 +69,8 @@ void LoadSettings() {
 }
 
 bool SettingsUnsaved() { return settingsUnsaved; }
+
+bool SettingsFileUnusable() { return settingsFileUnusable; }
 
 void SaveSettings() {
   const char* values[5];

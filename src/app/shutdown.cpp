@@ -44,6 +44,7 @@ void WriteExitBatch() {
 void Shutdown() {
   RemoveStartCopy();
   for (const char* tail : SLOT_FILE_TAILS) RemoveFile(SlotFilePath(tail));
+  RemoveFilesAtEnd();
   ReleaseSlot();
   WriteExitBatch();
   MoveCursor(state.lastBodyRow, 1);

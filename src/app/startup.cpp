@@ -24,6 +24,9 @@ constexpr int DEFAULT_NAME_COLUMN = 37;
 // Said once at start when the settings folder could not be made.
 constexpr const char* SETTINGS_UNSAVED_MESSAGE =
     "Instellingenmap niet te maken: de standaardhelpers gelden, niets wordt bewaard.";
+// Said instead when the folder is there but Zavro.ini is no file it can read.
+constexpr const char* SETTINGS_FILE_UNUSABLE_MESSAGE =
+    "Zavro.ini is geen leesbaar bestand: de standaardhelpers gelden.";
 
 bool SameLetters(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -199,13 +202,17 @@ void StartUp(const std::vector<std::string>& args) {
   // A terminal the program cannot run on is refused before a slot is
   // claimed, so that the refusal leaves nothing behind.
   CheckConsole();
-  if (!ClaimSlot()) EndProgram(0);
+  if (!ClaimSlot()) EndProgramSaying(1, "zavro: er draaien al tien exemplaren; sluit er een en probeer het opnieuw.");
   LoadSettings();
   SetInitialState();
   MeasureScreen();
   ProbeNameColumn();
   EnterStartFolder(args);
   FindCurrentPath();
+  // What a killed copy left while it wrote a file, in the folders this copy
+  // starts with.
+  RemoveLeftScratchFiles(GetEnv("temp"));
+  RemoveLeftScratchFiles(state.currentPath);
   state.folderDepth = PathDepth(state.currentPath);
   state.hexPosition = 0;
   state.cursorRow = 1;
@@ -222,5 +229,5 @@ void StartUp(const std::vector<std::string>& args) {
   SetColors(7, 1);
   ClearScreen();
   // Once, over the first panel, until the first key.
-  if (SettingsUnsaved()) SayOnHeader(SETTINGS_UNSAVED_MESSAGE);
+  if (SettingsUnsaved()) SayOnHeader(SettingsFileUnusable() ? SETTINGS_FILE_UNUSABLE_MESSAGE : SETTINGS_UNSAVED_MESSAGE);
 }

@@ -39,11 +39,14 @@ struct ViewedFile {
   std::int64_t savedFirstLine;       // firstShownLine when the file was left
 };
 
-// The listing the listing files hold, and what came of making it. A pass
-// whose folder, order and half are those listed, with no command run and
-// nothing changed in the folder since, draws from these files again.
+// A half's listing, and what came of making it. A pass whose folder, order
+// and half are those listed, with no command run and nothing changed in the
+// folder since, draws from its listing file again. Each half of a split
+// screen keeps its own (the left half's, and the full-width panel's while
+// the left half is active, in the listing file; the right half's in a file
+// of its own), so that Tab lists nothing while neither folder changed.
 struct ListingRecord {
-  bool made;                         // the listing files hold the listing described here
+  bool made;                         // its listing file holds the listing described here
   std::string path;                  // the folder listed
   std::string sortOption;            // the order it was listed in
   int hiddenShown;                   // hiddenShown when it was listed
@@ -51,6 +54,9 @@ struct ListingRecord {
   std::uint64_t commandNumber;       // LastCommandReport().commandNumber once it was made
   FileIdentity listingFile;          // the listing file as the listing wrote it (the one read from)
   std::string footer;                // the footer text it gave
+  std::string countLine;             // dir's totals as the footer took them: the count line
+  std::string freeLine;              // and the free-space line; both "" when the footer came from chkdsk
+  std::int64_t entriesRead;          // entries dir examined for the listing or its last refresh
   std::string error;                 // first line of the listing command's message, "" when none
   bool errorIsNew;                   // the listing before was of another folder or said something else
   bool incomplete;                   // the temp folder could not take the listing whole
@@ -60,6 +66,45 @@ struct ListingRecord {
   // report (the way up of a folder without entries) has attributes -1.
   std::vector<ListedEntry> entries;
   std::string entriesFolder;     // where dir read them (a POSIX folder), for their stored letters
+  // The selection flags as they stood for this listing when a new listing
+  // of the other half moved them onto its entries' new lines (empty while
+  // the flags shown stand for this listing too), and the flags as that move
+  // left them: while the flags are still those, a new listing of this half
+  // follows the entries these mark.
+  std::vector<unsigned char> heldFlags;
+  std::vector<unsigned char> flagsWhenHeld;
+};
+
+// The folder a half shows, held by the identity it had when the half first
+// listed it: a path that leads to another folder by now is no way into it.
+struct HeldFolder {
+  std::string path;                  // the folder shown, as currentPath spells it; "" before the first listing
+  FileIdentity identity;             // the folder itself (zero when it could not be examined)
+};
+
+// An entry as a drawing showed it: its name and identity ("" and zero for a
+// row below the last entry).
+struct ShownEntry {
+  std::string name;
+  FileIdentity identity;
+};
+
+// What a half's last drawing showed of the entries a key acts on.
+struct HalfShown {
+  bool drawn;                        // the half was drawn since the program started
+  std::vector<ShownEntry> actedOn;   // the entry under the cursor, then the selected entries
+  std::vector<ShownEntry> rows;      // what each window row showed
+};
+
+// The last drawing of a change from outside (the folder watch, the timer)
+// that changed what a command would act on.
+struct OutsideChange {
+  long long drawnAt;                 // ClockMilliseconds when it was drawn
+  int half;                          // halfColumnOffset of the half drawn
+  std::string path;                  // the folder that half showed
+  bool actedOnChanged;               // the entry under the cursor or the selection changed
+  std::vector<std::int64_t> changedLines;  // listing lines whose row shows another entry than before
+  std::int64_t cursorLine;           // the line under the cursor after the drawing
 };
 
 struct ProgramState {
@@ -76,6 +121,7 @@ struct ProgramState {
   int savedScrollOffsets[MAX_DEPTH_MEMORY];  // scroll offset last used at each depth
   int cursorRow;                  // window row of the cursor, 1 to lastBodyRow - 1
   int scrollOffset;               // listing lines above the window
+  bool positionCarried;           // cursorRow and scrollOffset came from another folder: the next drawing puts a cursor below the last entry on it
   int lastBodyRow;                // last screen row of the body; the footer is one below
   int alternateLastBodyRow;       // the other height of the block-size key (33 at start)
   // Display line of the entry under the cursor, as last drawn. After a
@@ -100,7 +146,9 @@ struct ProgramState {
   std::string headerLine;         // the 80-column text on row 1
   std::string footerLine;         // the 80-column footer built from the dir totals
   std::string chkdskPath;         // folder whose free space chkdsk last reported
-  ListingRecord listing;          // the listing the listing files hold
+  ListingRecord listing;          // the active half's listing
+  HalfShown shown[2];             // what the last drawing of each half showed (left, right)
+  OutsideChange outsideChange;    // the change from outside last drawn, for keys just after it
 
   // Split screen
   int splitScreen;                // 1 while the body shows two halves
@@ -108,6 +156,9 @@ struct ProgramState {
   std::string otherPath;          // the inactive half's folder
   int otherCursorRow;             // the inactive half's cursor row
   int otherScrollOffset;          // the inactive half's scroll offset
+  ListingRecord otherListing;     // the inactive half's listing, drawn again while its folder does not change
+  HeldFolder folderShown;         // the active half's folder, by identity
+  HeldFolder otherFolderShown;    // the inactive half's
 
   // Viewer switches, kept between visits and toggled from the panel too
   int hexView;                    // 1: the viewer shows hex rows

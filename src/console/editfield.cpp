@@ -1,6 +1,7 @@
 #include "console/editfield.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/state.h"
 #include "platform/console/console.h"
@@ -58,16 +59,52 @@ void EditField(int startColumn, int row, int maxColumn, std::string& text) {
     return startColumn + TextColumns(text.substr(0, inText)) + static_cast<int>(at - inText);
   };
   bool firstKey = true;
+  // Types one character at the cursor, as far as the field reaches.
+  enum Typed { REFUSED, ON_LAST_COLUMN, MOVED_ON };
+  auto type = [&](const std::string& typed) {
+    int column = columnOf(p);
+    if (column + TextColumns(typed) - 1 > maxColumn) return REFUSED;
+    MoveCursor(row, column);
+    if (firstKey) {
+      // The first character replaces the old value, on the screen too.
+      text.clear();
+      ShowRest(text, 0, row, column, maxColumn);
+      firstKey = false;
+    }
+    if (text.size() < p) text.resize(p, ' ');
+    std::size_t replaced = p < text.size() ? NextCharacter(text, p) - p : 0;
+    bool sameWidth = replaced == 0 || ColumnsAt(text, p) == TextColumns(typed);
+    text.replace(p, replaced, typed);
+    if (sameWidth) {
+      SetColors(FIELD_FOREGROUND, FIELD_BACKGROUND);
+      PutText(typed);
+    } else {
+      ShowRest(text, p, row, column, maxColumn);
+    }
+    if (columnOf(p + typed.size()) > maxColumn) return ON_LAST_COLUMN;
+    p += typed.size();
+    return MOVED_ON;
+  };
   KeyCode key;
   do {
     int column = columnOf(p);
     int cells = p < text.size() ? std::max(1, ColumnsAt(text, p)) : 1;
     PaintCell(row, column, cells, CURSOR_FOREGROUND, CURSOR_BACKGROUND);
-    key = WaitKey();
+    key = WaitKeyOrPaste();
     PaintCell(row, column, cells, FIELD_FOREGROUND, FIELD_BACKGROUND);
     MoveCursor(row, column);
     std::string typed = TypedText(key);
-    if (key.size() == 2) {
+    if (IsPasteKey(key)) {
+      // Pasted text is typed, up to the field's end; the bell says that
+      // the rest was dropped.
+      std::vector<KeyCode> characters = PastedCharacters(key);
+      for (std::size_t i = 0; i < characters.size(); ++i) {
+        Typed typedOne = type(TypedText(characters[i]));
+        if (typedOne == MOVED_ON) continue;
+        if (typedOne == REFUSED || i + 1 < characters.size()) PutText("\a");
+        break;
+      }
+    } else if (key.size() == 2) {
       if (KeyIs(key, KEY_RIGHT)) {
         std::size_t next = p < text.size() ? NextCharacter(text, p) : p + 1;
         if (columnOf(next) <= maxColumn) p = next;
@@ -78,23 +115,8 @@ void EditField(int startColumn, int row, int maxColumn, std::string& text) {
         if (KeyIs(key, KEY_DEL) && p < text.size()) text.erase(p, NextCharacter(text, p) - p);
         ShowRest(text, p, row, column, maxColumn);
       }
-    } else if (!typed.empty() && column + TextColumns(typed) - 1 <= maxColumn) {
-      if (firstKey) {
-        // The first character replaces the old value, on the screen too.
-        text.clear();
-        ShowRest(text, 0, row, column, maxColumn);
-      }
-      if (text.size() < p) text.resize(p, ' ');
-      std::size_t replaced = p < text.size() ? NextCharacter(text, p) - p : 0;
-      bool sameWidth = replaced == 0 || ColumnsAt(text, p) == TextColumns(typed);
-      text.replace(p, replaced, typed);
-      if (sameWidth) {
-        SetColors(FIELD_FOREGROUND, FIELD_BACKGROUND);
-        PutText(typed);
-      } else {
-        ShowRest(text, p, row, column, maxColumn);
-      }
-      if (columnOf(p + typed.size()) <= maxColumn) p += typed.size();
+    } else if (!typed.empty()) {
+      type(typed);
     }
     firstKey = false;
   } while (!EndsTheField(key));

@@ -4,6 +4,9 @@
 #include "console/input.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "console/pathfield.h"
 
 #include "platform/console/console.h"
 #include "platform/console/keys.h"
@@ -81,6 +84,23 @@ void Insert(const std::string& typed) {
   RedrawFrom(from, 0);
 }
 
+// A paste goes in at the cursor as typed text, as much of it as fits, in
+// one go; the bell says that the rest was dropped.
+void InsertPaste(const KeyCode& paste) {
+  std::string typed;
+  bool cut = false;
+  for (const KeyCode& character : PastedCharacters(paste)) {
+    std::size_t skipped = IsCharacterKey(character) ? 1 : 0;
+    if (field.text.size() + typed.size() + character.size() - skipped > field.maxLength) {
+      cut = true;
+      break;
+    }
+    typed.append(character, skipped, std::string::npos);
+  }
+  if (!typed.empty()) Insert(typed);
+  if (cut) PutText("\a");
+}
+
 void EraseAt(size_t index) {
   int oldEnd = OffsetOf(field.text.size());
   field.text.erase(index, NextCharacter(field.text, index) - index);
@@ -91,6 +111,32 @@ void EraseAt(size_t index) {
 void MoveTo(size_t index) {
   field.cursor = index;
   MoveToIndex(index);
+}
+
+// Tab in a path field: the path before the cursor completed, with the bell
+// while more than one name fits; a second Tab that completes nothing more
+// lists the names below the text.
+void CompleteInLine(bool secondTab) {
+  std::vector<std::string> candidates;
+  std::string head = field.text.substr(0, field.cursor);
+  std::string completed = CompletedPath(head, candidates);
+  if (completed != head && field.text.size() - head.size() + completed.size() <= field.maxLength) {
+    std::size_t from = 0;
+    while (from < head.size() && from < completed.size() && head[from] == completed[from]) ++from;
+    while (from > 0 && from < completed.size() && NextCharacter(completed, from - 1) > from) --from;
+    int oldEnd = OffsetOf(field.text.size());
+    field.text = completed + field.text.substr(field.cursor);
+    field.cursor = completed.size();
+    RedrawFrom(from, static_cast<size_t>(std::max(0, oldEnd - OffsetOf(field.text.size()))));
+    if (candidates.size() > 1) PutText("\a");
+    return;
+  }
+  if (!secondTab || candidates.size() < 2) {
+    PutText("\a");
+    return;
+  }
+  ShowCandidates(field.startRow + OffsetOf(field.text.size()) / SCREEN_COLUMNS + 1, candidates);
+  MoveToIndex(field.cursor);
 }
 
 void HandleMovementKey(const KeyCode& key) {
@@ -120,7 +166,7 @@ void HandleMovementKey(const KeyCode& key) {
 
 }  // namespace
 
-std::string InputLine() {
+std::string InputLine(const KeyCode& firstKey, bool completesPaths) {
   bool wasVisible = GetCursorVisible();
   SetCursorVisible(true);
   field.startRow = GetCursorRow();
@@ -129,8 +175,21 @@ std::string InputLine() {
   field.cursor = 0;
   field.maxLength = static_cast<size_t>(GetConsoleRows() * SCREEN_COLUMNS - field.startColumn);
 
+  KeyCode pending = firstKey;
+  bool lastWasTab = false;
   for (;;) {
-    KeyCode key = WaitKey();
+    KeyCode key = pending.empty() ? WaitKeyOrPaste() : pending;
+    pending.clear();
+    bool secondTab = lastWasTab;
+    lastWasTab = key == KEY_TAB;
+    if (completesPaths && key == KEY_TAB) {
+      CompleteInLine(secondTab);
+      continue;
+    }
+    if (IsPasteKey(key)) {
+      InsertPaste(key);
+      continue;
+    }
     if (key.size() == 2) {
       HandleMovementKey(key);
       continue;
@@ -163,9 +222,132 @@ std::string InputLine() {
   return field.text;
 }
 
-std::string InputItem() {
+namespace {
+
+// A line that keeps to the rest of its row: the text scrolls sideways in
+// it, so that the cursor's cell always shows.
+struct RowField {
+  int row;
+  int column;         // the field's first column
+  int width;          // its columns, to the row's end
+  std::string text;
+  size_t cursor;      // index into text
+  size_t first;       // index of the first character shown
+};
+
+RowField rowField;
+
+void ShowRowField() {
+  RowField& f = rowField;
+  if (f.cursor < f.first) f.first = f.cursor;
+  while (f.first < f.cursor && TextColumns(f.text.substr(f.first, f.cursor - f.first)) > f.width - 1) {
+    f.first = NextCharacter(f.text, f.first);
+  }
+  MoveCursor(f.row, f.column);
+  PutText(FitToColumns(f.text.substr(f.first), f.width));
+  MoveCursor(f.row, f.column + TextColumns(f.text.substr(f.first, f.cursor - f.first)));
+}
+
+// Inserts what fits of typed; false when something was left out.
+bool InsertInRow(const std::string& typed) {
+  RowField& f = rowField;
+  size_t room = MAX_ITEM_LENGTH - std::min(MAX_ITEM_LENGTH, f.text.size());
+  size_t taken = 0;
+  while (taken < typed.size()) {
+    size_t next = Utf8Console() ? NextCharacter(typed, taken) : taken + 1;
+    if (next > room) break;
+    taken = next;
+  }
+  f.text.insert(f.cursor, typed, 0, taken);
+  f.cursor += taken;
+  return taken == typed.size();
+}
+
+}  // namespace
+
+namespace {
+
+// Tab in the row field, as CompleteInLine in a line.
+void CompleteInRow(bool secondTab) {
+  RowField& f = rowField;
+  std::vector<std::string> candidates;
+  std::string head = f.text.substr(0, f.cursor);
+  std::string completed = CompletedPath(head, candidates);
+  if (completed != head && f.text.size() - head.size() + completed.size() <= MAX_ITEM_LENGTH) {
+    f.text = completed + f.text.substr(f.cursor);
+    f.cursor = completed.size();
+    if (candidates.size() > 1) PutText("\a");
+  } else if (secondTab && candidates.size() >= 2) {
+    ShowCandidates(f.row + 1, candidates);
+  } else {
+    PutText("\a");
+  }
+}
+
+}  // namespace
+
+std::string InputLineInRow(bool completesPaths) {
+  bool wasVisible = GetCursorVisible();
+  SetCursorVisible(true);
+  RowField& f = rowField;
+  f = RowField{GetCursorRow(), GetCursorColumn(), SCREEN_COLUMNS - GetCursorColumn() + 1, "", 0, 0};
+  ShowRowField();
+  bool lastWasTab = false;
+  for (;;) {
+    KeyCode key = WaitKeyOrPaste();
+    bool secondTab = lastWasTab;
+    lastWasTab = key == KEY_TAB;
+    if (completesPaths && key == KEY_TAB) {
+      CompleteInRow(secondTab);
+    } else if (IsPasteKey(key)) {
+      std::string typed;
+      for (const KeyCode& character : PastedCharacters(key)) {
+        typed.append(character, IsCharacterKey(character) ? 1 : 0, std::string::npos);
+      }
+      if (!InsertInRow(typed)) PutText("\a");
+    } else if (KeyIs(key, KEY_LEFT)) {
+      if (f.cursor > 0) f.cursor = PreviousCharacter(f.text, f.cursor);
+    } else if (KeyIs(key, KEY_RIGHT)) {
+      if (f.cursor < f.text.size()) f.cursor = NextCharacter(f.text, f.cursor);
+    } else if (KeyIs(key, KEY_HOME)) {
+      f.cursor = 0;
+    } else if (KeyIs(key, KEY_END)) {
+      f.cursor = f.text.size();
+    } else if (KeyIs(key, KEY_DEL)) {
+      if (f.cursor < f.text.size()) {
+        f.text.erase(f.cursor, NextCharacter(f.text, f.cursor) - f.cursor);
+      } else {
+        PutText("\a");
+      }
+    } else if (key == KEY_ENTER || key == "\n") {
+      break;
+    } else if (key == KEY_BACKSPACE) {
+      if (f.cursor > 0) {
+        size_t previous = PreviousCharacter(f.text, f.cursor);
+        f.text.erase(previous, f.cursor - previous);
+        f.cursor = previous;
+      }
+    } else if (key == KEY_TAB) {
+      InsertInRow(std::string(8 - TextColumns(f.text.substr(0, f.cursor)) % 8, ' '));
+    } else if (key == KEY_ESC) {
+      f.text.clear();
+      f.cursor = 0;
+    } else if (Utf8Console() && IsCharacterKey(key)) {
+      InsertInRow(key.substr(1));
+    } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) {
+      InsertInRow(key);
+    } else {
+      continue;
+    }
+    ShowRowField();
+  }
+  SetCursorVisible(wasVisible);
+  return f.text;
+}
+
+std::string InputItem(bool completesPaths) {
   PutText("? ");
-  std::string line = InputLine();
+  std::string line = InputLine("", completesPaths);
   size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) return "";
   std::string item;
@@ -173,7 +355,8 @@ std::string InputItem() {
     size_t close = line.find('"', start + 1);
     item = line.substr(start + 1, close == std::string::npos ? std::string::npos : close - start - 1);
   } else {
-    item = line.substr(start, line.find(',', start) - start);
+    // The whole line is the name: commas and blanks are ordinary in names.
+    item = line;
   }
   if (item.size() > MAX_ITEM_LENGTH) item.resize(MAX_ITEM_LENGTH);
   return item;

@@ -1,6 +1,7 @@
 #include "console/messages.h"
 
 #include "panel/draw.h"
+#include "panel/follow.h"
 #include "platform/interp/command.h"
 #include "platform/console/console.h"
 #include "platform/console/textcolumns.h"
@@ -50,6 +51,11 @@ void SayOnHeader(const std::string& message) {
   SetColors(11, 5);
   MoveCursor(1, 1);
   PutText(FitToColumns(shown, SCREEN_COLUMNS));
-  // The key that dismisses the line stays for the main loop.
+  // What was typed on before the message could be read is dropped; the
+  // key that dismisses the line stays for the main loop, except Escape,
+  // which only removes the line.
+  DiscardTypedKeys();
+  DropHeldKey();
   WaitKeyAvailable();
+  TakeEscapeIfNext();
 }

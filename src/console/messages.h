@@ -22,6 +22,7 @@ void KeepMessage(const std::string& message);
 void ShowCommandMessage();
 // A message of the program's own on the header row, in 11 on 5, over the
 // panel listed and drawn again, until the next key, which stays for the
-// main loop. A "name - reason" wider than the row keeps the reason whole
-// and the name's end, with "~" where it was cut.
+// main loop; Escape only removes the message, and keys typed before the
+// message showed are dropped. A "name - reason" wider than the row keeps
+// the reason whole and the name's end, with "~" where it was cut.
 void SayOnHeader(const std::string& message);

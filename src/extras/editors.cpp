@@ -25,16 +25,56 @@ std::string FileUnderCursor() {
   return name;
 }
 
-// The helper value stands first, as the user wrote it (a path in quotes,
-// switches); the file is one quoted word, so nothing in its name is read as
-// part of the line.
+// A helper line of Zavro.ini is a program and its arguments, never a
+// command line: its words (double quotes group them) go into the line so
+// that the interpreter reads none of them as anything else. The program
+// stands quoted, so that it is never a built-in command, an "if" or a
+// "cmd"; a quoted word stays quoted; in the others "|", "<", ">", "&" and
+// "^" are escaped, so that they reach the program as text and no pipe,
+// redirection or second command comes of them.
+//
+//     HelperLine("C:\bin\ed -x | rd")  // "C:\bin\ed" -x ^| rd
+std::string HelperLine(const std::string& helper) {
+  std::string line;
+  std::size_t at = 0;
+  bool first = true;
+  for (;;) {
+    at = helper.find_first_not_of(" \t", at);
+    if (at == std::string::npos) break;
+    // One word: up to a blank outside quotes.
+    std::string word;
+    bool quoted = false, inQuotes = false;
+    for (; at < helper.size() && (inQuotes || (helper[at] != ' ' && helper[at] != '\t')); ++at) {
+      if (helper[at] == '"') {
+        inQuotes = !inQuotes;
+        quoted = true;
+      } else {
+        word.push_back(helper[at]);
+      }
+    }
+    if (!line.empty()) line += ' ';
+    if (first || quoted) {
+      line += "\"" + word + "\"";
+    } else {
+      for (char c : word) {
+        if (c == '|' || c == '<' || c == '>' || c == '&' || c == '^') line += '^';
+        line += c;
+      }
+    }
+    first = false;
+  }
+  return line.empty() ? "\"\"" : line;
+}
+
+// The file is one more quoted word, so nothing in its name is read as part
+// of the line.
 bool OpenWith(const std::string& program) {
   std::string name = FileUnderCursor();
   if (name.empty() || !CursorEntryUnchanged()) return false;
   // A helper that cannot be found or a name it cannot be given says so on
   // the header row; the redraw would cover the message at once.
   ForgetCommandMessage();
-  RunKeepingMessage(program + " \"" + state.currentPath + name + "\"");
+  RunKeepingMessage(HelperLine(program) + " \"" + state.currentPath + name + "\"");
   ShowCommandMessage();
   return true;
 }
@@ -105,6 +145,9 @@ void ListArchive(const std::string& lister, const std::string& name) {
   if (inTemp) listing = FirstFreeName(ListingName, folder);
   if (listing.empty()) return;
   std::string path = folder + listing;
+  // The name was free: what the redirection makes there goes with the
+  // program if it ends while the lister runs (a hang-up, say).
+  RemoveAtAnyEnd(path, FileIdentity());
   RunKeepingMessage(lister + " \"" + state.currentPath + name + "\">" +
                     (inTemp ? SharedFileInCommand(listing) : listing));
   // Only a file the redirection made is recorded; the viewer removes that
@@ -114,11 +157,15 @@ void ListArchive(const std::string& lister, const std::string& name) {
   if (ReadFileIdentity(path, made)) {
     state.archiveListingPath = path;
     state.archiveListingIdentity = made;
+    RemoveAtAnyEnd(path, made);
+  } else {
+    NoLongerRemoveAtEnd(path);
   }
   // A lister that could not run leaves an empty listing: its message says
   // more than an empty viewer would.
   if (!LastCommandReport().firstError.empty() && HoldsNothing(path)) {
     if (!state.archiveListingPath.empty()) RemoveFileIfSame(path, made);
+    NoLongerRemoveAtEnd(path);
     state.archiveListingPath.clear();
     return;
   }
@@ -152,8 +199,8 @@ std::string ListerFor(const std::string& name) {
   std::string lower = Lower(name);
   for (const ArchiveKind& kind : ARCHIVE_KINDS) {
     if (!lower.ends_with(kind.ending)) continue;
-    if (kind.lister == 0) return state.helpers.rarTool + " l";
-    if (kind.lister == 1) return state.helpers.zipTool + " l";
+    if (kind.lister == 0) return HelperLine(state.helpers.rarTool) + " l";
+    if (kind.lister == 1) return HelperLine(state.helpers.zipTool) + " l";
     return "bsdtar -tvf";
   }
   return "";
@@ -186,6 +233,7 @@ void StartEntry(const std::string& name, bool folder) {
   if (!ReadFileIdentity(state.currentPath + copy, made)) return;  // the copy's message says why
   state.startCopyPath = state.currentPath + copy;
   state.startCopyIdentity = made;
+  RemoveAtAnyEnd(state.startCopyPath, made);
   RunKeepingMessage("start /wait \"\" \"" + copy + "\"");
 }
 
@@ -221,5 +269,6 @@ void ArchiveCommand() {
 void RemoveStartCopy() {
   if (state.startCopyPath.empty()) return;
   RemoveFileIfSame(state.startCopyPath, state.startCopyIdentity);
+  NoLongerRemoveAtEnd(state.startCopyPath);
   state.startCopyPath.clear();
 }

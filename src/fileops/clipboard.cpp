@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "console/pathfield.h"
 #include "app/tempfiles.h"
 #include "console/boxes.h"
 #include "console/input.h"
@@ -58,7 +59,7 @@ std::string Quoted(const std::string& text) {
 std::vector<std::string> SelectedListingLines() {
   std::vector<std::string> lines;
   if (FindFirstSelected() < 0) return lines;
-  TextFile* listing = OpenTextRead(SlotFilePath(LISTING_TAIL));
+  TextFile* listing = OpenTextRead(ListingFilePath());
   std::string line;
   for (int number = 1; number < MAX_SELECTION && listing && ReadTextLine(listing, line); ++number) {
     if (state.selectionFlags[number]) lines.push_back(line);
@@ -85,7 +86,7 @@ void DrawBox(int firstRow, int lastRow, int firstColumn, int width, int backgrou
 std::string ReadDestination() {
   SetColors(15, 2);
   MoveCursor(16, 10);
-  return InputItem();
+  return WithHomeFolder(InputItem(true));
 }
 
 std::string ParentFolderOf(const std::string& path) {
@@ -130,8 +131,9 @@ void ShowBusyBox() {
   PutAt(6, 29, std::string(24, ' '), 2);
   PutAt(7, 29, "         Bezig          ", 2);
   PutAt(8, 29, std::string(24, ' '), 2);
-  // The interpreter's messages and questions come below the box.
-  MoveCursor(9, 1);
+  // The interpreter's messages and questions come in the box (the paste
+  // sets the place), never at a cursor left elsewhere.
+  MoveCursor(9, 10);
   // The commands may take a while; the box shows before they start.
   FlushScreen();
 }

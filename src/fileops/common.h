@@ -72,11 +72,25 @@ struct ProgressInBox {
   ProgressInBox& operator=(const ProgressInBox&) = delete;
 };
 
-// For as long as one lives, the interpreter's questions stand in the last
-// two rows of the copy and move dialogs (rows 17 and 18, columns 10 to 71).
-struct QuestionsInDialog {
-  QuestionsInDialog() { AskQuestionsIn(17, 10, 62, 2); }
-  ~QuestionsInDialog() { AskQuestionsIn(0, 0, 0, 0); }
-  QuestionsInDialog(const QuestionsInDialog&) = delete;
-  QuestionsInDialog& operator=(const QuestionsInDialog&) = delete;
+// For as long as one lives, the interpreter's questions and messages stand
+// on two rows of the command's box (row and the one below, width columns
+// from column), never at a cursor left elsewhere; a box too small for them
+// grows first to the frame given (AskQuestionsIn).
+struct QuestionsInBox {
+  QuestionsInBox(int row, int column, int width, int background, int frameTop = 0, int frameLeft = 0,
+                 int frameWidth = 0) {
+    AskQuestionsIn(row, column, width, background, frameTop, frameLeft, frameWidth);
+  }
+  ~QuestionsInBox() { AskQuestionsIn(0, 0, 0, 0); }
+  QuestionsInBox(const QuestionsInBox&) = delete;
+  QuestionsInBox& operator=(const QuestionsInBox&) = delete;
+};
+// The copy and move dialogs: rows 17 and 18, columns 10 to 71.
+struct QuestionsInDialog : QuestionsInBox {
+  QuestionsInDialog() : QuestionsInBox(17, 10, 62, 2) {}
+};
+// A paste: the "Bezig" box grows to rows 6 to 10, columns 7 to 74, the
+// question on row 9 from column 10.
+struct QuestionsInBusyBox : QuestionsInBox {
+  QuestionsInBusyBox() : QuestionsInBox(9, 10, 62, 2, 6, 7, 68) {}
 };

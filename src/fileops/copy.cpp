@@ -8,6 +8,7 @@
 #include "app/tempfiles.h"
 #include "fileops/common.h"
 #include "fileops/fileops.h"
+#include "panel/drivepath.h"
 #include "panel/listing.h"
 #include "panel/sameentry.h"
 #include "panel/split.h"
@@ -161,7 +162,11 @@ void CopySelection(const KeyCode& choice) {
 bool ProbeFolder(const std::string& destination) {
   // A listing left by an earlier probe must never answer this one.
   RemoveFile(SlotFilePath(DESTINATION_TAIL));
+  // Its "Bestand niet gevonden" is the answer, not a message for the user:
+  // said in the dialog, it stood before the next question there.
+  HoldMessages(true);
   RunCommand("dir " + Quoted(destination) + ">" + SlotFileInCommand(DESTINATION_TAIL));
+  HoldMessages(false);
   TextFile* listing = OpenTextRead(SlotFilePath(DESTINATION_TAIL));
   std::string line;
   bool folder = false;
@@ -199,6 +204,8 @@ void CopyCommand() {
 
 void PasteCopy() {
   ForgetCommandMessage();
+  // Only into the folder shown; the clipboard stays for another folder.
+  if (!state.clipboard.empty() && !EnterFolderShown()) return;
   if (!ClipboardUnchanged()) {
     // What the clipboard named is no longer there to paste.
     state.clipboard.clear();
@@ -208,6 +215,7 @@ void PasteCopy() {
   ShowBusyBox();
   // Long work shows how far it is on the box's last row.
   ProgressInBox progress(8, 29, 24, 2);
+  QuestionsInBusyBox questions;
   bool single = false;
   std::vector<ClipboardEntry> entries = ClipboardEntries(single);
   // Into the folder they came from, the copies get the copy mark.

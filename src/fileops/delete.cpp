@@ -80,10 +80,11 @@ void DeleteCommand() {
   KeyCode answer = WaitKey();
   // What was asked about is still what goes, or nothing does.
   if ((answer == "j" || answer == "J") && (selection ? SelectionUnchanged() : CursorEntryUnchanged())) {
-    // rd's messages come inside the box.
+    // rd's messages come inside the box, below the figures of long work,
+    // which stand where the question stood.
     SetColors(15, 4);
     MoveCursor(11, 9);
-    // Long work shows how far it is where the question stood.
+    QuestionsInBox messages(11, 9, 64, 4);
     ProgressInBox progress(10, 9, 64, 4);
     if (selection) {
       // A removal the user stopped ends the whole selection's: what it has

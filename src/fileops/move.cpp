@@ -8,6 +8,7 @@
 #include "app/tempfiles.h"
 #include "fileops/common.h"
 #include "fileops/fileops.h"
+#include "panel/drivepath.h"
 #include "panel/listing.h"
 #include "panel/sameentry.h"
 #include "panel/split.h"
@@ -17,6 +18,9 @@
 #include "platform/files/files.h"
 
 namespace {
+
+// A destination folder that is not there, in the interpreter's words.
+constexpr const char* DESTINATION_MISSING = "Het systeem kan het opgegeven pad niet vinden.";
 
 void MoveEntry(const std::string& source, const std::string& destination) {
   RunKeepingMessage("move " + Quoted(source) + " " + Quoted(destination) + ">nul");
@@ -41,8 +45,12 @@ void MoveSingle(const KeyCode& choice, const std::string& name, bool folder) {
   }
   std::string answer = ReadDestination();
   if (answer.empty() || !CursorEntryUnchanged()) return;
-  // A folder only goes into a folder that is there: 'v' never renames one.
-  if (folder && !ProbeExists(answer)) return;
+  // A folder only goes into a folder that is there: 'v' never renames one,
+  // and says so.
+  if (folder && !ProbeExists(answer)) {
+    KeepMessage(DESTINATION_MISSING);
+    return;
+  }
   MoveEntry(name, answer);
 }
 
@@ -56,7 +64,9 @@ void MoveSelection(const KeyCode& choice) {
       state.clipboard.clear();
       return;
     }
-    if (ProbeExists(answer) && SelectionUnchanged()) {
+    bool there = ProbeExists(answer);
+    if (!there) KeepMessage(DESTINATION_MISSING);
+    if (there && SelectionUnchanged()) {
       bool single = false;
       CommandGroup group;
       for (const ClipboardEntry& entry : ClipboardEntries(single)) MoveEntry(entry.path, answer);
@@ -68,16 +78,18 @@ void MoveSelection(const KeyCode& choice) {
 }  // namespace
 
 bool ProbeExists(const std::string& destination) {
-  // The probe file has no slot digit: what another probe left must never
-  // answer this one, and this one's answer goes at once.
-  std::string probe = SharedFilePath(PATH_PROBE_NAME);
+  // What an earlier probe left must never answer this one, and this one's
+  // answer goes at once.
+  std::string probe = SlotFilePath(PATH_PROBE_TAIL);
   RemoveFile(probe);
-  RunCommand("if exist " + Quoted(destination) + " echo Jaja>" + SharedFileInCommand(PATH_PROBE_NAME));
+  RemoveAtAnyEnd(probe, FileIdentity());
+  RunCommand("if exist " + Quoted(destination) + " echo Jaja>" + SlotFileInCommand(PATH_PROBE_TAIL));
   TextFile* answer = OpenTextRead(probe);
   std::string line;
   bool exists = answer && ReadTextLine(answer, line) && line == "Jaja";
   if (answer) CloseText(answer);
   RemoveFile(probe);
+  NoLongerRemoveAtEnd(probe);
   return exists;
 }
 
@@ -108,6 +120,8 @@ void MoveCommand() {
 
 void PasteMove() {
   ForgetCommandMessage();
+  // Only into the folder shown; the clipboard stays for another folder.
+  if (!state.clipboard.empty() && !EnterFolderShown()) return;
   if (!ClipboardUnchanged()) {
     // What the clipboard named is no longer there to paste.
     state.clipboard.clear();
@@ -117,6 +131,7 @@ void PasteMove() {
   ShowBusyBox();
   // Long work shows how far it is on the box's last row.
   ProgressInBox progress(8, 29, 24, 2);
+  QuestionsInBusyBox questions;
   bool single = false;
   std::vector<ClipboardEntry> entries = ClipboardEntries(single);
   // Entries moved into the folder they are in stay where they are.

@@ -7,6 +7,7 @@
 #include "console/input.h"
 #include "fileops/common.h"
 #include "fileops/fileops.h"
+#include "panel/drivepath.h"
 #include "panel/listing.h"
 #include "panel/sameentry.h"
 #include "panel/split.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr const char* PATH_GONE = "Het systeem kan het opgegeven pad niet vinden.";
 constexpr int FIELD_ROW = 6;
 constexpr int FIELD_COLUMN = 8;  // the field's first character
 constexpr int LAST_CURSOR_COLUMN = FIELD_COLUMN + RENAME_FIELD_WIDTH - 1;
@@ -138,9 +138,24 @@ void RenameCommand() {
   for (;;) {
     BringToField(name);
     DrawField(name, column);
-    key = WaitKey();
+    key = WaitKeyOrPaste();
     if (key == KEY_ENTER || key == KEY_ESC) break;
-    EditName(name, key, firstKeyPending, column);
+    if (IsPasteKey(key)) {
+      // Pasted text is typed, up to the field's end; the bell says that
+      // the rest was dropped.
+      for (const KeyCode& character : PastedCharacters(key)) {
+        std::string typed = IsCharacterKey(character) ? character.substr(1) : character;
+        if (column - FIELD_COLUMN + TextColumns(typed) > RENAME_FIELD_WIDTH) {
+          PutText("\a");
+          break;
+        }
+        EditName(name, character, firstKeyPending, column);
+        BringToField(name);
+        firstKeyPending = false;
+      }
+    } else {
+      EditName(name, key, firstKeyPending, column);
+    }
     firstKeyPending = false;
   }
   // The old name is taken as listed, so that a name ending in a blank
@@ -172,10 +187,7 @@ void MakeFolderCommand() {
   state.currentKey = KeyCode(1, ' ');
   QueueBothHalves();  // the box reaches into the other half
   // Only ever in the folder shown: one that is gone makes nothing elsewhere.
-  if (!ChangeFolder(state.currentPath)) {
-    SayOnHeader(PATH_GONE);
-    return;
-  }
+  if (!EnterFolderShown()) return;
   // md gives its own message for an empty or refused name.
   RunKeepingMessage("md " + Quoted(answer) + ">nul");
   if (LastCommandReport().firstError.empty()) FollowNameAtNextListing(answer);
@@ -187,14 +199,13 @@ void MakeFileCommand() {
   state.currentKey = KeyCode(1, ' ');
   QueueBothHalves();  // the box reaches into the other half
   if (answer.empty()) return;
-  if (!ChangeFolder(state.currentPath)) {
-    SayOnHeader(PATH_GONE);
-    return;
-  }
+  if (!EnterFolderShown()) return;
   // An existing entry keeps its content; the user is told, as of a name
   // that was refused.
   NewFileResult result = CreateEmptyFile(answer);
   if (result == NEW_FILE_MADE) FollowNameAtNextListing(answer);
   if (result == NEW_FILE_EXISTS) SayOnHeader("Bestand bestaat al.");
+  // In md's words for the same cause.
+  if (result == NEW_FILE_NO_ROOM) SayOnHeader("Er is niet genoeg ruimte op de schijf.");
   if (result == NEW_FILE_REFUSED) SayOnHeader(RenameRefusal("", answer));
 }

@@ -3,6 +3,7 @@
 #include "app/state.h"
 #include "fileops/common.h"
 #include "fileops/fileops.h"
+#include "panel/drivepath.h"
 #include "panel/listing.h"
 #include "panel/sameentry.h"
 #include "panel/split.h"
@@ -28,6 +29,10 @@ void CopyToOtherHalf() {
   ForgetCommandMessage();
   std::string name = EntryName(state.currentLine);
   if (name.empty() || !CursorEntryUnchanged()) return;
+  if (!OtherFolderShownThere()) {
+    SayOnHeader(FOLDER_GONE_TEXT);
+    return;
+  }
   state.currentName = name;
   std::string source = state.currentPath + name;
   std::string destination = state.otherPath + name;

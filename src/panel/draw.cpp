@@ -200,6 +200,20 @@ void DrawSplitWindow(const std::vector<std::string>& lines) {
   }
 }
 
+// A cursor row kept from another folder (the depth memory, a path change)
+// that lies below this listing's last entry would stand on a blank row,
+// where Enter does nothing: it goes to the last entry. Down can still take
+// the cursor below the last entry; only an arrival is moved.
+void KeepCarriedCursorOnAnEntry() {
+  if (!state.positionCarried) return;
+  state.positionCarried = false;
+  std::int64_t lines = CountListingLines();
+  if (static_cast<std::int64_t>(state.cursorRow) + state.scrollOffset <= lines) return;
+  int windowRows = std::max(state.lastBodyRow - 1, 1);
+  if (lines <= state.scrollOffset) state.scrollOffset = static_cast<int>(std::max<std::int64_t>(lines - windowRows, 0));
+  state.cursorRow = static_cast<int>(std::max<std::int64_t>(lines - state.scrollOffset, 1));
+}
+
 }  // namespace
 
 std::string ReadAttributeFlags(const std::string& name) {
@@ -232,6 +246,7 @@ void DrawPanel() {
   FlushScreen();  // the new header shows while the listing is produced
 
   std::string footer = ProduceListing();
+  KeepCarriedCursorOnAnEntry();
   SetColors(11, 5);
   MoveCursor(state.lastBodyRow + 1, 1);
   PutText(footer);

@@ -6,9 +6,11 @@
 #include "app/state.h"
 #include "app/tempfiles.h"
 #include "console/input.h"
+#include "console/pathfield.h"
 #include "console/messages.h"
 #include "panel/listing.h"
 #include "panel/mainloop.h"
+#include "panel/sameentry.h"
 #include "platform/interp/command.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
@@ -39,19 +41,23 @@ std::string ReadEntry() {
   PutText(std::string(SCREEN_COLUMNS, ' '));
   MoveCursor(1, 1);
   PutText(PROMPT);
-  std::string entry = Unquoted(InputLine());
+  // The answer stays on the header row, over nothing of the panel.
+  std::string entry = WithHomeFolder(Unquoted(InputLineInRow(true)));
   bool driveAlone = entry.size() == 2 && entry[1] == ':';
   if (!driveAlone && (entry.empty() || entry.back() != '\\') && entry != "." && entry != "..") entry += '\\';
   return entry;
 }
 
-void ListCurrentFolderIntoProbe() { RunCommand("dir>" + SharedFileInCommand(PATH_PROBE_NAME)); }
+void ListCurrentFolderIntoProbe() {
+  RemoveAtAnyEnd(SlotFilePath(PATH_PROBE_TAIL), FileIdentity());
+  RunCommand("dir>" + SlotFileInCommand(PATH_PROBE_TAIL));
+}
 
 // The first line of the probe that begins with neither a blank nor nothing:
 // the folder's first entry, or the marker when it lists none.
 std::string FirstProbeEntry() {
   std::string line;
-  TextFile* probe = OpenTextRead(SharedFilePath(PATH_PROBE_NAME));
+  TextFile* probe = OpenTextRead(SlotFilePath(PATH_PROBE_TAIL));
   bool found = false;
   while (probe && ReadTextLine(probe, line)) {
     if (!line.empty() && line[0] != ' ') {
@@ -71,7 +77,7 @@ std::string StoredSpelling(const std::string& part) {
   std::string spelling = part;
   bool matched = false;
   std::string line;
-  TextFile* probe = OpenTextRead(SharedFilePath(PATH_PROBE_NAME));
+  TextFile* probe = OpenTextRead(SlotFilePath(PATH_PROBE_TAIL));
   while (probe && ReadTextLine(probe, line)) {
     if (line.empty() || line[0] == ' ' || !IsFolderLine(line)) continue;
     std::string name = EntryName(line);
@@ -105,7 +111,48 @@ std::string RebuildPath(const std::string& fullFolder) {
   return result;
 }
 
+std::string ParentOf(const std::string& path) { return path.substr(0, path.rfind('\\', path.size() - 2) + 1); }
+
+bool Known(const FileIdentity& identity) { return identity.device != 0 || identity.inode != 0; }
+
+// True when path, the folder a half shows, now leads to another folder than
+// the one held: one put in its place (a link, a folder made anew), a
+// neighbour whose name differs only in case standing in for one gone, or a
+// folder outside every drive. A folder not held yet is taken as it stands.
+// A folder that is only gone leads nowhere, and a drive's root is its own.
+bool LeadsElsewhere(HeldFolder& held, const std::string& path) {
+  FileIdentity now;
+  bool readable = path.size() > 3 && ReadFileIdentity(path, now);
+  if (path.size() <= 3) {
+    held = {path, FileIdentity()};
+    return false;
+  }
+  if (held.path != path || !Known(held.identity)) {
+    held = {path, readable ? now : FileIdentity()};
+    return readable && !FolderInsideDrives(path);
+  }
+  if (!readable) return ChangeFolder(path);
+  // Entries made and removed in it change its status-change time only.
+  return !SameIdentityChangedOrNot(now, held.identity) || !FolderInsideDrives(path);
+}
+
 }  // namespace
+
+bool EnterFolderShown() {
+  if (LeadsElsewhere(state.folderShown, state.currentPath)) {
+    LeaveVanishedFolder();
+    return false;
+  }
+  if (ChangeFolder(state.currentPath)) return true;
+  SayOnHeader(FOLDER_GONE_TEXT);
+  return false;
+}
+
+bool OtherFolderShownThere() {
+  bool there = !LeadsElsewhere(state.otherFolderShown, state.otherPath);
+  ChangeFolder(state.currentPath);  // the look may have entered the other folder
+  return there;
+}
 
 int PathDepth(const std::string& path) {
   int depth = 0;
@@ -117,10 +164,12 @@ void LeaveVanishedFolder() {
   // At full width a folder removed while shown stays on the screen with
   // its way up (".."), and the process stays in it, where nothing can be
   // made; a half of the split screen, though, was left for the other
-  // half's folder and would act there.
-  if (state.splitScreen != 1 || ChangeFolder(state.currentPath)) return;
-  std::string path = state.currentPath;
-  while (path.size() > 3 && !ChangeFolder(path)) path = path.substr(0, path.rfind('\\', path.size() - 2) + 1);
+  // half's folder and would act there. A path that leads to another
+  // folder by now is left at either width, and the header row says so.
+  bool elsewhere = LeadsElsewhere(state.folderShown, state.currentPath);
+  if (!elsewhere && (state.splitScreen != 1 || ChangeFolder(state.currentPath))) return;
+  std::string path = elsewhere ? ParentOf(state.currentPath) : state.currentPath;
+  while (path.size() > 3 && !(ChangeFolder(path) && FolderInsideDrives(path))) path = ParentOf(path);
   // A drive whose root is gone too keeps the path shown; nothing can be
   // made or listed there either.
   if (path == state.currentPath || !ChangeFolder(path)) return;
@@ -130,6 +179,10 @@ void LeaveVanishedFolder() {
   state.cursorRow = 1;
   state.scrollOffset = 0;
   ForgetEntryUnderCursor();
+  LeadsElsewhere(state.folderShown, path);
+  if (!elsewhere) return;
+  SayOnHeader(FOLDER_GONE_TEXT);
+  NoteDrawing(false);  // the key that ends the message saw the parent listed
 }
 
 void ChangeDrivePath() {
@@ -146,14 +199,15 @@ void ChangeDrivePath() {
   // would answer for it.
   if (entered) {
     ListCurrentFolderIntoProbe();
-    RunCommand(std::string("echo ") + PROBE_MARKER + ">>" + SharedFileInCommand(PATH_PROBE_NAME));
+    RunCommand(std::string("echo ") + PROBE_MARKER + ">>" + SlotFileInCommand(PATH_PROBE_TAIL));
   }
   // Only a folder that is not a drive's root lists "." first.
   if (!entered) {
     stays = true;
   } else if (EntryName(FirstProbeEntry()) == ".") {
     state.currentPath = RebuildPath(fullFolder);
-    RemoveFile(SharedFilePath(PATH_PROBE_NAME));
+    RemoveFile(SlotFilePath(PATH_PROBE_TAIL));
+    NoLongerRemoveAtEnd(SlotFilePath(PATH_PROBE_TAIL));
   } else if (fullFolder.size() == 3 && fullFolder.compare(1, 2, ":\\") == 0) {
     state.currentPath = fullFolder;
     state.currentPath[0] = Upper(state.currentPath[0]);
@@ -165,6 +219,7 @@ void ChangeDrivePath() {
   // act on a folder that is not on the screen.
   ChangeFolder(state.currentPath);
   state.folderDepth = PathDepth(state.currentPath);
+  state.positionCarried = true;
   ForgetEntryUnderCursor();
   // The panel stays where it was and says why: a folder that is not there
   // (a typed "~" or "$HOME" is no folder either), or one that cannot be
@@ -174,6 +229,6 @@ void ChangeDrivePath() {
     if (typed.size() > 1 && typed.back() == '\\' && !(typed.size() == 3 && typed[1] == ':')) typed.pop_back();
     int attributes = entered ? -1 : FindEntryAttributes(typed);
     bool folderThere = entered || (attributes >= 0 && (attributes & 16) != 0);
-    SayOnHeader(folderThere ? "Toegang geweigerd." : "Het systeem kan het opgegeven pad niet vinden.");
+    SayOnHeader(folderThere ? "Toegang geweigerd." : FOLDER_GONE_TEXT);
   }
 }

@@ -1,6 +1,6 @@
 // Changing drive and path from a typed entry ('\' in the panel). The folder
 // reached is spelled as it is stored, whatever case was typed: the path is
-// rebuilt from dir listings of each folder on the way, through the shared
+// rebuilt from dir listings of each folder on the way, through the slot's
 // probe file in the temp folder.
 //
 //     ChangeDrivePath();   // prompts on row 1, then sets state.currentPath
@@ -14,6 +14,8 @@
 
 #include <string>
 
+inline constexpr const char* FOLDER_GONE_TEXT = "Het systeem kan het opgegeven pad niet vinden.";
+
 void ChangeDrivePath();
 
 // The number of "\" in path, not counting its last character.
@@ -24,4 +26,22 @@ int PathDepth(const std::string& path);
 // other half was active), the half goes to its nearest parent that can,
 // cursor on the first row and the selection cleared, so that no command
 // acts in a folder not shown.
+//
+// The folder each half shows is held by its identity from its first
+// listing on: when the path leads to another folder by now (a link or a
+// folder made anew in its place, a neighbour whose name differs only in
+// case, a folder outside every drive), the half goes to its nearest parent
+// at either width and the header row says "Het systeem kan het opgegeven
+// pad niet vinden.".
 void LeaveVanishedFolder();
+
+// For the commands that make, paste or move entries into the folder shown:
+// makes it the process's current folder and answers true only while the
+// path still leads to the folder held; else the header row says why (and
+// a path that leads elsewhere is left for the parent).
+//
+//     if (!EnterFolderShown()) return;
+bool EnterFolderShown();
+// The same for the inactive half's folder (the destination of '='), which
+// is not entered.
+bool OtherFolderShownThere();

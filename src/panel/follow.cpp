@@ -97,4 +97,6 @@ KeyCode WaitKeyFollowingFolders() {
 
 bool KeyCameAfterChange() { return keyAfterChange; }
 
+void DropHeldKey() { holding = false; }
+
 bool DrawingChangeAsked() { return drawingAsked; }

@@ -32,3 +32,7 @@ bool DrawingChangeAsked();
 // longer be the one the user saw. Commands that act on entries check them
 // here and do nothing when one is not the same.
 bool KeyCameAfterChange();
+
+// Drops a key held for the drawing of a change, as a refusal drops the keys
+// typed ahead: it was typed before the message showed.
+void DropHeldKey();

@@ -94,6 +94,33 @@ void MoveCursorToLine(std::int64_t n) {
   state.cursorRow = static_cast<int>(n - state.scrollOffset);
 }
 
+// Adds a typed character to the text when some name fits the longer text,
+// and leads to the first such; false (with the bell) when none does or the
+// row holds no more.
+bool TypeInto(std::string& text, std::vector<Found>& led, const std::string& typed) {
+  if (static_cast<std::size_t>(TextColumns(text + typed)) > MAX_TEXT) {
+    PutText("\a");
+    return false;
+  }
+  // From the cursor's line, or the top when the cursor is below the last entry.
+  std::int64_t start = CursorLine() <= CountListingLines() ? CursorLine() : 1;
+  Found found = FindName(UpperText(text + typed), start, 1, Fit::HOLDS);
+  if (found.line == 0) {
+    PutText("\a");
+    return false;
+  }
+  text += typed;
+  led.push_back(found);
+  return true;
+}
+
+// The text a key types: a byte, or in code page 65001 a UTF-8 character.
+std::string TypedText(const KeyCode& key) {
+  if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) return key;
+  if (Utf8Console() && IsCharacterKey(key)) return key.substr(1);
+  return "";
+}
+
 void DrawPrompt(const std::string& text) {
   SetColors(11, 5);
   MoveCursor(1, 1);
@@ -113,12 +140,9 @@ void JumpToName() {
   std::vector<Found> led = {{CursorLine(), Fit::BEGINS}};
   DrawPrompt(text);
   for (;;) {
-    KeyCode key = WaitKey();
+    KeyCode key = WaitKeyOrPaste();
     std::u32string upperText = UpperText(text);
-    // The text a key types: a byte, or in code page 65001 a UTF-8 character.
-    std::string typed = key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 ? key
-                        : Utf8Console() && IsCharacterKey(key)                    ? key.substr(1)
-                                                                                  : "";
+    std::string typed = TypedText(key);
     if (key == KEY_ESC) {
       state.cursorRow = savedRow;
       state.scrollOffset = savedOffset;
@@ -138,16 +162,16 @@ void JumpToName() {
       int step = KeyIs(key, KEY_DOWN) ? 1 : -1;
       Found next = FindName(upperText, CursorLine() + step, step, led.back().fit);
       if (next.line != 0) led.back().line = next.line;
-    } else if (!typed.empty() && static_cast<std::size_t>(TextColumns(text + typed)) <= MAX_TEXT) {
-      // From the cursor's line, or the top when the cursor is below the last entry.
-      std::int64_t start = CursorLine() <= CountListingLines() ? CursorLine() : 1;
-      Found found = FindName(UpperText(text + typed), start, 1, Fit::HOLDS);
-      if (found.line == 0) {
-        PutText("\a");
-        continue;
+    } else if (IsPasteKey(key)) {
+      // A paste is typed text, a character at a time, up to the first that
+      // fits no name; an Enter or a letter in it is never a command.
+      std::size_t before = text.size();
+      for (const KeyCode& character : PastedCharacters(key)) {
+        if (!TypeInto(text, led, TypedText(character))) break;
       }
-      text += typed;
-      led.push_back(found);
+      if (text.size() == before) continue;
+    } else if (!typed.empty() && static_cast<std::size_t>(TextColumns(text + typed)) <= MAX_TEXT) {
+      if (!TypeInto(text, led, typed)) continue;
     } else {
       continue;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/state.h"
@@ -27,11 +28,28 @@ namespace {
 std::vector<ListedEntry> seenByDir;
 std::string folderSeenByDir;
 
-// The listing file, open for reading while its listing stands, so that
-// drawing a window opens and looks up nothing; with the identity it had
-// when the listing was written (another one is opened again).
-BinaryFile* listingRead = nullptr;
-FileIdentity listingReadIdentity;
+// Each half's listing file, open for reading while its listing stands, so
+// that drawing a window opens and looks up nothing; with the identity it
+// had when the listing was written (another one is opened again), and the
+// piece of it last read, from where it starts: a key that moves the window
+// by a few lines reads nothing from the file.
+struct ListingReader {
+  BinaryFile* file = nullptr;
+  FileIdentity identity;
+  std::string windowBytes;
+  std::int64_t windowBytesFrom = -1;
+};
+ListingReader readers[2];
+
+// A half by its column offset: 0 the left (and the full-width panel while
+// the left half is active), 1 the right. It names the half's watch slot,
+// listing file and reader.
+int HalfIndex(int half) { return half == 0 ? 0 : 1; }
+
+// The watch slot of the active half.
+int WatchSlot() { return HalfIndex(state.halfColumnOffset); }
+
+ListingReader& ActiveReader() { return readers[WatchSlot()]; }
 
 // The name the cursor goes to in the next listing of the same folder (a
 // command's new entry), "" for the entry it stands on.
@@ -39,22 +57,39 @@ std::string nameToFollow;
 
 // An entry by name and identity, as a listing line's facts give it.
 using EntryKey = std::tuple<std::string, std::uint64_t, std::uint64_t, std::int64_t>;
+// A status-change time standing in for a birth time is left out: an entry
+// written to is still the one marked.
 EntryKey KeyOf(const ListedEntry& entry) {
-  return {entry.shown, entry.identity.device, entry.identity.inode, entry.identity.birth};
+  return {entry.shown, entry.identity.device, entry.identity.inode, std::max<std::int64_t>(entry.identity.birth, 0)};
 }
 
 // What the cursor and the selection stood on before a new listing of the
-// folder, order and half the listing files hold.
+// folder, order and half the active half's listing file holds.
 struct Followed {
   bool sameListing = false;
   bool onEntry = false;
   EntryKey cursorEntry;
   std::set<EntryKey> selected;
+  std::vector<unsigned char> flagsBefore;  // the selection flags then, when any was set
 };
+
+bool AnyFlagSet(const unsigned char* flags) { return std::memchr(flags, 1, MAX_SELECTION) != nullptr; }
+
+bool FlagsAre(const std::vector<unsigned char>& flags) {
+  return flags.size() == MAX_SELECTION && std::memcmp(flags.data(), state.selectionFlags, MAX_SELECTION) == 0;
+}
+
+// The flags as they stand for a half's listing: those the other half's new
+// listing moved away from its entries, while nobody changed them since;
+// else the flags shown.
+const unsigned char* FlagsFor(const ListingRecord& record) {
+  return !record.heldFlags.empty() && FlagsAre(record.flagsWhenHeld) ? record.heldFlags.data() : state.selectionFlags;
+}
 
 Followed WhatToFollow() {
   Followed followed;
   const ListingRecord& kept = state.listing;
+  if (AnyFlagSet(state.selectionFlags)) followed.flagsBefore.assign(state.selectionFlags, state.selectionFlags + MAX_SELECTION);
   followed.sameListing = kept.made && kept.path == state.currentPath && kept.sortOption == state.sortOption &&
                          kept.half == state.halfColumnOffset;
   if (!followed.sameListing) return followed;
@@ -64,13 +99,34 @@ Followed WhatToFollow() {
     followed.onEntry = true;
     followed.cursorEntry = KeyOf(entries[static_cast<std::size_t>(line - 1)]);
   }
-  if (std::memchr(state.selectionFlags, 1, sizeof state.selectionFlags)) {
+  const unsigned char* flags = FlagsFor(kept);
+  if (AnyFlagSet(flags)) {
     std::size_t last = std::min(entries.size(), static_cast<std::size_t>(MAX_SELECTION - 1));
     for (std::size_t n = 1; n <= last; ++n) {
-      if (state.selectionFlags[n]) followed.selected.insert(KeyOf(entries[n - 1]));
+      if (flags[n]) followed.selected.insert(KeyOf(entries[n - 1]));
     }
   }
   return followed;
+}
+
+// The flags moved onto this half's new lines still stand for the other
+// half's listing as they stood: that half, listed again later, follows the
+// entries they marked there, unless the flags are changed meanwhile.
+void HoldFlagsForOtherHalf(const Followed& followed) {
+  ListingRecord& other = state.otherListing;
+  if (state.splitScreen != 1 || !other.made || FlagsAre(followed.flagsBefore)) return;
+  if (other.heldFlags.empty() || !FlagsAre(other.flagsWhenHeld)) {
+    // Until now the flags shown stood for the other half too.
+    other.heldFlags = followed.flagsBefore;
+    other.heldFlags.resize(MAX_SELECTION, 0);
+  }
+  other.flagsWhenHeld.assign(state.selectionFlags, state.selectionFlags + MAX_SELECTION);
+}
+
+void DropHeldFlags(ListingRecord& record) {
+  if (record.heldFlags.empty()) return;
+  std::vector<unsigned char>().swap(record.heldFlags);
+  std::vector<unsigned char>().swap(record.flagsWhenHeld);
 }
 
 // The cursor onto line (1-based), on the screen row it had where that fits:
@@ -109,6 +165,7 @@ void FollowEntries(const Followed& followed) {
   for (std::size_t n = 1; n <= last; ++n) {
     if (followed.selected.count(KeyOf(entries[n - 1]))) state.selectionFlags[n] = 1;
   }
+  HoldFlagsForOtherHalf(followed);
 }
 
 // The facts of the entry a listing line names: the next entries dir
@@ -259,6 +316,7 @@ std::string MakeListing() {
   }
   seenByDir = TakeListedEntries(folderSeenByDir);
   state.listing.entriesFolder = folderSeenByDir;
+  state.listing.entriesRead = static_cast<std::int64_t>(seenByDir.size());
   CommandReport report = LastCommandReport();
   state.listing.incomplete = !listed || report.outputIncomplete;
 
@@ -280,31 +338,30 @@ std::string MakeListing() {
 
   // No totals (an unreadable folder ends in an empty line, a vanished one in
   // its volume lines): the footer shows what chkdsk says instead.
+  state.listing.countLine = haveTotals ? prevLine : "";
+  state.listing.freeLine = haveTotals ? lastLine : "";
   if (!haveTotals) return FooterFromChkdsk();
   state.footerLine = FooterFromTotals(prevLine, lastLine);
   return state.footerLine;
 }
 
-// The piece of the listing file last read, from where it starts: a key that
-// moves the window by a few lines reads nothing from the file.
 constexpr std::int64_t WINDOW_READ_BYTES = 64 * 1024;
-std::string windowBytes;
-std::int64_t windowBytesFrom = -1;
 
-void CloseListingFile() {
-  CloseBinary(listingRead);
-  listingRead = nullptr;
-  windowBytes.clear();
-  windowBytesFrom = -1;
+void CloseListingFile(ListingReader& reader) {
+  CloseBinary(reader.file);
+  reader.file = nullptr;
+  reader.windowBytes.clear();
+  reader.windowBytesFrom = -1;
 }
 
-// The listing file of the listing kept, opened once per listing.
+// The listing file of the active half's listing, opened once per listing.
 BinaryFile* ListingFile() {
-  if (listingRead && SameIdentity(listingReadIdentity, state.listing.listingFile)) return listingRead;
-  CloseListingFile();
-  listingRead = OpenBinaryRead(SlotFilePath(LISTING_TAIL));
-  listingReadIdentity = state.listing.listingFile;
-  return listingRead;
+  ListingReader& reader = ActiveReader();
+  if (reader.file && SameIdentity(reader.identity, state.listing.listingFile)) return reader.file;
+  CloseListingFile(reader);
+  reader.file = OpenBinaryRead(ListingFilePath());
+  reader.identity = state.listing.listingFile;
+  return reader.file;
 }
 
 // Where each line of the listing file starts, read from the file as it
@@ -339,14 +396,11 @@ bool ListingKeptFor() {
          kept.half == state.halfColumnOffset && kept.commandNumber == LastCommandReport().commandNumber;
 }
 
-// The watch slot of the active half.
-int WatchSlot() { return state.halfColumnOffset == 0 ? 0 : 1; }
-
-// Whether the listing files still show what listing the folder again would:
+// Whether the listing file still shows what listing the folder again would:
 // no command ran, and the watches saw no change to the folder or to the
-// files the listing was written to. Nothing on disk is looked at.
+// file the listing was written to. Nothing on disk is looked at.
 bool ListingStillHolds() {
-  return ListingKeptFor() && ListingFilesUnchanged() && FolderUnchanged(WatchSlot());
+  return ListingKeptFor() && ListingFileUnchanged(WatchSlot()) && FolderUnchanged(WatchSlot());
 }
 
 // The orders a write or an attribute change can move a line in: by date and by size.
@@ -355,7 +409,155 @@ bool OrderedByContents() {
   return order == "/od" || order == "/o-d" || order == "/os" || order == "/o-s";
 }
 
+// The size a file's line shows (the size field, without its dots).
+std::int64_t SizeOnLine(const std::string& line) {
+  std::size_t from = static_cast<std::size_t>(21 + state.columnShift);
+  std::int64_t size = 0;
+  for (std::size_t i = from; i < from + 14 && i < line.size(); ++i) {
+    if (IsDigit(line[i]) && size < INT64_MAX / 10 - 9) size = size * 10 + (line[i] - '0');
+  }
+  return size;
+}
+
+// The count line with its total of bytes changed by delta, written as dir
+// writes it: grouped by the separator of its language, ending where it
+// ended. False when the line holds no such total or the new one does not fit.
+bool ChangeTotalBytes(std::string& countLine, std::int64_t delta) {
+  std::size_t end = countLine.rfind(" bytes");
+  if (end == std::string::npos) return false;
+  std::size_t start = end;
+  while (start > 0 && (IsDigit(countLine[start - 1]) || countLine[start - 1] == '.' || countLine[start - 1] == ',')) {
+    --start;
+  }
+  std::int64_t total = 0;
+  for (std::size_t i = start; i < end; ++i) {
+    if (IsDigit(countLine[i])) total = total * 10 + (countLine[i] - '0');
+  }
+  if (start == end || total + delta < 0) return false;
+  char separator = countLine.find("File(s)") != std::string::npos ? ',' : '.';
+  std::string digits = std::to_string(total + delta), figure;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) figure += separator;
+    figure += digits[i];
+  }
+  // A longer figure takes blanks in front of it, keeping one.
+  while (end - start < figure.size() && start >= 2 && countLine[start - 1] == ' ' && countLine[start - 2] == ' ') --start;
+  if (end - start < figure.size()) return false;
+  countLine.replace(start, end - start, std::string(end - start - figure.size(), ' ') + figure);
+  return true;
+}
+
+// Lists one entry of the folder again (dir of its name alone) and writes
+// its new line over its old one in the listing file, in place: the file
+// stays the record of the entries, line n entry n, for every reader. False
+// when that cannot be done for this entry (not a plain file, a name dir
+// would take as a pattern, another file by now, a line of another length);
+// the folder is then listed anew.
+bool RefreshEntry(const std::string& storedName) {
+  ListingRecord& kept = state.listing;
+  std::size_t index = kept.entries.size();
+  for (std::size_t i = 0; i < kept.entries.size(); ++i) {
+    const ListedEntry& entry = kept.entries[i];
+    if ((entry.storedName.empty() ? entry.shown : entry.storedName) != storedName) continue;
+    if (index != kept.entries.size()) return false;  // two lines for one name
+    index = i;
+  }
+  if (index == kept.entries.size()) return false;
+  std::string shown = kept.entries[index].shown;
+  std::int64_t n = static_cast<std::int64_t>(index) + 1;
+  std::vector<std::string> lines;
+  ReadListingLines(n, 1, lines);
+  if (lines.size() != 1 || shown.find_first_of("?*") != std::string::npos || EntryName(lines[0]) != shown ||
+      lines[0].find('<') != std::string::npos || n >= static_cast<std::int64_t>(kept.lineStarts.size())) {
+    return false;
+  }
+  const std::string& old = lines[0];
+  StartCollectingListedEntries();
+  // With the listing's own attribute switch: an entry hidden meanwhile is
+  // not listed, and the folder is listed anew without it.
+  RunCommand("dir " + ListedAttributes("") + " \"" + state.currentPath + shown + "\" > " +
+             SlotFileInCommand(RAW_LISTING_TAIL));
+  std::string folder;
+  std::vector<ListedEntry> seen = TakeListedEntries(folder);
+  kept.entriesRead += static_cast<std::int64_t>(seen.size());
+  const CommandReport& report = LastCommandReport();
+  if (report.outputIncomplete || !report.firstError.empty() || seen.size() != 1 || seen[0].shown != shown ||
+      !SameIdentity(seen[0].identity, kept.entries[index].identity)) {
+    return false;
+  }
+  std::string line, fresh;
+  int entryLines = 0;
+  TextFile* raw = OpenTextRead(SlotFilePath(RAW_LISTING_TAIL));
+  while (raw && ReadTextLine(raw, line)) {
+    if (line.empty() || line[0] == ' ') continue;
+    fresh = line;
+    ++entryLines;
+  }
+  CloseText(raw);
+  std::int64_t offset = kept.lineStarts[static_cast<std::size_t>(n - 1)];
+  std::int64_t length = kept.lineStarts[static_cast<std::size_t>(n)] - offset;
+  if (entryLines != 1 || EntryName(fresh) != shown || fresh.size() != old.size() ||
+      length != static_cast<std::int64_t>(old.size()) + 2 ||
+      !ChangeTotalBytes(kept.countLine, SizeOnLine(fresh) - SizeOnLine(old))) {
+    return false;
+  }
+  if (fresh != old && !WriteBytesAt(ListingFilePath(), offset, fresh)) return false;
+  // The piece of the file in memory shows the line as the file now does.
+  ListingReader& reader = ActiveReader();
+  if (reader.windowBytesFrom >= 0 && offset >= reader.windowBytesFrom &&
+      offset + static_cast<std::int64_t>(fresh.size()) <=
+          reader.windowBytesFrom + static_cast<std::int64_t>(reader.windowBytes.size())) {
+    reader.windowBytes.replace(static_cast<std::size_t>(offset - reader.windowBytesFrom), fresh.size(), fresh);
+  }
+  kept.entries[index] = std::move(seen[0]);
+  return true;
+}
+
+// A folder whose entries were only written to (or changed in their
+// attributes), by names the watch gave: those entries are listed again one
+// by one, the rest of the listing stands. False when the listing is to be
+// made anew instead; taken is then set when the changes were taken from
+// the watch, and the listing must be made anew at once.
+bool RefreshWrittenEntries(bool& taken) {
+  taken = false;
+  ListingRecord& kept = state.listing;
+  int slot = WatchSlot();
+  if (!ListingKeptFor() || OrderedByContents() || kept.countLine.empty() || !ListingFileUnchanged(slot)) return false;
+  std::vector<std::string> names;
+  if (!TakeWrittenEntries(slot, names)) return false;
+  std::uint64_t commandsBefore = LastCommandReport().commandNumber;
+  // Its messages land in the body, which the window covers.
+  MoveCursor(2, 1);
+  kept.entriesRead = 0;
+  bool whole = true;
+  for (const std::string& name : names) whole = whole && RefreshEntry(name);
+  kept.commandNumber = LastCommandReport().commandNumber;
+  if (state.otherListing.commandNumber == commandsBefore) state.otherListing.commandNumber = kept.commandNumber;
+  if (!whole) {
+    taken = true;  // the changes are shown only by a new listing, which comes now
+    return false;
+  }
+  WatchListingFile(slot, ListingFilePath());  // its own writes are no change
+  state.footerLine = kept.footer = FooterFromTotals(kept.countLine, kept.freeLine);
+  return true;
+}
+
 }  // namespace
+
+std::string ListingFilePath() { return SlotFilePath(WatchSlot() == 0 ? LISTING_TAIL : RIGHT_LISTING_TAIL); }
+
+void ExchangeHalfListings() {
+  std::swap(state.listing, state.otherListing);
+  state.listing.errorIsNew = false;  // said when it was drawn
+}
+
+void DropOtherListing() {
+  int other = 1 - WatchSlot();
+  StopWatching(other);
+  CloseListingFile(readers[other]);
+  if (state.otherListing.made) RemoveFile(SlotFilePath(other == 0 ? LISTING_TAIL : RIGHT_LISTING_TAIL));
+  state.otherListing = ListingRecord();
+}
 
 std::string ListedAttributes(const std::string& kind) {
   return "/a" + kind + (state.hiddenShown == 1 ? "" : "-h");
@@ -410,7 +612,7 @@ bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine
   std::string line;
   bool wroteEntry = false;
   TextFile* raw = listed ? OpenTextRead(SlotFilePath(RAW_LISTING_TAIL)) : nullptr;
-  TextFile* listing = OpenTextWrite(SlotFilePath(LISTING_TAIL));
+  TextFile* listing = OpenTextWrite(ListingFilePath());
   countLine.clear();
   freeLine.clear();
   std::vector<ListedEntry>& entries = state.listing.entries;
@@ -435,34 +637,44 @@ bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine
 }
 
 std::string ProduceListing() {
-  if (state.splitScreen == 0) StopWatching(1 - WatchSlot());
-  // A key in a folder where entries were only written to keeps the listing
-  // (each line names the entry it named); the change is drawn when the
-  // wait asks for it.
-  if (ListingStillHolds() || (!DrawingChangeAsked() && ListingLinesStillHold())) {
+  if (state.splitScreen == 0) DropOtherListing();
+  // Entries only written to are listed again alone, their lines rewritten
+  // in place. Where that cannot be, a key keeps the listing (each line
+  // names the entry it named), and the change is drawn when the wait asks
+  // for it.
+  bool writesTaken = false;
+  if (ListingStillHolds() || RefreshWrittenEntries(writesTaken) ||
+      (!writesTaken && !DrawingChangeAsked() && ListingLinesStillHold())) {
     state.listing.errorIsNew = false;
+    // The flags shown stand for this listing from now on.
+    DropHeldFlags(state.listing);
     return state.listing.footer;
   }
   Followed followed = WhatToFollow();
-  CloseListingFile();
+  DropHeldFlags(state.listing);
+  CloseListingFile(ActiveReader());
+  std::uint64_t commandsBefore = LastCommandReport().commandNumber;
   // Watched before it is listed: a change while dir runs shows at the next pass.
   WatchFolder(WatchSlot(), state.currentPath);
   ListingRecord& kept = state.listing;
+  kept.half = state.halfColumnOffset;
   kept.footer = MakeListing();
   kept.made = true;
   kept.sortOption = state.sortOption;
   kept.hiddenShown = state.hiddenShown;
-  kept.half = state.halfColumnOffset;
   kept.commandNumber = LastCommandReport().commandNumber;
-  ReadFileIdentity(SlotFilePath(LISTING_TAIL), kept.listingFile);
-  WatchListingFiles(SlotFilePath(RAW_LISTING_TAIL), SlotFilePath(LISTING_TAIL));
+  // The commands of this listing changed nothing the other half shows.
+  if (state.otherListing.commandNumber == commandsBefore) state.otherListing.commandNumber = kept.commandNumber;
+  ReadFileIdentity(ListingFilePath(), kept.listingFile);
+  WatchListingFile(WatchSlot(), ListingFilePath());
   IndexListingFile();
   FollowEntries(followed);
   return kept.footer;
 }
 
 bool ListingLinesStillHold() {
-  return ListingKeptFor() && !OrderedByContents() && ListingFilesUnchanged() && FolderEntriesUnchanged(WatchSlot());
+  return ListingKeptFor() && !OrderedByContents() && ListingFileUnchanged(WatchSlot()) &&
+         FolderEntriesUnchanged(WatchSlot());
 }
 
 void FollowNameAtNextListing(const std::string& name) {
@@ -500,6 +712,8 @@ void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& l
   std::int64_t from = starts[static_cast<std::size_t>(first - 1)];
   std::int64_t to = starts[static_cast<std::size_t>(last)];
   BinaryFile* file = ListingFile();  // a listing file opened anew forgets the piece read
+  std::string& windowBytes = ActiveReader().windowBytes;
+  std::int64_t& windowBytesFrom = ActiveReader().windowBytesFrom;
   if (windowBytesFrom < 0 || from < windowBytesFrom ||
       to > windowBytesFrom + static_cast<std::int64_t>(windowBytes.size())) {
     // A piece around the window, most of it below (the usual way is down).

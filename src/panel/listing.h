@@ -2,9 +2,10 @@
 // slot's raw listing file, filters it into the listing file (line n is entry
 // n of the panel, never an empty file) and builds the footer text. While the
 // folder, the order and the half stay, no command runs and nothing changes
-// in the folder, it keeps the listing it made instead of listing again; for
-// a key it also keeps it while the folder's entries were only written to
-// (ListingLinesStillHold), until the wait asks for the change to be drawn.
+// in the folder, it keeps the listing it made instead of listing again;
+// entries that were only written to are listed again alone, their lines
+// rewritten in place (where that cannot be, a key keeps the listing while
+// ListingLinesStillHold, until the wait asks for the change to be drawn).
 //
 //     std::string footer = ProduceListing();     // 80 characters
 //     std::vector<std::string> rows;
@@ -32,6 +33,17 @@
 // the free space that chkdsk reports, right-aligned (state.footerLine is
 // then left as it was).
 std::string ProduceListing();
+
+// The active half's listing file (line n is entry n): the left half's, also
+// the full-width panel's while the left half is active, or the right half's.
+std::string ListingFilePath();
+// Tab: the other half's listing becomes the active one's and the other way
+// round, so that a half whose folder did not change is drawn from its own
+// listing again.
+void ExchangeHalfListings();
+// The screen is no longer split: the inactive half's listing, its file and
+// its watches go.
+void DropOtherListing();
 
 // True when every line of the listing kept still names the entry it named:
 // the watch saw entries of the folder only written to or changed in their

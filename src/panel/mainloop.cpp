@@ -8,6 +8,7 @@
 
 #include "app/state.h"
 #include "console/boxes.h"
+#include "console/messages.h"
 #include "extras/extras.h"
 #include "fileops/fileops.h"
 #include "panel/draw.h"
@@ -41,9 +42,20 @@ std::string NameUnderCursor() { return EntryName(state.currentLine); }
 
 bool CursorOnParent() { return NameUnderCursor() == ".."; }
 
-// Listing lines beyond the flags (or the line above line 1) have no flag.
+constexpr const char* SELECTION_LIMIT_TEXT = "Alleen de eerste 99.999 regels van een lijst kunnen worden geselecteerd.";
+constexpr const char* TOO_DEEP_TEXT = "Map te diep om te openen: het pad wordt langer dan 4095 bytes.";
+
+// A key that cannot do what it asks rings and says why over the panel.
+void Refuse(const char* text) {
+  PutText("\a");
+  SayOnHeader(text);
+}
+
+// Listing lines beyond the flags have none: a mark there would be lost
+// without a word (the line above line 1 has no flag either, and no entry).
 void ToggleSelection(std::int64_t lineNumber) {
-  if (lineNumber >= 0 && lineNumber < MAX_SELECTION) state.selectionFlags[lineNumber] ^= 1;
+  if (lineNumber >= MAX_SELECTION) return Refuse(SELECTION_LIMIT_TEXT);
+  if (lineNumber >= 0) state.selectionFlags[lineNumber] ^= 1;
 }
 
 std::int64_t CursorLine() { return static_cast<std::int64_t>(state.cursorRow) + state.scrollOffset; }
@@ -60,6 +72,7 @@ void StorePosition() {
 }
 
 void RestorePosition() {
+  state.positionCarried = true;
   if (state.folderDepth >= 0 && state.folderDepth < MAX_DEPTH_MEMORY) {
     state.cursorRow = state.savedCursorRows[state.folderDepth];
     state.scrollOffset = state.savedScrollOffsets[state.folderDepth];
@@ -180,6 +193,9 @@ void HandleEnter() {
   if (state.currentName == "..") {
     LeaveFolder();
   } else if (IsFolderLine(state.currentLine)) {
+    // A folder beyond the system's path limit cannot become the current
+    // one; the commands that walk trees by handle still reach it.
+    if (PathTooLongToOpen(state.currentPath + state.currentName)) return Refuse(TOO_DEEP_TEXT);
     // Only into the folder shown: one gone, made anew or no longer named by
     // its shown name alone leaves the panel where it is.
     if (!CursorEntryUnchanged()) return;
@@ -241,14 +257,17 @@ void HandleCharacterKey() {
   if (state.currentKey == KEY_CTRL_O) ShellCommand();
 }
 
-// The keys that act on the entry under the cursor or on the selection.
-bool ActsOnEntries() {
-  if (state.currentKey == KEY_ENTER || state.currentKey == "=") return true;
-  for (char letter : std::string("DRKVATNEUG")) {
+// The keys of the commands that change, copy, move or open entries.
+bool CommandOnEntries() {
+  if (state.currentKey == "=") return true;
+  for (char letter : std::string("DRKVATNEU")) {
     if (KeyIsLetter(letter)) return true;
   }
   return false;
 }
+
+// The keys that act on the entry under the cursor or on the selection.
+bool ActsOnEntries() { return CommandOnEntries() || state.currentKey == KEY_ENTER || KeyIsLetter('g'); }
 
 bool EndsTheLoop() { return state.currentKey == KEY_ESC || KeyIsLetter('x'); }
 
@@ -292,15 +311,26 @@ void MainLoop() {
     // The viewer queues a single digit to switch files; the panel would only flash.
     bool skipRedraw = state.queuedKeyCount == 1 && IsSlotDigit(state.keyQueue[0]);
     LeaveVanishedFolder();
-    if (!skipRedraw) DrawPanel();
+    // What the listing's making reported stands on the header row until
+    // the next key, as a command's message does: Escape only removes it.
+    bool reportShown = false;
+    if (!skipRedraw) {
+      DrawPanel();
+      NoteDrawing(DrawingChangeAsked());
+      reportShown = state.listing.errorIsNew && !state.listing.incomplete;
+    }
     SetColors(7, 1);
     MoveCursor(2, 1);
     ReadKey();
+    if (reportShown && state.currentKey == KEY_ESC && !state.keyFromQueue) state.currentKey.clear();
     if (state.currentKey.size() == 2) {
       HandleExtendedKey();
     } else if (state.currentKey.size() == 1) {
-      // A key typed before a change was drawn acts only on what the user saw.
+      // A key typed before a change was drawn, or just after, acts only on
+      // what the user saw.
       if (KeyCameAfterChange() && ActsOnEntries() && !ShownEntriesUnchanged()) {
+        state.currentKey.clear();
+      } else if (CommandOnEntries() && !ChangeSeenLongEnough()) {
         state.currentKey.clear();
       } else {
         HandleCharacterKey();

@@ -45,14 +45,22 @@ std::vector<std::string> ClipboardPaths() {
   return paths;
 }
 
-// An entry as the screen showed it: its name and identity.
-struct ShownEntry {
-  std::string name;
-  FileIdentity identity;
-  bool operator==(const ShownEntry& other) const {
-    return name == other.name && SameIdentity(identity, other.identity);
+// The same entry on the screen: the same name and identity, or the same
+// name where neither identity is known (a blank row, a way up not examined).
+bool SameShown(const ShownEntry& a, const ShownEntry& b) {
+  if (a.name != b.name) return false;
+  bool aKnown = a.identity.device != 0 || a.identity.inode != 0;
+  bool bKnown = b.identity.device != 0 || b.identity.inode != 0;
+  return aKnown || bKnown ? SameIdentity(a.identity, b.identity) : true;
+}
+
+bool SameShown(const std::vector<ShownEntry>& a, const std::vector<ShownEntry>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!SameShown(a[i], b[i])) return false;
   }
-};
+  return true;
+}
 
 // The entry under the cursor and the selected entries, in listing order.
 std::vector<ShownEntry> ShownEntries() {
@@ -65,6 +73,41 @@ std::vector<ShownEntry> ShownEntries() {
     if (entry && IsNamedEntry(entry->shown)) shown.push_back({entry->shown, entry->identity});
   }
   return shown;
+}
+
+// What each window row shows: line scrollOffset + r of the listing.
+std::vector<ShownEntry> RowEntries() {
+  std::vector<ShownEntry> rows;
+  for (int r = 1; r < state.lastBodyRow; ++r) {
+    const ListedEntry* entry = ListedEntryOf(static_cast<std::int64_t>(state.scrollOffset) + r);
+    rows.push_back(entry ? ShownEntry{entry->shown, entry->identity} : ShownEntry{});
+  }
+  return rows;
+}
+
+int ActiveHalf() { return state.halfColumnOffset == 0 ? 0 : 1; }
+
+std::int64_t CursorLine() { return static_cast<std::int64_t>(state.cursorRow) + state.scrollOffset; }
+
+// The entry a key would act on came by the change just drawn: the drawing
+// put another entry under the cursor or changed the selection, or the
+// cursor went since (a click, a movement key) to a row whose entry the
+// drawing changed.
+bool CameByOutsideChange() {
+  const OutsideChange& change = state.outsideChange;
+  if (change.actedOnChanged) return true;
+  if (change.half != state.halfColumnOffset || change.path != state.currentPath) return false;
+  std::int64_t line = CursorLine();
+  if (line == change.cursorLine) return false;
+  for (std::int64_t changed : change.changedLines) {
+    if (changed == line) return true;
+  }
+  return false;
+}
+
+void SayFolderChanged() {
+  PutText("\a");
+  SayOnHeader(FOLDER_CHANGED_TEXT);
 }
 
 std::vector<ShownEntry> noted;  // what the screen showed when a key was held
@@ -134,8 +177,32 @@ void SayEntryGone() {
 void NoteShownEntries() { noted = ShownEntries(); }
 
 bool ShownEntriesUnchanged() {
-  if (ShownEntries() == noted) return true;
-  PutText("\a");
-  SayOnHeader(FOLDER_CHANGED_TEXT);
+  if (SameShown(ShownEntries(), noted)) return true;
+  SayFolderChanged();
+  return false;
+}
+
+void NoteDrawing(bool fromOutside) {
+  HalfShown& last = state.shown[ActiveHalf()];
+  std::vector<ShownEntry> actedOn = ShownEntries();
+  std::vector<ShownEntry> rows = RowEntries();
+  if (fromOutside && last.drawn) {
+    OutsideChange change{ClockMilliseconds(), state.halfColumnOffset, state.currentPath,
+                         !SameShown(actedOn, last.actedOn), {}, CursorLine()};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      if (r >= last.rows.size() || !SameShown(rows[r], last.rows[r])) {
+        change.changedLines.push_back(static_cast<std::int64_t>(state.scrollOffset) + 1 + static_cast<std::int64_t>(r));
+      }
+    }
+    // A drawing that changed nothing a key acts on leaves the last change's time.
+    if (change.actedOnChanged || !change.changedLines.empty()) state.outsideChange = std::move(change);
+  }
+  last = {true, std::move(actedOn), std::move(rows)};
+}
+
+bool ChangeSeenLongEnough() {
+  if (ClockMilliseconds() - state.outsideChange.drawnAt >= CHANGE_SEEN_MILLISECONDS) return true;
+  if (!CameByOutsideChange()) return true;
+  SayFolderChanged();
   return false;
 }

@@ -47,6 +47,26 @@ inline constexpr const char* FOLDER_CHANGED_TEXT = "Map is gewijzigd; kijk opnie
 void NoteShownEntries();
 bool ShownEntriesUnchanged();
 
+// A key that comes just after the screen changed by itself cannot have been
+// aimed at what the change put there: a person needs about a quarter of a
+// second to notice a change and more to read a name. After each drawing
+// the main loop tells what the half showed, and whether a change from
+// outside (the folder watch, the timer) caused the drawing; for a command
+// that changes, copies, moves or opens entries it asks whether the entries
+// it acts on were shown long enough: not when a drawing from outside less
+// than CHANGE_SEEN_MILLISECONDS ago put another entry under the cursor,
+// changed the selection, or changed the row the cursor went to since (a
+// click). Then it says FOLDER_CHANGED_TEXT and rings, and the command does
+// nothing; the same key a moment later acts.
+//
+//     DrawPanel();
+//     NoteDrawing(DrawingChangeAsked());
+//     ...
+//     if (KeyIsLetter('d') && !ChangeSeenLongEnough()) return;
+inline constexpr long long CHANGE_SEEN_MILLISECONDS = 1000;
+void NoteDrawing(bool fromOutside);
+bool ChangeSeenLongEnough();
+
 // The message of a failed check, on the header row over the panel listed
 // again, until the next key (which stays for the main loop).
 void SayEntryGone();

@@ -5,6 +5,7 @@
 
 #include "app/state.h"
 #include "panel/drivepath.h"
+#include "panel/listing.h"
 #include "panel/mainloop.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
@@ -39,6 +40,7 @@ void ToggleSplit() {
   state.otherCursorRow = state.cursorRow;
   state.otherScrollOffset = state.scrollOffset;
   state.otherPath = state.currentPath;
+  state.otherFolderShown = state.folderShown;
   // Both halves start on the same folder, drawn in the split layout, and
   // the half that was active is active again.
   QueueBothHalves();
@@ -50,6 +52,8 @@ void SwitchHalves() {
   std::swap(state.cursorRow, state.otherCursorRow);
   std::swap(state.scrollOffset, state.otherScrollOffset);
   std::swap(state.currentPath, state.otherPath);
+  ExchangeHalfListings();
+  std::swap(state.folderShown, state.otherFolderShown);
   ChangeFolder(state.currentPath);
   state.folderDepth = PathDepth(state.currentPath);
   // The entry last under the cursor belongs to the other half's folder.

@@ -196,19 +196,10 @@ void ForgetColumnMarks() {
   marksUsed = 0;
 }
 
-std::int64_t PieceTextStart(std::int64_t pieceStart, std::int64_t lineStart, std::int64_t textEnd) {
-  if (!state.viewUtf8 || pieceStart <= lineStart || pieceStart >= textEnd) return pieceStart;
-  // The character that holds the piece's first byte begins at most three
-  // bytes before it.
-  std::int64_t from = std::max(lineStart, pieceStart - 3);
-  std::size_t avail = 0;
-  const unsigned char* bytes = BytesAt(from, textEnd, avail);
-  for (std::int64_t at = from; at < pieceStart && static_cast<std::size_t>(at - from) < avail; ++at) {
-    char32_t character = 0;
-    int length = DecodeUtf8(bytes + (at - from), avail - static_cast<std::size_t>(at - from), character);
-    if (length > 1 && at + length > pieceStart) return at + length;
-  }
-  return pieceStart;
+std::int64_t WrappedRowEnd(std::int64_t rowStart, std::int64_t textEnd) {
+  TextSpot end = Walk(TextSpot{rowStart, 0}, textEnd, NO_LIMIT, ROW_COLUMNS, nullptr);
+  // A file shorter than its index says ends the row where it stops.
+  return end.offset > rowStart ? end.offset : textEnd;
 }
 
 bool LooksLikeUtf8(const unsigned char* bytes, std::size_t count, bool more) {

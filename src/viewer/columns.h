@@ -55,9 +55,11 @@ std::int64_t ColumnAfter(TextSpot from, std::int64_t textEnd, std::int64_t upTo)
 
 // The offset just after the text of the line, its terminator (LF or CR LF) left out.
 std::int64_t LineTextEnd(std::int64_t line);
-// Where the row of a piece starts showing: the piece's start, or in a UTF-8
-// view after the rest of a character that the piece before it began.
-std::int64_t PieceTextStart(std::int64_t pieceStart, std::int64_t lineStart, std::int64_t textEnd);
+// Where a wrapped row of a UTF-8 view that begins at rowStart ends: after
+// the characters that fill ROW_COLUMNS columns, a character never split and
+// a combining mark kept with the letter before it; textEnd at the latest.
+inline constexpr std::int64_t ROW_COLUMNS = 80;
+std::int64_t WrappedRowEnd(std::int64_t rowStart, std::int64_t textEnd);
 
 // Whether the first bytes of a file make it a UTF-8 view: valid UTF-8 with at
 // least one sequence of more than one byte. A sequence that the sample cuts

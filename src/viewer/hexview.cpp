@@ -71,6 +71,12 @@ std::string HexRow(std::int64_t offset, const unsigned char* bytes, int count, b
   return row;
 }
 
+std::int64_t HexEndPosition() {
+  std::int64_t size = state.viewedSize;
+  std::int64_t lastRow = size > 0 ? (size - 1) / 16 * 16 : 0;
+  return std::max<std::int64_t>(0, lastRow - std::max(BodyRows() - 1, 0) * 16);
+}
+
 void DrawHexView() {
   std::vector<unsigned char> buffer;
   std::size_t got = ReadScreen(state.hexPosition, buffer);
@@ -78,7 +84,7 @@ void DrawHexView() {
   for (int r = 0; r < BodyRows(); ++r) {
     int count = BytesInRow(got, r);
     MoveCursor(2 + r, 1);
-    PutText(HexRow(state.hexPosition + 16 * r, buffer.data() + 16 * r, count, count > 0));
+    PutCodePageText(HexRow(state.hexPosition + 16 * r, buffer.data() + 16 * r, count, count > 0));
   }
 }
 
@@ -89,7 +95,7 @@ void ShowSearchBlock(std::int64_t blockStart) {
   SetColors(got == 0 ? 8 : 7, 1);
   for (int r = 0; r < rows; ++r) {
     MoveCursor(2 + r, 1);
-    PutText(HexRow(blockStart + 16 * r, buffer.data() + 16 * r, BytesInRow(got, r), true));
+    PutCodePageText(HexRow(blockStart + 16 * r, buffer.data() + 16 * r, BytesInRow(got, r), true));
   }
   // Positions past the end hold no file data: their cells stay blank, in dark grey.
   SetColors(8, 1);
@@ -119,9 +125,7 @@ void HexViewKey() {
   } else if (KeyIs(key, KEY_HOME)) {
     state.hexPosition = 0;
   } else if (KeyIs(key, KEY_END)) {
-    // The row holding the last byte becomes the last row.
-    std::int64_t lastRow = size > 0 ? (size - 1) / 16 * 16 : 0;
-    state.hexPosition = std::max<std::int64_t>(0, lastRow - std::max(BodyRows() - 1, 0) * 16);
+    state.hexPosition = HexEndPosition();
   } else if (KeyIs(key, KEY_F3)) {
     state.continueSearch = true;
     SearchInFile();

@@ -22,6 +22,8 @@ inline std::string HexDigits(unsigned char byte) {
 }
 
 void DrawHexView();
+// Where End puts the view: the row that holds the last byte is the last row.
+std::int64_t HexEndPosition();
 void HexViewKey();
 void ShowSearchBlock(std::int64_t blockStart);
 

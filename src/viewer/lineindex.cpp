@@ -12,6 +12,7 @@
 #include "app/state.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
+#include "viewer/columns.h"
 #include "viewer/common.h"
 
 namespace {
@@ -19,15 +20,49 @@ namespace {
 constexpr std::size_t INDEX_READ_BYTES = 1 << 20;
 unsigned char indexBuffer[INDEX_READ_BYTES];
 
+// In a UTF-8 view the pieces of a line longer than one piece are its
+// wrapped rows, each as many characters as fill 80 columns, so that a row
+// of Cyrillic or CJK is as full as one of ASCII (80 bytes of them were half
+// a row or less). The rows of the line walked last, as far as they are known:
+struct RowWalk {
+  std::int64_t line = -1;  // where the line begins
+  std::int64_t ended = 0;  // rows ended; their ends stand in pieceStarts after the line's first piece
+  std::int64_t next = 0;   // where the row after them begins
+};
+RowWalk rowWalk;
+
+// Walks on through the rows of the line that begins at s, up to textEnd:
+// the line's end when whole, else the end of what was read, where only a row
+// that ends a character before it is known to end. Returns the line's
+// pieces (the rows ended and the one after them), never more than are left.
+std::int64_t WalkRows(std::int64_t s, std::int64_t textEnd, bool whole) {
+  if (rowWalk.line != s) rowWalk = RowWalk{s, 0, s};
+  std::int64_t left = MAX_PIECES - state.pieceCount;
+  std::int64_t known = whole ? textEnd : textEnd - 4;  // a character has at most four bytes
+  while (rowWalk.ended + 1 < left && rowWalk.next < known) {
+    std::int64_t end = WrappedRowEnd(rowWalk.next, textEnd);
+    if (end >= textEnd || end > known) break;
+    state.pieceStarts[state.pieceCount + ++rowWalk.ended] = end;
+    rowWalk.next = end;
+  }
+  return rowWalk.ended + 1;
+}
+
 // Records one line: s its first byte, n its length without terminator, e the
 // offset after its terminator. False once a limit is reached. A line too long
 // for the pieces left gets the pieces that fit, the last one running to e, so
-// that pieceStarts[pieceCount] is still the end of the last line.
+// that pieceStarts[pieceCount] is still the end of the last line. (A line of
+// up to 80 bytes is one piece in every view: only tabs take it past column
+// 80, and there, as in a code page 850 view, the rest is not shown.)
 inline bool AddLine(std::int64_t s, std::int64_t n, std::int64_t e) {
   state.lineStarts[++state.lineCount] = e;
-  std::int64_t pieces = n > PIECE_BYTES ? (n + PIECE_BYTES - 1) / PIECE_BYTES : 1;
-  pieces = std::min<std::int64_t>(pieces, MAX_PIECES - state.pieceCount);
-  for (std::int64_t k = 1; k < pieces; ++k) state.pieceStarts[state.pieceCount + k] = s + k * PIECE_BYTES;
+  std::int64_t pieces = 1;
+  if (n > PIECE_BYTES && state.viewUtf8) {
+    pieces = WalkRows(s, s + n, true);
+  } else if (n > PIECE_BYTES) {
+    pieces = std::min<std::int64_t>((n + PIECE_BYTES - 1) / PIECE_BYTES, MAX_PIECES - state.pieceCount);
+    for (std::int64_t k = 1; k < pieces; ++k) state.pieceStarts[state.pieceCount + k] = s + k * PIECE_BYTES;
+  }
   state.pieceCount += pieces;
   state.pieceStarts[state.pieceCount] = e;
   return state.lineCount < MAX_INDEXED_LINES && state.pieceCount < MAX_PIECES;
@@ -71,11 +106,63 @@ const std::int64_t* Starts() { return state.wrapLines ? state.pieceStarts : stat
 // PgDn, a search) waits for it.
 struct IndexRun {
   bool complete = true;         // the whole file, a limit, or a stop by Escape
+  bool cut = false;             // stopped at a limit: the file goes on past the view
+  bool limitUnseen = false;     // cut, and the view has not said so yet
   std::int64_t position = 0;    // the next byte to read
   std::int64_t lineStart = 0;   // where the line being read began
   bool chunkEndedInCr = false;  // the last read ended in a CR
+  // The line being read stands in the counts as far as it was read (the
+  // last line, its pieces the last pieces), so that a line longer than the
+  // screen shows before its end is found; the next read takes it out again.
+  bool openLineCounted = false;
+  std::int64_t openPieces = 0;        // its pieces in pieceCount
+  std::int64_t piecesWrittenFor = -1; // the line whose piece starts stand written
+  std::int64_t piecesWritten = 0;     // how many of them
 };
 IndexRun indexRun;
+
+void TakeOutOpenLine() {
+  if (!indexRun.openLineCounted) return;
+  indexRun.openLineCounted = false;
+  --state.lineCount;
+  state.pieceCount -= indexRun.openPieces;
+}
+
+// The line being read, as far as it was read, counted as the last line.
+void CountOpenLine() {
+  std::int64_t s = indexRun.lineStart;
+  std::int64_t n = indexRun.position - s;
+  if (n <= 0) return;
+  std::int64_t pieces = 1;
+  if (n > PIECE_BYTES && state.viewUtf8) {
+    pieces = WalkRows(s, indexRun.position, false);
+  } else if (n > PIECE_BYTES) {
+    pieces = (n + PIECE_BYTES - 1) / PIECE_BYTES;
+    if (indexRun.piecesWrittenFor != s) {
+      indexRun.piecesWrittenFor = s;
+      indexRun.piecesWritten = 1;
+    }
+    // Reading stops where the pieces left end (OpenLineCutAt), so they fit.
+    for (std::int64_t k = indexRun.piecesWritten; k < pieces; ++k) state.pieceStarts[state.pieceCount + k] = s + k * PIECE_BYTES;
+    indexRun.piecesWritten = std::max(indexRun.piecesWritten, pieces);
+  }
+  state.lineStarts[++state.lineCount] = indexRun.position;
+  state.pieceCount += pieces;
+  state.pieceStarts[state.pieceCount] = indexRun.position;
+  indexRun.openPieces = pieces;
+  indexRun.openLineCounted = true;
+}
+
+// One line gets only the pieces left in the store: its reading stops where
+// they end, and nothing past that can be viewed. A line of many gigabytes
+// (a disk image, a sparse file) is read no further than that.
+std::int64_t OpenLineCutAt() {
+  std::int64_t left = static_cast<std::int64_t>(MAX_PIECES) - state.pieceCount;
+  // Rows of a UTF-8 view can be shorter than 80 bytes (tabs): those that
+  // filled the pieces left end the line where it was read to.
+  if (state.viewUtf8 && rowWalk.line == indexRun.lineStart && rowWalk.ended + 1 >= left) return indexRun.position;
+  return indexRun.lineStart + left * PIECE_BYTES;
+}
 
 void StartIndex() {
   EnsureLineStore();
@@ -85,27 +172,30 @@ void StartIndex() {
   state.pieceStarts[0] = 0;
   indexRun = IndexRun{};
   indexRun.complete = state.viewedFile == nullptr;
+  rowWalk = RowWalk{};
+  ForgetReadBytes();  // the rows are walked through the same reads as the drawing
 }
 
 // The end: a last line without a terminator ends at the end of what was
-// read; a limit reached says so and waits for a key (left for the view).
+// read; a limit reached is left for the view to say (TakeIndexLimitReached).
 void CompleteIndex(bool room) {
+  TakeOutOpenLine();
   if (room && indexRun.lineStart < indexRun.position) {
     room = AddLine(indexRun.lineStart, indexRun.position - indexRun.lineStart, indexRun.position);
   }
   indexRun.complete = true;
   if (!room) {
-    PutRowOne(std::string(31, ' ') + "*** Te groot! ***" + std::string(32, ' '));
-    WaitKeyAvailable();
-    DrawViewerTitle();
-    SetColors(7, 1);
+    indexRun.cut = true;
+    indexRun.limitUnseen = true;
   }
 }
 
 // One read of the file, indexed.
 void IndexNextRead() {
+  TakeOutOpenLine();
   std::int64_t position = indexRun.position;
-  std::size_t got = ReadBytesAt(state.viewedFile, position, indexBuffer, INDEX_READ_BYTES);
+  std::size_t wanted = static_cast<std::size_t>(std::clamp<std::int64_t>(OpenLineCutAt() - position, 0, INDEX_READ_BYTES));
+  std::size_t got = ReadBytesAt(state.viewedFile, position, indexBuffer, wanted);
   if (got == 0) {
     CompleteIndex(true);
     return;
@@ -143,8 +233,26 @@ void IndexNextRead() {
   indexRun.lineStart = lineStart;
   indexRun.chunkEndedInCr = buffer[got - 1] == '\r';
   indexRun.position = position + static_cast<std::int64_t>(got);
-  // A short read is the end: a short file never looks at the keyboard.
-  if (!room || got < INDEX_READ_BYTES) CompleteIndex(room);
+  // A short read is the end: a short file never looks at the keyboard. A
+  // line that took the pieces left ends there, and so does the index.
+  if (!room || got < wanted || indexRun.position >= OpenLineCutAt()) {
+    CompleteIndex(room);
+  } else {
+    CountOpenLine();
+  }
+}
+
+// The line being read when it is one of the rows the text view shows from
+// firstShownLine, read through the columns the view shows of it: the rows
+// below it wait for its end, but the screen need not.
+bool OpenLineShown(std::int64_t rows) {
+  if (!indexRun.openLineCounted) return false;
+  std::int64_t firstPiece = state.pieceCount - indexRun.openPieces;
+  std::int64_t entry = state.wrapLines ? firstPiece : state.lineCount - 1;
+  if (entry >= state.firstShownLine + rows) return false;
+  // Four bytes a column at most, and a row's worth of marks after them.
+  std::int64_t columns = state.wrapLines ? SCREEN_COLUMNS : state.firstShownColumn + SCREEN_COLUMNS;
+  return indexRun.position - indexRun.lineStart >= columns * 4 + 4096;
 }
 
 // Reads on, with the busy row, until enough() or the index is complete. A
@@ -187,7 +295,7 @@ void EnsureLineIndex() {
   }
   // The rows from the first shown one, and the start of the row after them.
   std::int64_t wanted = state.firstShownLine + BodyRows() + 1;
-  IndexWaiting([wanted] { return EntryCount() > wanted; });
+  IndexWaiting([wanted] { return EntryCount() > wanted || OpenLineShown(BodyRows()); });
 }
 
 void IndexEntries(std::int64_t entries) {
@@ -211,8 +319,26 @@ void BuildLineIndex() {
   IndexWaiting([] { return false; });
 }
 
-void IndexWhileNoKey() {
-  while (!indexRun.complete && state.queuedKeyCount == 0 && !KeyWaiting()) IndexNextRead();
+bool IndexWhileNoKey() {
+  // A line still being read on the screen hides the rows below it until
+  // its end is found: then the view is drawn again.
+  std::int64_t shownOpenLine = OpenLineShown(BodyRows()) ? state.lineCount - 1 : -1;
+  // What was drawn reaches the terminal before anything more is read.
+  if (!indexRun.complete) FlushScreen();
+  while (!indexRun.complete && state.queuedKeyCount == 0 && !KeyWaiting()) {
+    IndexNextRead();
+    std::int64_t closed = state.lineCount - (indexRun.openLineCounted ? 1 : 0);
+    if (shownOpenLine >= 0 && closed > shownOpenLine) return true;
+  }
+  return false;
+}
+
+bool IndexCutAtLimit() { return indexRun.cut; }
+
+bool TakeIndexLimitReached() {
+  bool reached = indexRun.limitUnseen;
+  indexRun.limitUnseen = false;
+  return reached;
 }
 
 std::int64_t EntryCount() { return state.wrapLines ? state.pieceCount : state.lineCount; }

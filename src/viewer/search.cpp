@@ -194,13 +194,16 @@ void Prompt() {
   if (lastInUtf8) {
     PutUtf8Text(state.lastSearchText);
   } else {
-    PutText(state.lastSearchText);
+    PutCodePageText(state.lastSearchText);
   }
   SetColors(11, 5);
   MoveCursor(1, 10);
-  KeyCode first = WaitKey();
+  KeyCode first = WaitKeyOrPaste();
   bool takesCharacters = state.viewUtf8 || Utf8Console();
-  while (first.size() != 1 && !KeyIs(first, KEY_F2) && !(takesCharacters && IsCharacterKey(first))) first = WaitKey();
+  while (first.size() != 1 && !KeyIs(first, KEY_F2) && !(takesCharacters && IsCharacterKey(first)) &&
+         !IsPasteKey(first)) {
+    first = WaitKeyOrPaste();
+  }
   if (KeyIs(first, KEY_F2)) {
     EnterHexSearchText();
     state.searchText = state.lastSearchText;
@@ -211,6 +214,10 @@ void Prompt() {
     state.searchText = InputUtf8Text(first, shown);
     state.lastSearchText = state.searchText;
     state.lastSearchTextUtf8 = true;
+  } else if (IsPasteKey(first)) {
+    state.searchText = AsViewBytes(InputLine(first));
+    state.lastSearchText = state.searchText;
+    state.lastSearchTextUtf8 = false;
   } else {
     std::string typed = IsCharacterKey(first) ? first.substr(1) : first;
     PutText(typed);

@@ -25,7 +25,7 @@ void DrawRow(int screenRow, const TextRow& row, std::int64_t skip) {
   std::string bytes;  // code page 850 cells not yet written
   int used = 0;       // columns written or waiting in bytes
   auto flush = [&] {
-    PutText(bytes);
+    PutCodePageText(bytes);
     bytes.clear();
   };
   TextSpot at = SpotAtColumn(row.start, row.textEnd, skip);
@@ -58,40 +58,16 @@ void DrawRow(int screenRow, const TextRow& row, std::int64_t skip) {
   flush();
 }
 
-// How many rows back a wrapped row's start looks for a character moved on
-// from the row before; beyond that the row before is taken to start where
-// its piece's own characters do.
-constexpr int ROW_START_DEPTH = 2;
-
-// Where the wrapped row of a piece (not its line's first) begins in a UTF-8
-// view. A character that the piece before began and that fits on that row
-// ends there, and so do the combining marks after it, which belong to the
-// character before them; a wide character that would pass column 80 there
-// begins this row instead. Nothing is lost at a row's end.
-std::int64_t WrappedRowStart(std::int64_t entry, std::int64_t lineStart, std::int64_t textEnd, int depth) {
-  std::int64_t pieceStart = EntryStart(entry);
-  if (pieceStart <= lineStart || pieceStart >= textEnd) return pieceStart;
-  std::int64_t after = PieceTextStart(pieceStart, lineStart, textEnd);
-  std::int64_t at = pieceStart;
-  if (after > pieceStart) {
-    // The character before the boundary begins at most three bytes back.
-    at = std::max(lineStart, pieceStart - 3);
-    while (at < pieceStart && at + GlyphAt(at, textEnd, 0).bytes != after) ++at;
-    std::int64_t rowBefore = depth > 0 ? WrappedRowStart(entry - 1, lineStart, textEnd, depth - 1)
-                                       : PieceTextStart(EntryStart(entry - 1), lineStart, textEnd);
-    std::int64_t column = ColumnAt(rowBefore, textEnd, at);
-    if (column + GlyphAt(at, textEnd, column).columns > SCREEN_COLUMNS) return at;
-    at = after;
-  }
-  std::int64_t marksEnd = std::min(textEnd, at + ROW_BYTES);
-  for (Glyph glyph = GlyphAt(at, textEnd, 0); at < marksEnd && glyph.columns == 0 && glyph.bytes > 0;
-       glyph = GlyphAt(at, textEnd, 0)) {
-    at += glyph.bytes;
-  }
-  return at;
-}
-
 void ScrollTo(std::int64_t line) { state.firstShownLine = std::max<std::int64_t>(line, 0); }
+
+// Set by a key that reached the last row of a view cut at a limit.
+bool cutNoticeDue = false;
+
+// A view cut at a limit says so whenever a key takes it to its last row:
+// the file goes on, and only the hex view shows the rest.
+void NoteWhenCut() {
+  if (IndexCutAtLimit() && state.firstShownLine + BodyRows() >= EntryCount()) cutNoticeDue = true;
+}
 
 // wrapLines toggled: the first row keeps showing the same place, or the next
 // line when it was a continuation piece.
@@ -132,19 +108,26 @@ void DrawTextRows(std::int64_t markRow, std::int64_t markColumn, std::int64_t ma
 
 void DrawTextView() { DrawTextRows(-1, 0, 0); }
 
+bool ShowCutNotice() {
+  bool due = TakeIndexLimitReached() || cutNoticeDue;
+  cutNoticeDue = false;
+  if (!due) return false;
+  SetColors(11, 5);
+  MoveCursor(1, 1);
+  PutText(std::string(31, ' ') + "*** Te groot! ***" + std::string(32, ' '));
+  SetColors(7, 1);
+  return true;
+}
+
 TextRow EntryRow(std::int64_t entry) {
   std::int64_t start = EntryStart(entry);
   std::int64_t line = state.wrapLines ? LineHolding(start) : entry;
   std::int64_t textEnd = LineTextEnd(line);
-  if (!state.wrapLines) return TextRow{start, textEnd, textEnd};
-  // A piece shows to the end of its line (what passes column 80 is not
-  // shown), but in a UTF-8 view, where 80 bytes can be fewer columns, only
-  // the characters that begin in it, each row ending where the next begins.
-  if (!state.viewUtf8) return TextRow{start, textEnd, textEnd};
-  std::int64_t lineStart = state.lineStarts[line];
-  std::int64_t next = EntryStart(entry + 1);
-  std::int64_t end = next >= textEnd ? textEnd : WrappedRowStart(entry + 1, lineStart, textEnd, ROW_START_DEPTH);
-  return TextRow{WrappedRowStart(entry, lineStart, textEnd, ROW_START_DEPTH), end, textEnd};
+  // A piece of 80 bytes shows to the end of its line (what passes column 80
+  // is not shown); in a UTF-8 view a piece is a row of 80 columns, which
+  // ends where the next begins.
+  if (!state.wrapLines || !state.viewUtf8) return TextRow{start, textEnd, textEnd};
+  return TextRow{start, std::min(EntryStart(entry + 1), textEnd), textEnd};
 }
 
 void TextViewKey() {
@@ -167,6 +150,7 @@ void TextViewKey() {
     // allows one row further and refuses a step that would pass it.
     if (!wrap && state.firstShownLine < state.lineCount) state.firstShownLine += step;
     if (wrap && state.firstShownLine + step <= state.pieceCount + 1) state.firstShownLine += step;
+    NoteWhenCut();
   } else if (KeyIs(key, KEY_PGUP)) {
     ScrollTo(state.firstShownLine - page);
   } else if (KeyIs(key, KEY_HOME)) {
@@ -174,6 +158,7 @@ void TextViewKey() {
   } else if (KeyIs(key, KEY_END)) {
     FinishLineIndex();
     ScrollTo(EntryCount() + 1 - state.lastBodyRow);
+    NoteWhenCut();
   } else if (KeyIs(key, KEY_LEFT) || KeyIs(key, KEY_CTRL_LEFT)) {
     if (!wrap) state.firstShownColumn = std::max<std::int64_t>(1, state.firstShownColumn - (KeyIs(key, KEY_LEFT) ? 1 : 16));
   } else if (KeyIs(key, KEY_RIGHT) || KeyIs(key, KEY_CTRL_RIGHT)) {

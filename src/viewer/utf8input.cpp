@@ -61,20 +61,28 @@ void Redraw() {
 
 // The line stays on its row, with the cursor's cell after it, and fits the
 // search text's limit; whatever would not is refused with the bell.
-void Insert(const std::u32string& typed) {
+bool Insert(const std::u32string& typed) {
   std::u32string longer = field.text;
   longer.insert(field.cursor, typed);
   if (Utf8Of(longer).size() > MAX_SEARCH_TEXT || field.column + ColumnsOf(longer, longer.size()) > SCREEN_COLUMNS) {
     PutText("\a");
-    return;
+    return false;
   }
   field.text = longer;
   field.cursor += typed.size();
   Redraw();
+  return true;
 }
 
 void HandleKey(const KeyCode& key) {
   std::size_t length = field.text.size();
+  if (IsPasteKey(key)) {
+    // Typed text, a character at a time, until one does not fit.
+    for (const KeyCode& character : PastedCharacters(key)) {
+      if (!Insert(std::u32string(1, TypedCharacter(character)))) break;
+    }
+    return;
+  }
   if (KeyIs(key, KEY_LEFT)) {
     if (field.cursor > 0) --field.cursor;
   } else if (KeyIs(key, KEY_RIGHT)) {
@@ -142,7 +150,7 @@ std::string InputUtf8Text(const KeyCode& first, int shownColumns) {
   KeyCode key = first;
   while (key != KEY_ENTER && key != "\n") {
     if (!key.empty()) HandleKey(key);
-    key = WaitKey();
+    key = WaitKeyOrPaste();
   }
   return Utf8Of(field.text);
 }

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "app/state.h"
+#include "console/messages.h"
 #include "panel/split.h"
 #include "panel/mainloop.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
+#include "platform/files/folderwatch.h"
 #include "platform/console/textcolumns.h"
 #include "viewer/columns.h"
 #include "viewer/common.h"
@@ -36,6 +38,34 @@ std::string ComposeTitle(const std::string& path) {
   return std::string(static_cast<std::size_t>(SCREEN_COLUMNS - 1 - TextColumns(tail)), ' ') + tail + " ";
 }
 
+// Opens viewedPath for the visit, with what the views need to know of it.
+void OpenViewedFile() {
+  // A handle left by a visit that never returned (a test's run out of keys).
+  if (state.viewedFile) CloseBinary(state.viewedFile);
+  state.viewedFile = OpenBinaryRead(state.viewedPath);
+  state.viewedSize = state.viewedFile ? BinaryFileSize(state.viewedFile) : 0;
+  state.viewUtf8 = ReadsAsUtf8();
+  ForgetColumnMarks();
+}
+
+// A file changed under the view (cut short, grown, written anew) is opened
+// and indexed again before the key acts: the old index showed blank rows
+// past a new end, and a search missed text the old offsets did not reach.
+void FollowChangedFile() {
+  if (!BinaryFileChanged(state.viewedFile, state.viewedPath)) return;
+  OpenViewedFile();
+  state.needIndex = true;
+  DrawViewerTitle();
+  // The place is kept where the file still reaches; past its new end the
+  // last rows show, as End puts them.
+  if (state.hexPosition >= state.viewedSize) state.hexPosition = HexEndPosition();
+  if (state.hexView) return;  // 'h' indexes it when the text view comes back
+  EnsureLineIndex();
+  if (state.firstShownLine + BodyRows() <= EntryCount()) return;
+  FinishLineIndex();
+  if (state.firstShownLine > EntryCount()) state.firstShownLine = std::max<std::int64_t>(0, EntryCount() + 1 - state.lastBodyRow);
+}
+
 void EnterViewer() {
   state.firstShownColumn = 1;
   state.needIndex = true;
@@ -53,13 +83,16 @@ void EnterViewer() {
     state.hexPosition = std::max<std::int64_t>(state.viewedFiles[state.currentSlot].savedHexPosition, 0);
     state.firstShownLine = std::max<std::int64_t>(state.viewedFiles[state.currentSlot].savedFirstLine, 0);
   }
-  // A handle left by a visit that never returned (a test's run out of keys).
-  if (state.viewedFile) CloseBinary(state.viewedFile);
-  state.viewedFile = OpenBinaryRead(state.viewedPath);
-  state.viewedSize = state.viewedFile ? BinaryFileSize(state.viewedFile) : 0;
-  state.viewUtf8 = ReadsAsUtf8();
-  ForgetColumnMarks();
+  OpenViewedFile();
   DrawViewerTitle();
+  // The body is the viewer's from the start: a first screen that waits for
+  // the reading (a file reopened far down) shows the busy row over it, not
+  // over the panel's rows.
+  SetColors(7, 1);
+  for (int row = 0; row < BodyRows(); ++row) {
+    MoveCursor(2 + row, 1);
+    PutText(std::string(SCREEN_COLUMNS, ' '));
+  }
 }
 
 // Ins and Del let the panel open the neighbour of the entry just viewed.
@@ -82,7 +115,12 @@ void LeaveViewer() {
   // The archive listing lives only while it is viewed. Only the file the
   // archive command made for this visit goes; a user's entry that has (or
   // came to have) its name is never touched.
-  if (!state.archiveListingPath.empty()) RemoveFileIfSame(state.archiveListingPath, state.archiveListingIdentity);
+  if (!state.archiveListingPath.empty()) {
+    RemoveFileIfSame(state.archiveListingPath, state.archiveListingIdentity);
+    NoLongerRemoveAtEnd(state.archiveListingPath);
+    // The watch was last read before the removal: the next look reads it.
+    ExpectWatchEvents();
+  }
   state.archiveListingPath = "";
   state.archiveListingIdentity = FileIdentity{};
 }
@@ -129,6 +167,14 @@ void QueueKeys(std::initializer_list<KeyCode> keys) {
 
 void ViewFile() {
   EnterViewer();
+  // A file that cannot be read is said, not shown as an empty file: a name
+  // that is the null device, a link that leads nowhere or into a loop.
+  std::string refusal = state.viewedFile ? "" : ReadRefusal(state.viewedPath);
+  if (!refusal.empty()) {
+    LeaveViewer();
+    SayOnHeader(refusal);
+    return;
+  }
   for (;;) {
     if (FollowConsoleSize()) DrawViewerFrame();
     SetColors(7, 1);
@@ -136,12 +182,19 @@ void ViewFile() {
     if (state.hexView) {
       DrawHexView();
       ReadKey();
+      FollowChangedFile();
       HexViewKey();
     } else {
       EnsureLineIndex();
       DrawTextView();
-      IndexWhileNoKey();
+      while (IndexWhileNoKey()) {
+        EnsureLineIndex();
+        DrawTextView();
+      }
+      bool cutShown = ShowCutNotice();
       ReadKey();
+      if (cutShown) DrawViewerTitle();
+      FollowChangedFile();
       TextViewKey();
     }
     CommonViewerKey();

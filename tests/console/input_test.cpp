@@ -14,15 +14,18 @@ struct ItemCase {
   const char* shown;  // the prompt's row afterwards
 };
 
-TEST(InputItem, FirstItemOfTheLine) {
+// The whole line is the name: commas and blanks before it are part of it;
+// a quoted name ends at its closing quote, the quotes removed.
+TEST(InputItem, TheLineIsTheName) {
   const ItemCase cases[] = {
-      {"  a,b", "a", "?   a,b"},              // blanks before the item are skipped
-      {"\"a,b\"", "a,b", "? \"a,b\""},        // a quoted item keeps its commas
-      {"\"a,b\" rest", "a,b", "? \"a,b\" rest"},  // and drops the rest of the line
+      {"Facturen, 2024", "Facturen, 2024", "? Facturen, 2024"},
+      {" a,b", " a,b", "?  a,b"},             // a leading blank is kept
+      {"\"a,b\"", "a,b", "? \"a,b\""},        // quotes are removed
+      {"  \"a b\" c", "a b", "?   \"a b\" c"},  // blanks before a quote go
       {"\"open", "open", "? \"open"},        // an unclosed quote runs to the end
-      {"my map,b", "my map", "? my map,b"},   // a comma cuts the item
       {"x  ", "x  ", "? x"},                  // trailing blanks stay
-      {"{Tab}y", "y", "?         y"},         // Tab typed blanks, skipped too
+      {"{Tab}y", "        y", "?         y"}, // Tab types blanks
+      {"   ", "", "?"},
       {"", "", "?"},
   };
   for (const ItemCase& c : cases) {
@@ -61,6 +64,11 @@ TEST(InputLine, Editing) {
       {"Tab fills to the next multiple of 8", "ab{Tab}c{Tab}{Enter}", "ab      c       ", "ab      c"},
       {"function keys and control characters are ignored", "a{F5}{C-b}{C-Left}{PgDn}b{Enter}", "ab", "ab"},
       {"Ctrl+Enter ends as Enter does", "ab\n", "ab", "ab"},
+      // A paste is typed text: its line breaks are no Enter, an Escape in it no Escape.
+      {"a paste's line breaks and Escape are not keys", "{Paste ab\ncd\x1b[A\r\n}{Enter}", "abcd[A", "abcd[A"},
+      {"a paste goes in at the cursor", "ad{Left}{Paste bc}{Enter}", "abcd", "abcd"},
+      {"a tab in a paste is a blank", "{Paste a\tb}{Enter}", "a b", "a b"},
+      {"typing goes on after a paste", "{Paste ab}c{BS}{Enter}", "ab", "ab"},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);

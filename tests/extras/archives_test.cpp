@@ -248,7 +248,7 @@ TEST(Starting, AMissingOpenerOrListerSaysSo) {
   state.helpers.zipTool = "geen-lister.exe";
   box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "a.zip"));
   state.helpers.zipTool = "geen-lister.exe";
-  VirtualQueueKeys("{Down}");  // the key that ends the message
+  VirtualQueueKeys("{Wait 500}{Down}");  // the key that ends the message
   ArchiveCommand();
   EXPECT_TRUE(ScreenRow(1).starts_with("'geen-lister.exe' wordt niet herkend")) << VirtualScreenDump();
   EXPECT_EQ(state.queuedKeyCount, 0);  // no viewer on an empty listing

@@ -8,6 +8,8 @@
 #include "extras/extras_rig.h"
 #include "panel/panel_screen.h"
 #include "platform/console/virtual_console.h"
+#include "support/harness.h"
+#include "support/isolation.h"
 
 namespace {
 
@@ -85,6 +87,22 @@ TEST(AttributeCommand, TheParentIsRefused) {
   EXPECT_TRUE(RunRoutine(ChangeAttributes));
   EXPECT_EQ(VirtualPendingKeys(), 2);  // no key read
   EXPECT_EQ(Background(2, 18), 7);     // still the cursor bar
+}
+
+// A change the system refuses (another user's file) says so on the header
+// row until the next key, and the row shows the letters as they are.
+TEST(AttributeCommand, ARefusedChangeSaysSo) {
+  Sandbox box;
+  box.File("c/work/van-ander.txt", "x");
+  ShellOutput("chown -R 65534:65534 '" + box.root + "' && chown 0:0 '" + box.Path("c/work/van-ander.txt") + "'");
+  int code = RunAsOtherUser([&] {
+    box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "van-ander.txt") + "ar{Enter}");
+    if (ScreenRow(1).rfind("Toegang geweigerd - ", 0) != 0) return 1;
+    if (ScreenRow(RowOfName("van-ander.txt")).substr(17, 4) != "A   ") return 2;
+    return 0;
+  });
+  if (code == CHILD_SKIPPED) GTEST_SKIP() << "needs root to act as another user";
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

@@ -75,11 +75,11 @@ TEST(Editors, AHelperThatIsNotFoundSaysSoUntilTheNextKey) {
   WorkFolder(box);
   box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "notes.txt"));
   state.helpers.textEditor = "Ontbreekt.exe";
-  VirtualQueueKeys("{Down}");
+  VirtualQueueKeys("{Wait 500}{Down}");
   TextEditorCommand();
   EXPECT_EQ(ScreenRow(1).substr(0, 45), "'Ontbreekt.exe' wordt niet herkend als een in");
   EXPECT_EQ(Background(1, 1), 5);
-  EXPECT_EQ(VirtualPendingKeys(), 1);  // the key is left for the main loop
+  EXPECT_TRUE(KeyWaiting());  // the key is left for the main loop
   // Once: the listing is drawn again below it, not the message a second time.
   for (int row = 2; row <= 25; ++row) {
     EXPECT_EQ(ScreenRow(row).find("herkend"), std::string::npos) << row << ": " << ScreenRow(row);
@@ -97,11 +97,44 @@ TEST(Editors, AMissingEditorPathStartsNothingFromPath) {
   setenv("PATH", box.Path("bin").c_str(), 1);
   box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "notes.txt"));
   state.helpers.textEditor = "C:\\no\\such\\editor.exe -x";
-  VirtualQueueKeys("{Down}");
+  VirtualQueueKeys("{Wait 500}{Down}");
   TextEditorCommand();
   setenv("PATH", savedPath.c_str(), 1);
   EXPECT_EQ(ScreenRow(1).substr(0, 48), "'C:\\no\\such\\editor.exe' wordt niet herkend als e");
   EXPECT_EQ(programs.Log(), "");
+}
+
+// A helper line is a program and its arguments: a pipe, a redirection or a
+// second command in it reaches the program as text, and the file is one
+// more argument; double quotes group a word.
+TEST(Editors, AHelperLineIsAProgramAndItsArguments) {
+  struct Case {
+    const char* helper;
+    const char* arguments;  // what the editor got before the file; null: it never ran
+  };
+  const Case cases[] = {
+      {"Notepad.exe | rd /s /q C:\\work\\sub", " [|] [rd] [/s] [/q] [C:\\work\\sub]"},
+      {"Notepad.exe >C:\\work\\keep.txt", " [>C:\\work\\keep.txt]"},
+      {"Notepad.exe & del keep.txt && x<y ^z", " [&] [del] [keep.txt] [&&] [x<y] [^z]"},
+      {"\"Notepad.exe\" -a", " [-a]"},
+      {"rd /s /q sub", nullptr},  // a built-in's name is a program like any other: none is found
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.helper);
+    Sandbox box;
+    StandIns programs(box);
+    WorkFolder(box);
+    box.File("c/work/keep.txt", "bewaard");
+    box.Run({"C:\\work"}, KeysTo(box, "C:\\work", "notes.txt"));
+    state.helpers.textEditor = c.helper;
+    VirtualQueueKeys("{Wait 500}{Down}");  // a key typed after the message, if there is one
+    TextEditorCommand();
+    std::string expected =
+        c.arguments ? std::string("editor") + c.arguments + " [" + box.Path("c/work/notes.txt") + "]\n" : "";
+    EXPECT_EQ(programs.Log(), expected);
+    EXPECT_EQ(box.Read("c/work/keep.txt"), "bewaard");
+    EXPECT_TRUE(box.Exists("c/work/sub"));
+  }
 }
 
 }  // namespace

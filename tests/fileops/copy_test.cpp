@@ -14,6 +14,7 @@
 #include "fileops/fileops.h"
 #include "fileops/fileops_rig.h"
 #include "panel/panel_screen.h"
+#include "platform/console/console.h"
 #include "platform/console/virtual_console.h"
 #include "support/harness.h"
 #include "support/isolation.h"
@@ -177,6 +178,7 @@ TEST(CopyCommand, ChoiceThreeCopiesOneEntryToTheTypedDestination) {
       {"verslag.txt", "..", "c/verslag.txt"},
       {"verslag.txt", "doel", "c/work/doel/verslag.txt"},
       {"verslag.txt", "nieuw.txt", "c/work/nieuw.txt"},
+      {"verslag.txt", "verslag, kopie.txt", "c/work/verslag, kopie.txt"},  // a comma is part of the name
       {"verslag.txt", "D:\\", "d/verslag.txt"},
       {"verslag.txt", "D:\\nieuw.txt", "d/nieuw.txt"},
       {"verslag.txt", "\\", "c/verslag.txt"},
@@ -188,6 +190,7 @@ TEST(CopyCommand, ChoiceThreeCopiesOneEntryToTheTypedDestination) {
       {"Foto", "D:\\Backup", "d/Backup/Foto"},
       {"Foto", "doel", "c/work/doel/Foto"},
       {"Foto", "Album", "c/work/Album"},
+      {"Foto", "Album, 2011", "c/work/Album, 2011"},
       {"Foto", "\\Archief", "c/Archief/Foto"},
       {"Foto", "", ""},
   };
@@ -269,9 +272,16 @@ TEST(PasteCopy, IntoTheSameFolderTheCopiesGetTheMark) {
   EXPECT_EQ(TextAt(7, 29, 24), "         Bezig          ");
   EXPECT_EQ(Background(6, 29), 2);
   EXPECT_EQ(Background(8, 52), 2);
-  EXPECT_EQ(Background(7, 53), 1);  // no shadow
-  EXPECT_EQ(TextAt(9, 1, 45), "Overschrijven van C:\\work\\verslag(Kopie).txt?");
-  f.box.Run({"C:\\work"}, KeysTo(f.box, "verslag.txt") + "k1pn{Enter}");
+  // The question stands in the box, grown to hold it, and nothing of the
+  // panel stays beside it.
+  EXPECT_EQ(TextAt(9, 7, 68), "   Overschrijven van C:\\work\\verslag(Kopie).txt? (Ja/Nee/Alle):" + std::string(5, ' '));
+  for (int row = 6; row <= 10; ++row) {
+    EXPECT_EQ(Background(row, 7), 2) << row;
+    EXPECT_EQ(Background(row, 74), 2) << row;
+    EXPECT_NE(Background(row, 6), 2) << row;
+    EXPECT_NE(Background(row, 75), 2) << row;
+  }
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "verslag.txt") + "k1pn");
   EXPECT_EQ(f.box.Read("c/work/verslag(Kopie).txt"), "eigen");
 }
 
@@ -283,7 +293,7 @@ TEST(PasteCopy, IntoAnotherFolderTheCopiesKeepTheirNames) {
   f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k1" + intoDoel);
   f.ExpectFotoAt("c/work/doel/Foto");
   // Foto is there now: its files are asked about, "Alle" once.
-  f.box.Run({"C:\\work"}, KeysSelecting(f.box, {"a.b.c", "Foto"}) + "k1" + intoDoel + "a{Enter}");
+  f.box.Run({"C:\\work"}, KeysSelecting(f.box, {"a.b.c", "Foto"}) + "k1" + intoDoel + "a");
   EXPECT_EQ(f.box.Read("c/work/doel/a.b.c"), "abc");
   EXPECT_EQ(f.box.List("c/work/doel"), (Names{"Foto", "a.b.c", "verslag.txt"}));
   EXPECT_EQ(f.box.List("c/work"), (Names{"Foto", "a.b.c", "doel", "verslag.txt"}));
@@ -309,7 +319,7 @@ TEST(PasteCopy, AVanishedSourceMakesNothingAndSaysSo) {
   f.box.Run({"C:\\work"}, KeysTo(f.box, "verslag.txt") + "k1" + KeysToFolder("C:\\work\\doel"));
   ASSERT_EQ(state.clipboard, "C:\\work\\verslag.txt");
   std::remove(f.box.Path("c/work/verslag.txt").c_str());
-  VirtualQueueKeys("{Down}");
+  VirtualQueueKeys("{Wait 500}{Down}");
   EXPECT_TRUE(RunRoutine(PasteCopy));
   EXPECT_EQ(f.box.List("c/work/doel"), Names{});
   EXPECT_EQ(state.clipboard, "");
@@ -317,7 +327,7 @@ TEST(PasteCopy, AVanishedSourceMakesNothingAndSaysSo) {
   EXPECT_EQ(TextAt(1, 1, message.size() + 1), message + " ");
   EXPECT_EQ(Foreground(1, 1), 11);
   EXPECT_EQ(Background(1, 1), 5);
-  EXPECT_EQ(VirtualPendingKeys(), 1);
+  EXPECT_TRUE(KeyWaiting());
 }
 
 // A folder holding a mount of the folder it lies in: 'k' "2" copies what it
@@ -350,7 +360,7 @@ TEST(PasteCopy, AFolderOntoItsNamesakeAsksBeforeEachFileItReplaces) {
   f.box.File("c/work/doel/Foto/2010/strand.jpg", "eigen jpg");
   f.box.File("c/work/doel/Foto/alleen.txt", "blijft");
   std::string intoDoel = KeysToFolder("C:\\work\\doel") + "p";
-  f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k1" + intoDoel + "n{Enter}j{Enter}");
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k1" + intoDoel + "nj");
   EXPECT_EQ(f.box.Read("c/work/doel/Foto/.verborgen"), "eigen h");
   EXPECT_EQ(f.box.Read("c/work/doel/Foto/2010/strand.jpg"), "jpg");
   EXPECT_EQ(f.box.Read("c/work/doel/Foto/alleen.txt"), "blijft");
@@ -359,18 +369,19 @@ TEST(PasteCopy, AFolderOntoItsNamesakeAsksBeforeEachFileItReplaces) {
   // The same onto the copy beside it ('k' "2"); Escape is No.
   f.box.File("c/work/Foto(Kopie)/.verborgen", "eigen h");
   f.box.File("c/work/Foto(Kopie)/2010/strand.jpg", "eigen jpg");
-  // The question stands in the dialog's last rows, the name cut to fit.
+  // The question stands in the dialog's last rows, the path cut in its
+  // middle so that the name stays whole.
   f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k2{Esc}");
-  EXPECT_EQ(TextAt(17, 9, 64), " Overschrijven van C:\\work\\Foto(Kopie)\\2010\\s~? (Ja/Nee/Alle):  ")
+  EXPECT_EQ(TextAt(17, 9, 64), " Overschrijven van C:\\work\\Foto(K~\\strand.jpg? (Ja/Nee/Alle):   ")
       << VirtualScreenDump();
-  f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k2{Esc}j{Enter}");
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "k2{Esc}j");
   EXPECT_EQ(f.box.Read("c/work/Foto(Kopie)/.verborgen"), "eigen h");
   EXPECT_EQ(f.box.Read("c/work/Foto(Kopie)/2010/strand.jpg"), "jpg");
 
   // A selection: one "Alle" answers every file of every entry.
   f.box.File("c/work/doel/Foto/.verborgen", "eigen h");
   f.box.File("c/work/doel/verslag.txt", "eigen verslag");
-  f.box.Run({"C:\\work"}, KeysSelecting(f.box, {"Foto", "verslag.txt"}) + "k1" + intoDoel + "a{Enter}");
+  f.box.Run({"C:\\work"}, KeysSelecting(f.box, {"Foto", "verslag.txt"}) + "k1" + intoDoel + "a");
   EXPECT_EQ(f.box.Read("c/work/doel/Foto/.verborgen"), "h");
   EXPECT_EQ(f.box.Read("c/work/doel/Foto/2010/strand.jpg"), "jpg");
   EXPECT_EQ(f.box.Read("c/work/doel/verslag.txt"), "verslag");
@@ -380,7 +391,7 @@ TEST(PasteCopy, AFolderOntoItsNamesakeAsksBeforeEachFileItReplaces) {
 
 // A typed destination that holds the file already: the interpreter's
 // question stands inside the dialog, in its last two rows, a long name cut
-// with "~", and the answer is typed there.
+// in its middle with "~", and one key answers it.
 TEST(CopyCommand, TheQuestionAfterATypedDestinationStandsInTheDialog) {
   Fixture f;
   std::string name = std::string(60, 'n') + ".txt";
@@ -388,17 +399,19 @@ TEST(CopyCommand, TheQuestionAfterATypedDestinationStandsInTheDialog) {
   f.box.File("d/" + name, "oud");
   f.box.File("d/verslag.txt", "oud verslag");
   f.box.Run({"C:\\work"}, KeysTo(f.box, name) + "k3D:\\{Enter}");
-  EXPECT_EQ(TextAt(17, 7, 68), "   Overschrijven van D:\\" + std::string(23, 'n') + "~? (Ja/Nee/Alle):    ")
+  EXPECT_EQ(TextAt(17, 7, 68), "   Overschrijven van D:\\nnnnnnnnn~nnnnnnnnn.txt? (Ja/Nee/Alle):     ")
       << VirtualScreenDump();
   EXPECT_EQ(Background(17, 7), 2);
-  f.box.Run({"C:\\work"}, KeysTo(f.box, name) + "k3D:\\{Enter}nee");
-  EXPECT_EQ(TextAt(18, 7, 68), "   nee" + std::string(62, ' '));
-  f.box.Run({"C:\\work"}, KeysTo(f.box, name) + "k3D:\\{Enter}n{Enter}");
+  // A key that is no answer rings and shows nowhere.
+  f.box.Run({"C:\\work"}, KeysTo(f.box, name) + "k3D:\\{Enter}x");
+  EXPECT_EQ(VirtualBellCount(), 1);
+  EXPECT_EQ(TextAt(18, 7, 68), std::string(68, ' '));
+  f.box.Run({"C:\\work"}, KeysTo(f.box, name) + "k3D:\\{Enter}n");
   EXPECT_EQ(f.box.Read("d/" + name), "oud");
   f.box.Run({"C:\\work"}, KeysTo(f.box, "verslag.txt") + "v2D:\\{Enter}");
   EXPECT_EQ(TextAt(17, 7, 68), "   Overschrijven van D:\\verslag.txt? (Ja/Nee/Alle): " + std::string(16, ' '))
       << VirtualScreenDump();
-  f.box.Run({"C:\\work"}, KeysTo(f.box, "verslag.txt") + "v2D:\\{Enter}j{Enter}");
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "verslag.txt") + "v2D:\\{Enter}j");
   EXPECT_EQ(f.box.Read("d/verslag.txt"), "verslag");
   EXPECT_FALSE(f.box.Exists("c/work/verslag.txt"));
 }

@@ -135,7 +135,8 @@ TEST(DeleteCommand, NothingHappensWithoutAnEntryUnderTheCursor) {
   Sandbox box;
   for (const char* name : {"1", "2", "3", "4", "5", "6"}) box.File(std::string("c/work/") + name, "");
   box.File("c/work/weinig/blijft.txt", "x");
-  std::string script = Repeat("{Down}", 7) + KeysToFolder("C:\\work\\weinig");
+  // The cursor arrives on weinig's last entry; Down takes it below.
+  std::string script = Repeat("{Down}", 7) + KeysToFolder("C:\\work\\weinig") + "{Down}";
   for (const char* keys : {"dj", "k1", "v1", "rZ{Enter}"}) {
     RunResult run = box.Run({"C:\\work"}, script + keys);
     EXPECT_EQ(box.List("c/work/weinig"), Names{"blijft.txt"}) << keys;

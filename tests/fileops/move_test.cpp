@@ -102,6 +102,7 @@ TEST(MoveCommand, ChoiceTwoMovesOneEntry) {
   const MoveCase cases[] = {
       {"a file into a folder", "a.txt", "doel", {"Foto", "b.txt", "doel"}, {"a.txt"}},
       {"a file under a new name", "a.txt", "nieuw.txt", {"Foto", "b.txt", "doel", "nieuw.txt"}, {}},
+      {"a file under a name with a comma", "a.txt", "a, b.txt", {"Foto", "a, b.txt", "b.txt", "doel"}, {}},
       {"a file, empty answer", "a.txt", "", {"Foto", "a.txt", "b.txt", "doel"}, {}},
       {"a folder into a folder", "Foto", "doel", {"a.txt", "b.txt", "doel"}, {"Foto"}},
       {"a folder to a missing name", "Foto", "Album", {"Foto", "a.txt", "b.txt", "doel"}, {}},
@@ -113,7 +114,7 @@ TEST(MoveCommand, ChoiceTwoMovesOneEntry) {
     f.box.Run({"C:\\work"}, KeysTo(f.box, c.entry) + "v2" + c.answer + "{Enter}");
     EXPECT_EQ(f.box.List("c/work"), c.work);
     EXPECT_EQ(f.box.List("c/work/doel"), c.doel);
-    EXPECT_FALSE(f.box.Exists("c/Temp/ZV1$T105.$0$"));
+    EXPECT_FALSE(f.box.Exists("c/Temp/Z0105-P$.bin"));
   }
 }
 
@@ -145,18 +146,18 @@ TEST(MoveCommand, ChoiceTwoMovesASelection) {
   // After a missing destination the list waits on the clipboard for 'p'.
   Fixture f;
   f.box.Run({"C:\\work"},
-            KeysSelecting(f.box, {"a.txt", "Foto"}) + "v2nergens{Enter}" + KeysToFolder("C:\\work\\doel") + "p");
+            KeysSelecting(f.box, {"a.txt", "Foto"}) + "v2nergens{Enter}{Wait 500}" + KeysToFolder("C:\\work\\doel") + "p");
   EXPECT_EQ(f.box.List("c/work/doel"), (Names{"Foto", "a.txt"}));
 }
 
-// The probe file has no slot digit: an answer another probe left behind
-// must not make a missing destination exist.
+// An answer an earlier probe left behind must not make a missing
+// destination exist.
 TEST(MoveCommand, AProbeAnswerLeftBehindDoesNotCount) {
   Fixture f;
-  f.box.File("c/Temp/ZV1$T105.$0$", "Jaja\r\n");
+  f.box.File("c/Temp/Z0105-P$.bin", "Jaja\r\n");
   f.box.Run({"C:\\work"}, KeysTo(f.box, "Foto") + "v2Album{Enter}");
   EXPECT_EQ(f.box.List("c/work"), (Names{"Foto", "a.txt", "b.txt", "doel"}));
-  EXPECT_FALSE(f.box.Exists("c/Temp/ZV1$T105.$0$"));
+  EXPECT_FALSE(f.box.Exists("c/Temp/Z0105-P$.bin"));
 }
 
 // Drive D: on a file system of its own: the move copies, then removes the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "panel/panel_screen.h"
 #include "platform/console/virtual_console.h"
 #include "support/harness.h"
+#include "support/isolation.h"
 
 namespace {
 
@@ -133,10 +135,12 @@ TEST(RenameCommand, ARefusedNameChangesNothing) {
   EXPECT_EQ(box.List("c/work"), Names{"A.TXT"});
 }
 
-TEST(MakeFolderCommand, MakesTheFolderBeforeTheFirstComma) {
+// The whole answer is the name, commas and a leading blank included.
+TEST(MakeFolderCommand, MakesTheFolderOfTheWholeAnswer) {
   const std::pair<const char*, const char*> cases[] = {
       {"Foto's", "c/work/Foto's"},
-      {"a,b", "c/work/a"},
+      {"Facturen, 2024", "c/work/Facturen, 2024"},
+      {" inspringend", "c/work/ inspringend"},
       {"\"a,b\"", "c/work/a,b"},
       {"C:\\Nieuw", "c/Nieuw"},
       {"diep\\er", "c/work/diep/er"},
@@ -173,7 +177,7 @@ TEST(MakeFolderCommand, ARefusedNameMakesNothing) {
   }
   Sandbox box;
   box.Folder("c/work");
-  RunResult run = box.Run({"C:\\work"}, "ma?b{Enter}x");
+  RunResult run = box.Run({"C:\\work"}, "ma?b{Enter}{Wait 500}x");
   EXPECT_TRUE(run.ended);  // the key after the message is the main loop's
   box.Run({"C:\\work"}, "ma?b{Enter}");
   std::string message = "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.";
@@ -185,10 +189,11 @@ TEST(MakeFolderCommand, ARefusedNameMakesNothing) {
   EXPECT_NE(TextAt(1, 1, 9), " Map van ");
 }
 
-TEST(MakeFileCommand, MakesAnEmptyFileBeforeTheFirstComma) {
+TEST(MakeFileCommand, MakesAnEmptyFileOfTheWholeAnswer) {
   const std::pair<const char*, const char*> cases[] = {
       {"leeg.txt", "c/work/leeg.txt"},
-      {"a,b", "c/work/a"},
+      {"a,b", "c/work/a,b"},
+      {"\"x,y\"", "c/work/x,y"},
       {"C:\\los.txt", "c/los.txt"},
   };
   for (const auto& [answer, file] : cases) {
@@ -224,7 +229,7 @@ TEST(MakeFileCommand, AnExistingNameKeepsItsContent) {
   }
   Sandbox box;
   box.File("c/work/vol.txt", "inhoud");
-  RunResult run = box.Run({"C:\\work"}, "fvol.txt{Enter}x");
+  RunResult run = box.Run({"C:\\work"}, "fvol.txt{Enter}{Wait 500}x");
   EXPECT_TRUE(run.ended);
 }
 
@@ -334,6 +339,29 @@ TEST(SpecialNames, TypedAnswersAreNeverInterpreted) {
   }
   EXPECT_EQ(box.List("c/work"), (Names{"%temp%", "a & b.txt", "a.txt"}));
   EXPECT_EQ(box.Read("c/work/a.txt"), "a");
+}
+
+}  // namespace
+
+namespace {
+
+// A file system with no free inode: 'f' says what 'm' says there, not
+// "Toegang geweigerd.".
+TEST(MakeFileCommand, NoFreeInodeIsNoRoomOnTheDisk) {
+  Sandbox box;
+  box.Folder("c/work/vol");
+  int code = RunWithOwnMounts([&] {
+    if (!MountTmpfs(box.Path("c/work/vol"), "1m,nr_inodes=3")) return CHILD_SKIPPED;
+    for (int i = 0; i < 10; ++i) std::ofstream(box.Path("c/work/vol/f" + std::to_string(i)));
+    const char* room = "Er is niet genoeg ruimte op de schijf.";
+    box.Run({"C:\\work\\vol"}, "mnieuw{Enter}");
+    if (ScreenRow(1).find(room) == std::string::npos) return 1;
+    box.Run({"C:\\work\\vol"}, "fnieuw.txt{Enter}");
+    if (ScreenRow(1).find(room) == std::string::npos) return 2;
+    return box.Exists("c/work/vol/nieuw.txt") ? 3 : 0;
+  });
+  if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces or tmpfs are refused here";
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

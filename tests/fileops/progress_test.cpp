@@ -143,7 +143,7 @@ TEST(Progress, FiguresStandInTheCommandsOwnBox) {
   static int shownBackgrounds[3];
   static int cursor[2];
   static Case now;
-  for (const Case& c : {Case{"k1p", 8, 29, 24, 2, "1 van 6 bestanden       ", 9, 1},
+  for (const Case& c : {Case{"k1p", 8, 29, 24, 2, "1 van 6 bestanden       ", 9, 10},
                         Case{"dj", 10, 9, 64, 4, "1 van 6 bestanden: f", 11, 9}}) {
     Fixture f(1, "{Esc}n");
     now = c;
@@ -166,8 +166,12 @@ TEST(Progress, FiguresStandInTheCommandsOwnBox) {
     EXPECT_EQ(shownBackgrounds[1], c.background);
     // The box's own blanks left of the row (delete), the panel beside the
     // busy box: nothing written past the place.
-    if (c.background == 4) EXPECT_EQ(shownBackgrounds[0], 4);
-    if (c.background == 2) EXPECT_NE(shownBackgrounds[2], 2);
+    if (c.background == 4) {
+      EXPECT_EQ(shownBackgrounds[0], 4);
+    }
+    if (c.background == 2) {
+      EXPECT_NE(shownBackgrounds[2], 2);
+    }
     EXPECT_EQ(cursor[0], c.cursorRow);
     EXPECT_EQ(cursor[1], c.cursorColumn);
   }
@@ -182,6 +186,22 @@ TEST(Progress, EscapeAndNGoOnAndNoKeyReachesThePanel) {
   EXPECT_EQ(VirtualPendingKeys(), 0);
   EXPECT_EQ(TextAt(10, 34, 13), "             ") << VirtualScreenDump();
   EXPECT_EQ(TextAt(1, 1, 8), " Map van") << VirtualScreenDump();
+}
+
+// The figures are written as the rest of the screen writes numbers, with
+// thousands dots: "1.001 van 1.101 bestanden, 10.010 van 11.010 bytes".
+TEST(Progress, TheFiguresHaveThousandsDots) {
+  static std::string shown;
+  Fixture f(1001, "{Esc}n");
+  for (int i = 0; i < 1101; ++i) f.box.File("c/work/veel/f" + std::to_string(i), "0123456789");
+  shown.clear();
+  workReportHook = [](int filesDone) {
+    TypeDuringWork(filesDone);
+    if (filesDone == 1002 && shown.empty()) shown = TextAt(17, 10, 62);
+  };
+  f.box.Run({"C:\\work"}, KeysTo(f.box, "veel") + "k2");
+  EXPECT_EQ(shown.substr(0, 31), "1.001 van 1.101 bestanden, 10.0") << shown;
+  EXPECT_NE(shown.find(" van 11.010 bytes: "), std::string::npos) << shown;
 }
 
 // Without progress switched on (zavro-cmd), no key is read during the work.

@@ -1,7 +1,8 @@
 // The key decoder on any bytes, cut into reads at any points: the keys must
 // not depend on where the reads were cut (a terminal hands over its bytes in
-// whatever pieces it likes), every key is a valid key string, and the bytes
-// held back for an unfinished sequence stay few.
+// whatever pieces it likes), every key is a valid key string (a paste's
+// text without control characters), and the bytes held back for an
+// unfinished sequence stay few.
 //
 // Input: a byte of cut points' seed, then the bytes typed.
 #include <cstdint>
@@ -33,7 +34,7 @@ std::vector<DecodedKey> DecodeInPieces(const std::string& bytes, unsigned seed) 
     }
     at += piece;
   }
-  DecodeKeyPause(decoder, ESCAPE_DELAY_MILLISECONDS, keys);
+  DecodeKeyPause(decoder, KeyDecoderPatience(decoder), keys);
   if (KeyDecoderWaiting(decoder)) std::abort();
   return keys;
 }
@@ -42,6 +43,14 @@ bool ValidKey(const DecodedKey& decoded) {
   const KeyCode& key = decoded.key;
   if (key.size() == 1) return true;
   if (key.size() == 2 && key[0] == '\xff') return true;
+  // A paste: its text, with no control character left in it.
+  if (IsPasteKey(key)) {
+    for (std::size_t i = KEY_PASTE.size(); i < key.size(); ++i) {
+      auto byte = static_cast<unsigned char>(key[i]);
+      if (byte < 32 || byte == 127) return false;
+    }
+    return true;
+  }
   // A character the code page lacks: a zero byte, then its UTF-8 form.
   return key.size() >= 3 && key.size() <= 5 && key[0] == '\0';
 }

@@ -5,6 +5,7 @@
 //
 // Input: the number of keys (at most 31), the keys (each byte picks one of
 // the viewer's keys), then the file's bytes.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,9 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       column += glyph.columns;
     }
     Expect(ColumnAt(start, textEnd, textEnd) == column, "the line's end in another column");
-    for (std::int64_t piece = start + PIECE_BYTES; piece < textEnd; piece += PIECE_BYTES) {
-      std::int64_t shown = PieceTextStart(piece, start, textEnd);
-      Expect(shown >= piece && shown <= piece + 3, "a piece's row starting far from the piece");
+    // The pieces of the line are its wrapped rows, each of at most 80
+    // columns and the next one beginning after it.
+    const std::int64_t* pieces = state.pieceStarts;
+    const std::int64_t* end = pieces + state.pieceCount;
+    for (const std::int64_t* piece = std::lower_bound(pieces, end, start); piece < end && piece[1] < textEnd;
+         ++piece) {
+      Expect(piece[1] > piece[0], "a row of no bytes");
+      Expect(ColumnAt(piece[0], textEnd, piece[1]) <= 80, "a row of more than 80 columns");
     }
   }
   std::string text = bytes.substr(0, 200);

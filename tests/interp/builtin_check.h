@@ -64,39 +64,6 @@ inline std::string Snapshot(const CommandSandbox& box, const std::string& relati
   return SortedLines(lines);
 }
 
-// Where a child reports what the parent checks: gtest assertions made in a
-// child process never reach the parent.
-inline int reportFd = -1;
-
-inline void Report(const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    ssize_t wrote = write(reportFd, text.data() + done, text.size() - done);
-    if (wrote <= 0) return;
-    done += static_cast<std::size_t>(wrote);
-  }
-}
-
-// Runs fn in a child made by runner (RunWithOwnMounts, RunAsOtherUser) and
-// returns all the child and its own children reported, or "skip" when the
-// child could not be set up.
-inline std::string Reported(int (*runner)(const std::function<int()>&), const std::function<void()>& fn) {
-  FILE* file = std::tmpfile();
-  if (!file) return "no report file";
-  reportFd = fileno(file);
-  int code = runner([&] {
-    fn();
-    return 0;
-  });
-  std::string text;
-  char buffer[4096];
-  ssize_t got;
-  lseek(reportFd, 0, SEEK_SET);
-  while ((got = read(reportFd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
-  std::fclose(file);
-  if (code == CHILD_SKIPPED) return "skip";
-  return code == 0 ? text : text + "(child ended with " + std::to_string(code) + ")\n";
-}
-
 // Lets OTHER_USER work in the sandbox: the drives and the temp folder open
 // to all, and the entries named given to that user.
 inline void OpenToOtherUser(const CommandSandbox& box, const std::vector<std::string>& owned) {

@@ -52,6 +52,9 @@ const ProgramCase PROGRAM_CASES[] = {
     {{"7z"}, "", R"(7za.exe l "W\a b.zip">nul)", "7z\n[l]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
     {{"unrar", "rar"}, "", R"(UnRAR.exe l "W\a b.zip">nul)", "unrar\n[l]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
     {{"vis", "ed", "nano"}, "VISUAL=vis -f", R"(Notepad.exe "C:\W\a b.zip")", "vis\n[-f]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
+    // Double quotes group a word of the variable, as in a helper line.
+    {{"vis", "ed", "nano"}, "VISUAL=\"vis\" \"-t a|b\"", R"(Notepad.exe "C:\W\a b.zip")",
+     "vis\n[-t a|b]\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
     {{"vis", "ed", "nano"}, "EDITOR=ed", R"(Notepad.exe "C:\W\a b.zip")", "ed\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
     {{"nano", "vi"}, "", R"(notepad "C:\W\a b.zip")", "nano\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
     {{"hexedit"}, "", R"(MOB.exe "C:\W\a b.zip")", "hexedit\n[ROOT/c/W/a b.zip]\nROOT/c\n"},
@@ -227,6 +230,33 @@ TEST(StartBuiltin, OpensWithTheOpenerAndWaitsOnlyWhenAsked) {
   for (int tries = 0; tries < 500 && programs.Log() != expected; ++tries) usleep(10000);
   EXPECT_EQ(programs.Log(), expected);
   EXPECT_EQ(ScreenText(), "");
+}
+
+// ZAVRO_CD_FILE is the outer shell's: no started program sees it, neither
+// one run to its end nor one started on its own, so that a second copy run
+// from there never moves that shell.
+TEST(ExternalPrograms, NoStartedProgramGetsTheCdFile) {
+  ProgramBox programs("nl", {});
+  programs.box.Write("bin/env", "#!/bin/sh\n/usr/bin/env > \"$1\"\n");
+  chmod(programs.box.Path("bin/env").c_str(), 0755);
+  setenv("ZAVRO_OPENER", programs.box.Path("bin/env").c_str(), 1);
+  setenv("ZAVRO_CD_FILE", "/tmp/zavro-cd", 1);
+  setenv("ZAVRO_KEPT", "blijft", 1);
+  MakeFixture(programs.box, {"c/W/a=x", "c/W/b=x"});
+  ASSERT_TRUE(ChangeFolder("C:\\W"));
+  RunCommand(R"(env "C:\W\a")");
+  RunCommand("start b");
+  for (int tries = 0; tries < 500 && programs.box.Read("c/W/b").find("ZAVRO_KEPT") == std::string::npos; ++tries) {
+    usleep(10000);
+  }
+  for (const char* file : {"c/W/a", "c/W/b"}) {
+    std::string seen = programs.box.Read(file);
+    EXPECT_NE(seen.find("ZAVRO_KEPT=blijft"), std::string::npos) << file << ": " << seen;
+    EXPECT_EQ(seen.find("ZAVRO_CD_FILE"), std::string::npos) << file;
+  }
+  unsetenv("ZAVRO_CD_FILE");
+  unsetenv("ZAVRO_KEPT");
+  unsetenv("ZAVRO_OPENER");
 }
 
 // The program quotes every name it starts, so a title goes first, as the

@@ -5,6 +5,7 @@
 
 #include "interp/builtin_check.h"
 #include "platform/interp/command.h"
+#include "platform/console/console.h"
 
 namespace {
 
@@ -129,44 +130,50 @@ TEST(FileBuiltins, LinesAsTheProgramRunsThem) {
 }
 
 // Without input redirected or piped, copy, xcopy and move ask on the console
-// at the cursor (standard output goes to nul) and read the keyboard: J, Y or
-// A replace (A all that follow), N, an empty answer or Escape keep.
+// at the cursor (standard output goes to nul) and take one key: J, Y or A
+// replace (A all that follow), N or Escape keep; any other key (Enter too)
+// rings and is not taken, and the keys typed after the answer stay for the
+// program.
 struct AskCase {
   const char* language;
   std::vector<std::string> fixture;
   const char* keys;
   const char* line;
-  const char* screen;  // the questions with the answers as typed, and messages
+  const char* screen;  // the questions with the answers taken, and messages
   const char* d;       // D:\ afterwards
+  int bells;           // keys that were no answer
+  int left;            // keys not taken
 };
 
 const AskCase ASK_CASES[] = {
-    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "{Enter}", R"(copy "W\a.txt" "D:\">nul)",
-     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle):\n", "a.txt=old\n"},
-    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "j{Enter}", R"(copy "W\a.txt" "D:\">nul)",
-     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle): j\n", "a.txt=hi\n"},
-    {"en", {"c/W/a.txt=hi", "d/a.txt=old"}, "{Esc}", R"(copy "W\a.txt" "D:\a.txt">nul)",
-     "Overwrite D:\\a.txt? (Yes/No/All):\n", "a.txt=old\n"},
-    // An answer that is none of them is asked again; Backspace mends.
-    {"en", {"c/W/a.txt=hi", "d/a.txt=old"}, "q{Enter}y{Enter}", R"(copy "W\a.txt" "D:\">nul)",
-     "Overwrite D:\\a.txt? (Yes/No/All): q\nOverwrite D:\\a.txt? (Yes/No/All): y\n", "a.txt=hi\n"},
-    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "j{BS}n{Enter}", R"(copy "W\a.txt" "D:\">nul)",
-     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle): n\n", "a.txt=old\n"},
-    {"nl", {"c/W/a=1", "c/W/b=2", "d/a=old", "d/b=old"}, "a{Enter}", R"(copy "C:\W" "D:\">nul)",
-     "Overschrijven van D:\\a? (Ja/Nee/Alle): a\n", "a=1\nb=2\n"},
-    {"nl", {"c/W/a=1", "c/W/b=2", "d/a=old", "d/b=old"}, "n{Enter}j{Enter}", R"(copy "C:\W" "D:\">nul)",
-     "Overschrijven van D:\\a? (Ja/Nee/Alle): n\nOverschrijven van D:\\b? (Ja/Nee/Alle): j\n", "a=old\nb=2\n"},
-    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "n{Enter}", R"(move "W\a.txt" "D:\">nul)",
-     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle): n\n", "a.txt=old\n"},
-    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "J{Enter}", R"(move "W\a.txt" "D:\a.txt">nul)",
-     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle): J\n", "a.txt=hi\n"},
-    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "", R"(move /y "W\a.txt" "D:\">nul)", "", "a.txt=hi\n"},
-    {"nl", {"c/W/a=new", "d/W/a=old"}, "{Enter}", R"(xcopy "W" "D:\W" /e /i /q>nul)",
-     "Overschrijven van D:\\W\\a? (Ja/Nee/Alle):\n", "W/\nW/a=old\n"},
-    {"nl", {"c/W/a=new", "d/W/a=old"}, "", R"(xcopy "W" "D:\W" /e /i /q /y>nul)", "", "W/\nW/a=new\n"},
+    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "{Enter}{Esc}", R"(copy "W\a.txt" "D:\">nul)",
+     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle):\n", "a.txt=old\n", 1, 0},
+    // What the user types after the answer never joins it.
+    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "jzdel1{Enter}", R"(copy "W\a.txt" "D:\">nul)",
+     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle): j\n", "a.txt=hi\n", 0, 6},
+    {"en", {"c/W/a.txt=hi", "d/a.txt=old"}, "{Esc}y", R"(copy "W\a.txt" "D:\a.txt">nul)",
+     "Overwrite D:\\a.txt? (Yes/No/All):\n", "a.txt=old\n", 0, 1},
+    {"en", {"c/W/a.txt=hi", "d/a.txt=old"}, "q{Down}y", R"(copy "W\a.txt" "D:\">nul)",
+     "Overwrite D:\\a.txt? (Yes/No/All): y\n", "a.txt=hi\n", 2, 0},
+    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "nj", R"(copy "W\a.txt" "D:\">nul)",
+     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle): n\n", "a.txt=old\n", 0, 1},
+    {"nl", {"c/W/a=1", "c/W/b=2", "d/a=old", "d/b=old"}, "a", R"(copy "C:\W" "D:\">nul)",
+     "Overschrijven van D:\\a? (Ja/Nee/Alle): a\n", "a=1\nb=2\n", 0, 0},
+    {"nl", {"c/W/a=1", "c/W/b=2", "d/a=old", "d/b=old"}, "nJ", R"(copy "C:\W" "D:\">nul)",
+     "Overschrijven van D:\\a? (Ja/Nee/Alle): n\nOverschrijven van D:\\b? (Ja/Nee/Alle): J\n", "a=old\nb=2\n", 0, 0},
+    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "N", R"(move "W\a.txt" "D:\">nul)",
+     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle): N\n", "a.txt=old\n", 0, 0},
+    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "Y", R"(move "W\a.txt" "D:\a.txt">nul)",
+     "Overschrijven van D:\\a.txt? (Ja/Nee/Alle): Y\n", "a.txt=hi\n", 0, 0},
+    {"nl", {"c/W/a.txt=hi", "d/a.txt=old"}, "", R"(move /y "W\a.txt" "D:\">nul)", "", "a.txt=hi\n", 0, 0},
+    {"nl", {"c/W/a=new", "d/W/a=old"}, "{Esc}", R"(xcopy "W" "D:\W" /e /i /q>nul)",
+     "Overschrijven van D:\\W\\a? (Ja/Nee/Alle):\n", "W/\nW/a=old\n", 0, 0},
+    {"nl", {"c/W/a=new", "d/W/a=old"}, "", R"(xcopy "W" "D:\W" /e /i /q /y>nul)", "", "W/\nW/a=new\n", 0, 0},
     // xcopy's question for a destination that does not exist yet.
     {"en", {"c/W/a=1"}, "{Esc}", R"(xcopy "W" "D:\N" /e /q>nul)",
-     "Does D:\\N specify a file name\nor directory name on the target\n(F = file, D = directory)?\n", ""},
+     "Does D:\\N specify a file name\nor directory name on the target\n(F = file, D = directory)?\n", "", 0, 0},
+    {"nl", {"c/W/a=1"}, "jm", R"(xcopy "W" "D:\N" /e /q>nul)",
+     "Geeft D:\\N een bestandsnaam\nof mapnaam op het doel op\n(B = bestand, M = map)? m\n", "N/\nN/a=1\n", 1, 0},
 };
 
 TEST(FileBuiltins, AnswersFromTheKeyboard) {
@@ -177,10 +184,34 @@ TEST(FileBuiltins, AnswersFromTheKeyboard) {
     MakeFixture(box, test.fixture);
     VirtualQueueKeys(test.keys);
     RunCommand(test.line);
-    EXPECT_EQ(VirtualPendingKeys(), 0);
+    EXPECT_EQ(VirtualPendingKeys(), test.left);
+    EXPECT_EQ(VirtualBellCount(), test.bells);
     EXPECT_EQ(ScreenText(), test.screen);
     EXPECT_EQ(Snapshot(box, "d"), test.d);
   }
+}
+
+// With a place for questions (a dialog of the program), the messages and
+// questions of a command stand there, each on a row blanked first: nothing
+// of an earlier message stays before a question ("Bestand nOverschrijven"),
+// and nothing reaches past the place.
+TEST(FileBuiltins, MessagesAndQuestionsStandInTheirPlace) {
+  CommandSandbox box;
+  VirtualReset(25);
+  MakeFixture(box, {"c/W/a.txt=hi", "d/a.txt=old"});
+  AskQuestionsIn(17, 10, 40, 2);
+  MoveCursor(17, 1);
+  RunCommand(R"(copy "W\nergens.txt" "D:\">nul)");
+  std::string row = VirtualRowText(17);
+  EXPECT_EQ(row.substr(0, 49), std::string(9, ' ') + "Het systeem kan het opgegeven bestand n~");
+  EXPECT_EQ(row.find_first_not_of(' ', 49), std::string::npos) << row;
+  // The question's rows are blank again after its answer, the message too.
+  VirtualQueueKeys("n");
+  RunCommand(R"(copy "W\a.txt" "D:\">nul)");
+  AskQuestionsIn(0, 0, 0, 0);
+  EXPECT_EQ(VirtualRowText(17).find_first_not_of(' '), std::string::npos) << VirtualRowText(17);
+  EXPECT_EQ(VirtualRowText(18).find_first_not_of(' '), std::string::npos) << VirtualRowText(18);
+  EXPECT_EQ(Snapshot(box, "d"), "a.txt=old\n");
 }
 
 // Names code page 850 cannot show keep their real characters when the

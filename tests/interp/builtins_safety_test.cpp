@@ -283,11 +283,6 @@ std::string HostTag() {
   return tag;
 }
 
-void AgeBy(const CommandSandbox& box, const std::string& relative, time_t seconds) {
-  struct timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
-  utimensat(AT_FDCWD, box.Path(relative).c_str(), times, AT_SYMLINK_NOFOLLOW);
-}
-
 TEST(BuiltinSafety, ACopyKilledHalfwayLeavesNoNamedFile) {
   Guard guard;
   CommandSandbox box;
@@ -297,8 +292,9 @@ TEST(BuiltinSafety, ACopyKilledHalfwayLeavesNoNamedFile) {
   EXPECT_EQ(Snapshot(box, "d"), "");
 
   // Where the file system has no unnamed files the killed copy's scratch
-  // file stays, named after host and process; a later copy into the folder
-  // removes it once it is an hour old, and no other.
+  // file stays, named after host and process; the next copy into the folder
+  // removes it, and every other one of this host whose process is gone,
+  // however new; those of live processes and other hosts stay.
   builtinFaults.noUnnamedFiles = true;
   pid_t killed = KillACopyHalfway();
   ASSERT_NE(killed, 0);
@@ -306,21 +302,16 @@ TEST(BuiltinSafety, ACopyKilledHalfwayLeavesNoNamedFile) {
   std::string left = Snapshot(box, "d");
   ASSERT_EQ(left.substr(0, mine.size() + std::to_string(killed).size() + 1), mine + std::to_string(killed) + "~")
       << left;
-  std::string scratch = left.substr(0, left.find('='));
-  AgeBy(box, "d/" + scratch, 7200);
   std::string dead = std::to_string(killed);
+  box.Write("d/" + mine + dead + "~8", "k");  // another of the same process, a moment old
   const std::string kept[] = {
       mine + std::to_string(getpid()) + "~7",  // its process is alive
       "zv~ander~" + dead + "~7",               // another host's
-      mine + dead + "~8",                      // not an hour old
       mine + dead + "~x",                      // no scratch name
   };
-  for (const std::string& name : kept) {
-    box.Write("d/" + name, "k");
-    if (name != mine + dead + "~8") AgeBy(box, "d/" + name, 7200);
-  }
+  for (const std::string& name : kept) box.Write("d/" + name, "k");
   RunCommand(R"(copy "klein" "D:\">nul)");
-  EXPECT_EQ(Snapshot(box, "d"), SortedLines({kept[0] + "=k", kept[1] + "=k", kept[2] + "=k", kept[3] + "=k", "klein=k"}));
+  EXPECT_EQ(Snapshot(box, "d"), SortedLines({kept[0] + "=k", kept[1] + "=k", kept[2] + "=k", "klein=k"}));
   EXPECT_EQ(ScreenText(), "");
 }
 

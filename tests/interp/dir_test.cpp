@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -197,6 +198,25 @@ TEST(Dir, SwitchesSortFilterAndWildcards) {
   }
 }
 
+// A letter of /a or /o that is none of theirs is refused, a NUL byte too
+// (which a lookup of the letter in a C string would take for one: the fuzz
+// target found /a reading past its table).
+TEST(Dir, ASwitchLetterThatIsNoneOfItsOwnIsRefused) {
+  CommandSandbox box;
+  box.Write("c/W/a.txt", "1");
+  for (const std::string& letter : {std::string(1, '\0'), std::string("x")}) {
+    for (const char* switchName : {"a", "o"}) {
+      std::string item = switchName + letter;
+      SCOPED_TRACE(item);
+      VirtualReset(25);
+      EXPECT_NE(RunCommand("dir /b /" + item + " W>%temp%\\o"), 0);
+      EXPECT_EQ(box.Read("c/tmp/o"), "");
+      std::string shown = switchName + std::string(letter == "x" ? "x" : " ");
+      EXPECT_EQ(ScreenText(), "Ongeldige schakeloptie - \"" + shown + "\".\n");
+    }
+  }
+}
+
 // Entries whose keys are equal follow each other in name order (case-blind),
 // whichever way the keys run, and never in the order the folder keeps them;
 // a name whose only dot is its first has no extension.
@@ -275,10 +295,11 @@ TEST(Dir, RecursionListsEachFolderOnceAndEndsOnLinkLoops) {
   }
   EXPECT_EQ(headings, (std::vector<std::string>{" Map van C:\\W2", " Map van C:\\W2\\S", " Map van C:\\W2\\S\\T"}));
   ASSERT_EQ(counts.size(), 4u);
-  EXPECT_EQ(counts[3], "               2 bestand(en)                        12 bytes");
+  // The link counts as the entry it is: a file of its own 5 bytes.
+  EXPECT_EQ(counts[3], "               3 bestand(en)                        17 bytes");
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[lines.size() - 3], "     Totaal aantal bestanden:");
-  EXPECT_EQ(lines.back().substr(0, 25), "               9 map(pen)");
+  EXPECT_EQ(lines.back().substr(0, 25), "               8 map(pen)");
 
   // The program's own line: the last kept line is the grand total.
   RunCommand("dir /s/a \"W2\"|find \"bestand(en)\">%temp%\\out.txt");
@@ -286,6 +307,44 @@ TEST(Dir, RecursionListsEachFolderOnceAndEndsOnLinkLoops) {
 
   EXPECT_EQ(Listing(box, "dir /s /b /on W2"),
             "C:\\W2\\a.txt\r\nC:\\W2\\S\r\nC:\\W2\\S\\b.txt\r\nC:\\W2\\S\\T\r\nC:\\W2\\S\\T\\up\r\n");
+}
+
+// What a shell command prints (the reference tools of a test).
+std::string CommandOutput(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return text;
+  char buffer[4096];
+  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+  pclose(pipe);
+  return text;
+}
+
+// A tree's count follows no link and counts each link at its own size,
+// and a file with several names once: its bytes are what du counts as the
+// tree's apparent size, less the folders' own sizes, which dir leaves out.
+TEST(Dir, ATreesBytesAreWhatDuCounts) {
+  if (CommandOutput("du --version 2>/dev/null").empty()) GTEST_SKIP() << "du is not installed";
+  CommandSandbox box;
+  box.Write("c/G/a.txt", "12345");
+  box.Write("c/G/groot/log", std::string(200000, 'x'));
+  box.Write("c/G/sub/b.txt", "1234567");
+  ASSERT_EQ(symlink("../groot/log", box.Path("c/G/sub/naar-log").c_str()), 0);
+  ASSERT_EQ(symlink("../groot", box.Path("c/G/sub/naar-map").c_str()), 0);
+  ASSERT_EQ(symlink("nergens/heen", box.Path("c/G/sub/kapot").c_str()), 0);
+  ASSERT_EQ(symlink("lus", box.Path("c/G/sub/lus").c_str()), 0);
+  ASSERT_EQ(link(box.Path("c/G/a.txt").c_str(), box.Path("c/G/sub/ook-a.txt").c_str()), 0);
+  std::string tree = box.Path("c/G");
+  long long du = std::stoll(CommandOutput("du -sb --apparent-size '" + tree + "'"));
+  long long folders =
+      std::stoll(CommandOutput("find '" + tree + "' -type d -printf '%s\\n' | awk '{ s += $1 } END { print s }'"));
+  RunCommand("dir /s/a \"G\"|find \"bestand(en)\">%temp%\\out.txt");
+  std::string total = Lines(box.Read("c/tmp/out.txt")).back();
+  std::string bytes = total.substr(28, total.find(" bytes") - 28);
+  bytes.erase(std::remove(bytes.begin(), bytes.end(), '.'), bytes.end());
+  bytes.erase(0, bytes.find_first_not_of(' '));
+  EXPECT_EQ(std::stoll(bytes), du - folders) << total;
+  EXPECT_EQ(total.substr(0, 28), "               8 bestand(en)");
 }
 
 TEST(Dir, SpecialFilesAreListedButNeverOpened) {
@@ -428,6 +487,31 @@ TEST(DirUtf8, NamesTravelInUtf8) {
     for (const Case& c : cases) {
       RunCommand(std::string(c.command) + ">%temp%\\out.txt");
       EXPECT_EQ(box.Read("c/tmp/out.txt"), c.listed) << c.command;
+    }
+  }
+  setenv("ZAVRO_CODEPAGE", "850", 1);
+  ReloadEnvironment();
+}
+
+// One matcher: in either code page the pattern dir lists a name by is the
+// name copy reads; a command that removes or moves an entry still takes
+// its name only as it is.
+TEST(DirUtf8, CopyReadsWhatDirListsByTheSamePattern) {
+  const std::string cjk = "\xe6\x96\x87\xe4\xbb\xb6.txt";  // 文件.txt
+  for (const char* codePage : {"65001", "850"}) {
+    SCOPED_TRACE(codePage);
+    setenv("ZAVRO_CODEPAGE", codePage, 1);
+    CommandSandbox box;
+    box.Write("c/R/src/" + cjk, "inhoud");
+    box.Write("c/R/src/lang.txt", "x");
+    box.Folder("c/R/dst");
+    RunCommand(R"(dir /b "C:\R\src\??.txt">%temp%\out.txt)");
+    EXPECT_EQ(box.Read("c/tmp/out.txt"), (std::string(codePage) == "850" ? "??.txt" : cjk) + "\r\n");
+    RunCommand(R"(copy "C:\R\src\??.txt" "C:\R\dst">nul)");
+    EXPECT_EQ(box.Read("c/R/dst/" + cjk), "inhoud");
+    if (std::string(codePage) == "65001") {
+      RunCommand(R"(move "C:\R\src\??.txt" "C:\R\dst\x">nul)");
+      EXPECT_EQ(box.Read("c/R/src/" + cjk), "inhoud");
     }
   }
   setenv("ZAVRO_CODEPAGE", "850", 1);

@@ -208,9 +208,33 @@ void WriterAppends() {
   if (fd >= 0) close(fd);
 }
 
+// What a writer does to the file being copied, between the copy of its data
+// and the copy's naming: cut it short, write in place (a new time), append,
+// or put another file under its name.
+std::string changedPath;
+std::string changeKind;
+
+void WriterChangesTheSource(const std::string& sourcePath) {
+  if (sourcePath != changedPath) return;
+  if (changeKind == "cut") {
+    if (truncate(changedPath.c_str(), 2) != 0) ADD_FAILURE() << "not cut";
+  } else if (changeKind == "rewritten") {
+    struct timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+    if (utimensat(AT_FDCWD, changedPath.c_str(), times, 0) != 0) ADD_FAILURE() << "time not set";
+  } else if (changeKind == "grown") {
+    WriterAppends();
+  } else if (changeKind == "replaced") {
+    std::string other = changedPath + ".new";
+    int fd = open(other.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || write(fd, "r1r2r3", 6) != 6) ADD_FAILURE() << "replacement not written";
+    if (fd >= 0) close(fd);
+    if (rename(other.c_str(), changedPath.c_str()) != 0) ADD_FAILURE() << "not replaced";
+  }
+}
+
 // A move across file systems removes only what it copied as it was: a file
-// written to since stays with the folders holding it, its copy goes, and
-// the move fails and says so; the rest arrives whole.
+// written to since (or while it was copied) stays with the folders holding
+// it, its copy goes, and the move fails and says so; the rest arrives whole.
 TEST(Trees, AMoveAcrossFileSystemsKeepsASourceWrittenToMeanwhile) {
   CommandSandbox box;
   MakeFixture(box, {"c/log.txt=r1", "c/W/a=1", "c/W/sub/log=r1", "c/W/z=3"});
@@ -227,6 +251,16 @@ TEST(Trees, AMoveAcrossFileSystemsKeepsASourceWrittenToMeanwhile) {
     writerNew = box.Path("c/W/nieuw");
     RunCommand(R"(move "W" "D:\W">%temp%\o)");
     Report(box.Read("c/tmp/o") + SortedScreen() + "D:\n" + Snapshot(box, "d") + "C:\n" + Snapshot(box, "c"));
+    // Written to while it was copied: its copy never takes its name, and
+    // the move says so once.
+    builtinFaults = BuiltinFaults();
+    builtinFaults.afterFileData = WriterChangesTheSource;
+    changeKind = "grown";
+    changedPath = writerLog = box.Path("c/log.txt");
+    writerNew.clear();
+    VirtualReset(25);
+    RunCommand(R"(move "log.txt" "D:\">%temp%\o)");
+    Report(box.Read("c/tmp/o") + ScreenText() + (box.Exists("d/log.txt") ? "copied\n" : "not copied\n"));
   });
   if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
   EXPECT_EQ(report,
@@ -236,13 +270,39 @@ TEST(Trees, AMoveAcrossFileSystemsKeepsASourceWrittenToMeanwhile) {
             "C:\\W\\nieuw - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
             "C:\\W\\sub\\log - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
             "D:\nW/\nW/a=1\nW/sub/\nW/twee=1\nW/z=3\n"
-            "C:\nW/\nW/nieuw=nieuw\nW/sub/\nW/sub/log=r1+record\nlog.txt=r1+record\n");
+            "C:\nW/\nW/nieuw=nieuw\nW/sub/\nW/sub/log=r1+record\nlog.txt=r1+record\n"
+            "        0 bestand(en) verplaatst.\r\n"
+            "C:\\log.txt - gewijzigd tijdens het verplaatsen; het bestand blijft staan.\n"
+            "not copied\n");
 }
 
-// Loops are found by identity, not by path: a destination reached through
-// another mount of the source is refused before anything is made, and a
-// mount inside the tree that leads back to the source or into the copy is
-// left out, named, while the rest is copied.
+// A copy of a file that changed while it was copied equals neither version:
+// it is not put in place (an older copy there stays as it was), the file is
+// named, and the rest of the tree is copied.
+TEST(Trees, AFileChangedWhileItIsCopiedIsNotPutInPlace) {
+  for (const char* kind : {"cut", "rewritten", "grown", "replaced"}) {
+    SCOPED_TRACE(kind);
+    CommandSandbox box;
+    MakeFixture(box, {"c/W/a=1", "c/W/log=r1r2r3", "c/W/z=3", "c/log.txt=r1r2r3", "d/log.txt=oud"});
+    builtinFaults.afterFileData = WriterChangesTheSource;
+    changeKind = kind;
+    writerLog = box.Path("c/W/log");
+    writerNew.clear();
+    changedPath = box.Path("c/W/log");
+    VirtualReset(25);
+    RunCommand(R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>%temp%\o)");
+    EXPECT_EQ(box.Read("c/tmp/o"), "        2 bestand(en) gekopieerd.\r\n");
+    changedPath = box.Path("c/log.txt");
+    writerLog = changedPath;
+    RunCommand(R"(copy /y "log.txt" "D:\">nul)");
+    EXPECT_EQ(ScreenText(), "C:\\W\\log - gewijzigd tijdens het kopiëren.\n"
+                            "C:\\log.txt - gewijzigd tijdens het kopiëren.\n");
+    EXPECT_EQ(Snapshot(box, "d"), "W/\nW/a=1\nW/z=3\nlog.txt=oud\n");
+    builtinFaults = BuiltinFaults();
+  }
+
+}
+
 TEST(Trees, ACopyNeverEntersItselfOrItsDestinationThroughAMount) {
   CommandSandbox box;
   MakeFixture(box, {"c/T/f=1", "c/T/z.loop/g=2", "c/T/z.loop/b/", "c/M/"});

@@ -132,7 +132,7 @@ TEST(CodePage, ALongWideNameIsCutWhole) {
   SCOPED_TRACE(VirtualScreenDump());
   for (int row = 2; row <= 4; ++row) EXPECT_TRUE(WholeWideCharacters(row)) << row;
   auto leftHalf = [](int row) { return ScreenRowUtf8(row).substr(0, ScreenRowUtf8(row).find("\xe2\x94\x82")); };
-  EXPECT_EQ(leftHalf(3).substr(25), "a" + Times(HAN, 6) + "~");
+  EXPECT_EQ(leftHalf(3).substr(25), std::string("a") + Times(HAN, 6) + "~");
   EXPECT_EQ(leftHalf(4).substr(25), Times(HAN, 6) + " ~");
   EXPECT_EQ(ScreenRow(3)[38], '~');
   EXPECT_EQ(ScreenRow(4)[38], '~');
@@ -151,7 +151,7 @@ TEST(CodePage, TheHeaderShowsThePathByColumns) {
   box.Run({"C:\\" + GREEK + "\\" + Times(HAN, 20) + "\\" + Times(HAN, 20)}, "");
   SCOPED_TRACE(VirtualScreenDump());
   EXPECT_TRUE(WholeWideCharacters(1));
-  EXPECT_EQ(ScreenRowUtf8(1), " " + Times(HAN, 18) + "\\" + Times(HAN, 20) + "\\");
+  EXPECT_EQ(ScreenRowUtf8(1), std::string(" ") + Times(HAN, 18) + "\\" + Times(HAN, 20) + "\\");
   EXPECT_EQ(ScreenRow(1)[79], ' ');
 }
 

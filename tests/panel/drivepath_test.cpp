@@ -10,15 +10,17 @@
 
 #include "app/state.h"
 #include "app/tempfiles.h"
+#include "panel/listing.h"
 #include "panel_screen.h"
 #include "platform/files/files.h"
+#include "platform/console/console.h"
 #include "platform/console/virtual_console.h"
 #include "support/harness.h"
 #include "support/isolation.h"
 
 namespace {
 
-std::string ProbeFile() { return SharedFilePath(PATH_PROBE_NAME); }
+std::string ProbeFile() { return SlotFilePath(PATH_PROBE_TAIL); }
 
 TEST(DrivePath, TypedEntriesAndTheFolderTheyShow) {
   struct Case {
@@ -79,7 +81,7 @@ TEST(DrivePath, ADriveAloneReturnsToItsOwnCurrentFolder) {
   EXPECT_EQ(CurrentFolder(), "D:\\Werk\\2011");
 }
 
-TEST(DrivePath, ThePromptClearsTheSelectionAndKeepsTheCursorRow) {
+TEST(DrivePath, ThePromptClearsTheSelectionAndKeepsTheCursorOnAnEntry) {
   Sandbox box;
   for (int i = 1; i <= 6; ++i) box.File("c/work/f" + std::to_string(i), "x");
   box.Folder("c/work/sub");
@@ -95,8 +97,33 @@ TEST(DrivePath, ThePromptClearsTheSelectionAndKeepsTheCursorRow) {
   box.Run({"C:\\work"}, "{Down}{Space}{Down}{Space}{Down}\\sub{Enter}");
   EXPECT_EQ(state.currentPath, "C:\\work\\sub\\");
   EXPECT_EQ(SelectedLines(), std::vector<long>{});
-  EXPECT_EQ(state.cursorRow, 4);  // below sub's one line: nothing under the cursor
-  EXPECT_EQ(state.currentLine, "");
+  // Row 4 lies below sub's one line: the cursor stands on that line.
+  EXPECT_EQ(state.cursorRow, 1);
+  EXPECT_EQ(EntryName(state.currentLine), "..");
+}
+
+// A long answer stays on the header row and scrolls in it: the panel's
+// rows below keep what they show, the cursor stays in view, and the whole
+// answer counts.
+TEST(DrivePath, ALongAnswerScrollsOnItsRow) {
+  Sandbox box;
+  std::string deep = "C:\\work", posix = "c/work";
+  for (int i = 0; i < 8; ++i) {
+    deep += "\\map-nummer-" + std::to_string(i);
+    posix += "/map-nummer-" + std::to_string(i);
+  }
+  box.Folder(posix);
+  box.Run({"C:\\work"}, "\\" + deep);
+  std::string typed = deep.substr(deep.size() - 53);
+  EXPECT_EQ(ScreenRow(1), " Voer drive en/of pad in: " + typed + " ");
+  EXPECT_EQ(GetCursorRow(), 1);
+  EXPECT_EQ(GetCursorColumn(), 80);
+  EXPECT_NE(ScreenRow(2).find(" .. "), std::string::npos) << VirtualScreenDump();
+  box.Run({"C:\\work"}, "\\" + deep + "{Home}");
+  EXPECT_EQ(ScreenRow(1), " Voer drive en/of pad in: " + deep.substr(0, 54));
+  EXPECT_EQ(GetCursorColumn(), 27);
+  box.Run({"C:\\work"}, "\\" + deep + "{Home}{Enter}");
+  EXPECT_EQ(state.currentPath, deep + "\\");
 }
 
 // A folder that can be entered but not listed shows nothing, so the panel

@@ -76,12 +76,7 @@ TEST(JumpToName, TypedTextMovesTheCursor) {
 
 TEST(JumpToName, LandsOnTheLastOfAHundredThousandNames) {
   Sandbox box;
-  box.Folder("c/groot");
-  for (int i = 0; i < 99999; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/verslag-%05d", i);
-    close(open((box.Path("c/groot") + name).c_str(), O_WRONLY | O_CREAT, 0644));
-  }
+  ManyNames(box, "c/groot", 99999);
   box.File("c/groot/zz-laatste");
   box.Run({"C:\\groot"}, "zzz");
   EXPECT_EQ(LineUnderCursor(), 100001);

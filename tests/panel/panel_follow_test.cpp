@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/state.h"
 #include "app/tempfiles.h"
@@ -28,6 +31,12 @@ void Keys(const std::string& script) {
   VirtualReset(25);
   VirtualQueueKeys(script);
   RunRoutine(MainLoop);
+}
+
+// C:\ listed, with the message that the folder shown is gone over it.
+bool ShowsParentSayingGone() {
+  std::string gone = "Het systeem kan het opgegeven pad niet vinden.";
+  return state.currentPath == "C:\\" && ScreenRow(1).substr(0, gone.size()) == gone && RowOfName("work") != 0;
 }
 
 struct Change {
@@ -60,13 +69,14 @@ TEST(FolderChanges, ShowAtTheNextKeyWatchedOrNot) {
       {"the listing file removed", [](const Sandbox&) { RemoveFile(SlotFilePath(LISTING_TAIL)); },
        [] { return RowOfName("a.txt") != 0; }},
       // The path now leads to another folder: nothing changed in the one
-      // watched, only in the folders above it.
+      // watched, only in the folders above it. That is not the folder
+      // shown: the panel goes up and says so.
       {"the folder replaced by another of its name",
        [](const Sandbox& box) {
          rename(box.Path("c/work").c_str(), box.Path("c/oud").c_str());
          box.File("c/work/nieuw.txt", "x");
        },
-       [] { return RowOfName("a.txt") == 0 && RowOfName("nieuw.txt") != 0; }},
+       [] { return ShowsParentSayingGone() && RowOfName("oud") != 0; }},
       {"the drive's folder replaced",
        [](const Sandbox& box) {
          rename(box.Path("c").c_str(), box.Path("c-oud").c_str());
@@ -74,7 +84,7 @@ TEST(FolderChanges, ShowAtTheNextKeyWatchedOrNot) {
          rename(box.Path("c-oud/Temp").c_str(), box.Path("c/Temp").c_str());
          box.File("c/work/nieuw.txt", "x");
        },
-       [] { return RowOfName("a.txt") == 0 && RowOfName("nieuw.txt") != 0; }},
+       [] { return ShowsParentSayingGone() && RowOfName("Temp") != 0; }},
   };
   for (bool watched : {true, false}) {
     for (const Change& change : changes) {
@@ -170,6 +180,75 @@ TEST(FolderChanges, OnlyWritesInAnOrderByNameKeepTheLines) {
     Keys("{Down}");
     EXPECT_NE(RowOfName("a.txt"), 0);
     EXPECT_EQ(ListingLinesStillHold(), !byContents);
+  }
+}
+
+// The listing file's lines, as a reader of it finds them.
+std::vector<std::string> ListingFileLines() {
+  std::vector<std::string> lines;
+  TextFile* file = OpenTextRead(ListingFilePath());
+  std::string line;
+  while (file && ReadTextLine(file, line)) lines.push_back(line);
+  if (file) CloseText(file);
+  return lines;
+}
+
+// Another program writes a file of the folder shown to its new length.
+void WriteOutside(const Sandbox& box, const std::string& name, std::size_t bytes) {
+  int fd = open(box.Path("c/work/" + name).c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, std::string(bytes, 'x').data(), bytes), static_cast<ssize_t>(bytes));
+  close(fd);
+}
+
+// Files written from outside are listed again alone: their rows show the
+// new sizes and the footer the new total, the listing file reads as a new
+// listing writes it, and dir examines only those entries; in an order by
+// size a write may move lines, and the folder is listed anew.
+TEST(FolderChanges, WrittenEntriesAreListedAgainAlone) {
+  struct Case {
+    const char* orderKeys;
+    std::vector<std::string> written;
+    std::int64_t entriesRead;
+    const char* total;
+  };
+  const Case cases[] = {
+      {"sn", {"f105.txt"}, 1, "5.039 bytes"},
+      {"sn", {"f105.txt", "f110.txt"}, 2, "10.038 bytes"},
+      {"so", {"f110.txt"}, 1, "5.039 bytes"},
+      {"sg", {"f105.txt"}, 42, "5.039 bytes"},  // 40 files, "." and ".."
+      // A name shown with a '?' would be a pattern to dir.
+      {"sn", {"f\xE2\x82\xAC.txt"}, 43, "5.040 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orderKeys + c.written[0]);
+    Sandbox box;
+    for (int i = 1; i <= 40; ++i) box.File("c/work/f" + std::to_string(100 + i) + ".txt", "x");
+    for (const std::string& name : c.written) box.File("c/work/" + name, "x");
+    box.Run({"C:\\work"}, c.orderKeys);
+    ASSERT_EQ(state.listing.entriesRead, c.entriesRead == 43 ? 43 : 42);
+    for (const std::string& name : c.written) WriteOutside(box, name, 5000);
+    ExpectWatchEvents();  // as a key does
+    Keys("{Down}");
+    SCOPED_TRACE(VirtualScreenDump());
+    EXPECT_EQ(state.listing.entriesRead, c.entriesRead);
+    std::vector<std::string> refreshed = ListingFileLines();
+    for (std::string name : c.written) {
+      if (name.find('\xE2') != std::string::npos) name = "f?.txt";  // as code page 850 shows it
+      std::string line = "          5.000 " + name;
+      EXPECT_EQ(std::count_if(refreshed.begin(), refreshed.end(),
+                              [&](const std::string& l) { return l.size() > 20 && l.substr(20) == line; }),
+                1)
+          << name;
+      int row = RowOfName(name);
+      if (row != 0) EXPECT_EQ(ScreenRow(row).substr(28, 8), "  5.000 ") << name;
+    }
+    std::string total = c.total;
+    EXPECT_NE(ScreenRow(25).find(total), std::string::npos);
+    state.listing.made = false;  // a whole new listing, for comparison
+    Keys("");
+    EXPECT_EQ(ListingFileLines(), refreshed);
+    EXPECT_NE(ScreenRow(25).find(total), std::string::npos);
   }
 }
 

@@ -1,10 +1,15 @@
 // Reading the panel back from the virtual screen: which row holds the
-// cursor, which entry a row shows, which rows are selected.
+// cursor, which entry a row shows, which rows are selected; and a folder of
+// many names to read it in.
 //
 //     int row = RowOfName("verslag.txt");   // screen row, 0 when not shown
 //     EXPECT_EQ(CursorRow(), row);
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,4 +64,14 @@ inline std::string Repeat(const std::string& key, int count) {
   std::string script;
   for (int i = 0; i < count; ++i) script += key;
   return script;
+}
+
+// count empty files "verslag-00000" and on in the sandbox folder (made).
+inline void ManyNames(const Sandbox& box, const std::string& folder, int count) {
+  box.Folder(folder);
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/verslag-%05d", i);
+    close(open((box.Path(folder) + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+  }
 }

@@ -222,40 +222,47 @@ TEST(Folders, EnterLeaveAndTheCursorMemoryPerDepth) {
   EXPECT_EQ(CursorRow(), 8);  // row 7 of the window, remembered for depth 2
 }
 
-// The cursor row kept for depth 2 lies below the last entry of the next
-// folder entered at that depth: no entry stands there, so the commands on
-// the entry under the cursor do nothing until the cursor reaches one.
-TEST(Folders, ACursorRowKeptFromAnotherFolderNamesNoEntry) {
+// The cursor position kept for depth 2 lies below the last entry of the
+// next folder entered at that depth: the cursor arrives on that folder's last
+// entry, where Enter and the commands act, not on a blank row. Down still
+// leaves it for the blank rows below.
+TEST(Folders, ACursorRowKeptFromAnotherFolderArrivesOnTheLastEntry) {
   Sandbox box;
   box.Folder("c/work/leeg");
+  for (int i = 1; i <= 40; ++i) box.File("c/work/lang/f" + std::to_string(100 + i), "x");
   box.File("c/work/small/een.txt", "x");
   box.Run({"C:\\work"}, "");
-  int leeg = RowOfName("leeg"), small = RowOfName("small");
+  int leeg = RowOfName("leeg"), lang = RowOfName("lang"), small = RowOfName("small");
   ASSERT_NE(leeg, 0);
+  ASSERT_NE(lang, 0);
   ASSERT_NE(small, 0);
-  // Into leeg, onto the blank row 7, up again remembering row 7 for depth
-  // 2, then into small: row 7 is blank.
-  const std::string intoSmall =
+  // Row 7 of leeg (blank) or a window scrolled past small's end in lang,
+  // remembered for depth 2, then into small (two entries).
+  const std::string fromLeeg =
       Walk(2, leeg) + "{Enter}" + Repeat("{Down}", 6) + "{BS}" + Walk(leeg, small) + "{Enter}";
+  const std::string fromLang =
+      Walk(2, lang) + "{Enter}{Down}{Down}{PgDn}{BS}" + Walk(lang, small) + "{Enter}";
   struct Case {
     std::string keys;
     std::string name;  // the entry acted on afterwards
+    int selected;
   };
   const Case cases[] = {
-      {"", ""},
-      {"{Enter}", ""},  // not into a folder small inside small
-      {"{Space}", ""},
-      {"g", ""},
-      {Repeat("{Up}", 5), "een.txt"},
-      {Repeat("{Up}", 5) + "{Down}", ""},  // a blank row stands on no entry, in any folder
+      {fromLeeg, "een.txt", 0},
+      {fromLang, "een.txt", 0},
+      {fromLeeg + "{Space}", "een.txt", 1},
+      {fromLang + "{Space}", "een.txt", 1},
+      {fromLeeg + "{Down}", "", 0},  // a blank row stands on no entry
+      {fromLeeg + "{Up}", "..", 0},
   };
   for (const Case& c : cases) {
-    box.Run({"C:\\work"}, intoSmall + c.keys);
+    box.Run({"C:\\work"}, c.keys);
     SCOPED_TRACE(c.keys + "\n" + VirtualScreenDump());
     EXPECT_EQ(ScreenRow(1).substr(0, 23), " Map van C:\\work\\small\\");
+    EXPECT_EQ(state.scrollOffset, 0);
     int selected = 0;
     for (unsigned char flag : state.selectionFlags) selected += flag;
-    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(selected, c.selected);
     EXPECT_EQ(state.currentLine.size() > 36 ? state.currentLine.substr(36) : state.currentLine, c.name);
   }
 }

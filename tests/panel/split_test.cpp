@@ -3,10 +3,13 @@
 // and the selection shared by line number.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "app/state.h"
+#include "panel/mainloop.h"
 #include "panel_screen.h"
+#include "platform/interp/command.h"
 #include "platform/files/files.h"
 #include "platform/console/virtual_console.h"
 #include "support/harness.h"
@@ -27,6 +30,16 @@ void SplitFixture(const Sandbox& box) {
 }
 
 std::string Down(int rows) { return Repeat("{Down}", rows); }
+
+// The keys that take the right half into sub and make the left half (in
+// C:\work) active again; sub is the screen row of "sub" at full width.
+std::string RightHalfIntoSub(Sandbox& box, int& sub) {
+  SplitFixture(box);
+  box.Run({"C:\\work"}, "");
+  sub = RowOfName("sub");
+  EXPECT_NE(sub, 0);
+  return Down(sub - 2) + "/{Tab}{Enter}{Tab}";
+}
 
 TEST(SplitScreen, SlashShowsTheFolderInBothHalvesWithTheLeftActive) {
   Sandbox box;
@@ -50,12 +63,8 @@ TEST(SplitScreen, SlashShowsTheFolderInBothHalvesWithTheLeftActive) {
 
 TEST(SplitScreen, EachHalfKeepsItsFolderAndCursor) {
   Sandbox box;
-  SplitFixture(box);
-  box.Run({"C:\\work"}, "");
-  int sub = RowOfName("sub");
-  ASSERT_NE(sub, 0);
-  // Into sub in the right half, back to the left one.
-  std::string keys = Down(sub - 2) + "/{Tab}{Enter}{Tab}";
+  int sub = 0;
+  std::string keys = RightHalfIntoSub(box, sub);
   box.Run({"C:\\work"}, keys);
   SCOPED_TRACE(VirtualScreenDump());
   EXPECT_EQ(ScreenRow(1).substr(0, 18), " Map van C:\\work\\ ");
@@ -145,13 +154,95 @@ TEST(SplitScreen, NoEntryUnderACursorBelowTheOtherHalfsListing) {
   std::string name = NameOf(row);
   box.File("c/work/sub/" + name, "uit sub");
   // Both cursors on that file; the right half changes to sub, where its
-  // cursor row is blank; the left half is drawn once more (the file under
-  // its cursor), and Tab goes back to the right half.
-  box.Run({"C:\\work"}, Down(row - 2) + "/{Tab}\\sub{Enter}{Tab}{Tab}=j");
+  // cursor arrives on the last line and Down takes it to a blank row; the
+  // left half is drawn once more (the file under its cursor), and Tab goes
+  // back to the right half.
+  box.Run({"C:\\work"}, Down(row - 2) + "/{Tab}\\sub{Enter}{Down}{Tab}{Tab}=j");
   SCOPED_TRACE(VirtualScreenDump());
   EXPECT_EQ(state.currentPath, "C:\\work\\sub\\");
   EXPECT_EQ(state.currentLine, "");
   EXPECT_EQ(box.Read("c/work/" + name), name);
 }
 
+}  // namespace
+
+namespace {
+
+// Runs the main loop on keys, going on from the state the run before left.
+void Keys(const std::string& script) {
+  VirtualReset(25);
+  VirtualQueueKeys(script);
+  RunRoutine(MainLoop);
+}
+
+std::uint64_t Commands() { return LastCommandReport().commandNumber; }
+
+// Each half keeps its own listing: Tab lists a half again only when its
+// folder changed or a command ran, and both halves still show what is there.
+TEST(SplitScreen, TabListsAHalfAgainOnlyWhenItsFolderChanged) {
+  Sandbox box;
+  int sub = 0;
+  box.Run({"C:\\work"}, RightHalfIntoSub(box, sub));
+  ASSERT_EQ(state.halfColumnOffset, 0);
+
+  std::uint64_t before = Commands();
+  Keys("{Tab}{Tab}{Tab}");
+  EXPECT_EQ(Commands(), before);
+  EXPECT_EQ(state.currentPath, "C:\\work\\sub\\");
+  EXPECT_EQ(HalfName(3, 41), "binnen.txt");
+
+  // A file made in the left half's folder: only the left half is listed
+  // again (one dir), at the Tab that brings it back.
+  box.File("c/work/aaa.txt", "nieuw");
+  Keys("{Tab}");
+  SCOPED_TRACE(VirtualScreenDump());
+  EXPECT_EQ(state.currentPath, "C:\\work\\");
+  EXPECT_EQ(HalfName(3, 0), "aaa.txt");
+  EXPECT_EQ(Commands(), before + 1);
+  Keys("{Tab}");
+  EXPECT_EQ(Commands(), before + 1);
+  EXPECT_EQ(HalfName(3, 41), "binnen.txt");
+  EXPECT_EQ(HalfName(3, 0), "aaa.txt");
+
+  // After a command (and the two Tabs it asks for) Tab lists nothing again.
+  Keys("fgemaakt.txt{Enter}{Tab}{Tab}");
+  EXPECT_TRUE(box.Exists("c/work/sub/gemaakt.txt"));
+  before = Commands();
+  Keys("{Tab}{Tab}");
+  EXPECT_EQ(Commands(), before);
+  bool shown = false;
+  for (int row = 2; row <= 24; ++row) shown = shown || HalfName(row, 41) == "gemaakt.txt";
+  EXPECT_TRUE(shown);
+}
+
+// Marks follow their entries in both halves: 'b' and 'c' marked on the
+// left, Tab, a file made outside that sorts before them, then "d" "j" in
+// the right half, or Tab and "d" "j" in the left: exactly 'b' and 'c' go.
+TEST(SplitScreen, MarksFollowTheirEntriesInBothHalves) {
+  for (bool backToTheLeft : {true, false}) {
+    SCOPED_TRACE(backToTheLeft ? "in the left half" : "in the right half");
+    Sandbox box;
+    for (const char* name : {"a", "b", "c", "d"}) box.File(std::string("c/work/") + name, name);
+    // ".." is line 1: b and c are lines 3 and 4.
+    box.Run({"C:\\work"}, "/{Down}{Down}{Space}{Down}{Space}{Tab}");
+    ASSERT_EQ(state.halfColumnOffset, 41);
+    box.File("c/work/aa", "nieuw");
+    if (backToTheLeft) {
+      Keys("{Tab}");  // the right half listed again, then the left
+      SCOPED_TRACE(VirtualScreenDump());
+      // Off the cursor rows (light grey, or green in the other half), dark
+      // grey is a mark; both cursors followed c.
+      for (int c0 : {0, 41}) {
+        EXPECT_EQ(HalfName(6, c0), "c");
+        for (int row = 2; row <= 7; ++row) {
+          int background = Background(row, c0 + 5);
+          if (row == 6) continue;
+          EXPECT_EQ(background == 8, HalfName(row, c0) == "b") << row << " in the half at " << c0;
+        }
+      }
+    }
+    Keys("dj");
+    EXPECT_EQ(box.List("c/work"), (std::vector<std::string>{"a", "aa", "d"}));
+  }
+}
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/state.h"
@@ -73,7 +75,7 @@ TEST(Slots, ClaimTheFirstFreeSlotAndReclaimOnlyStaleOnes) {
     RunResult run = box.Run({"C:\\work"}, "");
     if (c.slot < 0) {
       EXPECT_TRUE(run.ended);
-      EXPECT_EQ(run.exitCode, 0);
+      EXPECT_EQ(run.exitCode, 1);
       EXPECT_EQ(ScreenRow(1), std::string(80, ' '));
       EXPECT_EQ(Background(1, 1), 0);
     } else {
@@ -158,7 +160,7 @@ TEST(Settings, AMissingFolderIsMadeOrTheDefaultsHoldInMemory) {
 
   box.File("c/bestand", "geen map");
   setenv("XDG_CONFIG_HOME", box.Path("c/bestand/config").c_str(), 1);
-  box.Run({"C:\\work"}, "{Down}{Up}");
+  box.Run({"C:\\work"}, "{Wait 500}{Down}{Up}");
   EXPECT_EQ(state.helpers.zipTool, "7za.exe");
   EXPECT_EQ(state.helpers.secondTextEditor, "Notepad.exe");
   EXPECT_EQ(box.Read("c/bestand"), "geen map");
@@ -167,6 +169,39 @@ TEST(Settings, AMissingFolderIsMadeOrTheDefaultsHoldInMemory) {
   EXPECT_EQ(ScreenRow(1).substr(0, 30), "Instellingenmap niet te maken:");
   EXPECT_EQ(Background(1, 1), 5);
   EXPECT_NE(ScreenRow(2).find(" .. "), std::string::npos);
+}
+
+// Zavro.ini that is no file the program can read: the defaults hold, the
+// entry stays as it is, and the first screen names the file, not the folder.
+TEST(Settings, AnUnusableFileIsNamedAndLeftAlone) {
+  Sandbox box;
+  box.Folder("c/work");
+  box.Folder("c/AppData");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::string& path) { mkdir(path.c_str(), 0700); }},
+      {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0600); }},
+      {"a link to a device", [](const std::string& path) { symlink("/dev/zero", path.c_str()); }},
+  };
+  std::string ini = box.Path("c/AppData/Zavro.ini");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(ini);
+    c.make(ini);
+    struct stat before;
+    ASSERT_EQ(lstat(ini.c_str(), &before), 0);
+    box.Run({"C:\\work"}, "");
+    EXPECT_EQ(ScreenRow(1).substr(0, 36), "Zavro.ini is geen leesbaar bestand: ");
+    EXPECT_EQ(state.helpers.textEditor, "Notepad.exe");
+    struct stat after;
+    ASSERT_EQ(lstat(ini.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  std::filesystem::remove_all(ini);
 }
 
 TEST(StartUp, TheConsoleHeightComesFromHowFarTheCursorGets) {

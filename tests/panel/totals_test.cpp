@@ -1,6 +1,7 @@
 // 'g': the files and bytes of a folder's whole tree on the header row, until
 // a key that then acts as a panel command.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <regex>
 #include <string>
@@ -8,8 +9,10 @@
 #include "app/state.h"
 #include "panel/totals.h"
 #include "panel_screen.h"
+#include "platform/console/console.h"
 #include "platform/console/virtual_console.h"
 #include "support/harness.h"
+#include "support/isolation.h"
 
 namespace {
 
@@ -74,7 +77,10 @@ TEST(FolderTotals, TheDismissingKeyActsAndFilesHaveNoTotals) {
   box.Run({"C:\\work"}, ToFolder("sub") + "g{Down}");
   EXPECT_EQ(ScreenRow(1).substr(0, 17), " Map van C:\\work\\");
   EXPECT_EQ(CursorRow(), sub + 1);
-  EXPECT_TRUE(box.Run({"C:\\work"}, ToFolder("sub") + "g{Esc}").ended);
+  // Escape only removes the line; the next one ends the program.
+  EXPECT_FALSE(box.Run({"C:\\work"}, ToFolder("sub") + "g{Esc}").ended);
+  EXPECT_EQ(ScreenRow(1).substr(0, 17), " Map van C:\\work\\");
+  EXPECT_TRUE(box.Run({"C:\\work"}, ToFolder("sub") + "g{Esc}{Esc}").ended);
 
   box.Run({"C:\\work"}, ToFolder("w.txt") + "g");
   EXPECT_EQ(CursorRow(), file);
@@ -88,10 +94,37 @@ TEST(FolderTotals, NoTotalsLineShowsNoCountButWaitsForTheKey) {
   TotalsFixture(box);
   box.Run({"C:\\work"}, ToFolder("sub") + "g{Down}");  // an earlier total was shown
   state.currentLine = "05-01-2011 14:23        <DIR>       weg";
-  VirtualQueueKeys("x");
+  VirtualQueueKeys("{Wait 500}x");
   EXPECT_TRUE(RunRoutine(FolderTotals));
   EXPECT_EQ(ScreenRow(1).find("bestand(en)"), std::string::npos) << ScreenRow(1);
-  EXPECT_EQ(VirtualPendingKeys(), 1);
+  EXPECT_TRUE(KeyWaiting());
+}
+
+// A tree with folders its user cannot read: one line on the header row with
+// the count of what could be read and how many folders could not, in the
+// interpreter's words; none of its messages lands on the panel.
+TEST(FolderTotals, UnreadableFoldersAreSaidOnceWithTheCount) {
+  Sandbox box;
+  TotalsFixture(box);
+  box.File("c/work/sub/dicht1/x", "x");
+  box.File("c/work/sub/diep/dicht2/y", "y");
+  chmod(box.Path("c/work/sub/dicht1").c_str(), 0);
+  chmod(box.Path("c/work/sub/diep/dicht2").c_str(), 0);
+  ShellOutput("chown -R 65534:65534 '" + box.root + "'");
+  int code = RunAsOtherUser([&] {
+    box.Run({"C:\\work"}, "");
+    box.Run({"C:\\work"}, ToFolder("sub") + "g");
+    std::string row = ScreenRow(1);
+    if (row != " 4 bestand(en) 20 bytes; 2 mappen niet gelezen: Toegang geweigerd." + std::string(14, ' ')) {
+      return 1;
+    }
+    for (int screenRow = 2; screenRow <= 24; ++screenRow) {
+      if (ScreenRow(screenRow).find("Toegang") != std::string::npos) return 2;
+    }
+    return 0;
+  });
+  if (code == CHILD_SKIPPED) GTEST_SKIP() << "needs root to act as another user";
+  EXPECT_EQ(code, 0) << VirtualScreenDump();
 }
 
 }  // namespace

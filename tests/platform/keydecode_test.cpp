@@ -72,6 +72,24 @@ const KeyCase KEY_CASES[] = {
     {"Enter as CR or LF", {{"\r\n", 0}}, {{KEY_ENTER, false}, {KEY_ENTER, false}}},
     {"Backspace as 127 or 8", {{"\x7f\x08", 0}}, {{KEY_BACKSPACE, false}, {KEY_BACKSPACE, false}}},
     {"Tab, Ctrl+A and blank", {{"\t\x01 ", 0}}, {{KEY_TAB, false}, {"\x01", false}, {" ", false}}},
+    // Bracketed pastes: one paste key with the text, nothing in it a key.
+    {"a paste's line break and letters are its text", {{"\x1b[200~other\ndj\x1b[201~", 0}},
+     {{KEY_PASTE + "otherdj", false}}},
+    {"keys around a paste stay keys", {{"a\x1b[200~b\x1b[201~\r", 0}},
+     {{"a", false}, {KEY_PASTE + "b", false}, {KEY_ENTER, false}}},
+    {"a tab is a blank; Escape and control characters go, the rest stays text",
+     {{"\x1b[200~a\tb\x01\x1b[Ac\x7f\x1b\x1b[201~", 0}}, {{KEY_PASTE + "a b[Ac", false}}},
+    {"UTF-8 in a paste as code page 850, a character it lacks dropped", {{"\x1b[200~\xc3\xa9\xe2\x82\xac!\x1b[201~", 0}},
+     {{KEY_PASTE + "\x82!", false}}},
+    {"the markers cut over reads", {{"\x1b[20", 5}, {"0~ab", 5}, {"c\x1b[2", 5}, {"01~x", 0}},
+     {{KEY_PASTE + "abc", false}, {"x", false}}},
+    {"a paste of line breaks only is no key", {{"\x1b[200~\r\n\r\n\x1b[201~", 0}}, {}},
+    {"a paste waits for its end through a short pause", {{"\x1b[200~ab", 200}}, {}},
+    {"a paste whose end was lost ends after a long pause", {{"\x1b[200~ab", 1600}, {"q", 0}},
+     {{KEY_PASTE + "ab", false}, {"q", false}}},
+    {"an end marker alone is nothing", {{"\x1b[201~x", 0}}, {{"x", false}}},
+    {"a paste longer than any field is cut", {{"\x1b[200~" + std::string(70000, 'x') + "\x1b[201~y", 0}},
+     {{KEY_PASTE + std::string(MAX_PASTE_BYTES, 'x'), false}, {"y", false}}},
 };
 
 TEST(KeyDecode, Sequences) {
@@ -162,6 +180,7 @@ TEST(KeyDecode, TheReadsCutAnywhereGiveTheSameKeys) {
       "\x1b[" + std::string(50, ';') + "A",
       "\x1bO" + std::string(40, '5') + "Px",
       "\x1b[<0;12;5M\x1b[<65;1;2Mq\x1b[M #$",
+      "a\x1b[200~x\r\x1b[A\x1b[20y\xc3\xa9\x1b[201~b",
   };
   for (const std::string& bytes : inputs) {
     SCOPED_TRACE(bytes);

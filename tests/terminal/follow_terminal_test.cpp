@@ -8,9 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "terminal/zavro_in_tmux.h"
 
@@ -111,6 +113,102 @@ TEST_F(FollowTerminal, AFolderTheWatchCannotFollowIsListedByTheTimer) {
   EXPECT_EQ(Screen().find("ab.txt"), std::string::npos) << Screen();
   Keys("Down");
   EXPECT_TRUE(WaitFor("ab.txt")) << Screen();
+  Keys("Escape");
+  EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+}
+
+// Marks follow their entries in both halves of a split screen: b.txt and
+// c.txt marked, Tab, a file made outside that sorts before them, Tab, "d"
+// "j": exactly the two marked files go.
+TEST_F(FollowTerminal, MarksFollowTheirEntriesAcrossTab) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  Keys("/");
+  ASSERT_TRUE(WaitFor("││")) << Screen();
+  Keys("Down");
+  Keys("Space");
+  Keys("Down");
+  Keys("Space");
+  Keys("Tab");
+  Idle(300);
+  box_.File("c/work/aa.txt", "nieuw\n");
+  ASSERT_TRUE(WaitForTwice("aa.txt")) << Screen();
+  Keys("Tab");
+  // Well after the change was drawn: no key here comes before a person
+  // could have seen it.
+  Idle(1500);
+  Keys("d");
+  Idle(300);
+  Keys("j");
+  EXPECT_TRUE(WaitFor("c.txt", false)) << Screen();
+  EXPECT_TRUE(box_.Exists("c/work/aa.txt"));
+  EXPECT_FALSE(box_.Exists("c/work/b.txt"));
+  EXPECT_FALSE(box_.Exists("c/work/c.txt"));
+  Keys("Escape");
+  EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+}
+
+// The cursor on Data when another process removes it: the panel draws data
+// in its place, and a 'd' typed at once is no answer to what the user saw;
+// the same key a while later acts on what the screen shows by then.
+TEST_F(FollowTerminal, AKeyJustAfterAChangeDrawnDoesNotActOnWhatItBrought) {
+  box_.File("c/work/Data/report.txt", "r\n");
+  box_.File("c/work/data/precious", "p\n");
+  ASSERT_NO_FATAL_FAILURE(Start());
+  std::string screen = Screen();
+  std::size_t at = screen.find("Data ");
+  ASSERT_NE(at, std::string::npos) << screen;
+  std::size_t lineEnd = screen.find('\n', at);
+  int line = std::stoi(screen.substr(screen.find_last_of(' ', lineEnd - 1) + 1));
+  for (int i = 1; i < line; ++i) Keys("Down");
+  // The sort prompt shows once the keys before it were handled.
+  Keys("s");
+  ASSERT_TRUE(WaitFor("Sorteren op")) << Screen();
+  Keys("Right");
+  ASSERT_TRUE(WaitFor("Sorteren op", false)) << Screen();
+
+  std::filesystem::remove_all(box_.Path("c/work/Data"));
+  ASSERT_TRUE(WaitFor("Data ", false)) << Screen();
+  Idle(10);
+  Keys("d");
+  EXPECT_TRUE(WaitFor("Map is gewijzigd; kijk opnieuw.")) << Screen();
+  Keys("j");
+  EXPECT_TRUE(WaitFor("Map is gewijzigd; kijk opnieuw.", false)) << Screen();
+  EXPECT_TRUE(box_.Exists("c/work/data/precious"));
+
+  Idle(1500);
+  Keys("d");
+  ASSERT_TRUE(WaitFor("wissen? (j/n)")) << Screen();
+  Keys("j");
+  EXPECT_TRUE(WaitFor("data ", false)) << Screen();
+  EXPECT_FALSE(box_.Exists("c/work/data"));
+  Keys("Escape");
+  EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+}
+
+// Keys typed on after a refused command are not played on the panel: the
+// message stays, nothing else happens, and Escape only removes the message.
+TEST_F(FollowTerminal, KeysTypedAfterARefusalAreDroppedAndEscapeOnlyRemovesTheMessage) {
+  box_.File("c/work/a.txt", "a\n");
+  ASSERT_NO_FATAL_FAILURE(Start());
+  // The cursor on a.txt, the first entry after "..".
+  Keys("Down");
+  Keys("s");
+  ASSERT_TRUE(WaitFor("Sorteren op")) << Screen();
+  Keys("Right");
+  ASSERT_TRUE(WaitFor("Sorteren op", false)) << Screen();
+  std::remove(box_.Path("c/work/a.txt").c_str());
+  ASSERT_TRUE(WaitFor("a.txt", false)) << Screen();
+  Keys("r p l a n Enter");
+  ASSERT_TRUE(WaitFor("Map is gewijzigd; kijk opnieuw.")) << Screen();
+  // Whatever the keys would have opened would show by now.
+  Idle(500);
+  std::string screen = Screen();
+  EXPECT_NE(screen.find("Map is gewijzigd; kijk opnieuw."), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("plan"), std::string::npos) << screen;
+  EXPECT_EQ(box_.List("c/work"), (std::vector<std::string>{"b.txt", "c.txt"}));
+  Keys("Escape");
+  EXPECT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
+  EXPECT_TRUE(WaitFor("b.txt")) << Screen();
   Keys("Escape");
   EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
 }

@@ -3,6 +3,10 @@
 // the folder shown, and the mouse reports are on while the program runs and
 // off after every end ('x', Escape) or when ZAVRO_MOUSE=0 leaves the mouse to
 // the terminal.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -98,3 +102,45 @@ TEST_F(HabitsTerminal, TheMouseReportsEndWithTheProgram) {
 }
 
 }  // namespace
+
+// -h is --help; a folder of that name comes after "--" (or as ./-h), and
+// the usage says so; zavro-cmd answers --help and --version too.
+TEST_F(HabitsTerminal, DashHIsHelpAndDashDashNamesAFolder) {
+  const std::string zavroCmd = std::string(ZAVRO_BUILD_DIR) + "/zavro-cmd";
+  for (const std::string& command : {PROGRAM + " -h", PROGRAM + " --help"}) {
+    std::string usage = ShellOutput(command + " </dev/null; echo \"status $?\"");
+    EXPECT_EQ(usage.rfind("Gebruik: zavro [map]\n", 0), 0u) << usage;
+    EXPECT_NE(usage.find("./-h"), std::string::npos) << usage;
+    EXPECT_NE(usage.find("status 0"), std::string::npos) << usage;
+  }
+  std::string usage = ShellOutput(zavroCmd + " --help; echo \"status $?\"");
+  EXPECT_EQ(usage.rfind("Gebruik: zavro-cmd", 0), 0u) << usage;
+  EXPECT_NE(usage.find("status 0"), std::string::npos) << usage;
+  std::string version = ShellOutput(zavroCmd + " --version");
+  EXPECT_EQ(version.rfind("zavro-cmd ", 0), 0u) << version;
+
+  box_.Folder("c/work/-h");
+  box_.File("c/work/-h/binnen.txt", "x");
+  Run(PROGRAM + " -- -h");
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\-h\\")) << Screen();
+  EXPECT_TRUE(WaitFor("binnen.txt")) << Screen();
+  Keys("Escape");
+  EXPECT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+}
+
+// With ten copies running an eleventh says so in one line on the terminal
+// it leaves as it found it, and ends with a status that is not 0.
+TEST_F(HabitsTerminal, AnEleventhCopySaysSoAndFails) {
+  box_.Folder("c/Temp");
+  std::vector<int> held;
+  for (int digit = 0; digit < 10; ++digit) {
+    std::string path = box_.Path("c/Temp/Z" + std::to_string(digit) + "105-0$.lck");
+    int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    held.push_back(fd);
+  }
+  Run("temp=\"C:\\Temp\" " + PROGRAM + "; echo \"status $?\"");
+  EXPECT_TRUE(WaitFor("status 1")) << Screen();
+  EXPECT_NE(Screen().find("zavro: er draaien al tien exemplaren"), std::string::npos) << Screen();
+  for (int fd : held) close(fd);
+}

@@ -5,6 +5,7 @@
 // drawn as a full repaint would draw it.
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -244,6 +245,63 @@ TEST_F(PanelTerminal, FollowsTheWindowToItsNewHeight) {
   EXPECT_TRUE(RowShows(tmux_, 40, "bestand(en)")) << Screen();
   Keys("Escape");
   ExpectShellUsable();
+}
+
+}  // namespace
+
+namespace {
+
+// The attributes (SGR numbers) a pane row that shows text starts with;
+// one row is captured at a time, so that tmux writes them whole rather
+// than as changes from the row above.
+std::set<int> AttributesOfRowShowing(const std::string& tmux, const std::string& text) {
+  for (int row = 0; row < 25; ++row) {
+    std::string line = ShellOutput(tmux + "capture-pane -e -p -S " + std::to_string(row) + " -E " + std::to_string(row));
+    if (line.find(text) == std::string::npos) continue;
+    std::set<int> attributes;
+    std::size_t at = 0;
+    while (line.compare(at, 2, "\x1b[") == 0) {
+      std::size_t end = line.find('m', at);
+      if (end == std::string::npos) break;
+      std::istringstream numbers(line.substr(at + 2, end - at - 2));
+      for (std::string number; std::getline(numbers, number, ';');) attributes.insert(number.empty() ? 0 : std::stoi(number));
+      at = end + 1;
+    }
+    return attributes;
+  }
+  return {};
+}
+
+// A terminal without colours: a marked row is underlined (it was drawn as
+// every other row), the cursor bar reverse, an unmarked row plain; the
+// cursor on a marked row is both.
+TEST_F(PanelTerminal, MarksShowWithoutColours) {
+  box_.File("c/work/a.txt", "a");
+  box_.File("c/work/b.txt", "b");
+  box_.File("c/work/c.txt", "c");
+  for (const char* type : {"vt100", "xterm-mono"}) {
+    SCOPED_TRACE(type);
+    Run(std::string("TERM=") + type + " " + PROGRAM);
+    ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
+    ASSERT_TRUE(WaitFor("c.txt")) << Screen();
+    Keys("Down Space Down Space Down");  // a.txt and b.txt marked, the cursor on c.txt
+    Keys("Up");                          // and back on b.txt
+    for (int tries = 0; tries < 500 && !AttributesOfRowShowing(tmux_, "b.txt").count(7); ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(AttributesOfRowShowing(tmux_, "a.txt"), (std::set<int>{4})) << ColouredScreen();
+    EXPECT_EQ(AttributesOfRowShowing(tmux_, "b.txt"), (std::set<int>{4, 7})) << ColouredScreen();
+    EXPECT_EQ(AttributesOfRowShowing(tmux_, "c.txt"), (std::set<int>{})) << ColouredScreen();
+    Keys("Escape");
+    // These types have no alternate screen: the panel stays above the
+    // prompt, so the end is told by the command the pane runs.
+    for (int tries = 0; tries < 500 && ShellOutput(tmux_ + "display-message -p '#{pane_current_command}'") == "zavro\n";
+         ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Run("clear");
+    ASSERT_TRUE(WaitFor("c.txt", false)) << Screen();
+  }
 }
 
 }  // namespace

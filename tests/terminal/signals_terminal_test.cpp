@@ -3,7 +3,8 @@
 // in the viewer and while a long listing is made. Every time the terminal
 // is back as it was: the same terminal settings (stty), the normal screen
 // instead of the alternate one, the cursor shown, the keys in their normal
-// mode, no mouse reports. Ctrl+Z and an outside SIGTSTP stop it the same
+// mode, no mouse reports; so for every other signal that ends a process,
+// and a SIGPIPE ends nothing. Ctrl+Z and an outside SIGTSTP stop it the same
 // way, and the shell's fg brings it back where it was.
 #include <signal.h>
 
@@ -40,6 +41,9 @@ struct Signal {
 
 const Signal SIGNALS[] = {
     {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT},
+    // Every other signal whose default ends a process ends it the same way.
+    {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM}, {"SIGVTALRM", SIGVTALRM},
+    {"SIGXCPU", SIGXCPU}, {"SIGPROF", SIGPROF}, {"a real-time signal", SIGRTMIN + 2},
 #if !defined(__SANITIZE_ADDRESS__)
     // A sanitizer takes a crash for its own report; the plain build is the one to try.
     {"SIGSEGV", SIGSEGV},
@@ -71,6 +75,13 @@ class SignalsTerminal : public ZavroInTmux {
     pid_t pid = 0;
     children >> pid;
     return pid;
+  }
+
+  // Ctrl+O, and a wait until its shell has the terminal: keys typed before
+  // it set the terminal's line mode would stay half a line.
+  void OpenShell() {
+    Keys("C-o");
+    for (int tries = 0; tries < 500 && Flag("pane_current_command") != "sh"; ++tries) usleep(20000);
   }
 
   // The terminal settings as the shell sees them, in stty's own form.
@@ -117,6 +128,30 @@ TEST_F(SignalsTerminal, EveryEndGivesTheTerminalBackAsItWas) {
     }
   }
   std::printf("%d signals and places tried, %d left the terminal otherwise\n", tried, broken);
+}
+
+// A SIGPIPE (what a write to a pipe nobody reads sends) ends nothing: the
+// program goes on with the terminal as it had it, and gives it back at its end.
+TEST_F(SignalsTerminal, SigpipeIsNoEnd) {
+  std::string before = Settings("stty-before");
+  ASSERT_FALSE(before.empty());
+  Run("clear; " + PROGRAM);
+  ASSERT_TRUE(WaitFor("bestand(en)")) << Screen();
+  pid_t pid = ProgramPid();
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGPIPE);
+  Keys("Down Enter");
+  ASSERT_TRUE(WaitFor(" C:\\work\\a.txt")) << Screen();
+  EXPECT_EQ(Flag("alternate_on"), "1");
+  EXPECT_EQ(Flag("mouse_any_flag"), "1");
+  Keys("Escape");
+  ASSERT_TRUE(WaitFor("bestand(en)")) << Screen();
+  Keys("Escape");
+  ASSERT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+  EXPECT_EQ(Settings("stty-after"), before);
+  EXPECT_EQ(Flag("alternate_on"), "0");
+  EXPECT_EQ(Flag("cursor_flag"), "1");
+  EXPECT_EQ(Flag("mouse_any_flag"), "0");
 }
 
 // Ctrl+Z (and a SIGTSTP sent from outside) in each place: the shell gets
@@ -173,6 +208,59 @@ TEST_F(SignalsTerminal, CtrlZStopsAndFgComesBack) {
       EXPECT_EQ(Flag("mouse_any_flag"), "0");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A stop of the program from outside while Ctrl+O's shell has the
+// terminal: the shell keeps it, and what is typed stays the shell's; the
+// program stops once the shell ended, and fg brings the panel back. A stop
+// of the shell itself stops the program with it; after fg the shell has
+// the terminal again.
+TEST_F(SignalsTerminal, AStopWhileCtrlOsShellRunsLeavesTheShellItsTerminal) {
+  std::string before = Settings("stty-before");
+  ASSERT_FALSE(before.empty());
+  Run("clear; SHELL=/bin/sh " + PROGRAM);
+  ASSERT_TRUE(WaitFor("bestand(en)")) << Screen();
+  pid_t pid = ProgramPid();
+  ASSERT_GT(pid, 0);
+  OpenShell();
+  Run("echo binnen-$((1+1))");
+  ASSERT_TRUE(WaitFor("\nbinnen-2")) << Screen();
+  kill(pid, SIGTSTP);
+  Run("echo nog-$((2+2))");
+  ASSERT_TRUE(WaitFor("\nnog-4")) << Screen();
+  EXPECT_EQ(Screen().find("Stopped"), std::string::npos) << "the shell that started the program took the terminal";
+  Run("exit");
+  ASSERT_TRUE(WaitFor("Stopped")) << Screen();
+  EXPECT_EQ(Settings("stty-after-exit"), before);
+  EXPECT_EQ(Flag("alternate_on"), "0");
+  Run("clear; fg");
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
+  EXPECT_EQ(Flag("alternate_on"), "1");
+
+  // The shell itself stopped: the program with it; fg: the shell goes on.
+  OpenShell();
+  Run("echo binnen-$((5+5))");
+  ASSERT_TRUE(WaitFor("\nbinnen-10")) << Screen();
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  pid_t inner = 0;
+  children >> inner;
+  ASSERT_GT(inner, 0);
+  kill(inner, SIGSTOP);
+  ASSERT_TRUE(WaitFor("Stopped")) << Screen();
+  EXPECT_EQ(Settings("stty-stopped"), before);
+  Run("clear; fg");
+  Run("echo weer-$((3+3))");
+  ASSERT_TRUE(WaitFor("\nweer-6")) << Screen();
+  Run("exit");
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
+  Keys("Escape");
+  ASSERT_TRUE(WaitForEnd(PROGRAM)) << Screen();
+  EXPECT_EQ(Settings("stty-after"), before);
+  EXPECT_EQ(box_.List("c/work"), (std::vector<std::string>{"a.txt", "groot"}));
 }
 
 }  // namespace

@@ -32,13 +32,21 @@ struct Copy {
   bool ended = false;
   int exitCode = -1;
 
-  Copy(const Sandbox& box, const std::string& type, int columns = 80, bool inputIsTerminal = true) {
+  Copy(const Sandbox& box, const std::string& type, int columns = 80, bool inputIsTerminal = true,
+       bool english = false, const std::string& locale = "C.UTF-8") {
     struct winsize size = {25, static_cast<unsigned short>(columns), 0, 0};
     pid = forkpty(&terminal, nullptr, nullptr, &size);
     if (pid == 0) {
       if (chdir(box.Path("c/work").c_str()) != 0) _exit(126);
       setenv("TERM", type.c_str(), 1);
-      setenv("LANG", "C.UTF-8", 1);
+      setenv("LANG", locale.c_str(), 1);
+      unsetenv("LC_ALL");
+      unsetenv("LC_CTYPE");
+      if (english) {
+        setenv("ZAVRO_LANG", "en", 1);
+      } else {
+        unsetenv("ZAVRO_LANG");
+      }
       if (!inputIsTerminal) dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
       execl(PROGRAM.c_str(), "zavro", static_cast<char*>(nullptr));
       _exit(127);
@@ -120,10 +128,10 @@ std::set<std::string> SlotFiles(const Sandbox& box) {
 
 // Twelve copies at once, with the slot files of ten copies that are gone
 // (one with its lock file): ten run in ten different slots, two end
-// silently. Then seven end with Escape and three are killed: only the
+// saying so in one line, with status 1. Then seven end with Escape and three are killed: only the
 // killed copies' files stay, and the next copy to start clears them; when
 // it ends, no slot file is left.
-TEST(SlotsBetweenCopies, TwelveStartedAtOnceTenRunInTenSlotsTwoEndSilently) {
+TEST(SlotsBetweenCopies, TwelveStartedAtOnceTenRunInTenSlotsTwoEndSayingSo) {
   Sandbox box;
   box.Folder("c/work");
   for (int digit = 0; digit <= 9; ++digit) {
@@ -146,8 +154,8 @@ TEST(SlotsBetweenCopies, TwelveStartedAtOnceTenRunInTenSlotsTwoEndSilently) {
   int running = 0;
   for (Copy* copy : all) {
     if (copy->ended) {
-      EXPECT_EQ(copy->exitCode, 0);
-      EXPECT_EQ(copy->output, "");  // silently
+      EXPECT_EQ(copy->exitCode, 1);
+      EXPECT_NE(copy->output.find("zavro: er draaien al tien exemplaren"), std::string::npos) << copy->output;
       continue;
     }
     ++running;
@@ -220,13 +228,22 @@ TEST(SlotsBetweenCopies, ARefusedStartClaimsNothing) {
     const char* type;
     int columns;
     bool inputIsTerminal;
+    bool english;  // ZAVRO_LANG=en
     const char* message;
+    const char* locale = "C.UTF-8";  // LANG
   };
   const Case cases[] = {
-      {"TERM=dumb", "dumb", 80, true, "the terminal type \"dumb\" is not known"},
-      {"an unknown TERM", "zavro-onbekend", 80, true, "is not known"},
-      {"79 columns", "xterm-256color", 79, true, "79 columns"},
-      {"input not a terminal", "xterm-256color", 80, false, "needs a terminal"},
+      {"TERM=dumb", "dumb", 80, true, false, "het terminaltype \"dumb\" is onbekend of kan de cursor niet plaatsen"},
+      {"an unknown TERM", "zavro-onbekend", 80, true, false, "\"zavro-onbekend\" is onbekend"},
+      {"79 columns", "xterm-256color", 79, true, false, "de terminal heeft 79 kolommen"},
+      {"input not a terminal", "xterm-256color", 80, false, false, "heeft een terminal nodig"},
+      {"TERM=dumb in English", "dumb", 80, true, true, "the terminal type \"dumb\" is not known"},
+      {"79 columns in English", "xterm-256color", 79, true, true, "the terminal has 79 columns"},
+      {"input not a terminal in English", "xterm-256color", 80, false, true, "needs a terminal"},
+      {"a Latin-1 locale", "xterm-256color", 80, true, false, "de tekenset van de taalinstelling (ISO-8859-1) is geen UTF-8",
+       "de_DE.ISO-8859-1"},
+      {"a Latin-1 locale in English", "xterm-256color", 80, true, true, "(ISO-8859-15) is not UTF-8",
+       "fr_FR.ISO-8859-15@euro"},
   };
   Sandbox box;
   box.Folder("c/work");
@@ -242,7 +259,7 @@ TEST(SlotsBetweenCopies, ARefusedStartClaimsNothing) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (another ? ", another copy running" : ""));
       std::vector<std::string> before = box.List("c/Temp");
-      Copy refused(box, c.type, c.columns, c.inputIsTerminal);
+      Copy refused(box, c.type, c.columns, c.inputIsTerminal, c.english, c.locale);
       ASSERT_TRUE(WaitUntil({&refused}, [&] { return refused.ended; })) << refused.output;
       EXPECT_EQ(refused.exitCode, 1);
       EXPECT_NE(refused.output.find(c.message), std::string::npos) << refused.output;

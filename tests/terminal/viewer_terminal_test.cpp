@@ -1,5 +1,7 @@
 // The viewer in a real terminal (tmux): open a file from the panel, search
 // it, switch to the hex view and back, and leave.
+#include <filesystem>
+
 #include "terminal/zavro_in_tmux.h"
 
 namespace {
@@ -62,6 +64,26 @@ TEST_F(ViewerTerminal, Utf8TextShowsItsCharacters) {
   Keys("h");
   EXPECT_TRUE(WaitFor("0000000000  C5 82 C3 B3 64 C5 BA 0A")) << Screen();
   Keys("h Escape");
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
+  Keys("Escape");
+  EXPECT_TRUE(WaitFor("Map van", false)) << Screen();
+}
+
+// A file of one line of 20 GiB (a disk image: zeros, no line feed) shows
+// its first screen at once, before the reading goes on; the reading stops
+// where the pieces end and says so over the view, and Escape leaves.
+TEST_F(ViewerTerminal, AOneLineDiskImageShowsAtOnce) {
+  box_.File("c/work/disk.img", "");
+  std::filesystem::resize_file(box_.Path("c/work/disk.img"), std::uintmax_t{20} << 30);
+  const std::string zeros(80, '.');
+  Run(PROGRAM);
+  ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
+  Keys("Down Enter");
+  ASSERT_TRUE(WaitFor(" C:\\work\\disk.img")) << Screen();
+  EXPECT_TRUE(WaitFor("\n" + zeros + "\n")) << Screen();
+  ASSERT_TRUE(WaitFor("*** Te groot! ***")) << Screen();
+  EXPECT_TRUE(WaitFor("\n" + zeros + "\n")) << Screen();
+  Keys("Escape");
   ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
   Keys("Escape");
   EXPECT_TRUE(WaitFor("Map van", false)) << Screen();

@@ -23,10 +23,14 @@ class ZavroInTmux : public TmuxShell {
     TmuxShell::SetUp();
     if (IsSkipped()) return;
     box_.Folder("c/work");
-    std::string environment = "-u ZAVRO_LANG LANG=C.UTF-8 TERM=xterm-256color PS1='$ ' TMPDIR='" +
-                              box_.Path("c/Temp") + "' XDG_CONFIG_HOME='" + box_.Path("c/AppData") +
-                              "' ZAVRO_DRIVES='C=" + box_.Path("c") + ";D=" + box_.Path("d") + "'";
-    StartShell(environment, box_.Path("c/work"));
+    StartShell(Environment(), box_.Path("c/work"));
+  }
+
+  // The shell's environment: the sandbox's temp and settings folders and drives.
+  std::string Environment() const {
+    return "-u ZAVRO_LANG LANG=C.UTF-8 TERM=xterm-256color PS1='$ ' TMPDIR='" + box_.Path("c/Temp") +
+           "' XDG_CONFIG_HOME='" + box_.Path("c/AppData") + "' ZAVRO_DRIVES='C=" + box_.Path("c") +
+           ";D=" + box_.Path("d") + "'";
   }
 
   void Run(const std::string& line) {

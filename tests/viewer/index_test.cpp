@@ -71,15 +71,53 @@ TEST(LineIndex, TheLineLimitStopsAtExactlyTheLimit) {
   EXPECT_EQ(state.lineCount, MAX_INDEXED_LINES - 1);
   EXPECT_EQ(ScreenRow(1).substr(0, 20), " C:\\work\\below.txt  ");
 
-  // Read to its end, and still too big: the message waits for a key.
+  // Read to its end, and still too big: the message stands over the view
+  // until a key.
   rig.View("limit.txt", "");
   EXPECT_EQ(state.lineCount, MAX_INDEXED_LINES);
   EXPECT_EQ(state.lineStarts[state.lineCount], 2 * MAX_INDEXED_LINES);
   EXPECT_EQ(ScreenRow(1), std::string(31, ' ') + "*** Te groot! ***" + std::string(32, ' '));
+  EXPECT_EQ(ViewerRig::Row(0), "x");
 
-  // That key is the text view's first: Esc leaves at once. (The reading
-  // looks at the keyboard between its three reads; two idle keys pass there.)
-  EXPECT_TRUE(rig.View("limit.txt", "{F12}{F12}{Esc}"));
+  // That key is the text view's: Esc leaves at once. (End's reading looks
+  // at the keyboard between its three reads; two idle keys pass there.)
+  EXPECT_TRUE(rig.View("limit.txt", "{End}{F12}{F12}{Esc}"));
+}
+
+// A view cut at its limit says so again whenever a key takes it to its
+// last row, until the next key; a view of the whole file never does.
+TEST(LineIndex, ACutViewSaysSoAtItsEnd) {
+  ViewerRig rig;
+  rig.Write("cut.txt", NumberedLines("", MAX_INDEXED_LINES + 1000));
+  rig.Write("whole.txt", NumberedLines("", MAX_INDEXED_LINES - 1));
+  const std::string cut = std::string(31, ' ') + "*** Te groot! ***" + std::string(32, ' ');
+  struct CutCase {
+    const char* file;
+    int wrap;
+    const char* script;
+    bool said;
+  };
+  const CutCase cases[] = {
+      {"cut.txt", 0, "{End}", true},
+      {"cut.txt", 0, "{End}{F12}", false},
+      {"cut.txt", 0, "{End}{Up}", false},
+      {"cut.txt", 0, "{End}{Up}{Down}", true},
+      {"cut.txt", 0, "{End}{F12}{Down}", true},
+      {"cut.txt", 0, "{End}{F12}{PgDn}", true},
+      {"cut.txt", 0, "{End}{Home}{PgDn}", false},
+      {"cut.txt", 1, "{End}", true},
+      {"cut.txt", 1, "{End}{F12}{Down}", true},
+      {"whole.txt", 0, "{End}", false},
+      {"whole.txt", 0, "{End}{Down}{PgDn}", false},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.script + (c.wrap ? " wrapped" : ""));
+    state.wrapLines = c.wrap;
+    rig.View(c.file, c.script);
+    EXPECT_EQ(ScreenRow(1) == cut, c.said);
+    if (!c.said) EXPECT_EQ(ScreenRow(1).substr(0, 9), " C:\\work\\");
+  }
+  state.wrapLines = 0;
 }
 
 // The first screen is drawn as soon as its lines are indexed; the rest is
@@ -124,30 +162,62 @@ TEST(LineIndex, TheFirstScreenComesFirstAndKeysWaitForWhatTheyNeed) {
   EXPECT_EQ(state.lineCount, LINES);
 }
 
+// A line longer than the screen shows its first pieces before its end is
+// found: the view of a disk image (zeros, no line feed) is drawn after one
+// read, and the keys act on it at once.
+TEST(LineIndex, ALongFirstLineShowsAtOnce) {
+  ViewerRig rig;
+  const std::int64_t size = std::int64_t{20} << 30;
+  rig.WriteSparse("disk.img", size);
+  for (int wrap : {0, 1}) {
+    SCOPED_TRACE(wrap ? "wrapped" : "not wrapped");
+    state.wrapLines = wrap;
+    EXPECT_TRUE(rig.View("disk.img", "{Esc}"));  // the view's key: nothing waited for the reading
+    EXPECT_EQ(state.lineCount, 1);
+    EXPECT_LE(state.lineStarts[1], std::int64_t{4} << 20);
+    EXPECT_EQ(ScreenRow(1).substr(0, 18), " C:\\work\\disk.img ");
+    for (int row : {0, 22}) EXPECT_EQ(ViewerRig::Row(row), wrap || row == 0 ? std::string(80, '.') : "") << row;
+  }
+  state.wrapLines = 0;
+
+  // The rows below such a line show once its end is found, without a key.
+  rig.Write("long.txt", NumberedLines("", 10) + std::string(3 << 20, 'y') + "\n" + NumberedLines("after ", 10));
+  rig.View("long.txt", "");
+  EXPECT_EQ(ViewerRig::Row(10), std::string(80, 'y'));
+  EXPECT_EQ(ViewerRig::Row(11), "after line 0");
+}
+
 TEST(LineIndex, EscapeStopsTheReadingAndTheViewShowsWhatWasRead) {
   ViewerRig rig;
   const std::int64_t size = std::int64_t{8} << 30;  // a disk image: zeros, no line feed
   rig.WriteSparse("disk.img", size);
-  EXPECT_FALSE(rig.View("disk.img", "{Esc}"));  // taken by the reading, not by the view
+  EXPECT_FALSE(rig.View("disk.img", "{End}{Esc}"));  // taken by End's reading, not by the view
   EXPECT_EQ(state.lineCount, 1);
-  EXPECT_LT(state.lineStarts[1], size / 100);
+  EXPECT_LT(state.lineStarts[1], size / 1000);
   EXPECT_EQ(ScreenRow(1).substr(0, 18), " C:\\work\\disk.img ");
   EXPECT_EQ(ViewerRig::Row(0), std::string(80, '.'));
   // Keys typed while it read are kept for the view, in order.
-  EXPECT_FALSE(rig.View("disk.img", "{Right}{Right}{Esc}"));
+  EXPECT_FALSE(rig.View("disk.img", "{End}{Right}{Right}{Esc}"));
   EXPECT_EQ(state.firstShownColumn, 3);
 }
 
-TEST(LineIndex, ALineLongerThanThePieceStoreGetsThePiecesThatFit) {
+// The reading of one line stops where the piece store is full: nothing past
+// it could be viewed (the hex view shows the rest).
+TEST(LineIndex, ALineLongerThanThePieceStoreEndsWhereThePiecesDo) {
   ViewerRig rig;
-  std::int64_t size = static_cast<std::int64_t>(MAX_PIECES) * 80 + 1000;
-  rig.WriteSparse("huge.bin", size);
-  rig.View("huge.bin", "");
+  const std::int64_t stored = static_cast<std::int64_t>(MAX_PIECES) * 80;
+  rig.WriteSparse("huge.bin", stored + 1000);
+  rig.Write("short.txt", "a\nb\n");
+  for (const char* name : {"huge.bin", "short.txt", "huge.bin"}) {  // after a short file too
+    rig.View(name, "");
+  }
   EXPECT_EQ(state.lineCount, 1);
   EXPECT_EQ(state.pieceCount, MAX_PIECES);
-  EXPECT_EQ(state.pieceStarts[MAX_PIECES - 1], static_cast<std::int64_t>(MAX_PIECES - 1) * 80);
-  EXPECT_EQ(state.pieceStarts[MAX_PIECES], size);
+  EXPECT_EQ(state.pieceStarts[MAX_PIECES - 1], stored - 80);
+  EXPECT_EQ(state.pieceStarts[MAX_PIECES], stored);
+  EXPECT_EQ(state.lineStarts[1], stored);
   EXPECT_NE(ScreenRow(1).find("*** Te groot! ***"), std::string::npos);
+  EXPECT_EQ(ViewerRig::Row(0), std::string(80, '.'));  // over the view, not over the panel
 }
 
 // The one-letter state of a process in /proc/PID/stat ('S' while it sleeps).

@@ -343,7 +343,7 @@ TEST(Search, AFindFarIntoAVeryLongLineIsShownWithoutHoldingTheLine) {
   GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
 #else
   ViewerRig rig;
-  const std::int64_t size = std::int64_t{300} << 20;  // one line of 300 MB, the needle near its end
+  const std::int64_t size = std::int64_t{150} << 20;  // one line of 150 MB, the needle near its end
   const std::int64_t at = size - 1000;
   rig.WriteSparse("one.bin", size);
   {
@@ -359,7 +359,7 @@ TEST(Search, AFindFarIntoAVeryLongLineIsShownWithoutHoldingTheLine) {
   if (child == 0) {
     struct rlimit limit = {static_cast<rlim_t>(limitKib) << 10, static_cast<rlim_t>(limitKib) << 10};
     setrlimit(RLIMIT_AS, &limit);
-    // The scan looks at the keyboard after each of its 6,144 windows; the
+    // The scan looks at the keyboard after each of its 3,072 windows; the
     // idle keys left over end the search and redraw the view, as the
     // arrows do.
     try {

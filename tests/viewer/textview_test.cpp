@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/state.h"
+#include "platform/console/virtual_console.h"
 #include "platform/files/files.h"
 #include "viewer/viewer_rig.h"
 
@@ -74,6 +78,52 @@ TEST(TextView, EndShowsTheLastLineInTheLastRow) {
   EXPECT_EQ(ViewerRig::Row(0), "");
   rig.View("short.txt", "{Down}{Down}{Down}{Down}{Up}");
   EXPECT_EQ(ViewerRig::Row(0), "line 2");
+}
+
+// A file changed from outside while it is viewed is read again at the next
+// key: cut short, End shows its new last lines; written anew (another file
+// renamed over it), a search finds what it holds now; grown, the place stays.
+TEST(TextView, AFileChangedWhileViewedIsReadAgain) {
+  ViewerRig rig;
+  const std::string path = rig.box.Path("c/work/log.txt");
+  struct ChangeCase {
+    const char* what;
+    const char* before;  // keys before the change
+    std::function<void()> change;
+    const char* after;   // keys after it
+    std::int64_t firstLine;
+    const char* firstRow;
+  };
+  auto cut = [&] { std::filesystem::resize_file(path, NumberedLines("", 100).size()); };
+  auto grow = [&] { std::ofstream(path, std::ios::app) << NumberedLines("more ", 100); };
+  auto rewrite = [&] {
+    rig.Write("new.txt", NumberedLines("", 1000) + "needle\n");
+    std::rename(rig.box.Path("c/work/new.txt").c_str(), path.c_str());
+  };
+  const ChangeCase cases[] = {
+      {"cut short, then End", "{End}", cut, "{End}", 100 + 1 - 24, "line 77"},
+      {"cut short below the place", "{End}", cut, "{F12}", 100 + 1 - 24, "line 77"},
+      {"cut short above the place, then PgDn", "{PgDn}{PgDn}", cut, "{PgDn}", 69, "line 69"},
+      {"grown", "{PgDn}", grow, "{F12}", 23, "line 23"},
+      {"written anew", "{PgDn}", rewrite, "Zneedle{Enter}", 1000 - 11, "line 989"},
+  };
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.Write("log.txt", NumberedLines("", 400000));
+    VirtualQueueKeys(c.before);
+    VirtualQueueAction(c.change);
+    rig.View("log.txt", c.after);
+    EXPECT_EQ(state.firstShownLine, c.firstLine);
+    EXPECT_EQ(ViewerRig::Row(0), c.firstRow);
+  }
+  // The hex view keeps its place where the file still reaches.
+  state.hexView = 1;
+  rig.Write("log.txt", std::string(4000, 'x'));
+  VirtualQueueKeys("{End}");
+  VirtualQueueAction([&] { std::filesystem::resize_file(path, 1000); });
+  rig.View("log.txt", "{F12}");
+  EXPECT_EQ(state.hexPosition, 640);  // End of a 1000-byte file
+  state.hexView = 0;
 }
 
 TEST(TextView, WrapShowsPiecesAndKeepsThePlace) {

@@ -9,6 +9,7 @@
 
 #include "app/state.h"
 #include "panel/panel_screen.h"
+#include "platform/console/codepage.h"
 #include "platform/console/console.h"
 #include "platform/console/textcolumns.h"
 #include "viewer/viewer_rig.h"
@@ -19,6 +20,13 @@ namespace {
 std::string Shown(int row) { return ScreenRowUtf8(row); }
 
 std::string TitleMark() { return ScreenRow(1).substr(63, 5); }
+
+// The bytes as code page 850 characters, one a cell, as UTF-8.
+std::string Cp850Shown(const std::string& bytes) {
+  std::string shown;
+  for (unsigned char byte : bytes) AppendUtf8(shown, Cp850ToUnicode(byte));
+  return shown;
+}
 
 struct FileCase {
   const char* name;
@@ -140,20 +148,20 @@ TEST(Utf8View, HorizontalScrollAndWrapCountShownColumns) {
     EXPECT_EQ(Shown(2), c.row);
   }
 
-  // Pieces of 80 bytes: a character the boundary cuts is drawn at the end
-  // of the piece it begins in, and the next row starts after it.
+  // Wrapped, each row holds the characters of 80 columns: 20 groups.
   state.wrapLines = 1;
   rig.View("g.txt", "");
-  EXPECT_EQ(Shown(2), Repeat(shownGroup, 11) + "ąę");  // ę holds bytes 79 and 80
-  EXPECT_EQ(Shown(3), "文" + Repeat(shownGroup, 11));   // the last 文 holds 158 to 160
-  EXPECT_EQ(Shown(4), Repeat(shownGroup, 11) + "ą");
+  EXPECT_EQ(Shown(2), Repeat(shownGroup, 20));
+  EXPECT_EQ(Shown(3), Repeat(shownGroup, 20));
+  EXPECT_EQ(Shown(4), "end");
   state.wrapLines = 0;
 }
 
-// Wrapped, every character shows: a wide one that would pass column 80
-// begins the next row, and a combining mark the boundary cuts off stays with
-// the letter before it.
-TEST(Utf8View, WrapLosesNoCharacterAtARowsEnd) {
+// Wrapped, each row is filled to 80 columns and every character shows: a
+// wide one that would pass column 80 begins the next row, and a combining
+// mark past column 80 stays with the letter before it. A code page 850 view
+// keeps its pieces of 80 bytes.
+TEST(Utf8View, WrapFillsEachRowAndLosesNoCharacter) {
   struct WrapCase {
     const char* what;
     std::string content;
@@ -164,8 +172,16 @@ TEST(Utf8View, WrapLosesNoCharacterAtARowsEnd) {
        {std::string(79, 'b'), "文件tail", ""}},
       {"a combining mark past the piece", std::string(79, 'a') + "e\xCC\x81z\n",
        {std::string(79, 'a') + "e\xCC\x81", "z", ""}},
-      {"a wide character the boundary cuts, fitting", "\xC3\xA9" + std::string(76, 'c') + "\xE6\x96\x87" "d\n",
-       {"é" + std::string(76, 'c') + "文", "d", ""}},
+      {"80 columns in 81 bytes", "\xC3\xA9" + std::string(76, 'c') + "\xE6\x96\x87" "d\n",
+       {"é" + std::string(76, 'c') + "文d", "", ""}},
+      {"Cyrillic: 80 letters a row", Repeat("\xD0\xB6", 200) + "\n",
+       {Repeat("ж", 80), Repeat("ж", 80), Repeat("ж", 40)}},
+      {"CJK: 40 characters a row", Repeat("\xE6\x96\x87", 90) + "\n",
+       {Repeat("文", 40), Repeat("文", 40), Repeat("文", 10)}},
+      {"tabs count their columns", "\xC3\xA9" + Repeat("\tx", 40) + "\n",
+       {"é" + Repeat("       x", 9), "x" + Repeat("       x", 9), "x" + Repeat("       x", 9)}},
+      {"code page 850: 80 bytes a row", "\x82" + Repeat("\xD0\xB6", 50) + "\n",
+       {Cp850Shown("\x82" + Repeat("\xD0\xB6", 39) + "\xD0"), Cp850Shown("\xB6" + Repeat("\xD0\xB6", 10)), ""}},
       {"a wide character in column 80, then more rows", std::string(79, 'b') + "\xE6\x96\x87" + std::string(90, 'x') + "\n",
        {std::string(79, 'b'), "文" + std::string(78, 'x'), std::string(12, 'x')}},
   };
@@ -260,13 +276,47 @@ TEST(Utf8View, AHelpBoxShadowKeepsWideCharacters) {
   EXPECT_EQ(Background(10, 79), 0);
 }
 
-TEST(Utf8View, TheHexViewShowsTheBytes) {
-  ViewerRig rig;
-  state.hexView = 1;
-  rig.Write("u.txt", "\xC3\xA9\xC3\xA9n\n");
-  rig.View("u.txt", "");
-  EXPECT_EQ(ScreenRow(2), "0000000000  C3 A9 C3 A9 6E 0A" + std::string(32, ' ') + "\xC3\xA9\xC3\xA9n" +
-                              std::string(14, ' '));
+// The hex view and a code page 850 text view show one byte in each cell in
+// either console code page: written as console text in 65001, a UTF-8
+// sequence would join into one character, the row end short and the
+// panel's line number left standing in column 80.
+TEST(Utf8View, HexRowsAndCodePage850ViewsShowOneByteACell) {
+  // Café, Armenian ա, Hangul 가, xyz and 文 in UTF-8: 16 bytes, one row.
+  const std::string bytes = "Caf\xC3\xA9\xD5\xA1\xEA\xB0\x80xyz\xE6\x96\x87";
+  const std::string text = "caf\x82 Caf\xC3\xA9";  // the lone 0x82 makes it code page 850
+  for (const char* codePage : {"850", "65001"}) {
+    SCOPED_TRACE(codePage);
+    ViewerRig rig;
+    setenv("ZAVRO_CODEPAGE", codePage, 1);
+    ChooseConsoleCodePage();
+    rig.Write("b.bin", bytes + "\n");
+    rig.Write("c.txt", text + "\n");
+    // What the panel left there.
+    MoveCursor(2, 77);
+    PutText("  12");
+
+    state.hexView = 1;
+    rig.View("b.bin", "");
+    EXPECT_EQ(ScreenRow(2).substr(0, 60),
+              "0000000000  43 61 66 C3 A9 D5 A1 EA B0 80 78 79 7A E6 96 87 ");
+    EXPECT_EQ(ScreenRow(2).substr(60), " " + bytes + "   ");
+    EXPECT_EQ(Shown(2).substr(61), Cp850Shown(bytes));
+
+    // A find is marked on its own bytes: xyz at offset 10.
+    rig.View("b.bin", "Zxyz{Enter}");
+    for (int k = 0; k < 16; ++k) {
+      bool found = k >= 10 && k < 13;
+      EXPECT_EQ(Foreground(2, 62 + k), found ? 11 : 7) << k;
+      EXPECT_EQ(Foreground(2, 13 + 3 * k), found ? 12 : 7) << k;
+    }
+    EXPECT_EQ(ScreenRow(2).substr(71, 3), "xyz");
+
+    state.hexView = 0;
+    rig.View("c.txt", "");
+    EXPECT_FALSE(state.viewUtf8);
+    EXPECT_EQ(ScreenRow(2), text + std::string(80 - text.size(), ' '));
+    EXPECT_EQ(Shown(2), Cp850Shown(text));
+  }
 }
 
 }  // namespace

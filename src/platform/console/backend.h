@@ -53,6 +53,10 @@ struct ConsoleGrid {
 
 extern const ConsoleGrid& consoleGrid;
 
+// Added to ClockMilliseconds: the time the virtual console's script let
+// pass ({Wait N}); always 0 on a terminal.
+extern long long consoleClockShift;
+
 // A fresh grid of rows, colours 7 on 0, cursor at 1,1 and hidden, the Shift
 // state and the pending scroll cleared (the virtual console's reset).
 void ConsoleResetGrid(int rows);
@@ -90,7 +94,14 @@ int BackendTerminalRows();
 int BackendTakeResize();
 void BackendBeginExternal();
 void BackendEndExternal();
+// The external program that has the terminal stopped: this process stops
+// too, so that the shell that started it takes the terminal back; when both
+// go on, the terminal and its modes are the external program's again.
+void BackendStopWithExternal(int child, int childGroup);
 [[noreturn]] void BackendEnd(int exitCode);
+// The line BackendEnd writes on standard error after the terminal is
+// restored; "" for none.
+extern std::string exitLine;
 
 // Terminal backend, for the byte-count benchmark only: draws into the file at
 // path, as a terminal of the type named by TERM with rows x 80 cells, instead

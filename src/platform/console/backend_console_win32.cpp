@@ -430,9 +430,13 @@ void BackendEndExternal() {
   Present();
 }
 
+// A Windows console program is never stopped by another's stop.
+void BackendStopWithExternal(int, int) {}
+
 void BackendEnd(int exitCode) {
   RestoreConsole();
   if (screen != INVALID_HANDLE_VALUE) CloseHandle(screen);
   screen = INVALID_HANDLE_VALUE;
+  if (!exitLine.empty()) std::fprintf(stderr, "%s\n", exitLine.c_str());
   std::exit(exitCode);
 }

@@ -13,6 +13,7 @@
 #include "platform/console/codepage.h"
 #include "platform/console/console.h"
 #include "platform/console/keydecode.h"
+#include "platform/files/files.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -43,22 +45,28 @@ namespace {
 constexpr int MIN_TERMINAL_ROWS = 10;
 
 // Written by the signal handlers, which may not call curses: stop the
-// mouse reports, reset the attributes, show the cursor, leave the alternate
-// screen.
-const char RESTORE_SEQUENCE[] = "\x1b[?1006l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?1049l";
+// mouse reports and the bracketed paste, reset the attributes, show the
+// cursor, leave the alternate screen.
+const char RESTORE_SEQUENCE[] = "\x1b[?1006l\x1b[?1000l\x1b[?2004l\x1b[0m\x1b[?25h\x1b[?1049l";
 // Back from a suspension: the alternate screen again (the grid is repainted
 // at the next present).
 const char RETURN_SEQUENCE[] = "\x1b[?1049h";
 // xterm's mouse reports of presses, releases and the wheel, in the SGR form.
 const char MOUSE_ON_SEQUENCE[] = "\x1b[?1000h\x1b[?1006h";
 const char MOUSE_OFF_SEQUENCE[] = "\x1b[?1006l\x1b[?1000l";
+// The bracketed paste: the terminal marks what is pasted, so that pasted
+// text never acts as keys (keydecode.h). A terminal without it ignores it.
+const char PASTE_ON_SEQUENCE[] = "\x1b[?2004h";
+const char PASTE_OFF_SEQUENCE[] = "\x1b[?2004l";
 
 bool cursesRunning = false;
 volatile sig_atomic_t handedOver = 0;  // an external program has the terminal
 volatile sig_atomic_t mouseOn = 0;     // the terminal sends mouse reports
+volatile sig_atomic_t pasteOn = 0;     // the terminal brackets pastes
 volatile sig_atomic_t continued = 0;   // back from a stop: the terminal shows something else
 volatile sig_atomic_t framing = 0;     // a frame is being written
 volatile sig_atomic_t suspendAfterFrame = 0;  // the suspend key came while it was
+volatile sig_atomic_t suspendAfterExternal = 0;  // a stop came while another program had the terminal
 struct termios programTermios;         // the program's modes, kept over a stop
 bool measuring = false;      // drawing into a file for the benchmark
 int measuredRows = 25;
@@ -92,10 +100,13 @@ void RestoreTerminalFromSignal() {
   tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
 }
 
-// Ctrl+C, SIGTERM, SIGHUP and crashes: the terminal back as it was, then the
-// signal's own end, without the program's clean-up.
+// Ctrl+C, SIGTERM, SIGHUP, crashes and every other signal that ends a
+// process (SIGUSR1, SIGALRM, SIGXCPU ...): the terminal back as it was and
+// the files made among others' gone, then the signal's own end, without the
+// rest of the program's clean-up.
 void EndingSignal(int signalNumber) {
   RestoreTerminalFromSignal();
+  RemoveFilesAtEnd();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
@@ -137,10 +148,18 @@ void InstallSuspendHandler() {
 // Ctrl+Z (the terminal's suspend key) or a SIGTSTP from outside: the
 // terminal goes back to the shell as at the end, the process stops, and on
 // SIGCONT it takes the terminal again; the next present draws the whole
-// grid. While an external program has the terminal, that program keeps it.
+// grid. While an external program has the terminal, that program keeps it:
+// when it stops too (the suspend key reaches it), this one stops with it
+// (BackendStopWithExternal); when it goes on (a SIGTSTP sent to this
+// process alone, a shell that takes no stop), this one stops once it ended,
+// so that the keys typed meanwhile stay that program's.
 void SuspendSignal(int) {
   if (framing) {  // the frame goes out whole first (Present stops then)
     suspendAfterFrame = 1;
+    return;
+  }
+  if (handedOver) {
+    suspendAfterExternal = 1;
     return;
   }
   int savedErrno = errno;
@@ -161,6 +180,7 @@ void SuspendSignal(int) {
     tcsetattr(STDIN_FILENO, TCSANOW, &programTermios);
     WriteSequence(RETURN_SEQUENCE, sizeof RETURN_SEQUENCE - 1);
     if (mouseOn) WriteSequence(MOUSE_ON_SEQUENCE, sizeof MOUSE_ON_SEQUENCE - 1);
+    if (pasteOn) WriteSequence(PASTE_ON_SEQUENCE, sizeof PASTE_ON_SEQUENCE - 1);
     continued = 1;
   }
   WakeWaiter();
@@ -179,14 +199,31 @@ struct SuspendDeferred {
   ~SuspendDeferred() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
 };
 
+// Signals whose default does not end the process (or that cannot be
+// caught); every other one gives the terminal back before it ends it.
+bool EndsTheProcess(int signalNumber) {
+  const int OTHERS[] = {SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD, SIGURG, SIGWINCH, SIGPIPE};
+  for (int other : OTHERS) {
+    if (signalNumber == other) return false;
+  }
+  // The C library keeps the numbers below SIGRTMIN past the classic ones
+  // for itself.
+  return signalNumber < 32 || (signalNumber >= SIGRTMIN && signalNumber <= SIGRTMAX);
+}
+
 void InstallSignalHandlers() {
   if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) wakePipe[0] = wakePipe[1] = -1;
-  const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   sigemptyset(&action.sa_mask);
   action.sa_handler = EndingSignal;
-  for (int signalNumber : ENDING_SIGNALS) sigaction(signalNumber, &action, nullptr);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (EndsTheProcess(signalNumber)) sigaction(signalNumber, &action, nullptr);
+  }
+  // A write to a pipe nobody reads is a write that failed (EPIPE), not the
+  // end of the program; the programs it starts get the default back.
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &action, nullptr);
   action.sa_handler = ResizeSignal;
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, nullptr);
@@ -200,16 +237,20 @@ bool MouseWanted() {
   return !(setting && std::strcmp(setting, "0") == 0);
 }
 
-void SetMouse(bool on) {
-  if (measuring || on == static_cast<bool>(mouseOn)) return;
+// The terminal's reporting modes (mouse reports, bracketed paste) are on
+// while the program has the terminal and off whenever another program or
+// the shell has it; the flag tells the suspend handler what to switch on
+// again.
+void SetReportingMode(volatile sig_atomic_t& mode, bool on, const char* onSequence, const char* offSequence) {
+  if (measuring || on == static_cast<bool>(mode)) return;
   std::fflush(stdout);
-  mouseOn = on;
-  if (on) {
-    WriteSequence(MOUSE_ON_SEQUENCE, sizeof MOUSE_ON_SEQUENCE - 1);
-  } else {
-    WriteSequence(MOUSE_OFF_SEQUENCE, sizeof MOUSE_OFF_SEQUENCE - 1);
-  }
+  mode = on;
+  const char* sequence = on ? onSequence : offSequence;
+  WriteSequence(sequence, std::strlen(sequence));
 }
+
+void SetMouse(bool on) { SetReportingMode(mouseOn, on, MOUSE_ON_SEQUENCE, MOUSE_OFF_SEQUENCE); }
+void SetPaste(bool on) { SetReportingMode(pasteOn, on, PASTE_ON_SEQUENCE, PASTE_OFF_SEQUENCE); }
 
 // ncursesw draws code page 850 as Unicode only under a UTF-8 character type.
 void UseUtf8Locale() {
@@ -284,6 +325,7 @@ void SetUpCurses() {
 void RestoreAtExit() {
   if (cursesRunning && !handedOver) {
     SetMouse(false);
+    SetPaste(false);
     curs_set(1);
     endwin();
   }
@@ -315,6 +357,7 @@ struct FrameStrings {
   const char* background = nullptr;    // setab
   const char* bold = nullptr;
   const char* reverse = nullptr;
+  const char* underline = nullptr;     // smul
   const char* clearAll = nullptr;      // clear
   const char* scrollRegion = nullptr;  // csr
   const char* scrollUp = nullptr;      // ind: the region's rows move up one
@@ -337,6 +380,7 @@ void ReadFrameStrings() {
   s.background = TerminalString("setab");
   s.bold = TerminalString("bold");
   s.reverse = TerminalString("rev");
+  s.underline = TerminalString("smul");
   s.clearAll = TerminalString("clear");
   s.scrollRegion = TerminalString("csr");
   s.scrollUp = TerminalString("ind");
@@ -376,9 +420,25 @@ void PutPlain() {
   framePen = -1;
 }
 
+// How a terminal without colours tells cells apart: light backgrounds (the
+// cursor bar, the boxes' cursor) and dark text on the grey of a marked row
+// in reverse video; the grey background itself (marked rows, and nothing
+// else) underlined, or bold where the terminal cannot underline, so that a
+// marked row differs from an unmarked one and from the cursor.
+constexpr int MONO_REVERSE = 1;
+constexpr int MONO_MARKED = 2;
+int MonoAttributes(int colors) {
+  int foreground = colors & 15;
+  int background = colors >> 4;
+  int attributes = 0;
+  if (background == 7 || background >= 9 || (background == 8 && foreground < 7)) attributes |= MONO_REVERSE;
+  if (background == 8) attributes |= MONO_MARKED;
+  return attributes;
+}
+
 // Colours as the console numbers them (background * 16 + foreground): 16
-// colours as they are, 8 with bold for the bright foregrounds, none with
-// reverse video for the light backgrounds.
+// colours as they are, 8 with bold for the bright foregrounds, none as
+// MonoAttributes says.
 void SetPen(unsigned char colors) {
   if (framePen == colors) return;
   const FrameStrings& s = frameStrings;
@@ -395,11 +455,11 @@ void SetPen(unsigned char colors) {
     PutParameterized(s.foreground, CursesColor(foreground & 7), 0);
     PutParameterized(s.background, CursesColor(background & 7), 0);
   } else {
-    bool reverse = background == 7 || background >= 9;
-    bool wasReverse = framePen >= 0 && ((framePen >> 4) == 7 || (framePen >> 4) >= 9);
-    if (framePen < 0 || reverse != wasReverse) {
+    int attributes = MonoAttributes(colors);
+    if (framePen < 0 || attributes != MonoAttributes(framePen)) {
       PutPlain();
-      if (reverse) PutString(s.reverse);
+      if (attributes & MONO_REVERSE) PutString(s.reverse);
+      if (attributes & MONO_MARKED) PutString(s.underline != nullptr ? s.underline : s.bold);
     }
   }
   framePen = colors;
@@ -641,13 +701,18 @@ void Present() {
   shownGeneration = grid.generation;
 }
 
+// Reads no further than the next whole key, a byte at a time: what is
+// typed after it stays in the terminal, for a program that may get the
+// terminal with that key (Ctrl+O's shell, an editor) instead of reaching
+// the panel after it. Only inside a paste, which no key ends, is it read
+// in pieces.
 void ReadKeyBytes() {
   if (!cursesRunning || measuring) return;
   char bytes[256];
-  for (;;) {
+  while (decodedKeys.empty()) {
     struct pollfd input = {STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, 0) <= 0) break;
-    ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+    ssize_t count = read(STDIN_FILENO, bytes, decoder.pasting ? sizeof bytes : 1);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
       // The terminal is gone: nobody can type another key.
@@ -666,14 +731,74 @@ void ReadKeyBytes() {
   }
 }
 
+// The refusals come before anything else is set up, the interpreter's
+// language too: ZAVRO_LANG=en is read here as the interpreter reads it.
+const char* Said(const char* dutch, const char* english) {
+  const char* language = std::getenv("ZAVRO_LANG");
+  bool inEnglish = language && (language[0] == 'e' || language[0] == 'E') && (language[1] == 'n' || language[1] == 'N');
+  return inEnglish ? english : dutch;
+}
+
 [[noreturn]] void RefuseSize(int columns, int rows) {
-  std::fprintf(stderr, "zavro: the terminal has %d columns and %d rows; it needs at least %d columns and %d rows\n",
+  std::fprintf(stderr,
+               Said("zavro: de terminal heeft %d kolommen en %d regels; er zijn ten minste %d kolommen en %d regels "
+                    "nodig\n",
+                    "zavro: the terminal has %d columns and %d rows; it needs at least %d columns and %d rows\n"),
                columns, rows, SCREEN_COLUMNS, MIN_TERMINAL_ROWS);
   std::exit(1);
 }
 
 [[noreturn]] void RefuseType(const char* type) {
-  std::fprintf(stderr, "zavro: the terminal type \"%s\" is not known\n", type == nullptr ? "" : type);
+  std::fprintf(stderr,
+               Said("zavro: het terminaltype \"%s\" is onbekend of kan de cursor niet plaatsen\n",
+                    "zavro: the terminal type \"%s\" is not known or cannot place the cursor\n"),
+               type == nullptr ? "" : type);
+  std::exit(1);
+}
+
+// The character set the user's locale gives the terminal, "" for the C
+// locale's plain ASCII (the screen then falls back to UTF-8, which every
+// terminal of today reads). A locale that is not installed still names its
+// set ("de_DE.ISO-8859-1").
+std::string LocaleCharacterSet() {
+  std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  std::string set;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    set = nl_langinfo(CODESET);
+    if (set == "ANSI_X3.4-1968") set.clear();
+  } else {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* name = std::getenv(variable);
+      if (name == nullptr || *name == '\0') continue;
+      const char* dot = std::strchr(name, '.');
+      if (dot != nullptr) set.assign(dot + 1, std::strcspn(dot + 1, "@"));
+      break;
+    }
+  }
+  std::setlocale(LC_CTYPE, previous.c_str());
+  return set;
+}
+
+bool IsUtf8Name(const std::string& set) {
+  std::string letters;
+  for (char c : set) {
+    if (c != '-' && c != '_') letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return letters == "utf8";
+}
+
+// The screen is drawn in UTF-8: a terminal told to use another set (Latin-1,
+// say) would show every character past ASCII wrong and send typed ones in
+// its own bytes.
+void CheckLocale() {
+  std::string set = LocaleCharacterSet();
+  if (set.empty() || IsUtf8Name(set)) return;
+  std::fprintf(stderr,
+               Said("zavro: de tekenset van de taalinstelling (%s) is geen UTF-8; zavro heeft een UTF-8-taalinstelling "
+                    "nodig, bijvoorbeeld LANG=C.UTF-8\n",
+                    "zavro: the locale's character set (%s) is not UTF-8; zavro needs a UTF-8 locale, for example "
+                    "LANG=C.UTF-8\n"),
+               set.c_str());
   std::exit(1);
 }
 
@@ -700,7 +825,9 @@ bool CanPlaceCursor(const char* type) {
 void BackendCheck() {
   if (measuring) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("zavro: needs a terminal for its input and output\n", stderr);
+    std::fputs(Said("zavro: heeft een terminal nodig voor zijn invoer en uitvoer\n",
+                    "zavro: needs a terminal for its input and output\n"),
+               stderr);
     std::exit(1);
   }
   struct winsize size;
@@ -713,6 +840,7 @@ void BackendCheck() {
   InstallSignalHandlers();
   const char* type = std::getenv("TERM");
   if (!CanPlaceCursor(type)) RefuseType(type);
+  CheckLocale();
 }
 
 int BackendOpen() {
@@ -720,7 +848,9 @@ int BackendOpen() {
   BackendCheck();
   UseUtf8Locale();
   if (tcgetattr(STDIN_FILENO, &savedTermios) != 0) {
-    std::fputs("zavro: cannot read the terminal's settings\n", stderr);
+    std::fputs(Said("zavro: kan de instellingen van de terminal niet lezen\n",
+                    "zavro: cannot read the terminal's settings\n"),
+               stderr);
     std::exit(1);
   }
   const char* type = std::getenv("TERM");
@@ -736,6 +866,7 @@ int BackendOpen() {
   }
   SetUpCurses();
   SetMouse(MouseWanted());
+  SetPaste(true);
   return std::min(LINES, MAX_TERMINAL_ROWS);
 }
 
@@ -802,9 +933,11 @@ bool BackendWaitInput(int fd, int milliseconds) {
     return false;
   }
   if (!decodedKeys.empty()) return false;
-  // A lone Escape is told from the start of a sequence by the pause after it.
+  // A lone Escape is told from the start of a sequence by the pause after
+  // it, a paste that lost its end by a longer one.
   if (KeyDecoderWaiting(decoder)) {
-    int escapeLeft = std::max(0, ESCAPE_DELAY_MILLISECONDS - static_cast<int>(NowMilliseconds() - lastByteMilliseconds));
+    int escapeLeft =
+        std::max(0, KeyDecoderPatience(decoder) - static_cast<int>(NowMilliseconds() - lastByteMilliseconds));
     milliseconds = milliseconds < 0 ? escapeLeft : std::min(milliseconds, escapeLeft);
   }
   struct pollfd waits[3] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}, {fd, POLLIN, 0}};
@@ -862,6 +995,7 @@ void BackendBeginExternal() {
   Present();
   SuspendDeferred deferred;
   SetMouse(false);
+  SetPaste(false);
   def_prog_mode();
   curs_set(1);
   endwin();
@@ -885,7 +1019,49 @@ void BackendEndExternal() {
   shownValid = false;
   terminalResized = 1;  // the other program may have left another size behind
   SetMouse(MouseWanted());
+  SetPaste(true);
   Present();
+  if (suspendAfterExternal) {
+    suspendAfterExternal = 0;
+    raise(SIGTSTP);  // taken as the deferred section ends
+  }
+}
+
+static bool SameModes(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+void BackendStopWithExternal(int child, int childGroup) {
+  if (!cursesRunning || measuring || !handedOver) return;
+  suspendAfterExternal = 0;  // this is the stop
+  // The terminal is handled from outside its foreground group (the child's
+  // own): that must not stop this process on its own.
+  sigset_t ttou, previous;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &previous);
+  struct termios childModes;
+  bool haveModes = tcgetattr(STDIN_FILENO, &childModes) == 0;
+  pid_t own = getpgrp();
+  bool childHadTerminal = childGroup > 0 && childGroup != own && tcgetpgrp(STDIN_FILENO) == childGroup;
+  tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
+  raise(SIGSTOP);
+  // Continued. Only in the foreground does the program give the terminal
+  // back; in the background the child stops again at its first read, and
+  // this one with it, until fg.
+  if (tcgetpgrp(STDIN_FILENO) == own) {
+    // Modes the child left as they were at its start are its to set again
+    // (an editor does on SIGCONT); others it had when stopped are put back.
+    if (haveModes && !SameModes(childModes, savedTermios)) tcsetattr(STDIN_FILENO, TCSANOW, &childModes);
+    if (childHadTerminal) tcsetpgrp(STDIN_FILENO, childGroup);
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (childGroup > 0 && childGroup != own) {
+    kill(-childGroup, SIGCONT);
+  } else if (child > 0) {
+    kill(child, SIGCONT);
+  }
 }
 
 void BackendEnd(int exitCode) {
@@ -896,5 +1072,6 @@ void BackendEnd(int exitCode) {
     measureFile = nullptr;
   }
   RestoreAtExit();
+  if (!exitLine.empty()) std::fprintf(stderr, "%s\n", exitLine.c_str());
   std::exit(exitCode);
 }

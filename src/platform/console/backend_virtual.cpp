@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/console/backend.h"
 #include "platform/console/codepage.h"
@@ -19,6 +20,7 @@ struct ScriptedKey {
   int mouseRow = 0;    // a mouse key's cell
   int mouseColumn = 0;
   std::function<void()> action = nullptr;  // not a key: runs here, as another process would act
+  int pauseMilliseconds = 0;  // not a key: the clock goes on by this much, and a wait ends
 };
 
 std::deque<ScriptedKey> scriptedKeys;
@@ -43,6 +45,9 @@ int resizedRows = 0;  // rows of a resize the script reached, until the console 
 int lastMouseRow = 0;  // the cell of the last mouse key handed out
 int lastMouseColumn = 0;
 int repaintCount = 0;
+// A pause of the script ended the program's wait as time passing would: the
+// next wait on a descriptor returns as if it had become readable.
+bool pauseEndedWait = false;
 
 struct NamedKey {
   const char* name;
@@ -92,6 +97,12 @@ bool MouseScriptKey(const std::string& name, ScriptedKey& scripted) {
 ScriptedKey NamedScriptKey(const std::string& name) {
   ScriptedKey mouse;
   if (MouseScriptKey(name, mouse)) return mouse;
+  int milliseconds = 0;
+  if (std::sscanf(name.c_str(), "Wait %d", &milliseconds) == 1 && milliseconds > 0) {
+    ScriptedKey pause{"", false};
+    pause.pauseMilliseconds = milliseconds;
+    return pause;
+  }
   for (const NamedKey& named : NAMED_KEYS) {
     if (name == named.name) return {named.key, false};
   }
@@ -138,6 +149,11 @@ KeyCode BackendPollKey(bool& shift) {
     resizedRows = next.resizeRows;
     return "";
   }
+  if (next.pauseMilliseconds > 0) {
+    consoleClockShift += next.pauseMilliseconds;
+    pauseEndedWait = true;
+    return "";
+  }
   shift = next.shift;
   lastMouseRow = next.mouseRow;
   lastMouseColumn = next.mouseColumn;
@@ -155,8 +171,9 @@ int VirtualRepaintCount() { return repaintCount; }
 
 bool BackendKeyWaiting() {
   RunQueuedActions();
-  while (!scriptedKeys.empty() && scriptedKeys.front().resizeRows > 0) {
-    resizedRows = scriptedKeys.front().resizeRows;
+  while (!scriptedKeys.empty() && (scriptedKeys.front().resizeRows > 0 || scriptedKeys.front().pauseMilliseconds > 0)) {
+    if (scriptedKeys.front().resizeRows > 0) resizedRows = scriptedKeys.front().resizeRows;
+    consoleClockShift += scriptedKeys.front().pauseMilliseconds;
     scriptedKeys.pop_front();
     RunQueuedActions();
   }
@@ -164,11 +181,19 @@ bool BackendKeyWaiting() {
   return true;
 }
 
-bool BackendKeyPending() { return !scriptedKeys.empty(); }
+// Keys after a pause of the script are typed later: none is pending yet.
+bool BackendKeyPending() {
+  RunQueuedActions();
+  return !scriptedKeys.empty() && scriptedKeys.front().pauseMilliseconds == 0;
+}
 
 void BackendPause(int) {}
 
-bool BackendWaitInput(int, int) { return false; }
+bool BackendWaitInput(int fd, int) {
+  bool ended = pauseEndedWait;
+  pauseEndedWait = false;
+  return ended && fd >= 0;
+}
 
 void BackendBell() { ++bellCount; }
 
@@ -186,7 +211,12 @@ void BackendBeginExternal() {}
 
 void BackendEndExternal() {}
 
-void BackendEnd(int exitCode) { throw ProgramEnded{exitCode}; }
+void BackendStopWithExternal(int, int) {}
+
+void BackendEnd(int exitCode) {
+  exitLine.clear();
+  throw ProgramEnded{exitCode};
+}
 
 void VirtualReset(int rows) {
   scriptedKeys.clear();
@@ -215,7 +245,12 @@ void VirtualQueueKeys(const std::string& script) {
       }
       size_t close = script.find('}', at);
       if (close == std::string::npos) throw std::invalid_argument("unclosed { in key script: " + script);
-      scriptedKeys.push_back(NamedScriptKey(script.substr(at + 1, close - at - 1)));
+      std::string name = script.substr(at + 1, close - at - 1);
+      if (name.compare(0, 6, "Paste ") == 0) {
+        VirtualQueueBytes("\x1b[200~" + name.substr(6) + "\x1b[201~");
+      } else {
+        scriptedKeys.push_back(NamedScriptKey(name));
+      }
       at = close + 1;
       continue;
     }
@@ -231,6 +266,14 @@ void VirtualQueueKeys(const std::string& script) {
       ++at;
     }
   }
+}
+
+void VirtualQueueBytes(const std::string& bytes) {
+  KeyDecoder decoder;
+  std::vector<DecodedKey> keys;
+  DecodeKeyBytes(decoder, bytes, keys);
+  DecodeKeyPause(decoder, PASTE_END_MILLISECONDS, keys);
+  for (const DecodedKey& key : keys) scriptedKeys.push_back({key.key, key.shift, 0, key.row, key.column});
 }
 
 int VirtualPendingKeys() { return static_cast<int>(scriptedKeys.size()); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <vector>
 
 #include "platform/console/backend.h"
 #include "platform/console/codepage.h"
@@ -281,6 +282,13 @@ void PutText(const std::string& text) {
   ++grid.generation;
 }
 
+void PutCodePageText(const std::string& text) {
+  EnsureOpen();
+  ScrollIfPending();
+  for (char c : text) WriteByte(static_cast<unsigned char>(c));
+  ++grid.generation;
+}
+
 void PutCharacter(char32_t character) {
   EnsureOpen();
   PlaceCharacter(character);
@@ -372,9 +380,9 @@ int GetTerminalRows() {
 
 namespace {
 
-// The next key, mouse keys only when they are wanted; Ctrl+L is taken
-// here and draws the screen again.
-KeyCode NextKey(bool mouseWanted) {
+// The next key, mouse keys and pastes only when they are wanted; Ctrl+L
+// is taken here and draws the screen again.
+KeyCode NextKey(bool mouseWanted, bool pasteWanted = false) {
   EnsureOpen();
   BackendPresent();
   bool shift = false;
@@ -395,6 +403,7 @@ KeyCode NextKey(bool mouseWanted) {
     BackendRepaint();
     return "";
   }
+  if (IsPasteKey(key) && !pasteWanted) return "";
   if (IsMouseKey(key)) {
     if (!mouseWanted) return "";
     mouseRow = row;
@@ -424,12 +433,42 @@ bool TakeTypedEscape() {
   return false;
 }
 
+bool TakeEscapeIfNext() {
+  if (heldKeys.empty()) return TakeTypedEscape();
+  if (heldKeys.front().key != KEY_ESC) return false;
+  heldKeys.pop_front();
+  return true;
+}
+
 KeyCode WaitKey() {
   for (;;) {
     KeyCode key = PollKey();
     if (!key.empty()) return key;
     if (heldKeys.empty()) BackendWaitInput(-1, -1);
   }
+}
+
+KeyCode WaitKeyOrPaste() {
+  for (;;) {
+    KeyCode key = NextKey(false, true);
+    if (!key.empty()) return key;
+    if (heldKeys.empty()) BackendWaitInput(-1, -1);
+  }
+}
+
+std::vector<KeyCode> PastedCharacters(const KeyCode& paste) {
+  std::vector<KeyCode> characters;
+  if (!IsPasteKey(paste)) return characters;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(paste.data());
+  for (std::size_t at = KEY_PASTE.size(); at < paste.size();) {
+    char32_t character = 0;
+    int length = Utf8Console() && bytes[at] >= 0x80 ? DecodeUtf8(bytes + at, paste.size() - at, character) : 1;
+    KeyCode key(length > 1 ? 1 : 0, '\0');
+    key.append(paste, at, static_cast<std::size_t>(std::max(length, 1)));
+    characters.push_back(key);
+    at += static_cast<std::size_t>(std::max(length, 1));
+  }
+  return characters;
 }
 
 KeyCode WaitKeyOrMouse() { return WaitKeyOrMouseFor(-1, -1); }
@@ -466,13 +505,25 @@ bool KeyWaiting() {
   return !heldKeys.empty() || BackendKeyPending();
 }
 
+void DiscardTypedKeys() {
+  EnsureOpen();
+  heldKeys.clear();
+  while (BackendKeyPending()) {
+    bool shift = false;
+    if (BackendPollKey(shift).empty()) break;  // a sequence not yet whole
+  }
+}
+
 bool IsShiftDown() { return lastKeyShifted; }
 
 void PauseMilliseconds(int milliseconds) { BackendPause(milliseconds); }
 
+long long consoleClockShift = 0;
+
 long long ClockMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+             .count() +
+         consoleClockShift;
 }
 
 void FlushScreen() {
@@ -491,11 +542,20 @@ void EndExternalProgram() {
   BackendEndExternal();
 }
 
+void StopWithExternalProgram(int child, int childGroup) { BackendStopWithExternal(child, childGroup); }
+
 void CheckConsole() {
   if (!opened) BackendCheck();
 }
 
+std::string exitLine;
+
 void EndProgram(int exitCode) {
   if (opened) BackendPresent();
   BackendEnd(exitCode);
+}
+
+void EndProgramSaying(int exitCode, const std::string& line) {
+  exitLine = line;
+  EndProgram(exitCode);
 }

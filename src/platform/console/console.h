@@ -22,6 +22,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/console/keys.h"
 
@@ -41,6 +42,11 @@ void SetBackground(int background);
 void MoveCursor(int row, int column);
 void SetCursorVisible(bool visible);
 void PutText(const std::string& text);
+// PutText that reads the text as code page 850 in either code page: each
+// byte one cell (the bytes 7, 8, 9, 10 and 13 act as in PutText), so that a
+// row of file bytes (the hex view, a code page 850 text view) fills as many
+// cells as it has bytes where PutText would join a UTF-8 sequence into one.
+void PutCodePageText(const std::string& text);
 // Writes one character of any script at the cursor, in the current colours,
 // as PutText writes a byte: an East Asian wide character fills two cells (a
 // blank instead when only the row's last cell is left) and a combining mark
@@ -89,15 +95,30 @@ KeyCode WaitKeyOrMouse();
 // to read. Blocks meanwhile; the virtual console never waits.
 KeyCode WaitKeyOrMouseFor(int milliseconds, int fd);
 void GetMousePosition(int& row, int& column);
+// WaitKey for the fields that take text: a paste comes too, as one key
+// (keys.h, IsPasteKey). Every other key operation drops pastes, so that a
+// paste in the panel, the viewer or a question does nothing.
+KeyCode WaitKeyOrPaste();
+// A paste key's characters, each as the key that types it (a byte; in code
+// page 65001 a character key past ASCII), for a field to take one by one;
+// none of them is a control key.
+std::vector<KeyCode> PastedCharacters(const KeyCode& paste);
 void WaitKeyAvailable();
 // True when a key waits (typed ahead, or held by TakeTypedEscape); takes
 // nothing and never waits.
 bool KeyWaiting();
+// Drops every key typed and not yet read (and any held by TakeTypedEscape),
+// as a program flushes type-ahead after an error: keys typed on before the
+// user saw a refusal must not act on what follows it.
+void DiscardTypedKeys();
 bool IsShiftDown();
 // Looks at the keyboard once, without waiting, for a routine that works long
 // and stops on Escape: true when the key typed next was Escape (taken);
 // any other key is kept for PollKey, so that nothing typed ahead is lost.
 bool TakeTypedEscape();
+// After WaitKeyAvailable: true when the key waiting is Escape (taken); any
+// other key stays where it is. For a line that Escape only removes.
+bool TakeEscapeIfNext();
 
 // Sleeps; the virtual console does not.
 void PauseMilliseconds(int milliseconds);
@@ -112,7 +133,15 @@ void FlushScreen();
 // to it, and afterwards the whole grid is repainted.
 void BeginExternalProgram();
 void EndExternalProgram();
+// The external program (process child, in process group childGroup) stopped
+// while it had the terminal: the program stops with it and, when both go
+// on, leaves it the terminal. A stop of the program alone while such a
+// program runs waits until that program ended.
+void StopWithExternalProgram(int child, int childGroup);
 
 // Ends the process with the terminal restored. On the virtual console it
 // ends the program run under test instead (virtual_console.h).
 [[noreturn]] void EndProgram(int exitCode);
+// The same, with one line for the user on standard error once the terminal
+// is theirs again (on the alternate screen it would vanish with it).
+[[noreturn]] void EndProgramSaying(int exitCode, const std::string& line);

@@ -307,9 +307,52 @@ void TellDoubleClick(KeyDecoder& decoder, DecodedKey& key, long nowMilliseconds)
   decoder.lastClickColumn = key.column;
 }
 
+const std::string PASTE_START = "\x1b[200~";
+const std::string PASTE_END = "\x1b[201~";
+
+void TakePasted(KeyDecoder& decoder, const std::string& bytes, size_t from, size_t to) {
+  size_t room = MAX_PASTE_BYTES - std::min(MAX_PASTE_BYTES, decoder.pasted.size());
+  decoder.pasted.append(bytes, from, std::min(to - from, room));
+}
+
+void EndPaste(KeyDecoder& decoder, std::vector<DecodedKey>& keys) {
+  KeyCode paste = PasteKey(decoder.pasted);
+  if (!paste.empty()) keys.push_back({paste, false});
+  decoder.pasting = false;
+  decoder.pasted.clear();
+}
+
+// Inside a paste: the bytes up to its end are text, whatever they are. A
+// tail that may be the start of the end marker waits for the next read.
+size_t DecodePasted(KeyDecoder& decoder, size_t at, bool noMore, std::vector<DecodedKey>& keys) {
+  const std::string& held = decoder.held;
+  size_t end = held.find(PASTE_END, at);
+  if (end != std::string::npos) {
+    TakePasted(decoder, held, at, end);
+    EndPaste(decoder, keys);
+    return end + PASTE_END.size() - at;
+  }
+  size_t keep = noMore ? 0 : std::min(held.size() - at, PASTE_END.size() - 1);
+  while (keep > 0 && held.compare(held.size() - keep, keep, PASTE_END, 0, keep) != 0) --keep;
+  TakePasted(decoder, held, at, held.size() - keep);
+  if (noMore) EndPaste(decoder, keys);
+  return held.size() - keep - at;
+}
+
 void DecodeHeld(KeyDecoder& decoder, bool noMore, std::vector<DecodedKey>& keys, long nowMilliseconds) {
   size_t at = 0;
   while (at < decoder.held.size()) {
+    if (decoder.pasting) {
+      size_t used = DecodePasted(decoder, at, noMore, keys);
+      at += used;
+      if (decoder.pasting) break;
+      continue;
+    }
+    if (decoder.held.compare(at, PASTE_START.size(), PASTE_START) == 0) {
+      decoder.pasting = true;
+      at += PASTE_START.size();
+      continue;
+    }
     size_t first = keys.size();
     size_t used = DecodeOne(decoder.held, at, noMore, keys);
     for (size_t k = first; k < keys.size(); ++k) {
@@ -353,9 +396,40 @@ void DecodeKeyBytes(KeyDecoder& decoder, const std::string& bytes, std::vector<D
 }
 
 void DecodeKeyPause(KeyDecoder& decoder, int elapsedMilliseconds, std::vector<DecodedKey>& keys) {
-  if (decoder.held.empty() || elapsedMilliseconds < ESCAPE_DELAY_MILLISECONDS) return;
+  if (!KeyDecoderWaiting(decoder) || elapsedMilliseconds < KeyDecoderPatience(decoder)) return;
   DecodeHeld(decoder, true, keys, decoder.lastClickMilliseconds - DOUBLE_CLICK_MILLISECONDS - 1);
+  if (decoder.pasting) EndPaste(decoder, keys);
   decoder.held.clear();
 }
 
-bool KeyDecoderWaiting(const KeyDecoder& decoder) { return !decoder.held.empty(); }
+bool KeyDecoderWaiting(const KeyDecoder& decoder) { return !decoder.held.empty() || decoder.pasting; }
+
+int KeyDecoderPatience(const KeyDecoder& decoder) {
+  return decoder.pasting ? PASTE_END_MILLISECONDS : ESCAPE_DELAY_MILLISECONDS;
+}
+
+KeyCode PasteKey(const std::string& utf8) {
+  KeyCode paste = KEY_PASTE;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+  for (size_t at = 0; at < utf8.size();) {
+    char32_t character = bytes[at];
+    int length = 1;
+    if (bytes[at] >= 0x80) {
+      length = DecodeUtf8(bytes + at, utf8.size() - at, character);
+      if (length < 2) {  // not UTF-8: dropped
+        ++at;
+        continue;
+      }
+    }
+    at += static_cast<size_t>(length);
+    if (character == U'\t') character = U' ';
+    if (character < 0x20 || (character >= 0x7F && character < 0xA0)) continue;
+    KeyCode key = CharacterKey(character);
+    if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 0x20) {
+      paste += key;
+    } else if (Utf8Console() && IsCharacterKey(key)) {
+      paste += key.substr(1);
+    }
+  }
+  return paste.size() > KEY_PASTE.size() ? paste : "";
+}

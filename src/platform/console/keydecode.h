@@ -19,6 +19,11 @@
 //
 // An Escape byte alone may begin a sequence, so it is held until another
 // byte decides it or ESCAPE_DELAY_MILLISECONDS pass without one.
+//
+// A bracketed paste ("ESC [200~" text "ESC [201~") is one paste key
+// (keys.h) holding the text: nothing pasted is ever taken for a key, an
+// Enter or an Escape in it included. A paste whose end never comes is
+// taken as ended after PASTE_END_MILLISECONDS without a byte.
 #pragma once
 
 #include <string>
@@ -32,6 +37,14 @@ inline constexpr int ESCAPE_DELAY_MILLISECONDS = 50;
 // double click.
 inline constexpr long DOUBLE_CLICK_MILLISECONDS = 400;
 
+// A terminal sends a paste whole; this long a silence inside one means its
+// end was lost.
+inline constexpr int PASTE_END_MILLISECONDS = 1500;
+// The most of a paste that is kept: more than any field holds (the rest of
+// a longer one is dropped, and the field says so as of any paste too long
+// for it).
+inline constexpr std::size_t MAX_PASTE_BYTES = 65536;
+
 struct DecodedKey {
   KeyCode key;
   bool shift;
@@ -44,6 +57,8 @@ struct KeyDecoder {
   long lastClickMilliseconds = -DOUBLE_CLICK_MILLISECONDS - 1;  // when the left button was last pressed
   int lastClickRow = 0;
   int lastClickColumn = 0;
+  bool pasting = false;  // between the start and the end of a paste
+  std::string pasted;    // the paste's bytes so far, as the terminal sent them
 };
 
 // The two-byte key of a scan code, and the scan code of a letter key (either
@@ -55,6 +70,12 @@ KeyCode ScanCodeKey(int scanCode);
 // page 65001) every character past ASCII is a character key.
 KeyCode CharacterKey(char32_t character);
 int LetterScanCode(char letter);
+// The paste key (keys.h) of a text as pasted, in UTF-8: each character in
+// the console's code page (as CharacterKey gives it; in code page 850 one
+// the code page lacks is dropped), a tab a blank, line breaks and other
+// control characters left out; "" when nothing is left. A backend that
+// gets pastes in another way (a console's clipboard event) makes its key here.
+KeyCode PasteKey(const std::string& utf8);
 
 // Appends the keys that bytes complete; an incomplete tail stays held.
 // nowMilliseconds is the caller's clock when the bytes came: it tells a
@@ -64,5 +85,8 @@ void DecodeKeyBytes(KeyDecoder& decoder, const std::string& bytes, std::vector<D
 // No byte came for elapsedMilliseconds: a held Escape (or Escape with one
 // more byte) is taken as typed; other incomplete sequences are dropped.
 void DecodeKeyPause(KeyDecoder& decoder, int elapsedMilliseconds, std::vector<DecodedKey>& keys);
-// True while bytes are held waiting for the rest of a sequence.
+// True while bytes are held waiting for the rest of a sequence (or of a paste).
 bool KeyDecoderWaiting(const KeyDecoder& decoder);
+// While it waits: how long a silence DecodeKeyPause needs to decide what
+// is held (ESCAPE_DELAY_MILLISECONDS, or PASTE_END_MILLISECONDS in a paste).
+int KeyDecoderPatience(const KeyDecoder& decoder);

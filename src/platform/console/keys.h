@@ -63,6 +63,16 @@ inline bool IsMouseKey(const KeyCode& key) {
   return key.size() == 2 && static_cast<unsigned char>(key[1]) >= 0xf0 && static_cast<unsigned char>(key[1]) <= 0xf3;
 }
 
+// A paste (the terminal's bracketed paste) is one key: KEY_PASTE's two
+// bytes followed by the pasted text in the console's code page, its line
+// breaks and control characters already taken out (keydecode.h, PasteKey).
+// It is longer than two bytes and begins with 255, so no key test takes it
+// for a key; only WaitKeyOrPaste hands it out, to the fields that take text,
+// which take it as typed text (PastedCharacters, console.h). A paste
+// anywhere else is dropped.
+inline const KeyCode KEY_PASTE = "\xff" "\xf4";
+inline bool IsPasteKey(const KeyCode& key) { return key.size() > 2 && key[0] == KEY_PASTE[0] && key[1] == KEY_PASTE[1]; }
+
 // A typed character that code page 850 lacks ("ł", "文") comes as byte 0
 // followed by the character's UTF-8 bytes, three to five bytes in all; on a
 // UTF-8 console (code page 65001) so does every character past ASCII. The

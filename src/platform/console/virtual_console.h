@@ -13,7 +13,11 @@
 // and S-Up S-Down S-Left S-Right S-Home S-End S-PgUp S-PgDn (the plain key with
 // Shift held, also S-Ins S-Del), C-a..C-z (Ctrl with a letter, bytes 1-26);
 // {Click R C}, {Double R C}, {WheelUp R C} and {WheelDown R C} are mouse
-// events on row R, column C; {{ is a literal brace. UTF-8 characters are typed as a keyboard types them:
+// events on row R, column C; {Wait N} lets N milliseconds pass on the
+// program's clock (ClockMilliseconds), ending a wait of the program as that
+// time would; {Paste TEXT} is TEXT (UTF-8, to the closing brace, line breaks
+// and all) pasted as a terminal brackets a paste, read through the key
+// decoder; {{ is a literal brace. UTF-8 characters are typed as a keyboard types them:
 // their code page 850 byte, or a character key (keys.h) for one the code
 // page lacks. An unknown name throws std::invalid_argument.
 #pragma once
@@ -35,6 +39,9 @@ struct ProgramEnded {
 void VirtualReset(int rows);
 void VirtualQueueKey(const KeyCode& key, bool shift = false);
 void VirtualQueueKeys(const std::string& script);
+// The keys that bytes, as a terminal sends them, decode to (keydecode.h),
+// with a pause after the last byte.
+void VirtualQueueBytes(const std::string& bytes);
 int VirtualPendingKeys();
 // How often the console was asked to draw the whole screen again (Ctrl+L).
 int VirtualRepaintCount();

@@ -11,12 +11,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
 #include "platform/interp/builtin_support.h"
 #include "platform/files/listedentries.h"
 #include "platform/files/paths.h"
+#include "platform/files/treecopy.h"
 
 extern char** environ;
 
@@ -33,6 +38,7 @@ struct TextFile {
 struct BinaryFile {
   int fd;
   std::int64_t size;
+  struct timespec modified;  // when it was opened
 };
 
 namespace {
@@ -120,6 +126,16 @@ bool ReplaceWhole(const std::string& posix, const std::string& text) {
   if (fd >= 0) unlink(beside.data());
   unlink(posix.c_str());
   return false;
+}
+
+bool PathTooLongToOpen(const std::string& path) {
+  std::string posix;
+  return ResolveForCreate(path, posix) && posix.size() >= PATH_MAX;
+}
+
+void RemoveLeftScratchFiles(const std::string& folder) {
+  std::string posix;
+  if (ResolveExisting(folder, posix)) RemoveDeadScratchFiles(posix);
 }
 
 bool ReplaceFile(const std::string& path, const std::string& text) {
@@ -237,7 +253,31 @@ BinaryFile* OpenBinaryRead(const std::string& path) {
   }
   // O_NONBLOCK stays: a file that only looks regular (/proc/kmsg) would
   // otherwise wait in a read for ever; a read that would wait ends the file.
-  return new BinaryFile{fd, static_cast<std::int64_t>(after.st_size)};
+  return new BinaryFile{fd, static_cast<std::int64_t>(after.st_size), after.st_mtim};
+}
+
+bool BinaryFileChanged(BinaryFile* file, const std::string& path) {
+  if (!file) return false;
+  struct stat open, named;
+  if (fstat(file->fd, &open) != 0) return false;
+  if (open.st_size != file->size || open.st_mtim.tv_sec != file->modified.tv_sec ||
+      open.st_mtim.tv_nsec != file->modified.tv_nsec) {
+    return true;
+  }
+  // A file written anew beside it and renamed over it, as editors save.
+  std::string posix;
+  return !IsNulDevice(path) && ResolveExisting(path, posix) && stat(posix.c_str(), &named) == 0 &&
+         (named.st_dev != open.st_dev || named.st_ino != open.st_ino);
+}
+
+std::string ReadRefusal(const std::string& path) {
+  std::string posix;
+  if (IsNulDevice(path)) return FileNotFoundText();
+  // A file gone since it was listed still reads as empty.
+  if (!ResolveExisting(path, posix)) return "";
+  struct stat entry, target;
+  if (lstat(posix.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return "";
+  return stat(posix.c_str(), &target) == 0 ? "" : ErrorText(errno);
 }
 
 std::int64_t BinaryFileSize(BinaryFile* file) { return file ? file->size : 0; }
@@ -260,6 +300,23 @@ void CloseBinary(BinaryFile* file) {
   delete file;
 }
 
+bool WriteBytesAt(const std::string& path, std::int64_t offset, const std::string& bytes) {
+  std::string posix;
+  if (offset < 0 || IsNulDevice(path) || !ResolveExisting(path, posix)) return false;
+  int fd = OpenRegular(posix, O_WRONLY | O_NOFOLLOW, 0, false);
+  if (fd < 0) return false;
+  struct stat st;
+  bool fits = fstat(fd, &st) == 0 && offset + static_cast<std::int64_t>(bytes.size()) <= st.st_size;
+  std::size_t done = 0;
+  while (fits && done < bytes.size()) {
+    ssize_t wrote = pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;
+    done += static_cast<std::size_t>(wrote);
+  }
+  return close(fd) == 0 && fits && done == bytes.size();
+}
+
 bool FileExists(const std::string& path) {
   std::string posix;
   return ResolveExisting(path, posix);
@@ -277,13 +334,66 @@ bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
   std::string posix;
   struct statx st;
   if (IsNulDevice(path) || !ResolveExact(path, posix) ||
-      statx(AT_FDCWD, posix.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st) != 0) {
+      statx(AT_FDCWD, posix.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME | STATX_CTIME, &st) != 0) {
     return false;
   }
   identity.device = static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor));
   identity.inode = static_cast<std::uint64_t>(st.stx_ino);
-  identity.birth = (st.stx_mask & STATX_BTIME) ? BirthNanoseconds(st.stx_btime) : 0;
+  identity.birth = IdentityTime(st, AT_FDCWD, posix.c_str());
   return true;
+}
+
+namespace {
+
+// The files to remove at any end, in fixed storage that a signal handler
+// reads without allocating; a place is filled before it is marked used.
+struct EndFile {
+  char posix[4096];
+  std::uint64_t device;
+  std::uint64_t inode;
+  volatile sig_atomic_t used;
+};
+constexpr int END_FILES = 8;
+EndFile endFiles[END_FILES];
+
+}  // namespace
+
+void RemoveAtAnyEnd(const std::string& path, const FileIdentity& identity) {
+  std::string posix;
+  if (!ResolveForCreate(path, posix) || posix.size() >= sizeof endFiles[0].posix) return;
+  EndFile* place = nullptr;
+  for (EndFile& file : endFiles) {
+    if (file.used && posix == file.posix) place = &file;
+  }
+  for (EndFile& file : endFiles) {
+    if (!place && !file.used) place = &file;
+  }
+  if (!place) return;
+  place->used = 0;
+  std::memcpy(place->posix, posix.c_str(), posix.size() + 1);
+  place->device = identity.device;
+  place->inode = identity.inode;
+  place->used = 1;
+}
+
+void NoLongerRemoveAtEnd(const std::string& path) {
+  std::string posix;
+  if (!ResolveForCreate(path, posix)) return;
+  for (EndFile& file : endFiles) {
+    if (file.used && posix == file.posix) file.used = 0;
+  }
+}
+
+void RemoveFilesAtEnd() {
+  for (EndFile& file : endFiles) {
+    if (!file.used) continue;
+    struct stat st;
+    bool same = lstat(file.posix, &st) == 0 && S_ISREG(st.st_mode) &&
+                (file.inode == 0 || (static_cast<std::uint64_t>(st.st_dev) == file.device &&
+                                     static_cast<std::uint64_t>(st.st_ino) == file.inode));
+    if (same) unlink(file.posix);
+    file.used = 0;
+  }
 }
 
 bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity) {
@@ -296,6 +406,32 @@ bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity) {
   }
   return unlink(posix.c_str()) == 0;
 }
+
+namespace {
+
+// Whether newPath, which differs from oldPath only in the case of its last
+// name, finds the entry at oldPath: the same file by identity, or, where a
+// file system gives each name a node number of its own (FUSE), the folder
+// holds no entry of exactly that name, so the file system matched the old
+// one. Two names of one file (hard links) are two entries, and never count.
+bool SameEntryUnderBothNames(const std::string& oldPath, const std::string& newPath) {
+  struct stat old, found;
+  if (lstat(oldPath.c_str(), &old) != 0 || lstat(newPath.c_str(), &found) != 0 || old.st_dev != found.st_dev) {
+    return false;
+  }
+  std::string newName = BaseName(newPath);
+  std::vector<FolderItem> items;
+  Handle folder(open(ParentPath(newPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd < 0 || !ReadFolder(folder.fd, items)) return false;
+  for (const FolderItem& item : items) {
+    if (item.name == newName) return false;  // a real entry of that name
+  }
+  return old.st_ino == found.st_ino ||
+         (old.st_size == found.st_size && old.st_mode == found.st_mode &&
+          old.st_mtim.tv_sec == found.st_mtim.tv_sec && old.st_mtim.tv_nsec == found.st_mtim.tv_nsec);
+}
+
+}  // namespace
 
 bool RenameFile(const std::string& from, const std::string& to) {
   ResolvedPath source, target;
@@ -314,8 +450,16 @@ bool RenameFile(const std::string& from, const std::string& to) {
   } else if (!NameAllowed(typedName)) {
     return false;
   }
-  // Never replaces an existing entry, as on Windows.
-  return renameat2(AT_FDCWD, source.posix.c_str(), AT_FDCWD, target.posix.c_str(), RENAME_NOREPLACE) == 0;
+  // Never replaces an existing entry, as on Windows (a file system without
+  // the no-replace flag, FUSE's often, is asked first).
+  if (RenameEntry(source.posix, target.posix, true) == 0) return true;
+  if (errno != EEXIST) return false;
+  // A file system that ignores case (vfat) finds the entry itself under a
+  // name that differs only in case; the rename then only changes the case.
+  std::string oldFolder, oldName;
+  SplitLastName(from, oldFolder, oldName);
+  if (!SameNameCaseBlind(oldName, typedName) || !SameEntryUnderBothNames(source.posix, target.posix)) return false;
+  return rename(source.posix.c_str(), target.posix.c_str()) == 0;
 }
 
 NewFileResult CreateEmptyFile(const std::string& path) {
@@ -327,6 +471,7 @@ NewFileResult CreateEmptyFile(const std::string& path) {
   SplitLastName(path, folder, typedName);
   if (typedName.empty() || !NameAllowed(typedName)) return NEW_FILE_REFUSED;
   int fd = open(target.posix.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0 && (errno == ENOSPC || errno == EDQUOT)) return NEW_FILE_NO_ROOM;
   if (fd < 0) return errno == EEXIST ? NEW_FILE_EXISTS : NEW_FILE_REFUSED;
   close(fd);
   return NEW_FILE_MADE;
@@ -373,6 +518,22 @@ std::string PlatformSettingsFolder() {
     base = ConfigFolderPosix();
   }
   return base + "/zavro-platform";
+}
+
+bool AnsweredOption(int argc, char** argv, const char* usage, const std::string& versionLine,
+                    std::vector<std::string>& arguments) {
+  std::string only = argc == 2 ? argv[1] : "";
+  if (only == "-h" || only == "--help") {
+    std::fputs(usage, stdout);
+    return true;
+  }
+  if (only == "--version") {
+    std::printf("%s\n", versionLine.c_str());
+    return true;
+  }
+  arguments = ProgramArguments(argc, argv);
+  if (!arguments.empty() && arguments.front() == "--") arguments.erase(arguments.begin());
+  return false;
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 inline constexpr int WATCH_SLOTS = 2;
 
@@ -37,18 +38,30 @@ bool FolderUnchanged(int slot);
 // its path unchanged; entries may have been written to or changed in their
 // attributes (their sizes, dates and flags may differ).
 bool FolderEntriesUnchanged(int slot);
+// The slot's folder and its listing file are no longer watched.
 void StopWatching(int slot);
 
-// The files a listing was just written to (raw and filtered): from now on
-// any change to them (written, truncated, removed, renamed) is noted, so
-// that a pass need not look at them to know they still hold the listing.
-// False from ListingFilesUnchanged when one could not be watched, when
-// watching is off, or when a change came.
+// When every change in the slot's folder since WatchFolder (or the last
+// take) was a write or an attribute change of entries the watch can name:
+// their names in the folder (as stored, not as shown), and the folder
+// counts as unchanged again from here on. False when anything else came,
+// when nothing came, or when the names are not all known; then only a new
+// listing shows the changes.
 //
-//     WatchListingFiles(rawPath, listingPath);   // after writing them
-//     if (ListingFilesUnchanged() && FolderUnchanged(0)) ...keep the listing...
-void WatchListingFiles(const std::string& first, const std::string& second);
-bool ListingFilesUnchanged();
+//     std::vector<std::string> names;
+//     if (TakeWrittenEntries(0, names)) ...read those entries again...
+bool TakeWrittenEntries(int slot, std::vector<std::string>& names);
+
+// The listing file a half's listing was just written to (slot 0 or 1, as
+// the half's folder): from now on any change to it (written, truncated,
+// removed, renamed) is noted, so that a pass need not look at it to know it
+// still holds the listing. False from ListingFileUnchanged when it could
+// not be watched, when watching is off, or when a change came.
+//
+//     WatchListingFile(0, listingPath);   // after writing it
+//     if (ListingFileUnchanged(0) && FolderUnchanged(0)) ...keep the listing...
+void WatchListingFile(int slot, const std::string& path);
+bool ListingFileUnchanged(int slot);
 
 // The bytes of one read of the watch instance, whole inotify records: each
 // marks the slots that hold its watch as changed, and a lost-events notice

@@ -43,6 +43,8 @@ constexpr std::uint32_t ABOVE_SELF_EVENTS = IN_DELETE_SELF | IN_MOVE_SELF | IN_O
 constexpr std::uint32_t ABOVE_NAME_EVENTS = ABOVE_SELF_EVENTS | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 // A folder of more links than this is listed on every pass instead.
 constexpr std::size_t MAX_LINK_WATCHES = 1000;
+// More entries written between two drawings than this are listed anew.
+constexpr std::size_t MAX_WRITTEN_NAMES = 32;
 
 // File systems whose every change inotify reports: the local ones. Network
 // and FUSE file systems change under other hands, and /proc, /sys and the
@@ -81,6 +83,12 @@ struct Slot {
   bool armed = false;        // everything that shows in the listing is watched
   bool changed = false;      // an event came since the slot was armed
   bool entriesChanged = false;  // one that was more than a write or an attribute change of an entry
+  // The entries written to or changed in their attributes since the slot
+  // was armed or they were taken, by their names in the folder; with
+  // writesUnnamed when one such change came for a name not known (a link's
+  // file, too many names).
+  std::vector<std::string> written;
+  bool writesUnnamed = false;
   std::string path;          // the folder as the panel names it
   std::string posix;         // where it led
   dev_t device = 0;          // and the folder that path led to
@@ -93,8 +101,8 @@ struct Watcher {
   pid_t owner = 0;  // the process that made fd
   bool enabled = true;
   Slot slots[WATCH_SLOTS];
-  std::vector<int> listingFiles;  // the listing files the panel wrote last
-  bool listingChanged = false;    // and an event came for one since
+  std::vector<int> listingFiles[WATCH_SLOTS];  // the listing file each half's listing was written to
+  bool listingChanged[WATCH_SLOTS] = {};       // and an event came for it since
   int mounts = -1;                // /proc/self/mountinfo: polls as changed when a mount comes or goes
   bool lookedAt = false;          // the events and the mount table were read since the last key
 };
@@ -149,7 +157,7 @@ bool Usable() {
   if (watcher.fd >= 0) close(watcher.fd);
   if (watcher.mounts >= 0) close(watcher.mounts);
   for (Slot& slot : watcher.slots) slot = Slot{};
-  watcher.listingFiles.clear();
+  for (std::vector<int>& files : watcher.listingFiles) files.clear();
   watcher.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   watcher.mounts = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
   watcher.owner = ProcessId();
@@ -172,7 +180,10 @@ bool InUse(int wd) {
   for (const Slot& slot : watcher.slots) {
     if (Holds(slot, wd) || HoldsAbove(slot, wd)) return true;
   }
-  return std::find(watcher.listingFiles.begin(), watcher.listingFiles.end(), wd) != watcher.listingFiles.end();
+  for (const std::vector<int>& files : watcher.listingFiles) {
+    if (std::find(files.begin(), files.end(), wd) != files.end()) return true;
+  }
+  return false;
 }
 
 char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -211,6 +222,21 @@ bool ContentsOnly(const Slot& slot, const inotify_event& event) {
   if (event.mask & ~CONTENTS) return false;
   if (!slot.watches.empty() && event.wd == slot.watches.front()) return event.len > 0;  // not the folder itself
   return Holds(slot, event.wd);
+}
+
+// A write or an attribute change of an entry, by its name in the folder.
+void NoteWritten(Slot& slot, const inotify_event& event, const char* name) {
+  bool ofTheFolder = !slot.watches.empty() && event.wd == slot.watches.front() && event.len > 0;
+  std::string entry = ofTheFolder ? name : "";
+  if (entry.empty() || (event.mask & IN_ISDIR)) {
+    slot.writesUnnamed = true;
+  } else if (std::find(slot.written.begin(), slot.written.end(), entry) == slot.written.end()) {
+    if (slot.written.size() < MAX_WRITTEN_NAMES) {
+      slot.written.push_back(entry);
+    } else {
+      slot.writesUnnamed = true;
+    }
+  }
 }
 
 // An event after which the slot's watches no longer cover what its listing
@@ -382,13 +408,19 @@ void NoteWatchEvents(const char* bytes, std::size_t count) {
       // (IN_IGNORED) sees nothing more.
       if ((event.mask & IN_Q_OVERFLOW) || Holds(slot, event.wd) || ChangesPath(slot, event, name)) {
         slot.changed = true;
-        if (!ContentsOnly(slot, event)) slot.entriesChanged = true;
+        if (!ContentsOnly(slot, event)) {
+          slot.entriesChanged = true;
+        } else {
+          NoteWritten(slot, event, name);
+        }
         if (NeedsWatchesAgain(slot, event, name)) slot.watchAgain = true;
       }
     }
-    if ((event.mask & IN_Q_OVERFLOW) || std::find(watcher.listingFiles.begin(), watcher.listingFiles.end(),
-                                                   event.wd) != watcher.listingFiles.end()) {
-      watcher.listingChanged = true;
+    for (int slot = 0; slot < WATCH_SLOTS; ++slot) {
+      const std::vector<int>& files = watcher.listingFiles[slot];
+      if ((event.mask & IN_Q_OVERFLOW) || std::find(files.begin(), files.end(), event.wd) != files.end()) {
+        watcher.listingChanged[slot] = true;
+      }
     }
     at += sizeof event + event.len;
   }
@@ -402,7 +434,8 @@ void WatchFolder(int slot, const std::string& path) {
   // of a large folder again and reading it for links cost more than a tenth
   // of the new listing.
   if (StillWatches(mine, path)) {
-    mine.changed = mine.entriesChanged = false;
+    mine.changed = mine.entriesChanged = mine.writesUnnamed = false;
+    mine.written.clear();
     return;
   }
   Unwatch(slot);
@@ -438,36 +471,49 @@ bool FolderEntriesUnchanged(int slot) {
   return Locate(mine.path, device, inode) && device == mine.device && inode == mine.inode;
 }
 
-void WatchListingFiles(const std::string& first, const std::string& second) {
-  if (!Usable()) return;
+bool TakeWrittenEntries(int slot, std::vector<std::string>& names) {
+  names.clear();
+  if (!FolderEntriesUnchanged(slot)) return false;
+  Slot& mine = watcher.slots[slot];
+  if (!mine.changed || mine.writesUnnamed || mine.written.empty()) return false;
+  names.swap(mine.written);
+  mine.changed = false;
+  return true;
+}
+
+void WatchListingFile(int slot, const std::string& path) {
+  if (!ValidSlot(slot) || !Usable()) return;
   ReadEvents(true);
   std::vector<int> dropped;
-  dropped.swap(watcher.listingFiles);
+  dropped.swap(watcher.listingFiles[slot]);
   for (int wd : dropped) {
     if (!InUse(wd)) inotify_rm_watch(watcher.fd, wd);
   }
-  watcher.listingChanged = false;
-  for (const std::string* path : {&first, &second}) {
-    std::string posix;
-    int wd = ResolveExisting(*path, posix) ? inotify_add_watch(watcher.fd, posix.c_str(), TARGET_EVENTS | IN_MASK_ADD)
-                                           : -1;
-    if (wd < 0) {
-      watcher.listingChanged = true;
-      return;
-    }
-    watcher.listingFiles.push_back(wd);
+  watcher.listingChanged[slot] = false;
+  std::string posix;
+  int wd = ResolveExisting(path, posix) ? inotify_add_watch(watcher.fd, posix.c_str(), TARGET_EVENTS | IN_MASK_ADD)
+                                        : -1;
+  if (wd < 0) {
+    watcher.listingChanged[slot] = true;
+    return;
   }
+  watcher.listingFiles[slot].push_back(wd);
 }
 
-bool ListingFilesUnchanged() {
-  if (FolderWatchDescriptor() < 0 || watcher.listingFiles.empty()) return false;
+bool ListingFileUnchanged(int slot) {
+  if (!ValidSlot(slot) || FolderWatchDescriptor() < 0 || watcher.listingFiles[slot].empty()) return false;
   ReadEvents();
-  return !watcher.listingChanged;
+  return !watcher.listingChanged[slot];
 }
 
 void StopWatching(int slot) {
   if (!ValidSlot(slot) || watcher.fd < 0 || watcher.owner != ProcessId()) return;
   if (!watcher.slots[slot].watches.empty()) Unwatch(slot);
+  std::vector<int> dropped;
+  dropped.swap(watcher.listingFiles[slot]);
+  for (int wd : dropped) {
+    if (!InUse(wd)) inotify_rm_watch(watcher.fd, wd);
+  }
 }
 
 void SetFolderWatching(bool on) {

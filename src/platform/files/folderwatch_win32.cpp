@@ -10,7 +10,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/files/paths.h"
 
@@ -39,6 +41,8 @@ struct Slot {
   bool full = false;       // every change of the folder reaches the reads
   bool changed = false;    // something changed since WatchFolder
   bool entriesChanged = false;  // an entry made, removed or renamed, or events lost
+  bool onlyWrites = true;  // every change since the last take was a write of an entry named in written
+  std::set<std::wstring> written;  // the entries written to, by their names in the folder
 };
 
 Slot slots[WATCH_SLOTS];
@@ -114,6 +118,8 @@ void NoteRecords(Slot& slot, const char* bytes, std::size_t count, bool parent) 
                                         static_cast<int>(slot.name.size()), TRUE) == CSTR_EQUAL) {
       slot.changed = true;
       slot.entriesChanged = slot.entriesChanged || names || parent;
+      slot.onlyWrites = slot.onlyWrites && !names && !parent && !name.empty();
+      if (slot.onlyWrites) slot.written.insert(name);
     }
     if (record.NextEntryOffset == 0) break;
     at += record.NextEntryOffset;
@@ -130,6 +136,7 @@ void Collect(Slot& slot, Watch& watch, bool parent) {
     NoteRecords(slot, watch.buffer, bytes, parent);
   } else {
     slot.changed = slot.entriesChanged = true;
+    slot.onlyWrites = false;
   }
   if (!Issue(watch)) slot.full = false;
 }
@@ -191,15 +198,30 @@ void StopWatching(int slot) {
   Close(s.folder);
   Close(s.parent);
   s.full = s.changed = s.entriesChanged = false;
+  s.onlyWrites = true;
+  s.written.clear();
   s.name.clear();
+}
+
+// When only writes came, the names they came for, and the slot is
+// unchanged again.
+bool TakeWrittenEntries(int slot, std::vector<std::string>& names) {
+  Look();
+  Slot& s = slots[slot];
+  names.clear();
+  if (!s.full || !s.changed || !s.onlyWrites) return false;
+  for (const std::wstring& name : s.written) names.push_back(FromWide(name.c_str(), static_cast<int>(name.size())));
+  s.written.clear();
+  s.changed = false;
+  return true;
 }
 
 // The listing files are read again on every pass: a watch of them would be
 // one more on the temp folder, which the program's own scratch files keep
 // busy.
-void WatchListingFiles(const std::string&, const std::string&) {}
+void WatchListingFile(int, const std::string&) {}
 
-bool ListingFilesUnchanged() { return false; }
+bool ListingFileUnchanged(int) { return false; }
 
 // The bytes of one read of a folder watched, FILE_NOTIFY_INFORMATION
 // records: they count for every slot watched in full.

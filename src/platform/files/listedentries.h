@@ -41,7 +41,15 @@ std::vector<ListedEntry> TakeListedEntries(std::string& folder);
 // attributes, unless they are there already.
 void ReadListedLetters(const std::string& folder, ListedEntry& entry);
 // Whether two identities name the same entry; an unknown one (zero) matches
-// none, and birth times count when both are known.
+// none, and birth times (or status-change times) count when both are known.
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b);
+// The same, but a status-change time standing in for a birth time does not
+// count: for a folder held while entries come and go in it.
+bool SameIdentityChangedOrNot(const FileIdentity& a, const FileIdentity& b);
 // A statx time as FileIdentity's birth counts it.
 std::int64_t BirthNanoseconds(const struct statx_timestamp& time);
+// FileIdentity's birth from what statx gave of name in folder (a descriptor
+// or AT_FDCWD; STATX_BTIME and STATX_CTIME asked for): the birth time, or
+// where there is none the status-change time and the inode's generation
+// number folded into a negative value.
+std::int64_t IdentityTime(const struct statx& x, int folder, const char* name);

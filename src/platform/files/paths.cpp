@@ -58,6 +58,19 @@ std::string CanonicalRoot(const std::string& path) {
   return NormalisePosix(path);
 }
 
+// A part of ZAVRO_DRIVES that does not say letter=/folder: its text, and
+// whether it was empty or named a drive given before; kind is NONE while
+// the map is sound.
+enum class MapFault { NONE, MALFORMED, EMPTY, TWICE };
+struct DriveMapFault {
+  MapFault kind = MapFault::NONE;
+  std::string part;
+};
+DriveMapFault mapFault;
+
+// A map that does not parse is not taken in part: C: would become "/" and
+// the whole file system reachable where the user meant to fence it in.
+// The parts that do parse are kept for callers that go on all the same.
 void LoadDrives() {
   for (int d = 0; d < 26; ++d) {
     drives.roots[d].clear();
@@ -65,21 +78,31 @@ void LoadDrives() {
   }
   drives.loaded = true;
   drives.roots['C' - 'A'].assign(1, '/');
-  if (const char* map = std::getenv("ZAVRO_DRIVES")) {
-    std::string text = map;
-    std::size_t i = 0;
-    while (i <= text.size()) {
-      std::size_t end = text.find(';', i);
-      if (end == std::string::npos) end = text.size();
-      std::string item = text.substr(i, end - i);
-      std::size_t first = item.find_first_not_of(' ');
-      item = first == std::string::npos ? "" : item.substr(first);
-      while (!item.empty() && item.back() == ' ') item.pop_back();
-      if (item.size() > 2 && IsLetter(item[0]) && item[1] == '=' && item[2] == '/') {
-        drives.roots[Upper(item[0]) - 'A'] = CanonicalRoot(item.substr(2));
-      }
-      i = end + 1;
+  mapFault = DriveMapFault();
+  const char* map = std::getenv("ZAVRO_DRIVES");
+  if (!map || !*map) return;
+  std::string text = map;
+  bool given[26] = {};
+  for (std::size_t i = 0; i <= text.size();) {
+    std::size_t end = text.find(';', i);
+    if (end == std::string::npos) end = text.size();
+    std::string item = text.substr(i, end - i);
+    i = end + 1;
+    std::size_t first = item.find_first_not_of(' ');
+    item = first == std::string::npos ? "" : item.substr(first);
+    while (!item.empty() && item.back() == ' ') item.pop_back();
+    DriveMapFault fault;
+    if (item.empty()) {
+      fault = {MapFault::EMPTY, text};
+    } else if (item.size() < 3 || !IsLetter(item[0]) || item[1] != '=' || item[2] != '/') {
+      fault = {MapFault::MALFORMED, item};
+    } else if (given[Upper(item[0]) - 'A']) {
+      fault = {MapFault::TWICE, item};
+    } else {
+      given[Upper(item[0]) - 'A'] = true;
+      drives.roots[Upper(item[0]) - 'A'] = CanonicalRoot(item.substr(2));
     }
+    if (fault.kind != MapFault::NONE && mapFault.kind == MapFault::NONE) mapFault = fault;
   }
 }
 
@@ -156,6 +179,42 @@ struct FoldTables {
 };
 const FoldTables FOLD;
 
+// The bytes of the name's next character: one in code page 850, a whole
+// UTF-8 sequence in 65001, where '?' stands for one character.
+std::size_t CharacterLength(const char* name) {
+  if (static_cast<unsigned char>(*name) < 0x80 || !Utf8Console()) return 1;
+  char32_t character;
+  int length = DecodeUtf8(reinterpret_cast<const unsigned char*>(name), strnlen(name, 4), character);
+  return length == 0 ? 1 : static_cast<std::size_t>(length);
+}
+
+// Wildcards as Windows matches names: '*' any run, '?' one character,
+// case-blind; "*.*" is everything and a final ".*" also takes a name
+// without extension.
+bool Match(const char* pattern, const char* name) {
+  while (*pattern) {
+    if (*pattern == '*') {
+      while (*pattern == '*') ++pattern;
+      if (!*pattern) return true;
+      for (const char* rest = name; *rest; ++rest) {
+        if (Match(pattern, rest)) return true;
+      }
+      return Match(pattern, "");  // the star takes the rest: only ".*" may follow
+    }
+    if (*pattern == '.' && pattern[1] == '*' && pattern[2] == '\0' && !*name) return true;
+    if (!*name) return false;
+    if (*pattern == '?') {
+      ++pattern;
+      name += CharacterLength(name);
+      continue;
+    }
+    if (FoldCp850(static_cast<unsigned char>(*pattern)) != FoldCp850(static_cast<unsigned char>(*name))) return false;
+    ++pattern;
+    ++name;
+  }
+  return !*name;
+}
+
 enum Lookup { FOUND, MISSING, AMBIGUOUS };
 
 // Finds the entry of folder dirPosix meant by a code page 850 name. A name
@@ -163,9 +222,10 @@ enum Lookup { FOUND, MISSING, AMBIGUOUS };
 // when its shown form picks exactly one entry. reached tells whether the
 // entry itself answered (not only the folder's list of names, which a
 // folder without search permission still gives). With exactOnly the
-// case-blind match is left out: the name stands for no other entry.
+// case-blind match is left out: the name stands for no other entry. With
+// patternAllowed a name no shown name equals is a pattern for one entry.
 Lookup LookupName(const std::string& dirPosix, const std::string& name, std::string& posixName, bool& reached,
-                  bool exactOnly) {
+                  bool exactOnly, bool patternAllowed) {
   reached = false;
   std::string utf8 = Cp850ToUtf8(name);
   std::string base = dirPosix == "/" ? "/" : dirPosix + "/";
@@ -204,7 +264,23 @@ Lookup LookupName(const std::string& dirPosix, const std::string& name, std::str
     posixName = foldedName;
     return FOUND;
   }
-  return folded > 1 ? AMBIGUOUS : MISSING;
+  if (folded > 1) return AMBIGUOUS;
+  // A '?' no shown name holds there is a pattern, read as dir reads it (in
+  // UTF-8 it stands for one character, not one byte): the one entry it
+  // matches is meant, as dir lists it; several are no one entry.
+  if (!mayCollide || !patternAllowed || name.find('*') != std::string::npos) return MISSING;
+  dir = opendir(dirPosix.c_str());
+  if (!dir) return MISSING;
+  int matched = 0;
+  while (dirent* entry = readdir(dir)) {
+    const char* raw = entry->d_name;
+    if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) continue;
+    if (!MatchesPattern(name, ShownName(raw))) continue;
+    ++matched;
+    posixName = raw;
+  }
+  closedir(dir);
+  return matched == 1 ? FOUND : matched > 1 ? AMBIGUOUS : MISSING;
 }
 
 // Splits a Windows path into its drive, the names it starts from (the
@@ -285,7 +361,9 @@ bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& resul
     // Finding a name in it proves the folder is one, which spares a stat
     // of each folder on the way when every name is there.
     bool reached = false;
-    Lookup found = LookupName(folder, part, posixName, reached, last && exactLast);
+    // Only the last name of a path read, never one made, removed or
+    // changed, may be a pattern.
+    Lookup found = LookupName(folder, part, posixName, reached, last && exactLast, last && !exactLast && !forCreate);
     if (found != FOUND && !IsFolder(folder)) return false;
     if (found == AMBIGUOUS) return false;
     if (found == MISSING) {
@@ -475,6 +553,27 @@ void ReloadEnvironment() {
                    (language[1] == 'n' || language[1] == 'N');
 }
 
+std::string DriveMapProblem() {
+  EnsureLoaded();
+  if (mapFault.kind == MapFault::NONE) return "";
+  // The user's own text, but nothing in it may steer the terminal.
+  std::string part;
+  for (char c : mapFault.part) part += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+  part = "\"" + part + "\"";
+  if (drives.english) {
+    std::string where = mapFault.kind == MapFault::EMPTY ? ": an empty part in " + part
+                        : mapFault.kind == MapFault::TWICE ? " at " + part + ": that drive is given twice"
+                                                            : " at " + part;
+    return "zavro: ZAVRO_DRIVES is wrong" + where +
+           "; each part is a drive letter, = and a full path, with ; between them (D=/mnt/data;E=/media/usb).";
+  }
+  std::string where = mapFault.kind == MapFault::EMPTY ? ": een leeg deel in " + part
+                      : mapFault.kind == MapFault::TWICE ? " bij " + part + ": dat station staat er twee keer in"
+                                                          : " bij " + part;
+  return "zavro: ZAVRO_DRIVES is onjuist" + where +
+         "; elk deel is een stationsletter, = en een volledig pad, met ; ertussen (D=/mnt/data;E=/media/usb).";
+}
+
 bool EnglishOutput() {
   EnsureLoaded();
   return drives.english;
@@ -490,7 +589,30 @@ bool ChangeFolder(const std::string& path) {
   return true;
 }
 
+bool FolderInsideDrives(const std::string& path) {
+  EnsureLoaded();
+  ResolvedPath resolved;
+  char buffer[PATH_MAX];
+  if (!ResolvePath(path, false, resolved) || !realpath(resolved.posix.c_str(), buffer)) return false;
+  std::string target = buffer;
+  for (const std::string& root : drives.roots) {
+    if (root.empty()) continue;
+    char rootBuffer[PATH_MAX];
+    std::string real = realpath(root.c_str(), rootBuffer) ? rootBuffer : root;
+    if (real == "/" || target == real ||
+        (target.compare(0, real.size(), real) == 0 && target.size() > real.size() && target[real.size()] == '/')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string CurrentFolder() {
   EnsureLoaded();
   return JoinWindows(drives.currentDrive, drives.currentNames[drives.currentDrive - 'A']);
+}
+
+bool MatchesPattern(const std::string& pattern, const std::string& shown) {
+  if (pattern == "*" || pattern == "*.*") return true;
+  return Match(pattern.c_str(), shown.c_str());
 }

@@ -38,7 +38,9 @@ struct ResolvedPath {
   std::string windows;
 };
 // exactLast: the last component only as it is (or, holding '?', as the one
-// entry of that shown form), never case-blind.
+// entry of that shown form), never case-blind. Otherwise a last component
+// of a path that exists, holding '?' that no shown name equals, is a
+// pattern (MatchesPattern) for the one entry it matches, as dir lists it.
 bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& result, bool exactLast = false);
 // ResolveExisting with the last name taken exactly: for the entry a command
 // removes, replaces, renames, moves or changes.
@@ -78,6 +80,11 @@ std::string Utf8ToCp850(const std::string& text);
 // Names compare case-blind as on Windows (ASCII and the accented letters;
 // on a UTF-8 console every letter that has a case).
 bool SameNameCaseBlind(const std::string& a, const std::string& b);
+// The one matcher of every command for a pattern and a shown name, as
+// Windows matches: '*' any run, '?' one character (in UTF-8 a whole
+// character), case-blind; "*.*" is everything, and a final ".*" also takes
+// a name without extension.
+bool MatchesPattern(const std::string& pattern, const std::string& shown);
 // The upper-case form of a byte: of ASCII and the accented letters of code
 // page 850, on a UTF-8 console of ASCII only (other bytes are parts of
 // characters).

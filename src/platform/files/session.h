@@ -23,7 +23,15 @@
 bool LockSlot(char digit);
 // Makes sure the lock held is still on the file the lock file's name
 // shows, and takes a new one under that name when a cleaner removed it.
+// A temp folder removed with it is made again first, as private as at
+// start; when that cannot be, LostSlotProblem says why.
 void KeepSlotLock();
+// "" while the slot serves; else the message with which the copy ends: its
+// temp folder went and could not be made again.
+//
+//     KeepSlotLock();
+//     if (!LostSlotProblem().empty()) ...say it and end...
+std::string LostSlotProblem();
 // Removes the lock file and gives up the lock.
 void ReleaseSlot();
 // Takes another slot's lock beside the copy's own when no running copy

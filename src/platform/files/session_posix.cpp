@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
+#include "platform/interp/interp.h"
 
 namespace {
 
@@ -133,6 +135,42 @@ int LockFreeSlot(char digit, std::string& path) {
   return -1;
 }
 
+// Why the temp folder that went while the copy ran cannot be made again;
+// "" while the slot serves.
+std::string lostSlotProblem;
+
+// The temp folder, and any folder above it that went with it, made again
+// (each private to the user, mode 0700), and then held to the checks of the
+// start: a folder someone else made under the name meanwhile, or one that
+// others may write in, is not taken. False, with lostSlotProblem said,
+// when it cannot serve.
+bool TempFolderMadeAgain(const std::string& folder) {
+  struct stat info;
+  if (lstat(folder.c_str(), &info) != 0 && errno == ENOENT) {
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+      std::string part = folder.substr(0, slash);
+      if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) break;
+      if (slash == std::string::npos) break;
+    }
+  }
+  int madeError = errno;
+  std::string problem = PrivateFolderProblem(folder);
+  if (problem.empty()) return true;
+  bool missing = lstat(folder.c_str(), &info) != 0;
+  if (EnglishOutput()) {
+    lostSlotProblem = "zavro: the folder for temporary files (" + folder + ") was removed while zavro ran, and " +
+                      (missing ? "cannot be made again (" + std::string(std::strerror(madeError)) + ")"
+                               : "what stands there now is not a folder of yours that only you can write in") +
+                      ".";
+  } else {
+    lostSlotProblem = "zavro: de map voor tijdelijke bestanden (" + folder + ") is weggehaald terwijl zavro liep, en " +
+                      (missing ? "kan niet opnieuw worden gemaakt (" + std::string(std::strerror(madeError)) + ")"
+                               : "wat er nu staat " + problem) +
+                      ".";
+  }
+  return false;
+}
+
 // Removed while still locked, so no other copy can lock the old file
 // after us; a file another copy made under the name is left alone.
 void Unlock(int& fd, std::string& path) {
@@ -147,6 +185,7 @@ void Unlock(int& fd, std::string& path) {
 
 bool LockSlot(char digit) {
   ReleaseSlot();
+  lostSlotProblem.clear();
   heldLock = LockFreeSlot(digit, heldLockPath);
   if (heldLock < 0) heldLockPath.clear();
   return heldLock >= 0;
@@ -163,6 +202,10 @@ void ReleaseGoneSlot() { Unlock(goneLock, goneLockPath); }
 
 void KeepSlotLock() {
   if (heldLock < 0 || StillTheSameFile(heldLock, heldLockPath)) return;
+  // No lock file can be made in a temp folder that is gone, and each name
+  // of a slot file would wait out every try below: a queue of keys froze
+  // the program for minutes. The folder is made again first.
+  if (!lostSlotProblem.empty() || !TempFolderMadeAgain(heldLockPath.substr(0, heldLockPath.rfind('/')))) return;
   // The old lock is kept until the new one is taken, so that a copy
   // starting meanwhile still sees the slot held. It may hold the new file
   // for a moment while it finds that out.
@@ -179,6 +222,8 @@ void KeepSlotLock() {
 
 void ReleaseSlot() { Unlock(heldLock, heldLockPath); }
 
+std::string LostSlotProblem() { return lostSlotProblem; }
+
 void WriteShellCompanion(const std::string& winFolder) {
   std::string line;
   std::string posixFolder;
@@ -190,6 +235,9 @@ void WriteShellCompanion(const std::string& winFolder) {
 }
 
 std::string UnreachableFolderProblem() {
+  // A map that does not parse says nothing about where the folders lie.
+  std::string mapProblem = DriveMapProblem();
+  if (!mapProblem.empty()) return mapProblem;
   std::string value;
   if (UserVariable("temp", value)) {
     std::string posix = value;

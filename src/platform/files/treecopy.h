@@ -34,10 +34,14 @@
 // unnamed files (O_TMPFILE); tmpfs and ramfs, which a test can mount, both
 // have them. Tests switch it on; the program never does.
 // beforeSourceRemoved runs between a move's copy and the removal of its
-// source, where a test changes a source file as a writer would.
+// source, where a test changes a source file as a writer would;
+// afterFileData runs once a file's data is copied and before its copy is
+// given its name, with the source's path, where a test changes the source
+// as a writer would while it is being copied.
 struct BuiltinFaults {
   bool noUnnamedFiles = false;
   void (*beforeSourceRemoved)() = nullptr;
+  void (*afterFileData)(const std::string& sourcePath) = nullptr;
 };
 extern BuiltinFaults builtinFaults;
 
@@ -74,6 +78,12 @@ std::string HandlePath(int folderFd, const std::string& folderPath, const std::s
 // the root of another mount than the folder holding it: a removal stops
 // there, since the files beyond belong to another file system.
 bool IsMountRoot(int parentFd, const std::string& name, const struct stat& entry);
+
+// Removes the scratch files ("zv~HOST~PID~N") that copies of this host
+// left in the folder when they were killed: those whose process is gone.
+// A copy into a folder does it there first, start-up in the folders the
+// program uses.
+void RemoveDeadScratchFiles(const std::string& posixFolder);
 
 // rename(2); noReplace refuses to replace an existing target (EEXIST).
 int RenameEntry(const std::string& from, const std::string& to, bool noReplace);
@@ -122,7 +132,7 @@ struct TreeCopy {
   int filesCopied = 0;
   bool failed = false;    // a message was given and the job stopped
   bool declined = false;  // an overwrite was answered No
-  bool incomplete = false;  // a folder was left out and named (a loop)
+  bool incomplete = false;  // an entry was left out and named (a loop, a file changed while copied)
   bool stopped = false;     // the user stopped the work (Escape, "J")
 };
 // Copies the entry srcPath (file, link or folder) to dstPath. A folder's

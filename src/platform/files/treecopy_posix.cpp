@@ -272,7 +272,6 @@ int RenameAt(int fromFd, const std::string& from, int toFd, const std::string& t
 // which ones a killed copy left. No dot name, so that a hidden flag stored
 // on the file is kept as a flag.
 const char SCRATCH_PREFIX[] = "zv~";
-const time_t SCRATCH_STALE_SECONDS = 3600;
 
 const std::string& HostTag() {
   static const std::string tag = [] {
@@ -307,22 +306,25 @@ pid_t ScratchOwner(const std::string& name) {
 }
 
 // Removes what a killed copy of this host left in the folder: scratch files
-// whose process is gone and that were last written over an hour ago (a
-// process number comes round again in time). Once per folder and job.
-void SweepScratch(TreeCopy& job, int folderFd) {
-  struct stat self;
-  if (fstat(folderFd, &self) != 0 || !job.swept.insert({self.st_dev, self.st_ino}).second) return;
+// whose process is gone. A process number that came round again keeps its
+// files; a live copy's are never taken.
+void RemoveDeadScratch(int folderFd) {
   std::vector<FolderItem> items;
   if (!ReadFolder(folderFd, items)) return;
-  time_t now = time(nullptr);
   for (const FolderItem& item : items) {
     pid_t owner = ScratchOwner(item.name);
     if (owner == 0 || kill(owner, 0) == 0 || errno != ESRCH) continue;
     struct stat entry;
     if (fstatat(folderFd, item.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(entry.st_mode) && !S_ISLNK(entry.st_mode)) continue;
-    if (now - entry.st_mtime > SCRATCH_STALE_SECONDS) unlinkat(folderFd, item.name.c_str(), 0);
+    if (S_ISREG(entry.st_mode) || S_ISLNK(entry.st_mode)) unlinkat(folderFd, item.name.c_str(), 0);
   }
+}
+
+// Once per folder and job.
+void SweepScratch(TreeCopy& job, int folderFd) {
+  struct stat self;
+  if (fstat(folderFd, &self) != 0 || !job.swept.insert({self.st_dev, self.st_ino}).second) return;
+  RemoveDeadScratch(folderFd);
 }
 
 // The file a copy is written into before it has its name: unnamed where the
@@ -482,6 +484,28 @@ struct Side {
 // into the tree.
 using Ancestors = std::vector<std::pair<dev_t, ino_t>>;
 
+// Whether the source is no longer what was copied: another size or
+// modification time (cut short, written to) or another file under its name. Such a
+// copy equals neither version and is not put in place; a move says so when
+// it leaves the source where it is, a copy says so here and goes on with
+// the next entry.
+bool ChangedWhileCopied(TreeCopy& job, const Side& from, int in, const struct stat& source) {
+  if (builtinFaults.afterFileData) builtinFaults.afterFileData(from.path);
+  struct stat now;
+  struct stat named;
+  bool same = fstat(in, &now) == 0 && now.st_size == source.st_size &&
+              now.st_mtim.tv_sec == source.st_mtim.tv_sec && now.st_mtim.tv_nsec == source.st_mtim.tv_nsec &&
+              fstatat(from.folder, from.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+              named.st_dev == source.st_dev && named.st_ino == source.st_ino;
+  if (same) return false;
+  job.incomplete = true;
+  if (!job.wholeOrNothing) {
+    InterpError(ShownPath(from.path) + " - " +
+                Say("gewijzigd tijdens het kopi\x89ren.", "changed while being copied."));
+  }
+  return true;
+}
+
 // Copies the regular file from names. notFile, where given, is set instead
 // of a message when the entry has become a folder or a link since its
 // folder was read, so that the caller looks at it again.
@@ -530,6 +554,10 @@ bool CopyFileAt(TreeCopy& job, const Side& from, const Side& to, const std::stri
     struct timespec times[2] = {source.st_atim, source.st_mtim};
     futimens(scratch.file.fd, times);
     if (job.syncData && fsync(scratch.file.fd) != 0) error = errno;
+  }
+  if (error == 0 && ChangedWhileCopied(job, from, in.fd, source)) {
+    DiscardScratch(to.folder, scratch);
+    return false;
   }
   // A named scratch file is closed first: a file system that reports a
   // failed write only on close must not see it renamed.
@@ -913,6 +941,11 @@ bool RemoveMovedSource(const TreeCopy& job, const std::string& srcPath, const st
   std::string name = BaseName(srcPath);
   std::string copyName = BaseName(dstPath);
   return RemoveAt({parent.fd, name, DT_UNKNOWN, ParentPath(srcPath), &job, copyParent.fd, copyName});
+}
+
+void RemoveDeadScratchFiles(const std::string& posixFolder) {
+  Handle folder(open(posixFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.fd >= 0) RemoveDeadScratch(folder.fd);
 }
 
 int RenameEntry(const std::string& from, const std::string& to, bool noReplace) {

@@ -26,7 +26,7 @@ bool AskFolderOrFile(Answers& answers, std::string& out, const std::string& dest
       Say(" een bestandsnaam\r\nof mapnaam op het doel op\r\n(B = bestand, M = map)? ",
           " specify a file name\r\nor directory name on the target\r\n(F = file, D = directory)? ");
   std::string answer;
-  while (Ask(answers, out, question, answer)) {
+  while (Ask(answers, out, question, std::string{folderLetter, fileLetter}, answer)) {
     char letter = answer.empty() ? 0 : static_cast<char>(answer[0] | 0x20);
     if (letter == folderLetter) return true;
     if (letter == fileLetter) {

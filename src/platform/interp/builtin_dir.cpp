@@ -10,6 +10,8 @@
 // enough out that the footer always finds the word and the number apart.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -45,6 +47,7 @@ struct Entry {
   std::string name;   // as stored
   std::string shown;  // code page 850
   std::int64_t size;
+  std::int64_t countedSize;  // what it adds to the bytes of the totals
   std::int64_t mtime;
   std::int64_t order;  // position in the order the entries were examined
   bool folder;         // a link to a folder counts
@@ -53,7 +56,7 @@ struct Entry {
   bool writable;       // the owner may write it (or what its link leads to)
   dev_t device;        // the entry itself, a link not followed; inode 0 when
   ino_t inode;         // it could not be examined
-  std::int64_t birth;  // its birth time while the panel collects, else 0
+  std::int64_t birth;  // its identity time (FileIdentity's birth) while the panel collects, else 0
 };
 
 struct SortKey {
@@ -101,7 +104,8 @@ bool ParseOptions(const Switches& parsed, Options& options) {
           negate = true;
           continue;
         }
-        const char* at = std::strchr(letters, item[i]);
+        // strchr finds the terminator too: a NUL in the line is no letter.
+        const char* at = item[i] == '\0' ? nullptr : std::strchr(letters, item[i]);
         if (!at) return BadSwitch(item);
         (negate ? options.excluded : options.required) |= bits[at - letters];
         negate = false;
@@ -114,7 +118,7 @@ bool ParseOptions(const Switches& parsed, Options& options) {
           descending = true;
           continue;
         }
-        if (!std::strchr("nedsg", item[i])) return BadSwitch(item);
+        if (item[i] == '\0' || !std::strchr("nedsg", item[i])) return BadSwitch(item);
         options.sort.push_back({item[i], descending});
         descending = false;
       }
@@ -126,63 +130,6 @@ bool ParseOptions(const Switches& parsed, Options& options) {
   return true;
 }
 
-// Wildcards as Windows matches names: '*' any run, '?' one character,
-// case-blind; "*.*" is everything and a final ".*" also takes a name
-// without extension.
-// The bytes of the name's next character: one in code page 850, a whole
-// UTF-8 sequence in 65001, where '?' stands for one character.
-std::size_t CharacterLength(const char* name) {
-  if (static_cast<unsigned char>(*name) < 0x80 || !Utf8Console()) return 1;
-  char32_t character;
-  int length = DecodeUtf8(reinterpret_cast<const unsigned char*>(name), strnlen(name, 4), character);
-  return length == 0 ? 1 : static_cast<std::size_t>(length);
-}
-
-bool Match(const char* pattern, const char* name) {
-  while (*pattern) {
-    if (*pattern == '*') {
-      while (*pattern == '*') ++pattern;
-      if (!*pattern) return true;
-      for (const char* rest = name; *rest; ++rest) {
-        if (Match(pattern, rest)) return true;
-      }
-      return Match(pattern, "");  // the star takes the rest: only ".*" may follow
-    }
-    if (*pattern == '.' && pattern[1] == '*' && pattern[2] == '\0' && !*name) return true;
-    if (!*name) return false;
-    if (*pattern == '?') {
-      ++pattern;
-      name += CharacterLength(name);
-      continue;
-    }
-    if (FoldCp850(static_cast<unsigned char>(*pattern)) != FoldCp850(static_cast<unsigned char>(*name))) return false;
-    ++pattern;
-    ++name;
-  }
-  return !*name;
-}
-
-bool MatchName(const std::string& pattern, const std::string& shown) {
-  if (pattern == "*" || pattern == "*.*") return true;
-  return Match(pattern.c_str(), shown.c_str());
-}
-
-std::string FormatNumber(std::int64_t value, char separator) {
-  char digits[32];
-  int length = 0;
-  std::uint64_t rest = value < 0 ? 0 : static_cast<std::uint64_t>(value);
-  do {
-    digits[length++] = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest);
-  char text[48];
-  int used = 0;
-  for (int i = length - 1; i >= 0; --i) {
-    text[used++] = digits[i];
-    if (i > 0 && i % 3 == 0) text[used++] = separator;
-  }
-  return std::string(text, static_cast<std::size_t>(used));
-}
 
 void AppendRightAligned(std::string& out, const std::string& text, std::size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
@@ -373,6 +320,9 @@ struct Listing {
   // and its parent's (what "." and ".." count as hidden by).
   std::string ownName;
   std::string parentName;
+  // dir /s: the files with more than one name whose bytes are counted
+  // already, so that a tree's bytes are what it takes (as du counts them).
+  std::set<std::pair<dev_t, ino_t>> countedFiles = {};
 };
 
 // The panel's collection of listed entries (listedentries.h).
@@ -440,6 +390,7 @@ void FillEntry(Entry& entry, const char* name, const char* shown, const struct s
   entry.folder = S_ISDIR(st.st_mode);
   entry.descend = entry.folder && real;
   entry.size = entry.folder ? 0 : static_cast<std::int64_t>(st.st_size);
+  entry.countedSize = entry.size;
   entry.mtime = static_cast<std::int64_t>(st.st_mtime);
   entry.writable = (st.st_mode & S_IWUSR) != 0;
   entry.device = st.st_dev;
@@ -463,7 +414,7 @@ void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows,
     ++block.folders;
   } else {
     ++block.files;
-    block.bytes += entry.size;
+    block.bytes += entry.countedSize;
   }
   if (options.bare) {
     if (options.recurse) {
@@ -491,7 +442,7 @@ void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows,
 // entry says so, with the date and time of the folder holding it. Hiding it
 // would make a folder look empty that is not.
 // fstatat without following a link; while the panel collects, through statx
-// for the entry's birth time too (0 where the file system keeps none).
+// for the entry's identity time too (FileIdentity's birth).
 int ExamineEntry(int fd, const char* name, struct stat& st, std::int64_t& birth) {
   birth = 0;
   if (!collecting) return fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW);
@@ -511,7 +462,7 @@ int ExamineEntry(int fd, const char* name, struct stat& st, std::int64_t& birth)
   st.st_ctim.tv_nsec = x.stx_ctime.tv_nsec;
   st.st_atim.tv_sec = x.stx_atime.tv_sec;
   st.st_atim.tv_nsec = x.stx_atime.tv_nsec;
-  if (x.stx_mask & STATX_BTIME) birth = BirthNanoseconds(x.stx_btime);
+  birth = IdentityTime(x, fd, name);
   return 0;
 }
 
@@ -623,18 +574,29 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   // names do not fill costs no memory.
   names.text.reserve(static_cast<std::size_t>(self.st_size) + 4096);
   names.starts.reserve(static_cast<std::size_t>(self.st_size) / 16 + 64);
+  // One entry named exactly is looked up alone: the panel lists a written
+  // file again this way, and reading all the names of a large folder for it
+  // cost as much as listing the folder.
+  bool exactLooked = false;
   for (;;) {
     errno = 0;
-    dirent* item = readdir(dir);
-    if (!item) break;
-    const char* raw = item->d_name;
+    struct stat exact;
+    dirent* item = exactName ? nullptr : readdir(dir);
+    if (exactName && (exactLooked || fstatat(fd, exactName->c_str(), &exact, AT_SYMLINK_NOFOLLOW) != 0)) {
+      errno = 0;  // an entry gone meanwhile is not found, as among the names
+      break;
+    }
+    if (!exactName && !item) break;
+    exactLooked = true;
+    const char* raw = exactName ? exactName->c_str() : item->d_name;
     if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
-    if (exactName && *exactName != raw) continue;
     std::string shown = ShownName(raw);
-    bool matches = exactName || MatchName(pattern, shown);
+    bool matches = exactName || MatchesPattern(pattern, shown);
     // A name the pattern leaves out is examined only to go into it with /s.
     if (!matches && !options.recurse) continue;
-    unsigned char kind = item->d_type == DT_DIR ? NAME_SAYS_DIR : item->d_type == DT_REG ? NAME_SAYS_FILE : 0;
+    unsigned char type = exactName ? (S_ISDIR(exact.st_mode) ? DT_DIR : S_ISREG(exact.st_mode) ? DT_REG : DT_UNKNOWN)
+                                   : item->d_type;
+    unsigned char kind = type == DT_DIR ? NAME_SAYS_DIR : type == DT_REG ? NAME_SAYS_FILE : 0;
     // The folders-first listing runs dir /ad and dir /a-d: an entry whose
     // directory entry already rules it out is never examined.
     if (!options.recurse && !options.allAttributes &&
@@ -676,7 +638,10 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     }
     dev_t ownDevice = st.st_dev;
     ino_t ownInode = st.st_ino;
-    if (S_ISLNK(st.st_mode)) {
+    // A listing shows what a link leads to; a tree's count (dir /s, 'g')
+    // counts the link as the entry it is, at its own size, and follows it
+    // nowhere: a link to a big file or to a folder adds only itself.
+    if (S_ISLNK(st.st_mode) && !options.recurse) {
       struct stat target;
       real = false;
       if (fstatat(fd, raw, &target, 0) == 0) st = target;
@@ -685,7 +650,11 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     current.device = ownDevice;
     current.inode = ownInode;
     current.birth = birth;
-    if (options.recurse && !S_ISDIR(st.st_mode)) WorkCounted(static_cast<std::uint64_t>(st.st_size));
+    if (options.recurse && !S_ISDIR(st.st_mode) && st.st_nlink > 1 &&
+        !listing.countedFiles.insert({st.st_dev, st.st_ino}).second) {
+      current.countedSize = 0;
+    }
+    if (options.recurse && !S_ISDIR(st.st_mode)) WorkCounted(static_cast<std::uint64_t>(current.countedSize));
     current.order = order++;
     current.listed = (NameFlags(names, i) & NAME_MATCHES) && Wanted(options, prefix, current, st.st_mode);
     if (!sorted && current.listed) EmitEntry(listing, current, windows, driveRoot, block);
@@ -847,6 +816,40 @@ void ReadListedLetters(const std::string& folder, ListedEntry& entry) {
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
   return a.inode != 0 && a.device == b.device && a.inode == b.inode &&
          (a.birth == 0 || b.birth == 0 || a.birth == b.birth);
+}
+
+bool SameIdentityChangedOrNot(const FileIdentity& a, const FileIdentity& b) {
+  return a.inode != 0 && a.device == b.device && a.inode == b.inode &&
+         (a.birth <= 0 || b.birth <= 0 || a.birth == b.birth);
+}
+
+namespace {
+
+// The generation number a file system without birth times may give each
+// inode as it is allocated (ext2 counts them up), 0 where it gives none: a
+// status-change time of whole seconds (128-byte inodes) does not tell a
+// file made anew in the same second from the one removed. Only files and
+// folders are opened for it, never to read, and nothing the folder watch
+// looks for comes of it.
+std::uint32_t Generation(int folder, const char* name, mode_t mode) {
+  if (!S_ISREG(mode) && !S_ISDIR(mode)) return 0;
+  int fd = openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  int generation = 0;
+  if (ioctl(fd, FS_IOC_GETVERSION, &generation) != 0) generation = 0;
+  close(fd);
+  return static_cast<std::uint32_t>(generation);
+}
+
+}  // namespace
+
+std::int64_t IdentityTime(const struct statx& x, int folder, const char* name) {
+  if (x.stx_mask & STATX_BTIME) return BirthNanoseconds(x.stx_btime);
+  if (!(x.stx_mask & STATX_CTIME)) return 0;
+  // Both folded into one negative value, never 0.
+  std::uint64_t changed = static_cast<std::uint64_t>(BirthNanoseconds(x.stx_ctime)) * 0x9E3779B97F4A7C15ULL;
+  std::uint64_t folded = (changed ^ (static_cast<std::uint64_t>(Generation(folder, name, x.stx_mode)) << 20)) >> 2;
+  return -static_cast<std::int64_t>(folded + 1);
 }
 
 std::int64_t BirthNanoseconds(const struct statx_timestamp& time) {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "platform/interp/builtin_support.h"
@@ -28,6 +29,19 @@ extern char** environ;
 
 namespace {
 
+// The environment a started program gets: the program's own, without
+// ZAVRO_CD_FILE, which names the file of the shell that started this copy:
+// a second copy started from Ctrl+O's shell or an editor must not write the
+// outer shell's cd.
+std::vector<char*> ChildEnvironment() {
+  std::vector<char*> entries;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    if (std::strncmp(*entry, "ZAVRO_CD_FILE=", 14) != 0) entries.push_back(*entry);
+  }
+  entries.push_back(nullptr);
+  return entries;
+}
+
 constexpr int NOT_FOUND_STATUS = 9009;
 
 bool IsExecutableFile(const std::string& path) {
@@ -35,11 +49,18 @@ bool IsExecutableFile(const std::string& path) {
   return stat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+// Words between separators; split at blanks (a command in a variable),
+// double quotes group a word with its blanks, as in a helper line.
 std::vector<std::string> SplitWords(const std::string& text, char separator) {
   std::vector<std::string> words;
   std::string word;
+  bool quoted = false;
   for (char c : text + separator) {
-    bool ends = separator == ' ' ? (c == ' ' || c == '\t') : c == separator;
+    if (separator == ' ' && c == '"') {
+      quoted = !quoted;
+      continue;
+    }
+    bool ends = separator == ' ' ? !quoted && (c == ' ' || c == '\t') : c == separator;
     if (!ends) {
       word += c;
     } else if (!word.empty() || separator != ' ') {
@@ -330,7 +351,8 @@ int RunProgram(std::vector<std::string> argv, const std::string& input, std::str
     sigaction(SIGQUIT, &ignore, &previousQuit);
   }
   pid_t child = 0;
-  int failure = posix_spawn(&child, pointers[0], &actions, &attributes, pointers.data(), environ);
+  std::vector<char*> environment = ChildEnvironment();
+  int failure = posix_spawn(&child, pointers[0], &actions, &attributes, pointers.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   for (int fd : {inPipe[0], outPipe[1], errPipe[1]})
@@ -343,7 +365,15 @@ int RunProgram(std::vector<std::string> argv, const std::string& input, std::str
       if (fd >= 0) close(fd);
   }
   int status = 0;
-  while (failure == 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (failure == 0) {
+    // A program with the terminal that stops takes this one with it.
+    pid_t ended = waitpid(child, &status, captured ? 0 : WUNTRACED);
+    if (ended < 0 && errno == EINTR) continue;
+    if (ended == child && WIFSTOPPED(status)) {
+      StopWithExternalProgram(child, getpgid(child));
+      continue;
+    }
+    break;
   }
   if (!captured) {
     sigaction(SIGINT, &previousInterrupt, nullptr);
@@ -365,6 +395,7 @@ int RunDetached(std::vector<std::string> argv) {
   std::string folder;
   bool haveFolder = ResolveExisting(CurrentFolder(), folder);
   std::vector<char*> pointers = ArgumentPointers(argv);
+  std::vector<char*> environment = ChildEnvironment();
   pid_t child = fork();
   if (child < 0) {
     InterpError(ErrorText(errno));
@@ -382,7 +413,7 @@ int RunDetached(std::vector<std::string> argv) {
     standard.sa_handler = SIG_DFL;
     for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &standard, nullptr);
     if (haveFolder && chdir(folder.c_str()) != 0) _exit(126);
-    execve(pointers[0], pointers.data(), environ);
+    execve(pointers[0], pointers.data(), environment.data());
     _exit(127);
   }
   int status = 0;

@@ -272,3 +272,20 @@ bool MakeFolders(const std::string& winPath, std::string& posixPath, bool& exist
   }
   return true;
 }
+
+std::string FormatNumber(std::int64_t value, char separator) {
+  char digits[32];
+  int length = 0;
+  std::uint64_t rest = value < 0 ? 0 : static_cast<std::uint64_t>(value);
+  do {
+    digits[length++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest);
+  char text[48];
+  int used = 0;
+  for (int i = length - 1; i >= 0; --i) {
+    text[used++] = digits[i];
+    if (i > 0 && i % 3 == 0) text[used++] = separator;
+  }
+  return std::string(text, static_cast<std::size_t>(used));
+}

@@ -9,6 +9,7 @@
 //     out += CountLine(job.filesCopied, "bestand(en) gekopieerd.", "File(s) copied.");
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/interp/interp.h"
@@ -71,3 +72,7 @@ bool IsDriveRoot(const std::string& posixPath);
 // the message.
 bool MakeFolders(const std::string& winPath, std::string& posixPath, bool& existed,
                  const std::string& lastName = "");
+
+// A figure as dir writes it and the screen shows it: 34.893.824 (a blank
+// or other separator as given; English output writes ",").
+std::string FormatNumber(std::int64_t value, char separator);

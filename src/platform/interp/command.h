@@ -23,6 +23,8 @@ int RunCommand(const std::string& line);
 // listing cut short by a full temp folder is said to be incomplete.
 struct CommandReport {
   std::string firstError;         // the first line of the first message, "" when none
+  std::string lastError;          // the first line of the last message
+  int messageCount = 0;           // messages given (each said or held, HoldMessages)
   bool outputIncomplete = false;  // a redirection target could not be written whole
   bool stopped = false;           // the user stopped its long work (Escape, "J")
   // Goes up with every RunCommand: the panel keeps a listing only while no
@@ -30,6 +32,11 @@ struct CommandReport {
   std::uint64_t commandNumber = 0;
 };
 const CommandReport& LastCommandReport();
+
+// While on, the interpreter's messages are only counted in the report, not
+// written at the cursor: a count over a tree it cannot wholly read ('g'
+// over /) says so once instead of filling the panel with them.
+void HoldMessages(bool on);
 
 // Gives the terminal to the user's shell ($SHELL, else /bin/sh) in the
 // current folder until it ends, then repaints. Counts as a command, so that
@@ -48,12 +55,15 @@ void EndCommandGroup();
 // (a name too long for them cut with "~", as the boxes cut names), in white
 // on background, and the answer typed on the row below; the two rows are
 // blank again afterwards. A row of 0 asks at the cursor, as a command line
-// does.
+// does. A box too small for the question (frameTop > 0) grows at the first
+// question to rows frameTop to row + 1, columns frameLeft on, frameWidth
+// wide, keeping what it shows.
 //
 //     AskQuestionsIn(17, 10, 62, 2);
 //     RunCommand("copy \"a.txt\" \"D:\\\">nul");
 //     AskQuestionsIn(0, 0, 0, 0);
-void AskQuestionsIn(int row, int column, int width, int background);
+void AskQuestionsIn(int row, int column, int width, int background, int frameTop = 0, int frameLeft = 0,
+                    int frameWidth = 0);
 
 // Long work of a command line (a tree copied, moved or removed) shows how
 // far it is once it has run quietMilliseconds, takes every key typed

@@ -462,13 +462,25 @@ void FlushRedirectedOutput(std::string& out) {
   out.clear();
 }
 
+bool PlaceMessage(const std::string& message);
+
+namespace {
+bool messagesHeld = false;  // HoldMessages
+}  // namespace
+
+void HoldMessages(bool on) { messagesHeld = on; }
+
 void InterpError(const std::string& message) {
   if (report.firstError.empty()) report.firstError = message.substr(0, message.find_first_of("\r\n"));
+  report.lastError = message.substr(0, message.find_first_of("\r\n"));
+  ++report.messageCount;
+  if (messagesHeld) return;
   if (interpreter.standardStreams) {
     std::string utf8 = Cp850ToUtf8(message);
     std::fprintf(stderr, "%s\n", utf8.c_str());
     return;
   }
+  if (PlaceMessage(message)) return;
   PutText(message + "\r\n");
 }
 
@@ -482,10 +494,15 @@ struct Place {
   int column = 1;
   int width = 0;
   int background = 0;
+  int frameTop = 0;   // the box grown around the place at the first question; 0: none
+  int frameLeft = 0;
+  int frameWidth = 0;
+  bool framed = false;
 } questionPlace;
 
-// The question on one row of width columns: name cut with "~" where it
-// holds one, else the end of the question cut.
+// The question on one row of width columns: name cut in its middle with
+// "~" where it holds one, so that both the start of the path and the name
+// itself stay; else the end of the question cut.
 std::string FittedQuestion(const std::string& question, const std::string& name, std::size_t width) {
   std::string line;
   for (std::size_t i = 0; i < question.size(); ++i) {
@@ -496,14 +513,23 @@ std::string FittedQuestion(const std::string& question, const std::string& name,
       line.push_back(question[i]);
     }
   }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
   if (line.size() <= width) return line;
   std::size_t over = line.size() - width;
   std::size_t at = name.empty() ? std::string::npos : line.find(name);
   std::string fitted;
   if (at != std::string::npos && name.size() > over + 1) {
+    // The name (the text after the path's last "\") is kept whole where the
+    // cut fits in the folders before it.
+    std::size_t last = name.find_last_of('\\');
+    std::size_t keepEnd = last == std::string::npos ? 0 : name.size() - last;
+    std::size_t kept = name.size() - over - 1;
+    std::size_t head = kept > keepEnd ? kept - keepEnd : kept / 2;
+    std::size_t tail = kept - head;
     fitted.append(line, 0, at);
-    fitted.append(name, 0, name.size() - over - 1);
+    fitted.append(name, 0, head);
     fitted.push_back('~');
+    fitted.append(name, name.size() - tail, tail);
     fitted.append(line, at + name.size(), std::string::npos);
   } else {
     fitted.append(line, 0, width - 1);
@@ -520,10 +546,40 @@ void BlankQuestionRows() {
   }
 }
 
+// A small box (the paste's "Bezig") grows to hold the question: the cells
+// of the frame not yet in the box's colour become its blanks, so that what
+// the box shows stays.
+void GrowQuestionFrame() {
+  if (questionPlace.frameTop <= 0 || questionPlace.framed) return;
+  questionPlace.framed = true;
+  int last = std::min(questionPlace.row + 1, GetConsoleRows());
+  for (int row = questionPlace.frameTop; row <= last; ++row) {
+    for (int column = questionPlace.frameLeft;
+         column < questionPlace.frameLeft + questionPlace.frameWidth && column <= 80; ++column) {
+      if (((ReadCellColors(row, column) >> 4) & 15) == questionPlace.background) continue;
+      SetColors(15, questionPlace.background);
+      MoveCursor(row, column);
+      PutText(" ");
+    }
+  }
+}
+
 }  // namespace
 
-void AskQuestionsIn(int row, int column, int width, int background) {
-  questionPlace = Place{row, column, width, background};
+bool PlaceMessage(const std::string& message) {
+  if (questionPlace.row <= 0 || questionPlace.row + 1 > GetConsoleRows() || questionPlace.width < 2) return false;
+  // Inside the box, on the question's row, whole or cut: nothing of an
+  // earlier text stays beside it, and nothing reaches past the box.
+  GrowQuestionFrame();
+  BlankQuestionRows();
+  MoveCursor(questionPlace.row, questionPlace.column);
+  PutText(FittedQuestion(message, "", static_cast<std::size_t>(questionPlace.width)));
+  MoveCursor(questionPlace.row, questionPlace.column);
+  return true;
+}
+
+void AskQuestionsIn(int row, int column, int width, int background, int frameTop, int frameLeft, int frameWidth) {
+  questionPlace = Place{row, column, width, background, frameTop, frameLeft, frameWidth, false};
 }
 
 bool QuestionPlace(int& row, int& column, int& width, int& background) {
@@ -535,57 +591,63 @@ bool QuestionPlace(int& row, int& column, int& width, int& background) {
   return true;
 }
 
-bool ConsoleAnswer(const std::string& question, std::string& answer, const std::string& name) {
+bool ConsoleAnswer(const std::string& question, const std::string& letters, std::string& answer,
+                   const std::string& name) {
   answer.clear();
   if (interpreter.standardStreams) {
+    // zavro-cmd answers with lines, typed or piped alike.
     WriteConsole(question);
     int c;
-    while ((c = std::getchar()) != EOF && c != '\n') answer += static_cast<char>(c);
+    while ((c = std::getchar()) != EOF && c != '\n') {
+      if (answer.size() < MAX_ANSWER_LENGTH) answer += static_cast<char>(c);
+    }
     WriteConsole(c == EOF ? "\r\n" : "");
     answer = Utf8ToCp850(answer);
     return c != EOF;
   }
-  std::size_t longest = MAX_ANSWER_LENGTH;
   bool placed = questionPlace.row > 0 && questionPlace.row + 1 <= GetConsoleRows() && questionPlace.width > 1;
+  std::string shown = question;
   if (placed) {
-    // Inside the dialog: the question on its row, the answer on the next,
-    // never beyond the dialog's edge.
+    // Inside the dialog: the question on its row, never beyond its edge.
+    GrowQuestionFrame();
     BlankQuestionRows();
     MoveCursor(questionPlace.row, questionPlace.column);
-    PutText(FittedQuestion(question, name, static_cast<std::size_t>(questionPlace.width)));
-    MoveCursor(questionPlace.row + 1, questionPlace.column);
-    longest = std::min<std::size_t>(longest, static_cast<std::size_t>(questionPlace.width - 1));
-  } else {
-    PutText(question);
+    shown = FittedQuestion(question, name, static_cast<std::size_t>(questionPlace.width - 2));
+    if (!shown.empty() && shown.back() != ' ') shown += ' ';
   }
+  PutText(shown);
   bool wasVisible = GetCursorVisible();
   SetCursorVisible(true);
+  FlushScreen();
+  // One key answers: a key that is no answer rings and is not taken, so
+  // that nothing typed after the answer can join it.
   bool given = false;
   for (;;) {
     KeyCode key = WaitKey();
-    if (key == KEY_ENTER) {
-      given = true;
-      break;
-    }
     if (key == KEY_ESC) break;
-    if (key == KEY_BACKSPACE) {
-      if (!answer.empty()) {
-        answer.pop_back();
-        PutText("\b \b");
+    if (key.size() == 1) {
+      char letter = key[0] >= 'A' && key[0] <= 'Z' ? static_cast<char>(key[0] - 'A' + 'a') : key[0];
+      if (letter != 0 && letters.find(letter) != std::string::npos) {
+        answer = key;
+        given = true;
+        break;
       }
-    } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && answer.size() < longest) {
-      answer += key;
-      PutText(key);
     }
+    PutText("\a");
+    FlushScreen();
   }
   SetCursorVisible(wasVisible);
+  if (given) PutText(answer);
   if (placed) {
-    // The rows are free for the next question; messages follow there.
+    // The answer shows until the work goes on; the rows are free for the
+    // next question, and messages follow there.
+    FlushScreen();
     BlankQuestionRows();
     MoveCursor(questionPlace.row, questionPlace.column);
   } else {
     PutText("\r\n");
   }
+  FlushScreen();
   return given;
 }
 

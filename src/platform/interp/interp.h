@@ -26,12 +26,15 @@ void InterpError(const std::string& message);
 // they are asked on the console and answered on the keyboard.
 bool CommandInputGiven();
 // Writes question on the console at the cursor (whatever standard output
-// goes to) and reads the answer typed on the keyboard up to Enter, shown as
-// it is typed; false when Escape ends it. zavro-cmd asks on its standard
-// streams instead, and its end of input is an Escape. Where the program has
-// set a place for questions (AskQuestionsIn), it is asked there, name being
-// the part of the question that is cut when it does not fit.
-bool ConsoleAnswer(const std::string& question, std::string& answer, const std::string& name = "");
+// goes to) and takes one key as the answer: one of letters (lower case, a
+// key of either case), shown at once; any other key rings and is not
+// taken; false when Escape ends it. zavro-cmd asks on its standard streams
+// instead and reads a line, and its end of input is an Escape. Where the
+// program has set a place for questions (AskQuestionsIn), it is asked
+// there, name being the path in the question that is cut in its middle
+// when it does not fit.
+bool ConsoleAnswer(const std::string& question, const std::string& letters, std::string& answer,
+                   const std::string& name = "");
 // The place AskQuestionsIn set; false while questions come at the cursor.
 bool QuestionPlace(int& row, int& column, int& width, int& background);
 // A built-in with much output (dir of a big folder) hands what it has so

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/interp/builtin_support.h"
 #include "platform/interp/command.h"
 #include "platform/console/console.h"
 #include "platform/interp/interp.h"
@@ -207,16 +208,23 @@ void PlaceLine(const std::string& text) {
   }
 }
 
+// A figure with the thousands separated as the rest of the screen does.
+std::string Figure(std::uint64_t value) {
+  return FormatNumber(static_cast<std::int64_t>(value), EnglishOutput() ? ',' : '.');
+}
+
 void Draw() {
-  char figures[128];
+  std::uint64_t total = count.bytes > work.bytes ? count.bytes : work.bytes;
+  std::string files = Figure(static_cast<std::uint64_t>(work.files));
+  std::string figures;
   if (progressPlace.row > 0 && progressPlace.width < NARROW_PLACE) {
     if (TotalKnown() && count.files == 1) {
-      std::snprintf(figures, sizeof figures, Say("%llu van %llu MB", "%llu of %llu MB"),
-                    static_cast<unsigned long long>(work.bytes >> 20), static_cast<unsigned long long>(count.bytes >> 20));
+      figures = Figure(work.bytes >> 20) + Say(" van ", " of ") + Figure(count.bytes >> 20) + " MB";
     } else if (TotalKnown()) {
-      std::snprintf(figures, sizeof figures, Say("%d van %d bestanden", "%d of %d files"), work.files, count.files);
+      figures = files + Say(" van ", " of ") + Figure(static_cast<std::uint64_t>(count.files)) +
+                Say(" bestanden", " files");
     } else {
-      std::snprintf(figures, sizeof figures, Say("%d bestanden", "%d files"), work.files);
+      figures = files + Say(" bestanden", " files");
     }
     PlaceLine(figures);
     FlushScreen();
@@ -224,27 +232,35 @@ void Draw() {
   }
   if (TotalKnown() && count.bytes == 0 && work.bytes == 0) {
     // A removal: files alone.
-    std::snprintf(figures, sizeof figures, Say("%d van %d bestanden: ", "%d of %d files: "), work.files, count.files);
+    figures = files + Say(" van ", " of ") + Figure(static_cast<std::uint64_t>(count.files)) +
+              Say(" bestanden: ", " files: ");
   } else if (TotalKnown()) {
-    std::snprintf(figures, sizeof figures, Say("%d van %d bestanden, %llu van %llu bytes: ", "%d of %d files, %llu of %llu bytes: "),
-                  work.files, count.files, static_cast<unsigned long long>(work.bytes),
-                  static_cast<unsigned long long>(count.bytes > work.bytes ? count.bytes : work.bytes));
+    figures = files + Say(" van ", " of ") + Figure(static_cast<std::uint64_t>(count.files)) +
+              Say(" bestanden, ", " files, ") + Figure(work.bytes) + Say(" van ", " of ") + Figure(total) +
+              " bytes: ";
   } else {
-    std::snprintf(figures, sizeof figures, Say("%d bestanden, %llu bytes: ", "%d files, %llu bytes: "), work.files,
-                  static_cast<unsigned long long>(work.bytes));
+    figures = files + Say(" bestanden, ", " files, ") + Figure(work.bytes) + " bytes: ";
   }
   PlaceLine(figures + ShownName(work.name));
   FlushScreen();
 }
 
-// "Afbreken? (J/N)": true for J (or Y).
+// "Afbreken? (J/N)": true for J (or Y). One key answers; any other key
+// rings and is not taken, and the answer shows at once.
 bool AskStop() {
-  PlaceLine(Say("Afbreken? (J/N)", "Abort? (Y/N)"));
+  std::string question = Say("Afbreken? (J/N) ", "Abort? (Y/N) ");
+  PlaceLine(question);
   FlushScreen();
   for (;;) {
     KeyCode key = WaitKey();
-    if (key == "j" || key == "J" || key == "y" || key == "Y") return true;
+    if (key == "j" || key == "J" || key == "y" || key == "Y") {
+      PlaceLine(question + key);
+      FlushScreen();
+      return true;
+    }
     if (key == "n" || key == "N" || key == KEY_ESC) break;
+    PutText("\a");
+    FlushScreen();
   }
   Draw();
   return false;
@@ -346,7 +362,7 @@ std::string StoppedText(int done, const char* dutchVerb, const char* englishVerb
   // work that was stopped.
   if (count.on && !count.broken) CountSome(STOP_COUNT_STEPS);
   std::string total;
-  if (TotalKnown() && count.files >= done) total = Say(" van ", " of ") + std::to_string(count.files);
-  return std::to_string(done) + total + Say(" bestanden ", " files ") + Say(dutchVerb, englishVerb) +
+  if (TotalKnown() && count.files >= done) total = Say(" van ", " of ") + Figure(static_cast<std::uint64_t>(count.files));
+  return Figure(static_cast<std::uint64_t>(done)) + total + Say(" bestanden ", " files ") + Say(dutchVerb, englishVerb) +
          Say("; afgebroken.", "; aborted.");
 }

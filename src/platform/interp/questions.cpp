@@ -36,9 +36,9 @@ char FirstLetter(const std::string& answer) {
 
 }  // namespace
 
-bool Ask(Answers& answers, std::string& out, const std::string& question, std::string& answer,
-         const std::string& name) {
-  if (answers.keyboard) return ConsoleAnswer(question, answer, name);
+bool Ask(Answers& answers, std::string& out, const std::string& question, const std::string& letters,
+         std::string& answer, const std::string& name) {
+  if (answers.keyboard) return ConsoleAnswer(question, letters, answer, name);
   out += question;
   bool more = InputLeft(answers);
   answer = NextAnswer(answers);
@@ -54,7 +54,8 @@ bool AskOverwrite(Answers& answers, std::string& out, const std::string& shownTa
     return true;
   }
   std::string answer;
-  while (Ask(answers, out, question, answer, shownTarget)) {
+  // Both languages' yes and the all of either.
+  while (Ask(answers, out, question, "jyna", answer, shownTarget)) {
     // Both languages' yes: the program looks for "j" and "y" alike.
     char letter = FirstLetter(answer);
     if (letter == 'j' || letter == 'y') return true;

@@ -28,10 +28,12 @@ std::string NextAnswer(Answers& answers);
 bool InputLeft(const Answers& answers);
 // Asks one question: on the console with the answer from the keyboard, or
 // on standard output with the next line of the input. False when no answer
-// can come (Escape, or the input ended before the question).
-// name is the part that may be cut to fit a dialog (ConsoleAnswer).
-bool Ask(Answers& answers, std::string& out, const std::string& question, std::string& answer,
-         const std::string& name = "");
+// can come (Escape, or the input ended before the question). On the
+// keyboard one key answers, one of letters (lower case); a line of the
+// input answers with its text. name is the path that may be cut to fit a
+// dialog (ConsoleAnswer).
+bool Ask(Answers& answers, std::string& out, const std::string& question, const std::string& letters,
+         std::string& answer, const std::string& name = "");
 // Asks whether the file shownTarget may be replaced: true for yes (J or Y),
 // and sets all for "Alle"/"All"; No (N), an empty answer or Escape is false.
 // Another answer is asked again.
