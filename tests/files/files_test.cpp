@@ -256,6 +256,75 @@ TEST(FileServices, TextAndOffsetReads) {
   CloseBinary(file);
 }
 
+TEST(FileServices, BytesAreWrittenInPlaceAndAnOpenFileKnowsWhenItChanged) {
+  FilesSandbox box;
+  ASSERT_TRUE(ReplaceFile("D:\\data.bin", "abcdef"));
+  BinaryFile* file = OpenBinaryRead("D:\\data.bin");
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(BinaryFileChanged(file, "D:\\data.bin"));
+  EXPECT_TRUE(WriteBytesAt("D:\\data.bin", 2, "XY"));
+  EXPECT_FALSE(WriteBytesAt("D:\\data.bin", 7, "Z")) << "never past the end";
+  EXPECT_FALSE(WriteBytesAt("D:\\data.bin", 6, "ZZ"));
+  EXPECT_FALSE(WriteBytesAt("D:\\e", 0, "Z"));
+  EXPECT_EQ(Read("D:\\data.bin"), "abXYef\n");
+  EXPECT_TRUE(BinaryFileChanged(file, "D:\\data.bin")) << "written to in place";
+  CloseBinary(file);
+
+  file = OpenBinaryRead("D:\\data.bin");
+  if (!ReplaceFile("D:\\data.bin", "nieuw\r\n") && UnderWine()) {
+    std::printf("skipped under Wine: it moves no file over one held open (Windows 10 does)\n");
+    EXPECT_EQ(Read("D:\\data.bin"), "abXYef\n") << "refused, the old file stays";
+  } else {
+    EXPECT_EQ(Read("D:\\data.bin"), "nieuw\n");
+    EXPECT_TRUE(BinaryFileChanged(file, "D:\\data.bin")) << "another file under its name";
+  }
+  CloseBinary(file);
+  file = OpenBinaryRead("D:\\data.bin");
+  ASSERT_TRUE(RemoveFile("D:\\data.bin"));
+  EXPECT_FALSE(BinaryFileChanged(file, "D:\\data.bin")) << "a name gone changes nothing";
+  CloseBinary(file);
+}
+
+// A file kept for removal at the end goes only while it is the file kept.
+TEST(FileServices, FilesKeptForTheEndGoWhileTheyAreTheSame) {
+  FilesSandbox box;
+  ASSERT_TRUE(ReplaceFile("D:\\lijst.tmp", "x\r\n"));
+  ASSERT_TRUE(ReplaceFile("D:\\ander.tmp", "x\r\n"));
+  ASSERT_TRUE(ReplaceFile("D:\\blijft.tmp", "x\r\n"));
+  RemoveAtAnyEnd("D:\\lijst.tmp", FileIdentity());
+  RemoveAtAnyEnd("D:\\ander.tmp", IdentityOf("D:\\ander.tmp"));
+  ASSERT_TRUE(ReplaceFile("D:\\ander.tmp", "nieuw\r\n"));
+  RemoveAtAnyEnd("D:\\blijft.tmp", FileIdentity());
+  NoLongerRemoveAtEnd("D:\\blijft.tmp");
+  RemoveFilesAtEnd();
+  EXPECT_FALSE(FileExists("D:\\lijst.tmp"));
+  EXPECT_TRUE(FileExists("D:\\ander.tmp")) << "made anew since";
+  EXPECT_TRUE(FileExists("D:\\blijft.tmp"));
+}
+
+TEST(FileServices, AMalformedDriveMapIsNamed) {
+  FilesSandbox box;
+  const struct {
+    std::string map;
+    const char* said;
+  } cases[] = {{"D=" + Utf8(box.root) + ";X", "bij \"X\""},
+               {"D=" + Utf8(box.root) + ";d=" + Utf8(box.root), "twee keer"},
+               {"D=" + Utf8(box.root) + ";;", "een leeg deel"},
+               {"D=" + Utf8(box.root), ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.map);
+    setenv("ZAVRO_DRIVES", c.map.c_str(), 1);
+    ReloadEnvironment();
+    std::string problem = DriveMapProblem();
+    if (*c.said == '\0') {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_NE(problem.find(c.said), std::string::npos) << problem;
+    }
+  }
+  EXPECT_TRUE(FolderInsideDrives("D:\\e"));
+}
+
 TEST(FileServices, AttributesRoundTripAndTheVolumeAnswers) {
   FilesSandbox box;
   ASSERT_TRUE(ReplaceFile("D:\\vlag.txt", "x\r\n"));

@@ -25,6 +25,7 @@ struct TextFile {
 struct BinaryFile {
   HANDLE handle;
   std::int64_t size;
+  FILETIME written;  // the last write when it was opened
 };
 
 namespace {
@@ -164,12 +165,37 @@ bool WriteWhole(int fd, const std::string& text) {
   return true;
 }
 
-// The scratch file beside the target gets a name no other copy uses; the
-// move that puts it in place waits until its content is on the disk.
+namespace {
+
+// Moves the open scratch file over target as POSIX does: readers that hold
+// the old file open keep it, and the name goes to the new one at once. Not
+// before Windows 10; false there, and MoveFileExW, which refuses a target
+// held open, is left.
+bool RenameOver(HANDLE scratch, const std::string& target) {
+  constexpr DWORD REPLACE_IF_EXISTS = 1, POSIX_SEMANTICS = 2;
+  constexpr auto RENAME_INFO_EX = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+  std::wstring name = LongPath(target);
+  std::string buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t), '\0');
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  DWORD flags = REPLACE_IF_EXISTS | POSIX_SEMANTICS;
+  std::memcpy(info, &flags, sizeof flags);
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, name.c_str(), name.size() * sizeof(wchar_t));
+  return SetFileInformationByHandle(scratch, RENAME_INFO_EX, info, static_cast<DWORD>(buffer.size())) != 0;
+}
+
+}  // namespace
+
+// The scratch file beside the target gets a name no other copy uses, and
+// its content is on the disk before it takes the target's place. When the
+// text could not be written whole the target goes too, as its old content
+// would mislead; when only the move was refused (a reader holds the target
+// on a Windows before 10) the old file stays and the answer is false.
 bool ReplaceWhole(const std::string& system, const std::string& text) {
   static unsigned counter = 0;
   std::string scratch = system + ".~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
-  HANDLE handle = CreateFileW(LongPath(scratch).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  HANDLE handle = CreateFileW(LongPath(scratch).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   bool whole = handle != INVALID_HANDLE_VALUE;
   std::size_t done = 0;
@@ -179,14 +205,52 @@ bool ReplaceWhole(const std::string& system, const std::string& text) {
     whole = WriteFile(handle, text.data() + done, piece, &wrote, nullptr) && wrote > 0;
     done += wrote;
   }
+  whole = whole && FlushFileBuffers(handle);
+  if (whole && RenameOver(handle, system)) return CloseHandle(handle) != 0;
   if (handle != INVALID_HANDLE_VALUE && !CloseHandle(handle)) whole = false;
   if (whole && MoveFileExW(LongPath(scratch).c_str(), LongPath(system).c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return true;
   }
   if (handle != INVALID_HANDLE_VALUE) DeleteFileW(LongPath(scratch).c_str());
-  DeleteFileW(LongPath(system).c_str());
+  if (!whole) DeleteFileW(LongPath(system).c_str());
   return false;
+}
+
+// The limit of a "\\?\" path, which the process's current folder shares.
+bool PathTooLongToOpen(const std::string& path) {
+  std::string system;
+  return ResolveForCreate(path, system) && LongPath(system).size() >= 32767;
+}
+
+// ReplaceWhole's scratch files ("NAME.~PID-N") whose process is gone: a copy
+// killed while it wrote one left it.
+void RemoveLeftScratchFiles(const std::string& folder) {
+  std::string system;
+  if (!ResolveExisting(folder, system)) return;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(LongPath(system + (system.back() == '\\' ? "*.~*-*" : "\\*.~*-*")).c_str(),
+                                   FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    std::wstring name = found.cFileName;
+    std::size_t mark = name.rfind(L".~");
+    std::size_t dash = mark == std::wstring::npos ? mark : name.find(L'-', mark);
+    if (dash == std::wstring::npos || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    std::wstring pid = name.substr(mark + 2, dash - mark - 2), number = name.substr(dash + 1);
+    if (pid.empty() || number.empty() || pid.find_first_not_of(L"0123456789") != std::wstring::npos ||
+        number.find_first_not_of(L"0123456789") != std::wstring::npos) {
+      continue;
+    }
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::wcstoul(pid.c_str(), nullptr, 10)));
+    bool gone = process == nullptr && GetLastError() == ERROR_INVALID_PARAMETER;
+    if (process) {
+      gone = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+      CloseHandle(process);
+    }
+    if (gone) DeleteFileW((LongPath(system) + (system.back() == '\\' ? L"" : L"\\") + name).c_str());
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
 }
 
 bool ReplaceFile(const std::string& path, const std::string& text) {
@@ -246,7 +310,50 @@ BinaryFile* OpenBinaryRead(const std::string& path) {
     CloseHandle(handle);
     return nullptr;
   }
-  return new BinaryFile{handle, static_cast<std::int64_t>(size.QuadPart)};
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info)) info.ftLastWriteTime = {};
+  return new BinaryFile{handle, static_cast<std::int64_t>(size.QuadPart), info.ftLastWriteTime};
+}
+
+bool BinaryFileChanged(BinaryFile* file, const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION open;
+  if (!file || !GetFileInformationByHandle(file->handle, &open)) return false;
+  std::int64_t size = (static_cast<std::int64_t>(open.nFileSizeHigh) << 32) | open.nFileSizeLow;
+  if (size != file->size || CompareFileTime(&open.ftLastWriteTime, &file->written) != 0) return true;
+  // A file written anew beside it and moved over it, as editors save.
+  std::string system;
+  if (IsNulDevice(path) || !ResolveExisting(path, system)) return false;
+  HANDLE named = CreateFileW(LongPath(system).c_str(), FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION now;
+  bool other = named != INVALID_HANDLE_VALUE && GetFileInformationByHandle(named, &now) &&
+               (now.dwVolumeSerialNumber != open.dwVolumeSerialNumber || now.nFileIndexHigh != open.nFileIndexHigh ||
+                now.nFileIndexLow != open.nFileIndexLow);
+  if (named != INVALID_HANDLE_VALUE) CloseHandle(named);
+  return other;
+}
+
+bool WriteBytesAt(const std::string& path, std::int64_t offset, const std::string& bytes) {
+  std::string system;
+  if (offset < 0 || IsNulDevice(path) || !ResolveExisting(path, system)) return false;
+  HANDLE handle = OpenDiskFile(system, GENERIC_WRITE, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  LARGE_INTEGER size;
+  bool fits = GetFileInformationByHandle(handle, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+              GetFileSizeEx(handle, &size) && offset + static_cast<std::int64_t>(bytes.size()) <= size.QuadPart;
+  std::size_t done = 0;
+  while (fits && done < bytes.size()) {
+    OVERLAPPED at = {};
+    std::uint64_t position = static_cast<std::uint64_t>(offset) + done;
+    at.Offset = static_cast<DWORD>(position);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    DWORD wrote = 0;
+    DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    if (!WriteFile(handle, bytes.data() + done, piece, &wrote, &at) || wrote == 0) break;
+    done += wrote;
+  }
+  return CloseHandle(handle) && fits && done == bytes.size();
 }
 
 std::int64_t BinaryFileSize(BinaryFile* file) { return file ? file->size : 0; }
@@ -373,6 +480,70 @@ bool RespellName(const std::string& wanted) {
 
 }  // namespace
 
+namespace {
+
+// The files to remove at any end, in fixed storage that the console's
+// control handler (another thread) reads without allocating; a place is
+// filled before it is marked used.
+struct EndFile {
+  wchar_t path[4096];
+  std::uint64_t device;
+  std::uint64_t inode;
+  volatile LONG used;
+};
+constexpr int END_FILES = 8;
+EndFile endFiles[END_FILES];
+
+}  // namespace
+
+void RemoveAtAnyEnd(const std::string& path, const FileIdentity& identity) {
+  std::string system;
+  if (!ResolveForCreate(path, system)) return;
+  std::wstring wide = LongPath(system);
+  if (wide.size() >= std::size(endFiles[0].path)) return;
+  EndFile* place = nullptr;
+  for (EndFile& file : endFiles) {
+    if (file.used && wide == file.path) place = &file;
+  }
+  for (EndFile& file : endFiles) {
+    if (!place && !file.used) place = &file;
+  }
+  if (!place) return;
+  place->used = 0;
+  std::memcpy(place->path, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+  place->device = identity.device;
+  place->inode = identity.inode;
+  place->used = 1;
+}
+
+void NoLongerRemoveAtEnd(const std::string& path) {
+  std::string system;
+  if (!ResolveForCreate(path, system)) return;
+  std::wstring wide = LongPath(system);
+  for (EndFile& file : endFiles) {
+    if (file.used && wide == file.path) file.used = 0;
+  }
+}
+
+void RemoveFilesAtEnd() {
+  for (EndFile& file : endFiles) {
+    if (!file.used) continue;
+    HANDLE handle = CreateFileW(file.path, DELETE | FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    FileIdentity now;
+    DWORD attributes = 0;
+    if (handle != INVALID_HANDLE_VALUE) {
+      bool same = IdentityOf(handle, now, attributes) &&
+                  !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+                  (file.inode == 0 || (now.device == file.device && now.inode == file.inode));
+      FILE_DISPOSITION_INFO disposition = {TRUE};
+      if (same) SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+      CloseHandle(handle);
+    }
+    file.used = 0;
+  }
+}
+
 // MoveFileExW without MOVEFILE_REPLACE_EXISTING never replaces an entry.
 bool RenameFile(const std::string& from, const std::string& to) {
   ResolvedPath source, target;
@@ -457,6 +628,22 @@ std::string TempPath(const std::string& name) {
   std::string temp = GetEnv("temp");
   if (!temp.empty() && temp.back() != '\\') temp += '\\';
   return temp + name;
+}
+
+bool AnsweredOption(int argc, char** argv, const char* usage, const std::string& versionLine,
+                    std::vector<std::string>& arguments) {
+  arguments = ProgramArguments(argc, argv);
+  std::string only = arguments.size() == 1 ? arguments[0] : "";
+  if (only == "-h" || only == "--help") {
+    std::fputs(usage, stdout);
+    return true;
+  }
+  if (only == "--version") {
+    std::printf("%s\n", versionLine.c_str());
+    return true;
+  }
+  if (!arguments.empty() && arguments.front() == "--") arguments.erase(arguments.begin());
+  return false;
 }
 
 // The arguments as the system has them (UTF-16), not as the C run-time

@@ -18,6 +18,14 @@
 
 namespace {
 
+// The first part of ZAVRO_DRIVES that is no letter=folder, for the message.
+struct MapFault {
+  enum Kind { NONE, EMPTY, MALFORMED, TWICE } kind = NONE;
+  std::string part;
+};
+
+MapFault mapFault;
+
 struct DriveMap {
   bool loaded = false;
   std::string roots[26];                      // system path of each letter's root, "" unmapped
@@ -113,20 +121,30 @@ void LoadDrives() {
     drives.roots[d] = (present & (1u << d)) ? std::string(1, static_cast<char>('A' + d)) + ":\\" : "";
   }
   drives.loaded = true;
+  mapFault = MapFault();
   std::string text = Variable(L"ZAVRO_DRIVES");
-  std::size_t i = 0;
-  while (!text.empty() && i <= text.size()) {
+  bool given[26] = {};
+  for (std::size_t i = 0; !text.empty() && i <= text.size();) {
     std::size_t end = text.find(';', i);
     if (end == std::string::npos) end = text.size();
     std::string item = text.substr(i, end - i);
+    i = end + 1;
     std::size_t first = item.find_first_not_of(' ');
     item = first == std::string::npos ? "" : item.substr(first);
     while (!item.empty() && item.back() == ' ') item.pop_back();
-    if (item.size() > 2 && IsLetter(item[0]) && item[1] == '=') {
-      std::string root = MappedRoot(item.substr(2));
-      if (!root.empty()) drives.roots[Upper(item[0]) - 'A'] = root;
+    std::string root = item.size() > 2 && IsLetter(item[0]) && item[1] == '=' ? MappedRoot(item.substr(2)) : "";
+    MapFault fault;
+    if (item.empty()) {
+      fault = {MapFault::EMPTY, text};
+    } else if (root.empty()) {
+      fault = {MapFault::MALFORMED, item};
+    } else if (given[Upper(item[0]) - 'A']) {
+      fault = {MapFault::TWICE, item};
+    } else {
+      given[Upper(item[0]) - 'A'] = true;
+      drives.roots[Upper(item[0]) - 'A'] = root;
     }
-    i = end + 1;
+    if (fault.kind != MapFault::NONE && mapFault.kind == MapFault::NONE) mapFault = fault;
   }
 }
 
@@ -513,6 +531,66 @@ void ReloadEnvironment() {
   }
   std::string language = Variable(L"ZAVRO_LANG");
   drives.english = language.size() >= 2 && Upper(language[0]) == 'E' && Upper(language[1]) == 'N';
+}
+
+std::string DriveMapProblem() {
+  EnsureLoaded();
+  if (mapFault.kind == MapFault::NONE) return "";
+  // The user's own text, but nothing in it may steer the console.
+  std::string part;
+  for (char c : mapFault.part) part += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+  std::string quoted(1, '"');
+  quoted += Utf8ToCp850(part);
+  quoted += '"';
+  part = quoted;
+  if (drives.english) {
+    std::string where = mapFault.kind == MapFault::EMPTY ? ": an empty part in " + part
+                        : mapFault.kind == MapFault::TWICE ? " at " + part + ": that drive is given twice"
+                                                            : " at " + part;
+    return "zavro: ZAVRO_DRIVES is wrong" + where +
+           "; each part is a drive letter, = and a full path, with ; between them (D=D:\\data;E=\\\\server\\share).";
+  }
+  std::string where = mapFault.kind == MapFault::EMPTY ? ": een leeg deel in " + part
+                      : mapFault.kind == MapFault::TWICE ? " bij " + part + ": dat station staat er twee keer in"
+                                                          : " bij " + part;
+  return "zavro: ZAVRO_DRIVES is onjuist" + where +
+         "; elk deel is een stationsletter, = en een volledig pad, met ; ertussen (D=D:\\data;E=\\\\server\\share).";
+}
+
+// Where a folder really lies, every link and junction on the way followed;
+// "" when it cannot be opened.
+std::string FinalPath(const std::string& system) {
+  HANDLE handle = CreateFileW(LongPath(system).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return "";
+  wchar_t buffer[32768];
+  DWORD length = GetFinalPathNameByHandleW(handle, buffer, 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(handle);
+  return length == 0 || length >= 32768 ? "" : FromWide(buffer, static_cast<int>(length));
+}
+
+bool FolderInsideDrives(const std::string& path) {
+  EnsureLoaded();
+  ResolvedPath resolved;
+  if (!ResolvePath(path, false, resolved)) return false;
+  std::string target = FinalPath(resolved.posix);
+  std::string volume;
+  std::vector<std::string> names;
+  if (target.empty() || !SplitSystem(target, volume, names)) return false;
+  for (const std::string& root : drives.roots) {
+    std::string real = root.empty() ? "" : FinalPath(root);
+    std::string rootVolume;
+    std::vector<std::string> rootNames;
+    if (real.empty() || !SplitSystem(real, rootVolume, rootNames) || !SameSystemName(rootVolume, volume) ||
+        rootNames.size() > names.size()) {
+      continue;
+    }
+    bool inside = true;
+    for (std::size_t i = 0; i < rootNames.size() && inside; ++i) inside = SameSystemName(rootNames[i], names[i]);
+    if (inside) return true;
+  }
+  return false;
 }
 
 bool EnglishOutput() {

@@ -62,7 +62,14 @@ void ReleaseSlot() { Unlock(heldLock); }
 
 void WriteShellCompanion(const std::string&) {}
 
+// The temp folder holds the open lock file, so it cannot go while the
+// copy runs.
+std::string LostSlotProblem() { return ""; }
+
 std::string UnreachableFolderProblem() {
+  // A map that does not parse says nothing about where the folders lie.
+  std::string mapProblem = DriveMapProblem();
+  if (!mapProblem.empty()) return mapProblem;
   std::string value;
   if (UserVariable("temp", value)) {
     std::string system = value;
