@@ -10,7 +10,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -572,9 +571,9 @@ NewFileResult CreateEmptyFile(const std::string& path) {
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return NEW_FILE_EXISTS;
-    // As on Linux, errno says why the file system refused.
-    errno = error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? ENOSPC : EACCES;
-    return NEW_FILE_REFUSED;
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL || error == ERROR_DISK_QUOTA_EXCEEDED
+               ? NEW_FILE_NO_ROOM
+               : NEW_FILE_REFUSED;
   }
   CloseHandle(handle);
   return NEW_FILE_MADE;
