@@ -571,7 +571,8 @@ NewFileResult CreateEmptyFile(const std::string& path) {
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return NEW_FILE_EXISTS;
-    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL || error == ERROR_DISK_QUOTA_EXCEEDED
+    constexpr DWORD DISK_QUOTA_EXCEEDED = 1295;  // not in every SDK's headers
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL || error == DISK_QUOTA_EXCEEDED
                ? NEW_FILE_NO_ROOM
                : NEW_FILE_REFUSED;
   }
