@@ -14,6 +14,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <aclapi.h>
 #undef ReplaceFile  // the file services have one of their own
 #undef SetVolumeLabel
 #else
@@ -370,8 +371,46 @@ TEST(FileServices, EachDriveKeepsItsCurrentFolderAndTheEnvironmentIsShownThrough
   EXPECT_EQ(TempPath("Z0105-1$.bin"), "D:\\tmp\\Z0105-1$.bin");
 }
 
+// Lets everyone write in a folder: the system's own way to make it shared.
+void OpenToEveryone(const fs::path& folder) {
+#ifdef _WIN32
+  EXPLICIT_ACCESS_W grant = {};
+  grant.grfAccessPermissions = GENERIC_ALL;
+  grant.grfAccessMode = GRANT_ACCESS;
+  grant.grfInheritance = NO_INHERITANCE;
+  grant.Trustee.TrusteeForm = TRUSTEE_IS_NAME;
+  grant.Trustee.ptstrName = const_cast<wchar_t*>(L"Everyone");
+  PACL old = nullptr, widened = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  std::wstring name = folder.wstring();
+  ASSERT_EQ(GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &old,
+                                  nullptr, &descriptor),
+            ERROR_SUCCESS);
+  ASSERT_EQ(SetEntriesInAclW(1, &grant, old, &widened), ERROR_SUCCESS);
+  ASSERT_EQ(SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, widened,
+                                  nullptr),
+            ERROR_SUCCESS);
+  LocalFree(widened);
+  LocalFree(descriptor);
+#else
+  fs::permissions(folder, fs::perms::all);
+#endif
+}
+
+TEST(FileServices, ATempFolderOthersMayWriteInIsRefused) {
+  FilesSandbox box;
+  std::string system;
+  ASSERT_TRUE(ResolveExisting("D:\\tmp", system));
+  EXPECT_EQ(PrivateFolderProblem(system), "");
+  OpenToEveryone(box.root / "tmp");
+  EXPECT_EQ(PrivateFolderProblem(system), "is ook voor anderen beschrijfbaar");
+  EXPECT_NE(UnreachableFolderProblem().find("is ook voor anderen beschrijfbaar"), std::string::npos);
+  EXPECT_EQ(PrivateFolderProblem(system + "x"), "bestaat niet of is geen map");
+}
+
 TEST(FileServices, ASlotIsHeldByOneLockAtATime) {
   FilesSandbox box;
+  EXPECT_EQ(UnreachableFolderProblem(), "") << "the sandbox's temp folder is the user's alone";
   ASSERT_TRUE(LockSlot('3'));
   EXPECT_FALSE(LockGoneSlot('3')) << "this copy holds it";
   EXPECT_TRUE(LockGoneSlot('4'));
