@@ -286,6 +286,23 @@ TEST(FileServices, BytesAreWrittenInPlaceAndAnOpenFileKnowsWhenItChanged) {
   CloseBinary(file);
 }
 
+#ifdef _WIN32
+// The scratch files a copy that was killed left beside the files it
+// replaced go; those of a running copy, and the user's, stay.
+TEST(FileServices, ScratchFilesOfGoneCopiesAreRemoved) {
+  FilesSandbox box;
+  std::string own = std::to_string(GetCurrentProcessId());
+  const char* left = "lijst.txt.zv~999999~1";  // no process has an odd number
+  for (const std::string& name : {std::string(left), "lijst.txt.zv~" + own + "~1", std::string("eigen.zv~x~1")}) {
+    ASSERT_EQ(CreateEmptyFile("D:\\" + name), NEW_FILE_MADE);
+  }
+  RemoveLeftScratchFiles("D:\\");
+  EXPECT_FALSE(FileExists(std::string("D:\\") + left));
+  EXPECT_TRUE(FileExists("D:\\lijst.txt.zv~" + own + "~1"));
+  EXPECT_TRUE(FileExists("D:\\eigen.zv~x~1"));
+}
+#endif
+
 // A file kept for removal at the end goes only while it is the file kept.
 TEST(FileServices, FilesKeptForTheEndGoWhileTheyAreTheSame) {
   FilesSandbox box;

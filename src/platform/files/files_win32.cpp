@@ -193,7 +193,7 @@ bool RenameOver(HANDLE scratch, const std::string& target) {
 // on a Windows before 10) the old file stays and the answer is false.
 bool ReplaceWhole(const std::string& system, const std::string& text) {
   static unsigned counter = 0;
-  std::string scratch = system + ".~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+  std::string scratch = system + ".zv~" + std::to_string(GetCurrentProcessId()) + "~" + std::to_string(++counter);
   HANDLE handle = CreateFileW(LongPath(scratch).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   bool whole = handle != INVALID_HANDLE_VALUE;
@@ -222,21 +222,21 @@ bool PathTooLongToOpen(const std::string& path) {
   return ResolveForCreate(path, system) && LongPath(system).size() >= 32767;
 }
 
-// ReplaceWhole's scratch files ("NAME.~PID-N") whose process is gone: a copy
-// killed while it wrote one left it.
+// ReplaceWhole's scratch files ("NAME.zv~PID~N") whose process is gone: a
+// copy killed while it wrote one left it.
 void RemoveLeftScratchFiles(const std::string& folder) {
   std::string system;
   if (!ResolveExisting(folder, system)) return;
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileExW(LongPath(system + (system.back() == '\\' ? "*.~*-*" : "\\*.~*-*")).c_str(),
+  HANDLE search = FindFirstFileExW(LongPath(system + (system.back() == '\\' ? "*.zv~*~*" : "\\*.zv~*~*")).c_str(),
                                    FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     std::wstring name = found.cFileName;
-    std::size_t mark = name.rfind(L".~");
-    std::size_t dash = mark == std::wstring::npos ? mark : name.find(L'-', mark);
+    std::size_t mark = name.rfind(L".zv~");
+    std::size_t dash = mark == std::wstring::npos ? mark : name.find(L'~', mark + 4);
     if (dash == std::wstring::npos || (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-    std::wstring pid = name.substr(mark + 2, dash - mark - 2), number = name.substr(dash + 1);
+    std::wstring pid = name.substr(mark + 4, dash - mark - 4), number = name.substr(dash + 1);
     if (pid.empty() || number.empty() || pid.find_first_not_of(L"0123456789") != std::wstring::npos ||
         number.find_first_not_of(L"0123456789") != std::wstring::npos) {
       continue;
@@ -452,12 +452,6 @@ bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity) {
 
 namespace {
 
-bool SameSystemName(const std::string& a, const std::string& b) {
-  std::wstring wa = ToWide(a), wb = ToWide(b);
-  return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
-                              TRUE) == CSTR_EQUAL;
-}
-
 // A rename that changes only the case may be taken by the system as a
 // rename onto itself and change nothing (Wine on a Linux folder does): then
 // the entry goes by a name of its own between the two spellings, and back
@@ -470,7 +464,7 @@ bool RespellName(const std::string& wanted) {
   std::size_t cut = wanted.find_last_of('\\');
   std::string now = wanted.substr(0, cut + 1) + FromWide(found.cFileName);
   if (now == wanted) return true;
-  std::string between = wanted + ".~" + std::to_string(GetCurrentProcessId());
+  std::string between = wanted + ".zv~" + std::to_string(GetCurrentProcessId());
   if (!MoveFileExW(LongPath(now).c_str(), LongPath(between).c_str(), 0)) return false;
   if (MoveFileExW(LongPath(between).c_str(), LongPath(wanted).c_str(), 0)) return true;
   MoveFileExW(LongPath(between).c_str(), LongPath(now).c_str(), 0);

@@ -99,12 +99,6 @@ std::string JoinSystem(const std::string& root, const std::vector<std::string>& 
   return path;
 }
 
-bool SameSystemName(const std::string& a, const std::string& b) {
-  std::wstring wa = ToWide(a), wb = ToWide(b);
-  return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
-                              TRUE) == CSTR_EQUAL;
-}
-
 // A root in ZAVRO_DRIVES is a full path of a folder; anything else leaves
 // the letter as the system has it.
 std::string MappedRoot(const std::string& folder) {
@@ -351,6 +345,12 @@ std::wstring LongPath(const std::string& systemPath) {
     return L"\\\\?\\UNC\\" + ToWide(systemPath.substr(2));
   }
   return L"\\\\?\\" + ToWide(systemPath);
+}
+
+bool SameSystemName(const std::string& a, const std::string& b) {
+  std::wstring wa = ToWide(a), wb = ToWide(b);
+  return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
+                              TRUE) == CSTR_EQUAL;
 }
 
 bool EntryFacts(const std::string& systemPath, WIN32_FILE_ATTRIBUTE_DATA& facts) {

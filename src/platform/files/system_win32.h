@@ -22,6 +22,9 @@ std::wstring ToWide(const std::string& utf8);
 // U+FFFD in its place, which shows as '?'.
 std::string FromWide(const wchar_t* text, int length = -1);
 std::wstring LongPath(const std::string& systemPath);
+// Whether two system paths or names are one to the system: case-blind as
+// NTFS compares, character by character.
+bool SameSystemName(const std::string& a, const std::string& b);
 // The facts of one entry without following a link or a junction; false
 // when there is none.
 bool EntryFacts(const std::string& systemPath, WIN32_FILE_ATTRIBUTE_DATA& facts);
