@@ -515,6 +515,16 @@ TEST(FileServices, TheFolderWatchSeesAChangeMadeElsewhere) {
   MakeFileElsewhere(box.root / "nog een.txt");
   EXPECT_TRUE(ChangeReported(0));
 
+  // A folder above renamed: the path leads elsewhere now.
+  fs::create_directories(box.root / "boven" / "onder");
+  WatchFolder(0, "D:\\boven\\onder");
+  ASSERT_TRUE(FolderWatchedInFull(0));
+  ExpectWatchEvents();
+  EXPECT_TRUE(FolderUnchanged(0));
+  ASSERT_TRUE(RenameFile("D:\\boven", "D:\\anders"));
+  EXPECT_TRUE(ChangeReported(0));
+  EXPECT_FALSE(FolderEntriesUnchanged(0));
+
   // Not trusted: the timer lists it instead.
   setenv("ZAVRO_WATCH", "untrusted", 1);
   WatchFolder(0, "D:\\");

@@ -1,8 +1,8 @@
 // The folder watches on Win32: an overlapped ReadDirectoryChangesW on each
-// slot's folder, and one on its parent for the folder's own name (renamed
-// or removed there, the path leads elsewhere). Both slots' reads signal one
-// event, which the console's wait waits on beside the input; what they
-// brought is looked at only when a slot is asked about.
+// slot's folder, and one on each folder above it for the name the path
+// goes on by (renamed or removed there, the path leads elsewhere). All the
+// reads signal one event, which the console's wait waits on beside the
+// input; what they brought is looked at only when a slot is asked about.
 #include "platform/files/folderwatch.h"
 
 #include "platform/files/folderwatch_win32.h"
@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,22 +23,26 @@ namespace {
 constexpr DWORD FOLDER_CHANGES = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
                                  FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE |
                                  FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_CREATION;
-constexpr DWORD PARENT_CHANGES = FILE_NOTIFY_CHANGE_DIR_NAME;
-constexpr DWORD READ_BYTES = 16384;
+// In the folders above, only a folder made, removed or renamed can change
+// where the path leads.
+constexpr DWORD ABOVE_CHANGES = FILE_NOTIFY_CHANGE_DIR_NAME;
+constexpr DWORD FOLDER_BYTES = 16384;
+constexpr DWORD ABOVE_BYTES = 4096;
 
-// One overlapped read of a folder's changes.
+// One overlapped read of a folder's changes. It stays where it is made
+// while a read is pending, which writes into it.
 struct Watch {
   HANDLE folder = INVALID_HANDLE_VALUE;
   DWORD changes = 0;
+  std::wstring leadsOn;  // above the watched folder: the name in it the path goes on by
   OVERLAPPED overlapped = {};
   bool pending = false;
-  alignas(DWORD) char buffer[READ_BYTES];
+  std::vector<DWORD> buffer;  // DWORDs: the records are aligned so
 };
 
 struct Slot {
-  Watch folder;            // the folder's own entries
-  Watch parent;            // its parent, for the folder's name; unused for a root
-  std::wstring name;       // the folder's name in its parent
+  Watch folder;  // the folder's own entries
+  std::vector<std::unique_ptr<Watch>> above;  // each folder above it, up to the root
   bool full = false;       // every change of the folder reaches the reads
   bool changed = false;    // something changed since WatchFolder
   bool entriesChanged = false;  // an entry made, removed or renamed, or events lost
@@ -76,12 +81,14 @@ bool HoldsReparsePoints(const std::string& system) {
 bool Issue(Watch& watch) {
   watch.overlapped = {};
   watch.overlapped.hEvent = event;
-  watch.pending = ReadDirectoryChangesW(watch.folder, watch.buffer, READ_BYTES, FALSE, watch.changes, nullptr,
-                                        &watch.overlapped, nullptr) != 0;
+  watch.pending = ReadDirectoryChangesW(watch.folder, watch.buffer.data(),
+                                        static_cast<DWORD>(watch.buffer.size() * sizeof(DWORD)), FALSE, watch.changes,
+                                        nullptr, &watch.overlapped, nullptr) != 0;
   return watch.pending;
 }
 
-bool Open(Watch& watch, const std::string& system, DWORD changes) {
+bool Open(Watch& watch, const std::string& system, DWORD changes, DWORD bytes) {
+  watch.buffer.assign(bytes / sizeof(DWORD), 0);
   watch.folder = CreateFileW(LongPath(system).c_str(), FILE_LIST_DIRECTORY,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
@@ -102,9 +109,11 @@ void Close(Watch& watch) {
 }
 
 // The records of one read: each marks the slot changed; a name made,
-// removed or renamed marks its entries changed. In the parent's read only
-// the folder's own name counts. A record the bytes cut off ends them.
-void NoteRecords(Slot& slot, const char* bytes, std::size_t count, bool parent) {
+// removed or renamed marks its entries changed. In a read of a folder above
+// (leadsOn given) only the name the path goes on by counts. A record the
+// bytes cut off ends them.
+void NoteRecords(Slot& slot, const char* bytes, std::size_t count, const std::wstring* leadsOn) {
+  bool parent = leadsOn != nullptr;
   std::size_t at = 0;
   while (at + sizeof(FILE_NOTIFY_INFORMATION) <= count) {
     FILE_NOTIFY_INFORMATION record;
@@ -114,8 +123,8 @@ void NoteRecords(Slot& slot, const char* bytes, std::size_t count, bool parent) 
     std::wstring name(record.FileNameLength / sizeof(wchar_t), L'\0');
     std::memcpy(name.data(), bytes + nameAt, name.size() * sizeof(wchar_t));
     bool names = record.Action != FILE_ACTION_MODIFIED;
-    if (!parent || CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), slot.name.c_str(),
-                                        static_cast<int>(slot.name.size()), TRUE) == CSTR_EQUAL) {
+    if (!parent || CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), leadsOn->c_str(),
+                                        static_cast<int>(leadsOn->size()), TRUE) == CSTR_EQUAL) {
       slot.changed = true;
       slot.entriesChanged = slot.entriesChanged || names || parent;
       slot.onlyWrites = slot.onlyWrites && !names && !parent && !name.empty();
@@ -128,12 +137,13 @@ void NoteRecords(Slot& slot, const char* bytes, std::size_t count, bool parent) 
 
 // A read that failed or came back empty lost events (the system's buffer
 // overflowed, the folder went): the slot changed in every way.
-void Collect(Slot& slot, Watch& watch, bool parent) {
+void Collect(Slot& slot, Watch& watch) {
   if (!watch.pending || !HasOverlappedIoCompleted(&watch.overlapped)) return;
   DWORD bytes = 0;
   watch.pending = false;
   if (GetOverlappedResult(watch.folder, &watch.overlapped, &bytes, FALSE) && bytes > 0) {
-    NoteRecords(slot, watch.buffer, bytes, parent);
+    NoteRecords(slot, reinterpret_cast<const char*>(watch.buffer.data()), bytes,
+                watch.leadsOn.empty() ? nullptr : &watch.leadsOn);
   } else {
     slot.changed = slot.entriesChanged = true;
     slot.onlyWrites = false;
@@ -147,8 +157,8 @@ void Look() {
   if (event) ResetEvent(event);
   for (Slot& slot : slots) {
     if (!slot.full) continue;
-    Collect(slot, slot.folder, false);
-    if (slot.parent.folder != INVALID_HANDLE_VALUE) Collect(slot, slot.parent, true);
+    Collect(slot, slot.folder);
+    for (auto& above : slot.above) Collect(slot, *above);
   }
 }
 
@@ -173,12 +183,18 @@ void WatchFolder(int slot, const std::string& path) {
   if (!event) event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!event) return;
   while (system.size() > 3 && system.back() == '\\') system.pop_back();
-  std::size_t cut = system.find_last_of('\\');
-  bool root = system.size() <= 3 || cut == std::string::npos;
-  s.full = Open(s.folder, system, FOLDER_CHANGES);
-  if (s.full && !root) {
-    s.name = ToWide(system.substr(cut + 1));
-    s.full = Open(s.parent, system.substr(0, cut == 2 ? 3 : cut), PARENT_CHANGES);
+  s.full = Open(s.folder, system, FOLDER_CHANGES, FOLDER_BYTES);
+  // Each folder above, for the name that leads on from it: renamed or
+  // removed anywhere up the path, the path leads elsewhere.
+  for (std::string below = system; s.full;) {
+    std::size_t cut = below.find_last_of('\\');
+    if (below.size() <= 3 || cut == std::string::npos || cut < 2) break;
+    std::string folder = below.substr(0, cut == 2 ? 3 : cut);
+    auto above = std::make_unique<Watch>();
+    above->leadsOn = ToWide(below.substr(cut + 1));
+    s.full = Open(*above, folder, ABOVE_CHANGES, ABOVE_BYTES);
+    s.above.push_back(std::move(above));
+    below = folder;
   }
   if (!s.full) StopWatching(slot);
 }
@@ -196,11 +212,11 @@ bool FolderEntriesUnchanged(int slot) {
 void StopWatching(int slot) {
   Slot& s = slots[slot];
   Close(s.folder);
-  Close(s.parent);
+  for (auto& above : s.above) Close(*above);
+  s.above.clear();
   s.full = s.changed = s.entriesChanged = false;
   s.onlyWrites = true;
   s.written.clear();
-  s.name.clear();
 }
 
 // When only writes came, the names they came for, and the slot is
@@ -227,7 +243,7 @@ bool ListingFileUnchanged(int) { return false; }
 // records: they count for every slot watched in full.
 void NoteWatchEvents(const char* bytes, std::size_t count) {
   for (Slot& slot : slots) {
-    if (slot.full) NoteRecords(slot, bytes, count, false);
+    if (slot.full) NoteRecords(slot, bytes, count, nullptr);
   }
 }
 
