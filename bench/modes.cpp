@@ -22,6 +22,7 @@
 #include "app/state.h"
 #include "app/zavro.h"
 #include "panel/draw.h"
+#include "panel/listing.h"
 #include "panel/totals.h"
 #include "platform/interp/command.h"
 #include "platform/files/files.h"
@@ -95,47 +96,73 @@ int main() {
     return 1;
   }
 
-  // 'g' with the cursor on "boom"; a queued key lets the line go at once.
+  // 'g' with the cursor on "boom", which has the identity the panel's
+  // listing gives it (without it 'g' refuses the entry and counts nothing);
+  // a queued key lets the line go at once. Each count must show the whole
+  // tree's total on the header row.
   const std::string boomLine = "05-01-2011 14:23        <DIR>       boom";
   std::string duOut = root + "/du.txt";
   std::vector<double> best;
+  bool counted = true, measured = true;
   BestInTurns(3,
               {[&] {
                  state.currentLine = boomLine;
+                 ReadFileIdentity(state.currentPath + "boom", state.currentIdentity);
                  VirtualQueueKeys("x");
                  FolderTotals();
+                 counted = counted && VirtualRowText(1).find("100.000 bestand(en)") != std::string::npos;
                  VirtualReset(25);
                },
-               [&] { Shell("du -sb '" + tree + "' > '" + duOut + "'"); }},
+               [&] {
+                 Shell("du -sb '" + tree + "' > '" + duOut + "'");
+                 struct stat du;
+                 measured = measured && stat(duOut.c_str(), &du) == 0 && du.st_size > 0;
+               }},
               best);
+  if (!counted || !measured) {
+    std::printf("'g' on 100,000 files: %s did not count the tree; nothing was timed\n", counted ? "du -sb" : "'g'");
+    return 1;
+  }
   std::printf("'g' on 100,000 files %9.2f ms   du -sb %9.2f ms   g/du %5.2f (target 2.4)\n", best[0] * 1e3,
               best[1] * 1e3, best[0] / best[1]);
 
   // One pass of the panel in the flat folder: folders first, then unsorted.
   ChangeFolder("C:\\plat");
   state.currentPath = "C:\\plat\\";
+  bool listedBoth = true;
   BestInTurns(3,
-              {[] {
+              {[&] {
                  state.sortOption = "/og";
                  DrawPanel();
+                 listedBoth = listedBoth && CountListingLines() == 100001;  // with ".."
                },
-               [] {
+               [&] {
                  state.sortOption = "";
                  DrawPanel();
+                 listedBoth = listedBoth && CountListingLines() == 100001;
                }},
               best);
+  if (!listedBoth) {
+    std::printf("pass of 100,000 entries: a pass did not list the folder whole; nothing was timed\n");
+    return 1;
+  }
   std::printf("pass of 100,000 entries: folders first %9.2f ms   unsorted %9.2f ms   ratio %5.2f (target 1.3)\n",
               best[0] * 1e3, best[1] * 1e3, best[0] / best[1]);
 
   // The share of dir in both: the folders' and the files' dir against the one
   // dir of the unsorted pass, each into nul.
+  bool ran = true;
   BestInTurns(3,
-              {[] {
-                 RunCommand("dir /ad \"C:\\plat\\\" > nul");
-                 RunCommand("dir /a-d \"C:\\plat\\\" > nul");
+              {[&] {
+                 ran = RunCommand("dir /ad \"C:\\plat\\\" > nul") == 0 && ran;
+                 ran = RunCommand("dir /a-d \"C:\\plat\\\" > nul") == 0 && ran;
                },
-               [] { RunCommand("dir /a \"C:\\plat\\\" > nul"); }},
+               [&] { ran = RunCommand("dir /a \"C:\\plat\\\" > nul") == 0 && ran; }},
               best);
+  if (!ran) {
+    std::printf("  of which dir: a dir failed; nothing was timed\n");
+    return 1;
+  }
   std::printf("  of which dir: /ad and /a-d %9.2f ms   /a %9.2f ms   ratio %5.2f\n", best[0] * 1e3, best[1] * 1e3,
               best[0] / best[1]);
 

@@ -27,6 +27,8 @@
 #include "app/state.h"
 #include "app/zavro.h"
 #include "panel/draw.h"
+#include "panel/listing.h"
+#include "platform/interp/command.h"
 #include "panel/mainloop.h"
 #include "platform/files/files.h"
 #include "platform/files/session.h"
@@ -73,8 +75,6 @@ void BareWalk(const std::string& folder) {
   closedir(dir);
 }
 
-bool tabFailed = false;  // a Tab measured listed the folder again or did not switch halves
-
 // Runs the main loop over script until it wants another key.
 void RunKeys(const std::string& script) {
   VirtualQueueKeys(script);
@@ -84,6 +84,16 @@ void RunKeys(const std::string& script) {
   }
 }
 
+// A figure of work that did not happen is said, and the benchmark fails.
+bool failed = false;
+void Fail(const std::string& what) {
+  std::printf("  %s: nothing was timed\n", what.c_str());
+  failed = true;
+}
+
+// The panel lists the folder whole: its entries and the way up.
+bool ListedWhole(int entries) { return CountListingLines() == static_cast<std::int64_t>(entries) + 1; }
+
 void Measure(const std::string& root, int entries) {
   std::string folder = root + "/c/" + FolderName(entries);
   Fill(folder, entries);
@@ -92,11 +102,11 @@ void Measure(const std::string& root, int entries) {
 
   bool started = true;
   double firstPanel = Best(3, [&] {
-    started = StartToFirstPanel() && started;
+    started = StartToFirstPanel() && ListedWhole(entries) && started;
     ReleaseSlot();
   });
   if (!started) {
-    std::printf("  the program ended at start\n");
+    Fail("the program ended at start or did not list the folder of " + std::to_string(entries) + " entries");
     return;
   }
   // The last start's state goes on: its listing made, its folder watched.
@@ -118,20 +128,25 @@ void Measure(const std::string& root, int entries) {
   bool tabSwitched = state.halfColumnOffset != halfBefore;
   RunKeys("/");
   if (tabListed || !tabSwitched || state.splitScreen != 0) {
-    std::fprintf(stderr, "  Tab in a split screen %s: no figure\n", tabListed ? "listed the folder again" : "did not switch");
-    tabFailed = true;
+    Fail(tabListed ? "Tab in a split screen listed the folder again" : "Tab in a split screen did not switch");
   }
 
-  // Each change is a new modification time of one entry, which the listing
-  // shows; the pass lists the folder again.
-  std::string touched = folder + "/verslag-000001.txt";
-  long stamp = 1000000000;
+  // Each change renames one entry, to and fro, and the listing is given up
+  // as a command that changed the folder gives it up: without the main
+  // loop's wait, which takes the watch's news, the pass would draw the
+  // listing kept and time nothing.
+  std::string renamed[2] = {folder + "/verslag-000001.txt", folder + "/verslag-000001.tmp"};
+  int turn = 0;
+  bool listedAgain = true;
   double changePass = Best(runs, [&] {
-    struct timespec times[2] = {{stamp, 0}, {stamp, 0}};
-    ++stamp;
-    utimensat(AT_FDCWD, touched.c_str(), times, 0);
+    if (rename(renamed[turn].c_str(), renamed[1 - turn].c_str()) != 0) listedAgain = false;
+    turn = 1 - turn;
+    state.listing.made = false;
+    std::uint64_t before = LastCommandReport().commandNumber;
     DrawPanel();
+    listedAgain = listedAgain && LastCommandReport().commandNumber != before && ListedWhole(entries);
   });
+  if (!listedAgain) Fail("a pass after a change did not list the folder again");
   // One character typed at the jump prompt: a name found at the listing's
   // end, and a character no name holds (both searches, then the bell).
   int last = open((folder + "/zz-laatste").c_str(), O_WRONLY | O_CREAT, 0644);
@@ -189,6 +204,7 @@ void MeasureMemory(const char* self, const std::string& root, int entries) {
       if (std::fscanf(pipe, "%ld", &kilobytes) != 1) kilobytes = 0;
       pclose(pipe);
     }
+    if (kilobytes <= 0) Fail(std::string("memory in ") + std::to_string(entries) + " entries, " + order);
     std::printf("memory after the first frame and 20 Down in %d entries, %-8s: %5.1f MB (target 8)\n", entries,
                 order, kilobytes / 1024.0);
   }
@@ -226,14 +242,16 @@ void MeasureScripts(const std::string& root, int entries) {
     std::string downUp;
     for (int i = 0; i < 10; ++i) downUp += "{Down}{Up}";
     kind.key = Best(3, [&] { RunKeys(downUp); }) / 21;
-    std::string touched = folder + "/" + kind.prefix + "0000001.txt";
-    long stamp = 1000000000;
+    std::string renamed[2] = {folder + "/" + kind.prefix + "0000001.txt", folder + "/" + kind.prefix + "0000001.tmp"};
+    int turn = 0;
     state.sortOption = "/on";
     kind.sorted = Best(3, [&] {
-      struct timespec times[2] = {{stamp, 0}, {stamp, 0}};
-      ++stamp;
-      utimensat(AT_FDCWD, touched.c_str(), times, 0);
+      if (rename(renamed[turn].c_str(), renamed[1 - turn].c_str()) != 0) Fail("a rename in the names' folder");
+      turn = 1 - turn;
+      state.listing.made = false;
+      std::uint64_t before = LastCommandReport().commandNumber;
       DrawPanel();
+      if (LastCommandReport().commandNumber == before) Fail("a sorted pass did not list the folder again");
     });
     ReleaseSlot();
   }
@@ -279,5 +297,5 @@ int main(int argc, char** argv) {
 
   if (chdir("/") == 0) {}
   std::string clean = "rm -rf '" + root + "'";
-  return std::system(clean.c_str()) == 0 && !tabFailed ? 0 : 1;
+  return std::system(clean.c_str()) == 0 && !failed ? 0 : 1;
 }

@@ -95,9 +95,10 @@ pane_keys() {
 }
 
 # The pause between two looks: a read that nothing answers (no sleep
-# process), 1 ms at first and longer the longer the wait, up to 8 ms, so
-# that a long wait does not take the processor from what it waits for and
-# a short one is seen within about a millisecond.
+# process), 1 ms at first and longer the longer the wait, up to 8 ms
+# (PANE_MAX_PAUSE, where a figure of a few milliseconds must be seen to
+# the millisecond), so that a long wait does not take the processor from
+# what it waits for and a short one is seen within about a millisecond.
 pane_pause() {  # milliseconds
   if [ -n "$pane_client" ]; then
     read -r -t "0.00$1" -u "$pane_idle" _ 2>/dev/null
@@ -114,7 +115,7 @@ wait_for() {  # text [seconds]
   while (( ${EPOCHREALTIME/./} < deadline )); do
     pane_shows "$1" && return 0
     pane_pause "$pause"
-    (( pause < 8 )) && pause=$(( pause * 2 ))
+    (( pause < ${PANE_MAX_PAUSE:-8} )) && pause=$(( pause * 2 ))
   done
   return 1
 }
@@ -123,7 +124,7 @@ wait_gone() {
   while (( ${EPOCHREALTIME/./} < deadline )); do
     pane_shows "$1" || return 0
     pane_pause "$pause"
-    (( pause < 8 )) && pause=$(( pause * 2 ))
+    (( pause < ${PANE_MAX_PAUSE:-8} )) && pause=$(( pause * 2 ))
   done
   return 1
 }

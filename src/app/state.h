@@ -60,11 +60,11 @@ struct ListingRecord {
   std::string error;                 // first line of the listing command's message, "" when none
   bool errorIsNew;                   // the listing before was of another folder or said something else
   bool incomplete;                   // the temp folder could not take the listing whole
-  std::vector<std::int64_t> lineStarts;  // where each line of the listing file starts, then its size
+  std::vector<std::uint32_t> lineStarts;  // where each line of the listing file starts, then its size
   // What dir saw of each line's entry (its attribute bits and identity), read
   // once with the listing: entries[n - 1] for line n; a line dir did not
   // report (the way up of a folder without entries) has attributes -1.
-  std::vector<ListedEntry> entries;
+  ListedEntries entries;
   std::string entriesFolder;     // where dir read them (a POSIX folder), for their stored letters
   // The selection flags as they stood for this listing when a new listing
   // of the other half moved them onto its entries' new lines (empty while

@@ -345,6 +345,15 @@ std::string InputLineInRow(bool completesPaths) {
   return f.text;
 }
 
+std::string InputOnHeaderRow(const std::string& prompt, bool completesPaths) {
+  SetColors(11, 5);
+  MoveCursor(1, 1);
+  PutText(std::string(SCREEN_COLUMNS, ' '));
+  MoveCursor(1, 1);
+  PutText(prompt);
+  return InputLineInRow(completesPaths);
+}
+
 std::string InputItem(bool completesPaths) {
   PutText("? ");
   std::string line = InputLine("", completesPaths);

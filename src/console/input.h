@@ -20,6 +20,9 @@ std::string InputLine(const KeyCode& firstKey = "", bool completesPaths = false)
 // sideways in it, so that the cursor always shows, and never reaches the
 // rows below; Up and Down do nothing. At most 4096 bytes.
 std::string InputLineInRow(bool completesPaths = false);
+// A question on the header row (blanked first, 11 on 5) and its answer typed
+// after it on that row, as InputLineInRow.
+std::string InputOnHeaderRow(const std::string& prompt, bool completesPaths = false);
 // Writes "? ", reads a line as InputLine, returns it as a name: the whole
 // line, commas and leading blanks included; a line that begins (after
 // blanks) with a double quote gives the text up to the next one, the quotes

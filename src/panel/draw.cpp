@@ -57,8 +57,8 @@ void TakeCurrentLine(const std::string& display, std::int64_t lineNumber) {
     state.queuedKeyCount -= 100;
   } else {
     state.currentLine = display;
-    const ListedEntry* entry = ListedEntryOf(lineNumber);
-    state.currentIdentity = entry ? entry->identity : FileIdentity();
+    ListedEntry entry;
+    state.currentIdentity = ListedEntryOf(lineNumber, entry) ? entry.identity : FileIdentity();
   }
 }
 

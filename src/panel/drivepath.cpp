@@ -36,13 +36,8 @@ std::string Unquoted(std::string entry) {
 }
 
 std::string ReadEntry() {
-  SetColors(11, 5);
-  MoveCursor(1, 1);
-  PutText(std::string(SCREEN_COLUMNS, ' '));
-  MoveCursor(1, 1);
-  PutText(PROMPT);
   // The answer stays on the header row, over nothing of the panel.
-  std::string entry = WithHomeFolder(Unquoted(InputLineInRow(true)));
+  std::string entry = WithHomeFolder(Unquoted(InputOnHeaderRow(PROMPT, true)));
   bool driveAlone = entry.size() == 2 && entry[1] == ':';
   if (!driveAlone && (entry.empty() || entry.back() != '\\') && entry != "." && entry != "..") entry += '\\';
   return entry;

@@ -25,7 +25,7 @@ namespace {
 
 // What dir reported of the entries of the listing being made, in the order
 // it printed them; the filter hands each to its line.
-std::vector<ListedEntry> seenByDir;
+ListedEntries seenByDir;
 std::string folderSeenByDir;
 
 // Each half's listing file, open for reading while its listing stands, so
@@ -59,8 +59,16 @@ std::string nameToFollow;
 using EntryKey = std::tuple<std::string, std::uint64_t, std::uint64_t, std::int64_t>;
 // A status-change time standing in for a birth time is left out: an entry
 // written to is still the one marked.
-EntryKey KeyOf(const ListedEntry& entry) {
-  return {entry.shown, entry.identity.device, entry.identity.inode, std::max<std::int64_t>(entry.identity.birth, 0)};
+EntryKey KeyOf(const ListedEntries& entries, std::size_t i) {
+  FileIdentity identity = entries.Identity(i);
+  return {entries.Shown(i), identity.device, identity.inode, std::max<std::int64_t>(identity.birth, 0)};
+}
+
+// KeyOf(entries, i) == key, without making the name's string.
+bool HasKey(const ListedEntries& entries, std::size_t i, const EntryKey& key) {
+  FileIdentity identity = entries.Identity(i);
+  return identity.inode == std::get<2>(key) && identity.device == std::get<1>(key) &&
+         std::max<std::int64_t>(identity.birth, 0) == std::get<3>(key) && std::get<0>(key) == entries.Shown(i);
 }
 
 // What the cursor and the selection stood on before a new listing of the
@@ -93,17 +101,17 @@ Followed WhatToFollow() {
   followed.sameListing = kept.made && kept.path == state.currentPath && kept.sortOption == state.sortOption &&
                          kept.half == state.halfColumnOffset;
   if (!followed.sameListing) return followed;
-  const std::vector<ListedEntry>& entries = kept.entries;
+  const ListedEntries& entries = kept.entries;
   std::int64_t line = static_cast<std::int64_t>(state.cursorRow) + state.scrollOffset;
-  if (line >= 1 && line <= static_cast<std::int64_t>(entries.size())) {
+  if (line >= 1 && line <= static_cast<std::int64_t>(entries.Count())) {
     followed.onEntry = true;
-    followed.cursorEntry = KeyOf(entries[static_cast<std::size_t>(line - 1)]);
+    followed.cursorEntry = KeyOf(entries, static_cast<std::size_t>(line - 1));
   }
   const unsigned char* flags = FlagsFor(kept);
   if (AnyFlagSet(flags)) {
-    std::size_t last = std::min(entries.size(), static_cast<std::size_t>(MAX_SELECTION - 1));
+    std::size_t last = std::min(entries.Count(), static_cast<std::size_t>(MAX_SELECTION - 1));
     for (std::size_t n = 1; n <= last; ++n) {
-      if (flags[n]) followed.selected.insert(KeyOf(entries[n - 1]));
+      if (flags[n]) followed.selected.insert(KeyOf(entries, n - 1));
     }
   }
   return followed;
@@ -150,10 +158,10 @@ void FollowEntries(const Followed& followed) {
   std::string wanted;
   wanted.swap(nameToFollow);
   if (!followed.sameListing) return;
-  const std::vector<ListedEntry>& entries = state.listing.entries;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    bool found = wanted.empty() ? followed.onEntry && KeyOf(entries[i]) == followed.cursorEntry
-                                : entries[i].shown == wanted;
+  const ListedEntries& entries = state.listing.entries;
+  for (std::size_t i = 0; i < entries.Count(); ++i) {
+    bool found = wanted.empty() ? followed.onEntry && HasKey(entries, i, followed.cursorEntry)
+                                : wanted == entries.Shown(i);
     if (found) {
       PutCursorOnLine(static_cast<std::int64_t>(i) + 1);
       break;
@@ -161,32 +169,45 @@ void FollowEntries(const Followed& followed) {
   }
   if (followed.selected.empty()) return;
   std::memset(state.selectionFlags, 0, sizeof state.selectionFlags);
-  std::size_t last = std::min(entries.size(), static_cast<std::size_t>(MAX_SELECTION - 1));
+  std::size_t last = std::min(entries.Count(), static_cast<std::size_t>(MAX_SELECTION - 1));
   for (std::size_t n = 1; n <= last; ++n) {
-    if (followed.selected.count(KeyOf(entries[n - 1]))) state.selectionFlags[n] = 1;
+    if (followed.selected.count(KeyOf(entries, n - 1))) state.selectionFlags[n] = 1;
   }
   HoldFlagsForOtherHalf(followed);
 }
 
-// The facts of the entry a listing line names: the next entries dir
-// reported, where only "." (which the listing drops) may come between.
-// A line dir did not report (the way up of a folder without entries) is
-// looked up once, here.
-ListedEntry FactsForLine(const std::string& name, std::size_t& next) {
+// Puts the facts of the entry a listing line names at entries.facts[kept]:
+// those of the next entries dir reported from next on, where only "."
+// (which the listing drops) may come between, so that the array dir made
+// becomes the listing's in place. A line dir did not report (the way up of
+// a folder without entries) is looked up once, here.
+void KeepFactsForLine(ListedEntries& entries, std::string_view name, std::size_t& kept, std::size_t& next) {
   constexpr std::size_t LOOK_AHEAD = 4;
-  for (std::size_t j = next; j < seenByDir.size() && j < next + LOOK_AHEAD; ++j) {
-    if (seenByDir[j].shown == name) {
+  std::vector<ListedFacts>& facts = entries.facts;
+  for (std::size_t j = next; j < facts.size() && j < next + LOOK_AHEAD; ++j) {
+    if (name == entries.Shown(j)) {
       next = j + 1;
-      return std::move(seenByDir[j]);
+      facts[kept++] = facts[j];
+      return;
     }
   }
-  ListedEntry facts;
-  facts.shown = name;
+  FileIdentity identity;
+  int attributes = -1;
+  std::string unreported(name);
   if (!name.empty()) {
-    facts.attributes = FindEntryAttributes(name);
-    ReadFileIdentity(name, facts.identity);
+    attributes = FindEntryAttributes(unreported);
+    ReadFileIdentity(unreported, identity);
   }
-  return facts;
+  entries.Add(unreported, unreported, identity, attributes, true);
+  ListedFacts added = facts.back();
+  facts.pop_back();
+  if (kept == next) {
+    facts.insert(facts.begin() + static_cast<std::ptrdiff_t>(kept), added);
+    ++next;
+  } else {
+    facts[kept] = added;
+  }
+  ++kept;
 }
 
 // 1-based column of the first character at or after from that is (or is
@@ -316,14 +337,13 @@ std::string MakeListing() {
   }
   seenByDir = TakeListedEntries(folderSeenByDir);
   state.listing.entriesFolder = folderSeenByDir;
-  state.listing.entriesRead = static_cast<std::int64_t>(seenByDir.size());
+  state.listing.entriesRead = static_cast<std::int64_t>(seenByDir.Count());
   CommandReport report = LastCommandReport();
   state.listing.incomplete = !listed || report.outputIncomplete;
 
   std::string prevLine, lastLine;
   if (!FilterRawListing(listed, prevLine, lastLine)) state.listing.incomplete = true;
-  seenByDir.clear();
-  seenByDir.shrink_to_fit();
+  seenByDir = ListedEntries();
 
   bool haveTotals = !lastLine.empty() && lastLine.find("bytes") != std::string::npos;
   // Folders first and last run dir twice; in a folder without files or
@@ -368,7 +388,7 @@ BinaryFile* ListingFile() {
 // stands (a listing the temp folder could not take whole holds less than was
 // written to it).
 void IndexListingFile() {
-  std::vector<std::int64_t>& starts = state.listing.lineStarts;
+  std::vector<std::uint32_t>& starts = state.listing.lineStarts;
   BinaryFile* file = ListingFile();
   // Room for lines of 40 bytes (a dir line is longer) in one piece: a
   // growing index would hold its old copies too.
@@ -376,15 +396,19 @@ void IndexListingFile() {
   starts.shrink_to_fit();
   starts.reserve(static_cast<std::size_t>(BinaryFileSize(file) / 40 + 2));
   starts.push_back(0);
+  // Four bytes a line: a listing file of 4 GiB would take some 80 million
+  // entries; lines past that much are not shown.
   std::vector<char> buffer(1 << 16);
+  const std::int64_t limit = UINT32_MAX;
   std::int64_t offset = 0;
-  while (std::size_t got = ReadBytesAt(file, offset, buffer.data(), buffer.size())) {
-    for (std::size_t i = 0; i < got; ++i) {
-      if (buffer[i] == '\n') starts.push_back(offset + static_cast<std::int64_t>(i) + 1);
+  while (std::size_t got = ReadBytesAt(file, offset, buffer.data(), std::min<std::int64_t>(buffer.size(), limit - offset))) {
+    const char* end = buffer.data() + got;
+    for (const char* at = buffer.data(); (at = static_cast<const char*>(std::memchr(at, '\n', end - at))); ++at) {
+      starts.push_back(static_cast<std::uint32_t>(offset + (at - buffer.data()) + 1));
     }
     offset += static_cast<std::int64_t>(got);
   }
-  if (offset > starts.back()) starts.push_back(offset);  // a last line without its line end
+  if (offset > starts.back()) starts.push_back(static_cast<std::uint32_t>(offset));  // a last line without its line end
 }
 
 // The listing kept is of the folder, order and half shown, whole, and no
@@ -455,15 +479,15 @@ bool ChangeTotalBytes(std::string& countLine, std::int64_t delta) {
 // the folder is then listed anew.
 bool RefreshEntry(const std::string& storedName) {
   ListingRecord& kept = state.listing;
-  std::size_t index = kept.entries.size();
-  for (std::size_t i = 0; i < kept.entries.size(); ++i) {
-    const ListedEntry& entry = kept.entries[i];
-    if ((entry.storedName.empty() ? entry.shown : entry.storedName) != storedName) continue;
-    if (index != kept.entries.size()) return false;  // two lines for one name
+  std::size_t count = kept.entries.Count();
+  std::size_t index = count;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (storedName != kept.entries.Stored(i)) continue;
+    if (index != count) return false;  // two lines for one name
     index = i;
   }
-  if (index == kept.entries.size()) return false;
-  std::string shown = kept.entries[index].shown;
+  if (index == count) return false;
+  std::string shown = kept.entries.Shown(index);
   std::int64_t n = static_cast<std::int64_t>(index) + 1;
   std::vector<std::string> lines;
   ReadListingLines(n, 1, lines);
@@ -478,11 +502,11 @@ bool RefreshEntry(const std::string& storedName) {
   RunCommand("dir " + ListedAttributes("") + " \"" + state.currentPath + shown + "\" > " +
              SlotFileInCommand(RAW_LISTING_TAIL));
   std::string folder;
-  std::vector<ListedEntry> seen = TakeListedEntries(folder);
-  kept.entriesRead += static_cast<std::int64_t>(seen.size());
+  ListedEntries seen = TakeListedEntries(folder);
+  kept.entriesRead += static_cast<std::int64_t>(seen.Count());
   const CommandReport& report = LastCommandReport();
-  if (report.outputIncomplete || !report.firstError.empty() || seen.size() != 1 || seen[0].shown != shown ||
-      !SameIdentity(seen[0].identity, kept.entries[index].identity)) {
+  if (report.outputIncomplete || !report.firstError.empty() || seen.Count() != 1 || shown != seen.Shown(0) ||
+      !SameIdentity(seen.Identity(0), kept.entries.Identity(index))) {
     return false;
   }
   std::string line, fresh;
@@ -509,7 +533,11 @@ bool RefreshEntry(const std::string& storedName) {
           reader.windowBytesFrom + static_cast<std::int64_t>(reader.windowBytes.size())) {
     reader.windowBytes.replace(static_cast<std::size_t>(offset - reader.windowBytesFrom), fresh.size(), fresh);
   }
-  kept.entries[index] = std::move(seen[0]);
+  // Its new facts, with its names where the listing's pool holds them.
+  ListedFacts facts = seen.facts[0];
+  facts.name = kept.entries.facts[index].name;
+  facts.device = kept.entries.DeviceIndex(seen.devices[seen.facts[0].device]);
+  kept.entries.facts[index] = facts;
   return true;
 }
 
@@ -615,23 +643,27 @@ bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine
   TextFile* listing = OpenTextWrite(ListingFilePath());
   countLine.clear();
   freeLine.clear();
-  std::vector<ListedEntry>& entries = state.listing.entries;
-  entries.clear();
-  entries.shrink_to_fit();
-  entries.reserve(seenByDir.size() + 1);
+  // What dir reported becomes the listing's, and the lines' facts take
+  // the places of those reported in front of them.
+  ListedEntries& entries = state.listing.entries;
+  entries = std::move(seenByDir);
+  seenByDir = ListedEntries();
+  std::size_t kept = 0;
   std::size_t next = 0;
   while (raw && ReadTextLine(raw, line)) {
     countLine.swap(freeLine);
     freeLine.swap(line);
     if (freeLine.empty() || freeLine[0] == ' ' || IsDotEntry(freeLine)) continue;
     WriteTextLine(listing, freeLine);
-    entries.push_back(FactsForLine(EntryName(freeLine), next));
+    std::size_t nameAt = std::min(freeLine.size(), static_cast<std::size_t>(state.nameColumn - 1));
+    KeepFactsForLine(entries, std::string_view(freeLine).substr(nameAt), kept, next);
     wroteEntry = true;
   }
   if (!wroteEntry) {
     WriteTextLine(listing, ListingLineWithoutEntries());
-    entries.push_back(FactsForLine(EntryName(ListingLineWithoutEntries()), next));
+    KeepFactsForLine(entries, EntryName(ListingLineWithoutEntries()), kept, next);
   }
+  entries.facts.resize(kept);
   CloseText(raw);
   return CloseText(listing);
 }
@@ -652,6 +684,9 @@ std::string ProduceListing() {
   }
   Followed followed = WhatToFollow();
   DropHeldFlags(state.listing);
+  // The old listing's facts go before dir collects the new ones: in a
+  // folder of a million entries both together were twice the memory.
+  state.listing.entries = ListedEntries();
   CloseListingFile(ActiveReader());
   std::uint64_t commandsBefore = LastCommandReport().commandNumber;
   // Watched before it is listed: a change while dir runs shows at the next pass.
@@ -689,17 +724,23 @@ std::int64_t CountListingLines() {
 
 bool ListingHasLine(std::int64_t n) { return n >= 1 && n <= CountListingLines(); }
 
-const ListedEntry* ListedEntryOf(std::int64_t n) {
-  const std::vector<ListedEntry>& entries = state.listing.entries;
-  if (n < 1 || n > static_cast<std::int64_t>(entries.size()) || !ListingHasLine(n)) return nullptr;
-  return &entries[static_cast<std::size_t>(n - 1)];
+bool HasListedEntry(std::int64_t n) {
+  return n >= 1 && n <= static_cast<std::int64_t>(state.listing.entries.Count()) && ListingHasLine(n);
+}
+
+bool ListedEntryOf(std::int64_t n, ListedEntry& entry) {
+  if (!HasListedEntry(n)) return false;
+  std::size_t i = static_cast<std::size_t>(n - 1);
+  entry.shown = state.listing.entries.Shown(i);
+  entry.identity = state.listing.entries.Identity(i);
+  return true;
 }
 
 int ListedAttributesOf(std::int64_t n) {
-  if (!ListedEntryOf(n)) return -1;
-  ListedEntry& entry = state.listing.entries[static_cast<std::size_t>(n - 1)];
-  ReadListedLetters(state.listing.entriesFolder, entry);
-  return entry.attributes;
+  if (!HasListedEntry(n)) return -1;
+  std::size_t i = static_cast<std::size_t>(n - 1);
+  ReadListedLetters(state.listing.entriesFolder, state.listing.entries, i);
+  return state.listing.entries.Attributes(i);
 }
 
 void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& lines) {
@@ -708,7 +749,7 @@ void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& l
     lines.clear();
     return;
   }
-  const std::vector<std::int64_t>& starts = state.listing.lineStarts;
+  const std::vector<std::uint32_t>& starts = state.listing.lineStarts;
   std::int64_t from = starts[static_cast<std::size_t>(first - 1)];
   std::int64_t to = starts[static_cast<std::size_t>(last)];
   BinaryFile* file = ListingFile();  // a listing file opened anew forgets the piece read
@@ -718,7 +759,7 @@ void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& l
       to > windowBytesFrom + static_cast<std::int64_t>(windowBytes.size())) {
     // A piece around the window, most of it below (the usual way is down).
     std::int64_t pieceFrom = std::max<std::int64_t>(0, from - WINDOW_READ_BYTES / 4);
-    std::int64_t pieceTo = std::min(starts.back(), std::max(to, pieceFrom + WINDOW_READ_BYTES));
+    std::int64_t pieceTo = std::min<std::int64_t>(starts.back(), std::max(to, pieceFrom + WINDOW_READ_BYTES));
     windowBytes.resize(static_cast<std::size_t>(pieceTo - pieceFrom));
     windowBytes.resize(ReadBytesAt(file, pieceFrom, windowBytes.data(), windowBytes.size()));
     windowBytesFrom = pieceFrom;

@@ -86,9 +86,13 @@ std::string FreeSpaceFromChkdsk(const std::string& reportLine);
 std::int64_t CountListingLines();
 bool ListingHasLine(std::int64_t n);
 // What dir saw of the entry of line n (1-based) when the folder was listed:
-// its attribute bits and its identity; nullptr when the listing has no
-// such line.
-const ListedEntry* ListedEntryOf(std::int64_t n);
+// its name as shown and its identity; false when the listing has no such
+// line.
+struct ListedEntry {
+  std::string shown;
+  FileIdentity identity;
+};
+bool ListedEntryOf(std::int64_t n, ListedEntry& entry);
 // The attribute bits of line n's entry (-1 when unknown), its stored letters
 // read the first time they are asked for.
 int ListedAttributesOf(std::int64_t n);

@@ -27,12 +27,7 @@ std::string WithoutOuterBlanks(const std::string& text) {
 
 // The pattern typed on the header row, "" after Escape or an empty line.
 std::string ReadPattern(const std::string& prompt) {
-  SetColors(11, 5);
-  MoveCursor(1, 1);
-  PutText(std::string(SCREEN_COLUMNS, ' '));
-  MoveCursor(1, 1);
-  PutText(prompt);
-  std::string pattern = WithoutOuterBlanks(InputLine());
+  std::string pattern = WithoutOuterBlanks(InputOnHeaderRow(prompt));
   if (pattern.size() >= 2 && pattern.front() == '"' && pattern.back() == '"') {
     pattern = WithoutOuterBlanks(pattern.substr(1, pattern.size() - 2));
   }

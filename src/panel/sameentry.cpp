@@ -69,8 +69,8 @@ std::vector<ShownEntry> ShownEntries() {
   std::int64_t lines = CountListingLines();
   for (std::int64_t n = 1; n < MAX_SELECTION && n <= lines; ++n) {
     if (!state.selectionFlags[n]) continue;
-    const ListedEntry* entry = ListedEntryOf(n);
-    if (entry && IsNamedEntry(entry->shown)) shown.push_back({entry->shown, entry->identity});
+    ListedEntry entry;
+    if (ListedEntryOf(n, entry) && IsNamedEntry(entry.shown)) shown.push_back({entry.shown, entry.identity});
   }
   return shown;
 }
@@ -79,8 +79,9 @@ std::vector<ShownEntry> ShownEntries() {
 std::vector<ShownEntry> RowEntries() {
   std::vector<ShownEntry> rows;
   for (int r = 1; r < state.lastBodyRow; ++r) {
-    const ListedEntry* entry = ListedEntryOf(static_cast<std::int64_t>(state.scrollOffset) + r);
-    rows.push_back(entry ? ShownEntry{entry->shown, entry->identity} : ShownEntry{});
+    ListedEntry entry;
+    bool listed = ListedEntryOf(static_cast<std::int64_t>(state.scrollOffset) + r, entry);
+    rows.push_back(listed ? ShownEntry{entry.shown, entry.identity} : ShownEntry{});
   }
   return rows;
 }
@@ -126,9 +127,9 @@ bool SelectionUnchanged() {
   std::int64_t lines = CountListingLines();
   for (std::int64_t n = 1; n < MAX_SELECTION && n <= lines; ++n) {
     if (!state.selectionFlags[n]) continue;
-    const ListedEntry* entry = ListedEntryOf(n);
-    if (!entry || !IsNamedEntry(entry->shown)) continue;
-    if (!StillThere(state.currentPath + entry->shown, entry->identity)) {
+    ListedEntry entry;
+    if (!ListedEntryOf(n, entry) || !IsNamedEntry(entry.shown)) continue;
+    if (!StillThere(state.currentPath + entry.shown, entry.identity)) {
       SayEntryGone();
       return false;
     }
@@ -154,8 +155,8 @@ void KeepSelectionIdentitiesForClipboard() {
   std::int64_t lines = CountListingLines();
   for (std::int64_t n = 1; n < MAX_SELECTION && n <= lines; ++n) {
     if (!state.selectionFlags[n]) continue;
-    const ListedEntry* entry = ListedEntryOf(n);
-    if (entry && IsNamedEntry(entry->shown)) state.clipboardIdentities.push_back(entry->identity);
+    ListedEntry entry;
+    if (ListedEntryOf(n, entry) && IsNamedEntry(entry.shown)) state.clipboardIdentities.push_back(entry.identity);
   }
 }
 

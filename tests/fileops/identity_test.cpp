@@ -296,7 +296,9 @@ TEST(SameEntry, OnlyCommandsOnEntriesWaitForAChangeToBeSeen) {
     std::string header = KeyAfterDrawnChange(
         box, KeysTo(box, "Data"), [&] { std::filesystem::remove_all(box.Path("c/work/Data")); }, "", 10, test.keys);
     EXPECT_EQ(header.substr(0, CHANGED.size()) == CHANGED, test.refused) << VirtualScreenDump();
-    if (std::string(test.keys) == "{Enter}") EXPECT_EQ(state.currentPath, "C:\\work\\data\\");
+    if (std::string(test.keys) == "{Enter}") {
+      EXPECT_EQ(state.currentPath, "C:\\work\\data\\");
+    }
   }
   // The text editors open files only; the cursor goes to one first.
   for (const char* key : {"t", "n", "e"}) {

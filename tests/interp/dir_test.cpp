@@ -532,9 +532,9 @@ TEST(Dir, ALargeFolderListsEachEntryWithItsOwnFacts) {
   StartCollectingListedEntries();
   std::vector<std::string> lines = Lines(Listing(box, "dir /a /on Veel"));
   std::string folder;
-  std::vector<ListedEntry> seen = TakeListedEntries(folder);
+  ListedEntries seen = TakeListedEntries(folder);
   ASSERT_GE(lines.size(), static_cast<std::size_t>(COUNT + 7));
-  ASSERT_EQ(seen.size(), static_cast<std::size_t>(COUNT + 2));  // with "." and ".."
+  ASSERT_EQ(seen.Count(), static_cast<std::size_t>(COUNT + 2));  // with "." and ".."
   for (int i = 0; i < COUNT; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "f%05d.txt", i);
@@ -543,7 +543,7 @@ TEST(Dir, ALargeFolderListsEachEntryWithItsOwnFacts) {
     ASSERT_EQ(std::stoi(line.substr(20, 15)), i % 97) << line;
     struct stat st;
     ASSERT_EQ(stat(box.Path(std::string("c/Veel/") + name).c_str(), &st), 0);
-    ASSERT_EQ(seen[static_cast<std::size_t>(2 + i)].shown, name);
-    ASSERT_EQ(seen[static_cast<std::size_t>(2 + i)].identity.inode, st.st_ino) << name;
+    ASSERT_STREQ(seen.Shown(static_cast<std::size_t>(2 + i)), name);
+    ASSERT_EQ(seen.Identity(static_cast<std::size_t>(2 + i)).inode, st.st_ino) << name;
   }
 }

@@ -241,7 +241,9 @@ TEST(FolderChanges, WrittenEntriesAreListedAgainAlone) {
                 1)
           << name;
       int row = RowOfName(name);
-      if (row != 0) EXPECT_EQ(ScreenRow(row).substr(28, 8), "  5.000 ") << name;
+      if (row != 0) {
+        EXPECT_EQ(ScreenRow(row).substr(28, 8), "  5.000 ") << name;
+      }
     }
     std::string total = c.total;
     EXPECT_NE(ScreenRow(25).find(total), std::string::npos);

@@ -99,8 +99,14 @@ TEST(Slots, ALockFileRemovedUnderARunningCopyKeepsItsSlot) {
   {
     HeldSlot running(box, 0);
     unlink(box.Path("c/Temp/Z0105-0$.lck").c_str());
-    box.Run({"C:\\work"}, "");
-    EXPECT_EQ(state.slotDigit, "1");
+    // Each copy that starts meanwhile finds the slot held: the lock file
+    // the first one made is not left for the next to take unasked.
+    for (int copy = 0; copy < 2; ++copy) {
+      box.Run({"C:\\work"}, "");
+      EXPECT_NE(state.slotDigit, "0");
+      EXPECT_FALSE(box.Exists("c/Temp/Z0105-0$.lck"));
+      ReleaseSlot();
+    }
   }
   ASSERT_TRUE(LockSlot('4'));
   state.slotDigit = "4";

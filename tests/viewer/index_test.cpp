@@ -115,7 +115,9 @@ TEST(LineIndex, ACutViewSaysSoAtItsEnd) {
     state.wrapLines = c.wrap;
     rig.View(c.file, c.script);
     EXPECT_EQ(ScreenRow(1) == cut, c.said);
-    if (!c.said) EXPECT_EQ(ScreenRow(1).substr(0, 9), " C:\\work\\");
+    if (!c.said) {
+      EXPECT_EQ(ScreenRow(1).substr(0, 9), " C:\\work\\");
+    }
   }
   state.wrapLines = 0;
 }

@@ -11,35 +11,73 @@
 //     StartCollectingListedEntries();
 //     RunCommand("dir /a \"C:\\Werk\\\" > %temp%\\raw.bin");
 //     std::string folder;
-//     std::vector<ListedEntry> seen = TakeListedEntries(folder);
-//     ReadListedLetters(folder, seen[2]);
-//     if (seen[2].attributes & 1) ...read-only...
+//     ListedEntries seen = TakeListedEntries(folder);
+//     ReadListedLetters(folder, seen, 2);
+//     if (seen.Attributes(2) & 1) ...read-only...
+//     if (SameIdentity(seen.Identity(2), now)) ...still the entry listed...
+//
+// A folder of a million entries keeps a million of them, so each is one
+// record of 24 bytes in one array, made in dir at its final size and moved,
+// never copied, to the listing; the names stand in one pool, which is the
+// text dir read the folder's names into.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/files/files.h"
 
-struct ListedEntry {
-  std::string shown;        // the name as dir printed it (code page 850)
-  std::string storedName;   // the name as stored when it is not the shown one, else ""
-  int attributes = -1;      // the Windows bits as FindEntryAttributes gives them; -1 when unknown
-  bool lettersRead = true;  // false until attributes holds the stored A, S and H letters too
-  FileIdentity identity;    // the entry itself (a link, not what it leads to); zero when unknown
+// One entry's facts. A FileIdentity field more (a status-change time, say)
+// comes here as a field of its own, and into Identity and Add.
+struct ListedFacts {
+  std::uint64_t inode;       // 0 when the entry could not be examined (its identity is unknown)
+  std::int64_t birth;        // as FileIdentity's
+  std::uint32_t name;        // where its shown name starts in the pool
+  std::uint16_t device;      // its device, by index in the devices table
+  std::uint8_t attributes;   // the Windows bits as FindEntryAttributes gives them
+  std::uint8_t flags;        // LISTED_KNOWN, LISTED_LETTERS_READ
+};
+
+constexpr std::uint8_t LISTED_KNOWN = 1;         // attributes holds the entry's bits (else they are unknown)
+constexpr std::uint8_t LISTED_LETTERS_READ = 2;  // they hold its stored A, S and H letters too
+
+struct ListedEntries {
+  // Per entry its shown name (code page 850) and then the name as stored,
+  // "" when it is the shown one, each ending in a zero byte; an entry's
+  // name field points at the first. Other text may stand between them.
+  std::string names;
+  std::vector<ListedFacts> facts;
+  std::vector<std::uint64_t> devices;  // nearly always one: that of the folder
+
+  std::size_t Count() const { return facts.size(); }
+  const char* Shown(std::size_t i) const { return names.data() + facts[i].name; }
+  // The name as stored, for reaching the entry.
+  const char* Stored(std::size_t i) const;
+  // Zero when unknown.
+  FileIdentity Identity(std::size_t i) const;
+  // The bits, or -1 when unknown.
+  int Attributes(std::size_t i) const;
+  // An entry with its names put in the pool; attributes -1 leaves them
+  // unknown (and the letters unread), lettersRead says whether the stored
+  // letters are among the bits already.
+  void Add(const std::string& shown, const std::string& stored, const FileIdentity& identity, int attributes,
+           bool lettersRead);
+  // The index of device in the table, added when new.
+  std::uint16_t DeviceIndex(std::uint64_t device);
 };
 
 // From now on every entry dir lists is kept, until TakeListedEntries.
 void StartCollectingListedEntries();
 // What was kept since StartCollectingListedEntries, and the folder listed
 // (for ReadListedLetters); collecting stops.
-std::vector<ListedEntry> TakeListedEntries(std::string& folder);
-// Puts the stored A, S and H letters of an entry of folder into its
+ListedEntries TakeListedEntries(std::string& folder);
+// Puts the stored A, S and H letters of entry i of folder into its
 // attributes, unless they are there already.
-void ReadListedLetters(const std::string& folder, ListedEntry& entry);
+void ReadListedLetters(const std::string& folder, ListedEntries& entries, std::size_t i);
 // Whether two identities name the same entry; an unknown one (zero) matches
 // none, and birth times (or status-change times) count when both are known.
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b);

@@ -39,8 +39,12 @@ bool StillTheSameFile(int fd, const std::string& path) {
 
 // An exclusive lock on the file at path, taken without waiting; -1 when
 // another open of it holds one or path names something else by then.
-int LockFileAt(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+// madeAnew tells whether there was no file at path to open.
+int LockFileAt(const std::string& path, bool& madeAnew) {
+  const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  int fd = open(path.c_str(), flags);
+  madeAnew = fd < 0 && errno == ENOENT;
+  if (madeAnew) fd = open(path.c_str(), flags | O_CREAT, 0600);
   if (fd < 0) return -1;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || !StillTheSameFile(fd, path)) {
     close(fd);
@@ -122,11 +126,18 @@ bool OnSomeDrive(const std::string& posixFolder) {
 int LockFreeSlot(char digit, std::string& path) {
   if (!LockFilePosix(digit, path)) return -1;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    int fd = LockFileAt(path);
+    bool madeAnew = false;
+    int fd = LockFileAt(path, madeAnew);
     if (fd < 0) continue;
-    // The file is left for the copy that still holds the removed one: it
-    // takes it over when it next looks (KeepSlotLock).
-    if (HeldAfterRemoval(path)) {
+    // Only a lock file that was not there can have been taken from a copy
+    // that still runs: one that is there and now locked by us was held by
+    // nobody. The kernel's list of locks, which costs tens of milliseconds
+    // to read, is read for that case alone.
+    if (madeAnew && HeldAfterRemoval(path)) {
+      // The file made goes again, so that the next copy to start makes it
+      // anew too and asks the kernel as well; the copy that holds the
+      // removed one makes it when it next looks (KeepSlotLock).
+      if (StillTheSameFile(fd, path)) unlink(path.c_str());
       close(fd);
       return -1;
     }
@@ -210,7 +221,8 @@ void KeepSlotLock() {
   // starting meanwhile still sees the slot held. It may hold the new file
   // for a moment while it finds that out.
   for (int attempt = 0; attempt < 200; ++attempt) {
-    int fd = LockFileAt(heldLockPath);
+    bool madeAnew = false;
+    int fd = LockFileAt(heldLockPath, madeAnew);
     if (fd >= 0) {
       close(heldLock);
       heldLock = fd;

@@ -308,15 +308,30 @@ pid_t ScratchOwner(const std::string& name) {
 // Removes what a killed copy of this host left in the folder: scratch files
 // whose process is gone. A process number that came round again keeps its
 // files; a live copy's are never taken.
+// Only scratch names are kept while the folder is read: the folder a copy
+// starts in may hold a million entries, and a list of all their names was
+// the most memory a start held.
 void RemoveDeadScratch(int folderFd) {
-  std::vector<FolderItem> items;
-  if (!ReadFolder(folderFd, items)) return;
-  for (const FolderItem& item : items) {
-    pid_t owner = ScratchOwner(item.name);
+  int own = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  DIR* folder = own >= 0 ? fdopendir(own) : nullptr;
+  if (!folder) {
+    if (own >= 0) close(own);
+    return;
+  }
+  rewinddir(folder);
+  const std::string mine = SCRATCH_PREFIX + HostTag() + "~";
+  std::vector<std::string> dead;
+  while (dirent* item = readdir(folder)) {
+    if (std::strncmp(item->d_name, mine.c_str(), mine.size()) != 0) continue;
+    pid_t owner = ScratchOwner(item->d_name);
     if (owner == 0 || kill(owner, 0) == 0 || errno != ESRCH) continue;
+    dead.push_back(item->d_name);
+  }
+  closedir(folder);
+  for (const std::string& name : dead) {
     struct stat entry;
-    if (fstatat(folderFd, item.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(entry.st_mode) || S_ISLNK(entry.st_mode)) unlinkat(folderFd, item.name.c_str(), 0);
+    if (fstatat(folderFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(entry.st_mode) || S_ISLNK(entry.st_mode)) unlinkat(folderFd, name.c_str(), 0);
   }
 }
 

@@ -57,6 +57,7 @@ struct Entry {
   dev_t device;        // the entry itself, a link not followed; inode 0 when
   ino_t inode;         // it could not be examined
   std::int64_t birth;  // its identity time (FileIdentity's birth) while the panel collects, else 0
+  std::uint32_t nameAt;  // while the panel collects: where its shown name stands in the folder's name text
 };
 
 struct SortKey {
@@ -215,33 +216,38 @@ const char* StoredAt(const std::string& text, std::uint32_t start) {
   return *stored ? stored : shown;
 }
 
-void AddName(NameList& names, const char* stored, const std::string& shown, unsigned char flags) {
-  names.starts.push_back(static_cast<std::uint32_t>(names.text.size()));
+// Puts a name's text in: its flags byte, the shown name and the stored one
+// (none when the same); returns where the shown name starts.
+std::uint32_t NameText(NameList& names, const char* stored, const std::string& shown, unsigned char flags = 0) {
   names.text += static_cast<char>(flags);
+  std::uint32_t at = static_cast<std::uint32_t>(names.text.size());
   names.text.append(shown).push_back('\0');
   if (shown != stored) names.text += stored;
   names.text.push_back('\0');
+  return at;
 }
 
-// Case-blind as CompareNames, on zero-ended text, with the fold table.
-int CompareFolded(const char* a, const char* b, const unsigned char* fold) {
-  for (;; ++a, ++b) {
-    unsigned char x = fold[static_cast<unsigned char>(*a)];
-    unsigned char y = fold[static_cast<unsigned char>(*b)];
-    if (x != y) return x < y ? -1 : 1;
-    if (*a == '\0') return 0;
-  }
+void AddName(NameList& names, const char* stored, const std::string& shown, unsigned char flags) {
+  names.starts.push_back(static_cast<std::uint32_t>(names.text.size()));
+  NameText(names, stored, shown, flags);
 }
 
 // Names equal but for case (or shown alike) follow each other by their
 // bytes, so the order never depends on how the folder happens to be stored.
+// The names are compared folded, as a copy of the whole text folded once:
+// folding each character at each of the many comparisons took most of the
+// sort's time. The copy goes before any entry is examined, so it never
+// stands beside the entries' facts.
 void SortNames(NameList& names) {
   const std::string& text = names.text;
   const unsigned char* fold = FoldTable();
-  std::sort(names.starts.begin(), names.starts.end(), [&text, fold](std::uint32_t a, std::uint32_t b) {
+  // Case-blind as CompareNames; the fold keeps the zero bytes that end the names.
+  std::string folded(text);
+  for (char& c : folded) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
+  std::sort(names.starts.begin(), names.starts.end(), [&text, &folded](std::uint32_t a, std::uint32_t b) {
     const char* shownA = ShownAt(text, a);
     const char* shownB = ShownAt(text, b);
-    int order = CompareFolded(shownA, shownB, fold);
+    int order = std::strcmp(ShownAt(folded, a), ShownAt(folded, b));
     if (order == 0) order = std::strcmp(shownA, shownB);
     if (order == 0) order = std::strcmp(StoredAt(text, a), StoredAt(text, b));
     return order < 0;
@@ -327,29 +333,30 @@ struct Listing {
 
 // The panel's collection of listed entries (listedentries.h).
 bool collecting = false;
-std::vector<ListedEntry> collected;
+ListedEntries collected;
 std::string collectedFolder;  // the POSIX folder they were listed in
 
 bool HiddenByName(const std::string& name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
 
 // The facts of one entry as dir prints it, with the bits that reading its
 // attributes on its own would give, but for the stored letters.
+// Its names are those at entry.nameAt in the text of the folder's names,
+// which becomes the collection's pool when the folder is done.
 void KeepListedEntry(const Listing& listing, const Entry& entry) {
-  ListedEntry kept;
-  kept.shown = entry.shown;
-  if (entry.name != entry.shown) kept.storedName = entry.name;
+  ListedFacts kept = {};
+  kept.name = entry.nameAt;
   if (entry.inode != 0) {
-    kept.identity.device = static_cast<std::uint64_t>(entry.device);
-    kept.identity.inode = static_cast<std::uint64_t>(entry.inode);
-    kept.identity.birth = entry.birth;
+    kept.inode = static_cast<std::uint64_t>(entry.inode);
+    kept.birth = entry.birth;
+    kept.device = collected.DeviceIndex(static_cast<std::uint64_t>(entry.device));
     const std::string& own = entry.name == "." ? listing.ownName : entry.name == ".." ? listing.parentName : entry.name;
     int bits = entry.folder ? ATTR_FOLDER : 0;
     if (HiddenByName(own)) bits |= ATTR_HIDDEN;
     if (!entry.writable) bits |= ATTR_READ_ONLY;
-    kept.attributes = bits;
-    kept.lettersRead = false;
+    kept.attributes = static_cast<std::uint8_t>(bits);
+    kept.flags = LISTED_KNOWN;
   }
-  collected.push_back(std::move(kept));
+  collected.facts.push_back(kept);
 }
 
 // Whether an entry's stored letters decide if it is listed.
@@ -396,6 +403,7 @@ void FillEntry(Entry& entry, const char* name, const char* shown, const struct s
   entry.device = st.st_dev;
   entry.inode = st.st_ino;
   entry.birth = 0;
+  entry.nameAt = 0;
   entry.listed = true;
   entry.order = 0;
 }
@@ -466,12 +474,30 @@ int ExamineEntry(int fd, const char* name, struct stat& st, std::int64_t& birth)
   return 0;
 }
 
-// What ExamineEntry found of one name, with its errno when it failed.
+// What ExamineEntry found of one name that the listing uses, with its
+// errno when it failed: a piece of 8,192 of these is held while a large
+// folder is examined, and whole stat records took three times the room.
 struct Examined {
-  struct stat st;
+  std::int64_t size;
+  std::int64_t mtime;
   std::int64_t birth;
-  int error;  // 0 when examined
+  std::uint64_t device;
+  std::uint64_t inode;
+  mode_t mode;
+  std::uint32_t links;  // its number of names
+  int error;            // 0 when examined
 };
+
+struct stat StatOf(const Examined& one) {
+  struct stat st = {};
+  st.st_size = static_cast<off_t>(one.size);
+  st.st_mtime = static_cast<time_t>(one.mtime);
+  st.st_dev = static_cast<dev_t>(one.device);
+  st.st_ino = static_cast<ino_t>(one.inode);
+  st.st_mode = one.mode;
+  st.st_nlink = static_cast<nlink_t>(one.links);
+  return st;
+}
 
 // A folder of at least this many names is examined by two threads, a
 // piece of this many names at a time: the examining is nearly all of a
@@ -488,7 +514,14 @@ bool ExamineAhead(int fd, const NameList& names, std::size_t first, std::vector<
   auto examine = [&](std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
       Examined& one = examined[i];
-      one.error = ExamineEntry(fd, StoredAt(names.text, names.starts[first + i]), one.st, one.birth) == 0 ? 0 : errno;
+      struct stat st;
+      one.error = ExamineEntry(fd, StoredAt(names.text, names.starts[first + i]), st, one.birth) == 0 ? 0 : errno;
+      one.size = static_cast<std::int64_t>(st.st_size);
+      one.mtime = static_cast<std::int64_t>(st.st_mtime);
+      one.device = static_cast<std::uint64_t>(st.st_dev);
+      one.inode = static_cast<std::uint64_t>(st.st_ino);
+      one.mode = st.st_mode;
+      one.links = static_cast<std::uint32_t>(std::min<nlink_t>(st.st_nlink, UINT32_MAX));
     }
   };
   try {
@@ -543,11 +576,18 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   std::size_t blockStart = out.size();
   if (!options.bare) AppendFolderHeading(out, windows);
   std::string prefix = EntryPrefix(options, fd, posix, self);
-  if (collecting && !options.recurse && !options.bare) {
+  bool collectingHere = collecting && !options.recurse && !options.bare;
+  std::size_t keptBefore = collected.facts.size();
+  if (collectingHere) {
     collectedFolder = posix;
     listing.ownName = BaseName(posix);
     listing.parentName = BaseName(ParentPath(posix));
   }
+  NameList names;
+  // The folder's size is about what its names take, and a reservation the
+  // names do not fill costs no memory.
+  names.text.reserve(static_cast<std::size_t>(self.st_size) + 4096);
+  names.starts.reserve(static_cast<std::size_t>(self.st_size) / 16 + 64);
   // Unsorted and by name the names alone are put in order before any entry
   // is examined, with "." and ".." first; other orders sort whole entries.
   bool byName = options.sort.empty() ||
@@ -562,6 +602,7 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     Entry dots[2] = {MakeEntry(".", self, false), MakeEntry("..", parent, false)};
     for (Entry& dot : dots) {
       if (!Wanted(options, prefix, dot, dot.name == "." ? self.st_mode : parent.st_mode)) continue;
+      if (collectingHere) dot.nameAt = NameText(names, dot.name.c_str(), dot.name);
       if (sorted) {
         entries.push_back(dot);
       } else {
@@ -569,11 +610,6 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
       }
     }
   }
-  NameList names;
-  // The folder's size is about what its names take, and a reservation the
-  // names do not fill costs no memory.
-  names.text.reserve(static_cast<std::size_t>(self.st_size) + 4096);
-  names.starts.reserve(static_cast<std::size_t>(self.st_size) / 16 + 64);
   // One entry named exactly is looked up alone: the panel lists a written
   // file again this way, and reading all the names of a large folder for it
   // cost as much as listing the folder.
@@ -594,7 +630,9 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     bool matches = exactName || MatchesPattern(pattern, shown);
     // A name the pattern leaves out is examined only to go into it with /s.
     if (!matches && !options.recurse) continue;
-    unsigned char type = exactName ? (S_ISDIR(exact.st_mode) ? DT_DIR : S_ISREG(exact.st_mode) ? DT_REG : DT_UNKNOWN)
+    unsigned char type = exactName ? static_cast<unsigned char>(S_ISDIR(exact.st_mode)   ? DT_DIR
+                                                                : S_ISREG(exact.st_mode) ? DT_REG
+                                                                                         : DT_UNKNOWN)
                                    : item->d_type;
     unsigned char kind = type == DT_DIR ? NAME_SAYS_DIR : type == DT_REG ? NAME_SAYS_FILE : 0;
     // The folders-first listing runs dir /ad and dir /a-d: an entry whose
@@ -608,6 +646,9 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   }
   if (errno != 0) InterpError(windows + " - " + ErrorText(errno));
   if (byName) SortNames(names);
+  // The kept entries' array is made at its final size: one growing by
+  // doubling held its old copy too when it grew.
+  if (collectingHere) collected.facts.reserve(collected.facts.size() + names.starts.size() + 2);
   // A tree is walked name by name, so that a stop comes between two.
   bool examineAhead = !options.recurse && names.starts.size() >= SHARED_EXAMINING_NAMES;
   std::vector<Examined> examined;
@@ -626,7 +667,7 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
       examineAhead = ExamineAhead(fd, names, i, examined);
     }
     if (examineAhead) {
-      st = examined[i - examinedFrom].st;
+      st = StatOf(examined[i - examinedFrom]);
       birth = examined[i - examinedFrom].birth;
       failed = examined[i - examinedFrom].error;
     } else {
@@ -650,6 +691,7 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     current.device = ownDevice;
     current.inode = ownInode;
     current.birth = birth;
+    current.nameAt = names.starts[i] + 1;
     if (options.recurse && !S_ISDIR(st.st_mode) && st.st_nlink > 1 &&
         !listing.countedFiles.insert({st.st_dev, st.st_ino}).second) {
       current.countedSize = 0;
@@ -666,6 +708,23 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     for (const Entry& entry : entries) {
       if (entry.listed) EmitEntry(listing, entry, windows, driveRoot, block);
     }
+  }
+  if (collectingHere) {
+    // The folder's names become the pool, moved: the smaller of the two
+    // texts (a listing in two runs has one per run) is the one copied.
+    std::vector<ListedFacts>& facts = collected.facts;
+    if (names.text.size() < collected.names.size()) {
+      std::uint32_t base = static_cast<std::uint32_t>(collected.names.size());
+      collected.names += names.text;
+      for (std::size_t i = keptBefore; i < facts.size(); ++i) facts[i].name += base;
+    } else {
+      std::uint32_t base = static_cast<std::uint32_t>(names.text.size());
+      names.text += collected.names;
+      collected.names.swap(names.text);
+      for (std::size_t i = 0; i < keptBefore; ++i) facts[i].name += base;
+    }
+    names.starts.clear();
+    names.starts.shrink_to_fit();
   }
   bool any = block.files + block.folders > 0;
   if (options.recurse && !any) {
@@ -792,25 +851,76 @@ int BuiltinDir(const std::vector<Word>& args, const std::string&, std::string& o
 }
 
 void StartCollectingListedEntries() {
-  collected.clear();
+  collected = ListedEntries();
   collecting = true;
 }
 
-std::vector<ListedEntry> TakeListedEntries(std::string& folder) {
+ListedEntries TakeListedEntries(std::string& folder) {
   collecting = false;
   folder.swap(collectedFolder);
   collectedFolder.clear();
-  std::vector<ListedEntry> taken;
-  taken.swap(collected);
+  ListedEntries taken;
+  std::swap(taken, collected);
   return taken;
 }
 
-void ReadListedLetters(const std::string& folder, ListedEntry& entry) {
-  if (entry.lettersRead) return;
-  entry.lettersRead = true;
-  const std::string& name = entry.storedName.empty() ? entry.shown : entry.storedName;
-  bool folderEntry = (entry.attributes & ATTR_FOLDER) != 0;
-  entry.attributes |= StoredAttributes(JoinPath(folder, name), folderEntry ? 0 : ATTR_ARCHIVE);
+const char* ListedEntries::Stored(std::size_t i) const {
+  const char* shown = Shown(i);
+  const char* stored = shown + std::strlen(shown) + 1;
+  return *stored ? stored : shown;
+}
+
+FileIdentity ListedEntries::Identity(std::size_t i) const {
+  const ListedFacts& one = facts[i];
+  FileIdentity identity;
+  if (one.inode == 0) return identity;
+  identity.device = devices[one.device];
+  identity.inode = one.inode;
+  identity.birth = one.birth;
+  return identity;
+}
+
+int ListedEntries::Attributes(std::size_t i) const {
+  return (facts[i].flags & LISTED_KNOWN) ? facts[i].attributes : -1;
+}
+
+std::uint16_t ListedEntries::DeviceIndex(std::uint64_t device) {
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    if (devices[i] == device) return static_cast<std::uint16_t>(i);
+  }
+  // A folder with more mounts in it than the table can tell apart lists
+  // the rest under the last one.
+  if (devices.size() > UINT16_MAX) return UINT16_MAX;
+  devices.push_back(device);
+  return static_cast<std::uint16_t>(devices.size() - 1);
+}
+
+void ListedEntries::Add(const std::string& shown, const std::string& stored, const FileIdentity& identity,
+                        int attributes, bool lettersRead) {
+  ListedFacts one = {};
+  one.name = static_cast<std::uint32_t>(names.size());
+  names.append(shown).push_back('\0');
+  if (stored != shown) names.append(stored);
+  names.push_back('\0');
+  if (identity.inode != 0) {
+    one.inode = identity.inode;
+    one.birth = identity.birth;
+    one.device = DeviceIndex(identity.device);
+  }
+  if (attributes >= 0) {
+    one.attributes = static_cast<std::uint8_t>(attributes);
+    one.flags = LISTED_KNOWN | (lettersRead ? LISTED_LETTERS_READ : 0);
+  }
+  facts.push_back(one);
+}
+
+void ReadListedLetters(const std::string& folder, ListedEntries& entries, std::size_t i) {
+  ListedFacts& one = entries.facts[i];
+  if (!(one.flags & LISTED_KNOWN) || (one.flags & LISTED_LETTERS_READ)) return;
+  one.flags |= LISTED_LETTERS_READ;
+  bool folderEntry = (one.attributes & ATTR_FOLDER) != 0;
+  one.attributes = static_cast<std::uint8_t>(
+      one.attributes | StoredAttributes(JoinPath(folder, entries.Stored(i)), folderEntry ? 0 : ATTR_ARCHIVE));
 }
 
 bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
