@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -157,6 +158,20 @@ TEST(FileServices, NamesAreTakenExactlyWithTheirTrailingDotsAndBlanks) {
   EXPECT_TRUE(FileExists("D:\\x"));
   EXPECT_EQ(CreateEmptyFile("D:\\a?b"), NEW_FILE_REFUSED);
   EXPECT_EQ(CreateEmptyFile("D:\\nieuw\\"), NEW_FILE_REFUSED);
+}
+
+// What completing a typed path reads: the names of a folder by their
+// shown form, each with whether it is a folder, through the drives.
+TEST(FileServices, AFoldersNamesAreListedForCompletion) {
+  FilesSandbox box;
+  fs::create_directories(box.root / "e" / "Documenten");
+  std::ofstream(box.root / "e" / "brief 1.txt") << "b";
+  std::vector<FolderEntryName> entries;
+  ASSERT_TRUE(ListFolderNames("E:\\", entries));
+  std::set<std::string> names;
+  for (const FolderEntryName& entry : entries) names.insert(entry.name + (entry.folder ? "\\" : ""));
+  EXPECT_EQ(names, std::set<std::string>({"Documenten\\", "brief 1.txt"}));
+  EXPECT_FALSE(ListFolderNames("E:\\nergens", entries));
 }
 
 // Made by the system under its own name, as another program would.
