@@ -14,6 +14,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyevent.h"
 #include "platform/console/textcolumns.h"
+#include "platform/files/folderwatch_win32.h"
 
 #include <windows.h>
 
@@ -364,16 +365,18 @@ bool BackendKeyWaiting() {
 
 bool BackendKeyPending() { return BackendKeyWaiting(); }
 
-// The folder watch of Windows waits beside the console input once it
-// exists; until then a descriptor is never readable here.
-bool BackendWaitInput(int, int milliseconds) {
+// The folder watch's event stands for the descriptor: the wait ends for a
+// key or for a folder's change, whichever comes first.
+bool BackendWaitInput(int fd, int milliseconds) {
   if (!taken || handedOver) {
     if (milliseconds != 0) Sleep(milliseconds < 0 || milliseconds > 50 ? 50 : milliseconds);
     return false;
   }
   if (!decodedKeys.empty()) return false;
-  WaitForSingleObject(input, milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds));
-  return false;
+  HANDLE waits[2] = {input, fd >= 0 ? FolderWatchEvent() : nullptr};
+  DWORD count = waits[1] ? 2 : 1;
+  DWORD woke = WaitForMultipleObjects(count, waits, FALSE, milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds));
+  return count == 2 && woke == WAIT_OBJECT_0 + 1;
 }
 
 void BackendPause(int milliseconds) { Sleep(static_cast<DWORD>(std::max(milliseconds, 0))); }
