@@ -57,9 +57,7 @@ int shownCursorColumn = 0;
 unsigned long shownGeneration = 0;
 
 ConsoleEventDecoder decoder;
-std::deque<DecodedKey> decodedKeys;
-int mouseRow = 0;  // the cell of the last mouse key handed out
-int mouseColumn = 0;
+DecodedKeys decoded;  // decoded keys not yet handed out, and the last mouse key's cell
 bool resizePending = false;
 
 // The console given back: its own screen buffer active again, its modes
@@ -271,7 +269,7 @@ void ReadEvents() {
         resizePending = true;
       }
     }
-    decodedKeys.insert(decodedKeys.end(), keys.begin(), keys.end());
+    decoded.waiting.insert(decoded.waiting.end(), keys.begin(), keys.end());
   }
 }
 
@@ -338,18 +336,12 @@ void BackendPresent() { Present(); }
 
 KeyCode BackendPollKey(bool& shift) {
   ReadEvents();
-  if (decodedKeys.empty()) return "";
-  DecodedKey next = decodedKeys.front();
-  decodedKeys.pop_front();
-  shift = next.shift;
-  mouseRow = next.row;
-  mouseColumn = next.column;
-  return next.key;
+  return TakeDecodedKey(decoded, shift);
 }
 
 void BackendMousePosition(int& row, int& column) {
-  row = mouseRow;
-  column = mouseColumn;
+  row = decoded.mouseRow;
+  column = decoded.mouseColumn;
 }
 
 void BackendRepaint() {
@@ -360,7 +352,7 @@ void BackendRepaint() {
 
 bool BackendKeyWaiting() {
   ReadEvents();
-  return !decodedKeys.empty();
+  return !decoded.waiting.empty();
 }
 
 bool BackendKeyPending() { return BackendKeyWaiting(); }
@@ -372,7 +364,7 @@ bool BackendWaitInput(int fd, int milliseconds) {
     if (milliseconds != 0) Sleep(milliseconds < 0 || milliseconds > 50 ? 50 : milliseconds);
     return false;
   }
-  if (!decodedKeys.empty()) return false;
+  if (!decoded.waiting.empty()) return false;
   HANDLE waits[2] = {input, fd >= 0 ? FolderWatchEvent() : nullptr};
   DWORD count = waits[1] ? 2 : 1;
   DWORD woke = WaitForMultipleObjects(count, waits, FALSE, milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds));

@@ -89,9 +89,7 @@ int shownCursorColumn = 0;
 unsigned long shownGeneration = 0;
 
 KeyDecoder decoder;
-std::deque<DecodedKey> decodedKeys;
-int mouseRow = 0;  // the cell of the last mouse key handed out
-int mouseColumn = 0;
+DecodedKeys decoded;  // decoded keys not yet handed out, and the last mouse key's cell
 long lastByteMilliseconds = 0;
 
 void RestoreTerminalFromSignal() {
@@ -711,7 +709,7 @@ void Present() {
 void ReadKeyBytes() {
   if (!cursesRunning || measuring) return;
   char bytes[256];
-  while (decodedKeys.empty()) {
+  while (decoded.waiting.empty()) {
     struct pollfd input = {STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, 0) <= 0) break;
     ssize_t count = read(STDIN_FILENO, bytes, decoder.pasting ? sizeof bytes : 1);
@@ -724,12 +722,12 @@ void ReadKeyBytes() {
     std::vector<DecodedKey> keys;
     lastByteMilliseconds = NowMilliseconds();
     DecodeKeyBytes(decoder, std::string(bytes, static_cast<size_t>(count)), keys, lastByteMilliseconds);
-    decodedKeys.insert(decodedKeys.end(), keys.begin(), keys.end());
+    decoded.waiting.insert(decoded.waiting.end(), keys.begin(), keys.end());
   }
   if (KeyDecoderWaiting(decoder)) {
     std::vector<DecodedKey> keys;
     DecodeKeyPause(decoder, static_cast<int>(NowMilliseconds() - lastByteMilliseconds), keys);
-    decodedKeys.insert(decodedKeys.end(), keys.begin(), keys.end());
+    decoded.waiting.insert(decoded.waiting.end(), keys.begin(), keys.end());
   }
 }
 
@@ -902,18 +900,12 @@ void BackendPresent() { Present(); }
 
 KeyCode BackendPollKey(bool& shift) {
   ReadKeyBytes();
-  if (decodedKeys.empty()) return "";
-  DecodedKey next = decodedKeys.front();
-  decodedKeys.pop_front();
-  shift = next.shift;
-  mouseRow = next.row;
-  mouseColumn = next.column;
-  return next.key;
+  return TakeDecodedKey(decoded, shift);
 }
 
 void BackendMousePosition(int& row, int& column) {
-  row = mouseRow;
-  column = mouseColumn;
+  row = decoded.mouseRow;
+  column = decoded.mouseColumn;
 }
 
 void BackendRepaint() {
@@ -924,7 +916,7 @@ void BackendRepaint() {
 
 bool BackendKeyWaiting() {
   ReadKeyBytes();
-  return !decodedKeys.empty();
+  return !decoded.waiting.empty();
 }
 
 bool BackendKeyPending() { return BackendKeyWaiting(); }
@@ -934,7 +926,7 @@ bool BackendWaitInput(int fd, int milliseconds) {
     if (milliseconds != 0) BackendPause(milliseconds < 0 || milliseconds > 50 ? 50 : milliseconds);
     return false;
   }
-  if (!decodedKeys.empty()) return false;
+  if (!decoded.waiting.empty()) return false;
   // A lone Escape is told from the start of a sequence by the pause after
   // it, a paste that lost its end by a longer one.
   if (KeyDecoderWaiting(decoder)) {
