@@ -1,0 +1,71 @@
+// Internal to src/platform/files: what the portable half of the file
+// services (paths.cpp) asks of its system's half (paths_posix.cpp,
+// paths_win32.cpp).
+//
+// A system path is the path the system itself takes: a POSIX path on
+// Linux, the UTF-8 form of a full Win32 path on Windows (paths.h calls it
+// the POSIX path). The drive map holds each letter's root in that form;
+// the portable half reads ZAVRO_DRIVES, walks a Windows path name by name
+// and keeps each drive's current folder, the system's half looks the
+// names up.
+//
+//     std::string folder = JoinSystem(drives.roots['D' - 'A'], {"Werk"});
+//     // "/srv/d/Werk" on Linux, "D:\Werk" on Windows
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct DriveMap {
+  bool loaded = false;
+  std::string roots[26];                       // system path of each letter's root, "" unmapped
+  std::vector<std::string> currentNames[26];   // system names below the root
+  char currentDrive = 'C';
+  bool english = false;                        // ZAVRO_LANG=en
+};
+
+// The one drive map of the process (paths.cpp).
+extern DriveMap drives;
+
+inline bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Loads the drive map on first use (ReloadEnvironment).
+void EnsureLoaded();
+// The Windows form of a drive's names, each in its shown form ("D:\Werk").
+std::string JoinWindows(char drive, const std::vector<std::string>& names);
+
+// The system's half.
+// The letters the system has before ZAVRO_DRIVES is read, each with its root.
+void SystemDrives(std::string roots[26]);
+// An environment variable's value as the system keeps it; "" when unset.
+std::string SystemVariable(const char* name);
+// That value in the program's code page, for a message.
+std::string VariableText(const std::string& value);
+// The example of a sound ZAVRO_DRIVES a message about a wrong one gives.
+extern const char* const DRIVE_MAP_EXAMPLE;
+// The root a folder named in ZAVRO_DRIVES stands for; "" when it is no
+// full path this system takes.
+std::string MappedRoot(const std::string& folder);
+// The drive whose root holds a full system path (the longest root wins)
+// and the names below that root.
+bool SplitUnderDrive(const std::string& system, char& drive, std::vector<std::string>& names);
+// The process's current folder as a full system path; false when unknown.
+bool SystemCurrentFolder(std::string& folder);
+// Makes a folder the process's current one, as far as the system lets it.
+void EnterSystemFolder(const std::string& folder);
+std::string JoinSystem(const std::string& root, const std::vector<std::string>& names);
+
+enum Lookup { FOUND, MISSING, AMBIGUOUS };
+// Finds the entry of a folder meant by a name of the program's code page:
+// exactly, then (unless exactOnly) case-blind, then by its shown form;
+// several matches are AMBIGUOUS. reached tells whether the entry itself
+// answered (not only the folder's list of names). With patternAllowed a
+// name no shown name equals may be a pattern for one entry.
+Lookup LookupName(const std::string& folder, const std::string& name, std::string& systemName, bool& reached,
+                  bool exactOnly, bool patternAllowed);
+// A name a new entry may get on this system.
+bool NewNameAllowed(const std::string& name);
+// Whether an entry is there, a link not followed.
+bool EntryExists(const std::string& system);
