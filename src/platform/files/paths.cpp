@@ -144,6 +144,34 @@ std::string JoinWindows(char drive, const std::vector<std::string>& names) {
   return path;
 }
 
+void TallyEntry(NameTally& tally, const char* raw, const std::string& shown, const std::string& name, bool exactOnly) {
+  if (shown == name) {
+    ++tally.exact;
+    tally.exactName = raw;
+  } else if (!exactOnly && SameNameCaseBlind(shown, name)) {
+    ++tally.folded;
+    tally.foldedName = raw;
+  }
+}
+
+Lookup TalliedEntry(const NameTally& tally, std::string& systemName) {
+  if (tally.exact == 1) {
+    systemName = tally.exactName;
+    return FOUND;
+  }
+  if (tally.exact > 1) return AMBIGUOUS;
+  if (tally.folded == 1) {
+    systemName = tally.foldedName;
+    return FOUND;
+  }
+  return tally.folded > 1 ? AMBIGUOUS : MISSING;
+}
+
+void NoteCurrentFolder(const ResolvedPath& resolved) {
+  drives.currentDrive = resolved.drive;
+  drives.currentNames[resolved.drive - 'A'] = resolved.names;
+}
+
 unsigned char FoldCp850(unsigned char byte) { return FoldTable()[byte]; }
 
 bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& result, bool exactLast) {

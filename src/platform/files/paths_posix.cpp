@@ -130,33 +130,18 @@ Lookup LookupName(const std::string& dirPosix, const std::string& name, std::str
   }
   DIR* dir = opendir(dirPosix.c_str());
   if (!dir) return MISSING;
-  int exact = 0, folded = 0;
-  std::string exactName, foldedName;
+  NameTally tally;
   while (dirent* entry = readdir(dir)) {
     const char* raw = entry->d_name;
     if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) continue;
     std::string shown = ShownName(raw);
     // In UTF-8 a letter and its other case may differ in length.
     if (shown.size() != name.size() && !Utf8Console()) continue;
-    if (shown == name) {
-      ++exact;
-      exactName = raw;
-    } else if (!exactOnly && SameNameCaseBlind(shown, name)) {
-      ++folded;
-      foldedName = raw;
-    }
+    TallyEntry(tally, raw, shown, name, exactOnly);
   }
   closedir(dir);
-  if (exact == 1) {
-    posixName = exactName;
-    return FOUND;
-  }
-  if (exact > 1) return AMBIGUOUS;
-  if (folded == 1) {
-    posixName = foldedName;
-    return FOUND;
-  }
-  if (folded > 1) return AMBIGUOUS;
+  Lookup tallied = TalliedEntry(tally, posixName);
+  if (tallied != MISSING) return tallied;
   // A '?' no shown name holds there is a pattern, read as dir reads it (in
   // UTF-8 it stands for one character, not one byte): the one entry it
   // matches is meant, as dir lists it; several are no one entry.
@@ -348,8 +333,7 @@ bool ChangeFolder(const std::string& path) {
   ResolvedPath resolved;
   if (!ResolvePath(path, false, resolved)) return false;
   if (!IsFolder(resolved.posix) || chdir(resolved.posix.c_str()) != 0) return false;
-  drives.currentDrive = resolved.drive;
-  drives.currentNames[resolved.drive - 'A'] = resolved.names;
+  NoteCurrentFolder(resolved);
   return true;
 }
 

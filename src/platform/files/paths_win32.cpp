@@ -166,31 +166,14 @@ Lookup LookupName(const std::string& folder, const std::string& name, std::strin
   HANDLE search = FindFirstFileExW(LongPath(JoinSystem(folder, {"*"})).c_str(), FindExInfoBasic, &found,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) return MISSING;
-  int exact = 0, folded = 0;
-  std::string exactName, foldedName;
+  NameTally tally;
   do {
     if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) continue;
     std::string raw = FromWide(found.cFileName);
-    std::string shown = ShownName(raw);
-    if (shown == name) {
-      ++exact;
-      exactName = raw;
-    } else if (!exactOnly && SameNameCaseBlind(shown, name)) {
-      ++folded;
-      foldedName = raw;
-    }
+    TallyEntry(tally, raw.c_str(), ShownName(raw), name, exactOnly);
   } while (FindNextFileW(search, &found));
   FindClose(search);
-  if (exact == 1) {
-    systemName = exactName;
-    return FOUND;
-  }
-  if (exact > 1) return AMBIGUOUS;
-  if (folded == 1) {
-    systemName = foldedName;
-    return FOUND;
-  }
-  return folded > 1 ? AMBIGUOUS : MISSING;
+  return TalliedEntry(tally, systemName);
 }
 
 // A name a new entry may get: none of the characters the system reads as
@@ -413,7 +396,6 @@ bool ChangeFolder(const std::string& path) {
   bool plain = true;
   for (const std::string& name : resolved.names) plain = plain && name.back() != '.' && name.back() != ' ';
   SetCurrentDirectoryW(plain ? ToWide(resolved.posix).c_str() : LongPath(resolved.posix).c_str());
-  drives.currentDrive = resolved.drive;
-  drives.currentNames[resolved.drive - 'A'] = resolved.names;
+  NoteCurrentFolder(resolved);
   return true;
 }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/paths.h"
+
 struct DriveMap {
   bool loaded = false;
   std::string roots[26];                       // system path of each letter's root, "" unmapped
@@ -65,6 +67,19 @@ enum Lookup { FOUND, MISSING, AMBIGUOUS };
 // name no shown name equals may be a pattern for one entry.
 Lookup LookupName(const std::string& folder, const std::string& name, std::string& systemName, bool& reached,
                   bool exactOnly, bool patternAllowed);
+// How the entries of a folder answer a name, entry by entry: by their
+// shown form exactly, and case-blind unless exactOnly.
+struct NameTally {
+  int exact = 0, folded = 0;
+  std::string exactName, foldedName;
+};
+void TallyEntry(NameTally& tally, const char* raw, const std::string& shown, const std::string& name, bool exactOnly);
+// The one entry a tally found, an exact one first; AMBIGUOUS for several,
+// MISSING for none.
+Lookup TalliedEntry(const NameTally& tally, std::string& systemName);
+// Makes a resolved folder the current one of its drive and the current
+// drive.
+void NoteCurrentFolder(const ResolvedPath& resolved);
 // A name a new entry may get on this system.
 bool NewNameAllowed(const std::string& name);
 // Whether an entry is there, a link not followed.
