@@ -105,11 +105,6 @@ int HandleToDescriptor(HANDLE handle, int flags) {
   return fd;
 }
 
-std::string WindowsFolderOf(const std::string& system) {
-  std::string win;
-  return !system.empty() && ToWindowsPath(system, win) ? win : "";
-}
-
 }  // namespace
 
 bool FullSystemPath(const std::string& value) {
@@ -600,44 +595,6 @@ std::string ConfigFolderPosix() {
   std::string profile;
   if (!UserVariable("USERPROFILE", profile) || profile.empty()) return "";
   return profile + "\\AppData\\Roaming";
-}
-
-std::string GetEnv(const std::string& name) {
-  std::string value;
-  bool isTemp = SameNameCaseBlind(name, "temp") || SameNameCaseBlind(name, "tmp");
-  bool isAppdata = SameNameCaseBlind(name, "appdata");
-  if (UserVariable(name, value)) {
-    // The system's folders are shown as the program sees them, through the
-    // drive map.
-    if ((isTemp || isAppdata) && FullSystemPath(value)) return WindowsFolderOf(value);
-    return Utf8ToCp850(value);
-  }
-  if (isTemp) return WindowsFolderOf(TempFolderPosix());
-  if (isAppdata) return WindowsFolderOf(ConfigFolderPosix());
-  if (SameNameCaseBlind(name, "SystemRoot")) return "C:\\";
-  return "";
-}
-
-std::string TempPath(const std::string& name) {
-  std::string temp = GetEnv("temp");
-  if (!temp.empty() && temp.back() != '\\') temp += '\\';
-  return temp + name;
-}
-
-bool AnsweredOption(int argc, char** argv, const char* usage, const std::string& versionLine,
-                    std::vector<std::string>& arguments) {
-  arguments = ProgramArguments(argc, argv);
-  std::string only = arguments.size() == 1 ? arguments[0] : "";
-  if (only == "-h" || only == "--help") {
-    std::fputs(usage, stdout);
-    return true;
-  }
-  if (only == "--version") {
-    std::printf("%s\n", versionLine.c_str());
-    return true;
-  }
-  if (!arguments.empty() && arguments.front() == "--") arguments.erase(arguments.begin());
-  return false;
 }
 
 // The arguments as the system has them (UTF-16), not as the C run-time

@@ -1,6 +1,6 @@
 // Internal to src/platform/files: what the portable half of the file
-// services (paths.cpp) asks of its system's half (paths_posix.cpp,
-// paths_win32.cpp).
+// services (paths.cpp, files_common.cpp) asks of its system's half (the
+// _posix.cpp and _win32.cpp files beside them).
 //
 // A system path is the path the system itself takes: a POSIX path on
 // Linux, the UTF-8 form of a full Win32 path on Windows (paths.h calls it
@@ -80,6 +80,10 @@ Lookup TalliedEntry(const NameTally& tally, std::string& systemName);
 // Makes a resolved folder the current one of its drive and the current
 // drive.
 void NoteCurrentFolder(const ResolvedPath& resolved);
+// True for a full system path ("/srv/x"; "C:\...", "\\server\share"):
+// the system's own form of a folder, as the environment gives temp and
+// appdata.
+bool FullSystemPath(const std::string& value);
 // A name a new entry may get on this system.
 bool NewNameAllowed(const std::string& name);
 // Whether an entry is there, a link not followed.
