@@ -1,6 +1,6 @@
 // Internal to src/platform/files: what the portable half of the file
-// services (paths.cpp, files_common.cpp) asks of its system's half (the
-// _posix.cpp and _win32.cpp files beside them).
+// services (paths.cpp, files_common.cpp, session.cpp) asks of its
+// system's half (the _posix.cpp and _win32.cpp files beside them).
 //
 // A system path is the path the system itself takes: a POSIX path on
 // Linux, the UTF-8 form of a full Win32 path on Windows (paths.h calls it
@@ -84,6 +84,12 @@ void NoteCurrentFolder(const ResolvedPath& resolved);
 // the system's own form of a folder, as the environment gives temp and
 // appdata.
 bool FullSystemPath(const std::string& value);
+// The variable that chooses the temp folder when temp is unset, for the
+// message when no candidate serves.
+extern const char* const TEMP_VARIABLE;
+// Empty when the settings folder lies on a drive; otherwise the message to
+// print before ending (UnreachableFolderProblem).
+std::string SettingsFolderProblem();
 // A name a new entry may get on this system.
 bool NewNameAllowed(const std::string& name);
 // Whether an entry is there, a link not followed.
