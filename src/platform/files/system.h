@@ -1,6 +1,7 @@
 // Internal to src/platform/files: what the portable half of the file
-// services (paths.cpp, files_common.cpp, session.cpp) asks of its
-// system's half (the _posix.cpp and _win32.cpp files beside them).
+// services (paths.cpp, files_common.cpp, session.cpp, tempfolder.cpp)
+// asks of its system's half (the _posix.cpp and _win32.cpp files beside
+// them).
 //
 // A system path is the path the system itself takes: a POSIX path on
 // Linux, the UTF-8 form of a full Win32 path on Windows (paths.h calls it
@@ -84,6 +85,17 @@ void NoteCurrentFolder(const ResolvedPath& resolved);
 // the system's own form of a folder, as the environment gives temp and
 // appdata.
 bool FullSystemPath(const std::string& value);
+// The temp folder chosen when the user set none (tempfolder.cpp).
+struct TempChoice {
+  bool made = false;
+  std::string inputs;  // what the choice was made from, where it is made again when they change
+  std::string folder;  // the folder chosen, "" when none serves
+  std::string tried;   // the candidates looked at, for the message
+};
+extern TempChoice tempChoice;
+// Makes tempChoice, unless it is made already from what it would be made
+// from now.
+void ChooseTempFolder();
 // The variable that chooses the temp folder when temp is unset, for the
 // message when no candidate serves.
 extern const char* const TEMP_VARIABLE;
