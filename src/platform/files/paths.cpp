@@ -172,6 +172,29 @@ void NoteCurrentFolder(const ResolvedPath& resolved) {
   drives.currentNames[resolved.drive - 'A'] = resolved.names;
 }
 
+void CollapseNames(const std::string& path, std::size_t start, const char* separators,
+                   std::vector<std::string>& names) {
+  std::size_t i = start;
+  while (i < path.size()) {
+    std::size_t end = path.find_first_of(separators, i);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(i, end - i);
+    if (part == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!part.empty() && part != ".") {
+      names.push_back(part);
+    }
+    i = end + 1;
+  }
+}
+
+const FoldTables& Folds() {
+  static const FoldTables tables;
+  return tables;
+}
+
+const unsigned char* FoldTable() { return Utf8Console() ? Folds().asciiUpper : Folds().upper; }
+
 unsigned char FoldCp850(unsigned char byte) { return FoldTable()[byte]; }
 
 bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& result, bool exactLast) {

@@ -21,18 +21,7 @@ namespace {
 // Collapses "//", "." and ".." of an absolute POSIX path.
 std::string NormalisePosix(const std::string& path) {
   std::vector<std::string> parts;
-  std::size_t i = 0;
-  while (i < path.size()) {
-    std::size_t end = path.find('/', i);
-    if (end == std::string::npos) end = path.size();
-    std::string part = path.substr(i, end - i);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    i = end + 1;
-  }
+  CollapseNames(path, 0, "/", parts);
   std::string result;
   for (const std::string& part : parts) result += "/" + part;
   return result.empty() ? "/" : result;
@@ -82,32 +71,15 @@ std::string JoinSystem(const std::string& root, const std::vector<std::string>& 
   return path;
 }
 
-namespace {
-
-// Case folding for code page 850 bytes: ASCII and the accented letters that
-// have both forms in the code page.
-// asciiUpper serves UTF-8 names, whose bytes past ASCII are parts of
-// characters, not letters.
-struct FoldTables {
-  unsigned char upper[256];
-  unsigned char asciiUpper[256];
-  FoldTables() {
-    for (int b = 0; b < 256; ++b) {
-      upper[b] = static_cast<unsigned char>(b);
-      asciiUpper[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 32 : b);
-      char32_t c = Cp850ToUnicode(static_cast<unsigned char>(b));
-      if (b >= 'a' && b <= 'z') {
-        upper[b] = static_cast<unsigned char>(b - 32);
-      } else if (b >= 128 && c >= 0xE0 && c <= 0xFE && c != 0xF7) {
-        int u = UnicodeToCp850(c - 0x20);
-        if (u >= 0) upper[b] = static_cast<unsigned char>(u);
-      }
-    }
+// The accented letters that have both forms in the code page.
+unsigned char UpperCp850(unsigned char byte) {
+  char32_t c = Cp850ToUnicode(byte);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) {
+    int u = UnicodeToCp850(c - 0x20);
+    if (u >= 0) return static_cast<unsigned char>(u);
   }
-};
-const FoldTables FOLD;
-
-}  // namespace
+  return byte;
+}
 
 // Finds the entry of folder dirPosix meant by a code page 850 name. A name
 // holding '?' may stand for any of several raw names, so it is taken only
@@ -174,15 +146,14 @@ bool SameNameCaseBlind(const std::string& a, const std::string& b) {
     return i == a.size() && j == b.size();
   }
   if (a.size() != b.size()) return false;
+  const FoldTables& folds = Folds();
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FOLD.upper[static_cast<unsigned char>(a[i])] != FOLD.upper[static_cast<unsigned char>(b[i])]) {
+    if (folds.upper[static_cast<unsigned char>(a[i])] != folds.upper[static_cast<unsigned char>(b[i])]) {
       return false;
     }
   }
   return true;
 }
-
-const unsigned char* FoldTable() { return Utf8Console() ? FOLD.asciiUpper : FOLD.upper; }
 
 bool ToWindowsPath(const std::string& posixPath, std::string& winPath) {
   EnsureLoaded();

@@ -52,18 +52,7 @@ bool SplitSystem(const std::string& path, std::string& volume, std::vector<std::
     return false;
   }
   names.clear();
-  std::size_t i = start;
-  while (i < rest.size()) {
-    std::size_t end = rest.find_first_of("\\/", i);
-    if (end == std::string::npos) end = rest.size();
-    std::string part = rest.substr(i, end - i);
-    if (part == "..") {
-      if (!names.empty()) names.pop_back();
-    } else if (!part.empty() && part != ".") {
-      names.push_back(part);
-    }
-    i = end + 1;
-  }
+  CollapseNames(rest, start, "\\/", names);
   return true;
 }
 
@@ -207,36 +196,22 @@ std::string WideToCp850(const std::wstring& wide) {
   return text;
 }
 
-// Case folding from the system: each byte of code page 850 whose upper
-// case the code page has too; on a UTF-8 console ASCII only (other bytes
-// are parts of characters).
-struct FoldTables {
-  unsigned char upper[256];
-  unsigned char asciiUpper[256];
-  FoldTables() {
-    for (int b = 0; b < 256; ++b) {
-      asciiUpper[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 32 : b);
-      upper[b] = asciiUpper[b];
-      if (b < 128) continue;
-      wchar_t wide = 0;
-      char byte = static_cast<char>(b);
-      if (MultiByteToWideChar(850, 0, &byte, 1, &wide, 1) != 1) continue;
-      CharUpperBuffW(&wide, 1);
-      char back = 0;
-      BOOL lost = FALSE;
-      if (WideCharToMultiByte(850, WC_NO_BEST_FIT_CHARS, &wide, 1, &back, 1, nullptr, &lost) == 1 && !lost) {
-        upper[b] = static_cast<unsigned char>(back);
-      }
-    }
-  }
-};
-
-const FoldTables& Folds() {
-  static const FoldTables tables;
-  return tables;
-}
-
 }  // namespace
+
+// Case folding from the system: each byte of code page 850 whose upper
+// case the code page has too.
+unsigned char UpperCp850(unsigned char byte) {
+  wchar_t wide = 0;
+  char single = static_cast<char>(byte);
+  if (MultiByteToWideChar(850, 0, &single, 1, &wide, 1) != 1) return byte;
+  CharUpperBuffW(&wide, 1);
+  char back = 0;
+  BOOL lost = FALSE;
+  if (WideCharToMultiByte(850, WC_NO_BEST_FIT_CHARS, &wide, 1, &back, 1, nullptr, &lost) == 1 && !lost) {
+    return static_cast<unsigned char>(back);
+  }
+  return byte;
+}
 
 std::wstring ToWide(const std::string& utf8) {
   int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -282,8 +257,6 @@ bool SameNameCaseBlind(const std::string& a, const std::string& b) {
   return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
                               TRUE) == CSTR_EQUAL;
 }
-
-const unsigned char* FoldTable() { return Utf8Console() ? Folds().asciiUpper : Folds().upper; }
 
 bool EntryExists(const std::string& systemPath) {
   WIN32_FILE_ATTRIBUTE_DATA facts;

@@ -34,6 +34,27 @@ inline bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 inline bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Appends the names of path from start on, split at any of separators,
+// with "." taken away and ".." taking away the name before it.
+void CollapseNames(const std::string& path, std::size_t start, const char* separators,
+                   std::vector<std::string>& names);
+
+// Case folding for code page 850 bytes: ASCII and the accented letters
+// (UpperCp850, from the system); asciiUpper serves UTF-8 names, whose
+// bytes past ASCII are parts of characters, not letters.
+unsigned char UpperCp850(unsigned char byte);
+struct FoldTables {
+  unsigned char upper[256];
+  unsigned char asciiUpper[256];
+  FoldTables() {
+    for (int b = 0; b < 256; ++b) {
+      asciiUpper[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 32 : b);
+      upper[b] = b < 128 ? asciiUpper[b] : UpperCp850(static_cast<unsigned char>(b));
+    }
+  }
+};
+const FoldTables& Folds();
+
 // Loads the drive map on first use (ReloadEnvironment).
 void EnsureLoaded();
 // The Windows form of a drive's names, each in its shown form ("D:\Werk").
