@@ -477,18 +477,23 @@ int FindEntryAttributes(const std::string& path) {
   return ReadAttributes(posix);
 }
 
-std::string PlatformSettingsFolder() {
+bool SettingsFolderPosix(std::string& folder) {
   std::string value;
-  std::string base;
   if (UserVariable("appdata", value) && !value.empty()) {
     if (value[0] == '/') {
-      base = value;
-    } else if (!ResolveForCreate(Utf8ToCp850(value), base)) {
-      return "";
+      folder = value;
+    } else if (!ResolveForCreate(Utf8ToCp850(value), folder)) {
+      return false;
     }
   } else {
-    base = ConfigFolderPosix();
+    folder = ConfigFolderPosix();
   }
+  return true;
+}
+
+std::string PlatformSettingsFolder() {
+  std::string base;
+  if (!SettingsFolderPosix(base)) return "";
   return base + "/zavro-platform";
 }
 

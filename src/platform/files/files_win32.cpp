@@ -327,6 +327,21 @@ bool BinaryFileChanged(BinaryFile* file, const std::string& path) {
   return other;
 }
 
+namespace {
+
+// Where a read or write of a piece starts, for a handle of any size.
+OVERLAPPED At(std::uint64_t position) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(position);
+  at.OffsetHigh = static_cast<DWORD>(position >> 32);
+  return at;
+}
+
+// At most a gigabyte a call: one ReadFile or WriteFile takes a DWORD.
+DWORD Piece(std::size_t left) { return static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30)); }
+
+}  // namespace
+
 bool WriteBytesAt(const std::string& path, std::int64_t offset, const std::string& bytes) {
   std::string system;
   if (offset < 0 || IsNulDevice(path) || !ResolveExisting(path, system)) return false;
@@ -338,13 +353,9 @@ bool WriteBytesAt(const std::string& path, std::int64_t offset, const std::strin
               GetFileSizeEx(handle, &size) && offset + static_cast<std::int64_t>(bytes.size()) <= size.QuadPart;
   std::size_t done = 0;
   while (fits && done < bytes.size()) {
-    OVERLAPPED at = {};
-    std::uint64_t position = static_cast<std::uint64_t>(offset) + done;
-    at.Offset = static_cast<DWORD>(position);
-    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    OVERLAPPED at = At(static_cast<std::uint64_t>(offset) + done);
     DWORD wrote = 0;
-    DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    if (!WriteFile(handle, bytes.data() + done, piece, &wrote, &at) || wrote == 0) break;
+    if (!WriteFile(handle, bytes.data() + done, Piece(bytes.size() - done), &wrote, &at) || wrote == 0) break;
     done += wrote;
   }
   return CloseHandle(handle) && fits && done == bytes.size();
@@ -356,13 +367,9 @@ std::size_t ReadBytesAt(BinaryFile* file, std::int64_t offset, void* buffer, std
   if (!file || offset < 0) return 0;
   std::size_t done = 0;
   while (done < count) {
-    OVERLAPPED at = {};
-    std::uint64_t position = static_cast<std::uint64_t>(offset) + done;
-    at.Offset = static_cast<DWORD>(position);
-    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    OVERLAPPED at = At(static_cast<std::uint64_t>(offset) + done);
     DWORD got = 0;
-    DWORD piece = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
-    if (!ReadFile(file->handle, static_cast<char*>(buffer) + done, piece, &got, &at) || got == 0) break;
+    if (!ReadFile(file->handle, static_cast<char*>(buffer) + done, Piece(count - done), &got, &at) || got == 0) break;
     done += got;
   }
   return done;

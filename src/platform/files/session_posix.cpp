@@ -262,17 +262,8 @@ std::string SettingsFolderProblem() {
 }
 
 bool MakeSettingsFolder() {
-  std::string value;
   std::string posix;
-  if (UserVariable("appdata", value) && !value.empty()) {
-    if (value[0] == '/') {
-      posix = value;
-    } else if (!ResolveForCreate(Utf8ToCp850(value), posix)) {
-      return false;
-    }
-  } else {
-    posix = ConfigFolderPosix();
-  }
+  if (!SettingsFolderPosix(posix)) return false;
   if (posix.empty() || posix[0] != '/') return false;
   if (IsFolder(posix)) return true;
   // Each missing folder from the top down; one that is there (or made by

@@ -117,6 +117,10 @@ extern TempChoice tempChoice;
 // Makes tempChoice, unless it is made already from what it would be made
 // from now.
 void ChooseTempFolder();
+// On Linux: the settings folder's POSIX path, appdata's (a POSIX folder or
+// a Windows path that resolves) or else ConfigFolderPosix; false when
+// appdata names a Windows path that does not resolve.
+bool SettingsFolderPosix(std::string& folder);
 // The variable that chooses the temp folder when temp is unset, for the
 // message when no candidate serves.
 extern const char* const TEMP_VARIABLE;
