@@ -20,10 +20,10 @@
 #include "platform/files/paths.h"
 
 struct DriveMap {
-  bool loaded = false;
+  bool loaded = false;                         // read from the environment since the start
   std::string roots[26];                       // system path of each letter's root, "" unmapped
   std::vector<std::string> currentNames[26];   // system names below the root
-  char currentDrive = 'C';
+  char currentDrive = 'C';                     // the drive a path without a letter is on
   bool english = false;                        // ZAVRO_LANG=en
 };
 
@@ -60,7 +60,7 @@ void EnsureLoaded();
 // The Windows form of a drive's names, each in its shown form ("D:\Werk").
 std::string JoinWindows(char drive, const std::vector<std::string>& names);
 
-// The system's half.
+// The path layer's system half.
 // The letters the system has before ZAVRO_DRIVES is read, each with its root.
 void SystemDrives(std::string roots[26]);
 // An environment variable's value as the system keeps it; "" when unset.
@@ -102,6 +102,7 @@ Lookup TalliedEntry(const NameTally& tally, std::string& systemName);
 // Makes a resolved folder the current one of its drive and the current
 // drive.
 void NoteCurrentFolder(const ResolvedPath& resolved);
+// The rest of the file services and the session.
 // True for a full system path ("/srv/x"; "C:\...", "\\server\share"):
 // the system's own form of a folder, as the environment gives temp and
 // appdata.
@@ -109,7 +110,7 @@ bool FullSystemPath(const std::string& value);
 // The temp folder chosen when the user set none (tempfolder.cpp).
 struct TempChoice {
   bool made = false;
-  std::string inputs;  // what the choice was made from, where it is made again when they change
+  std::string inputs;  // what it was made from (on Linux the variables and the user): made again when they change
   std::string folder;  // the folder chosen, "" when none serves
   std::string tried;   // the candidates looked at, for the message
 };
