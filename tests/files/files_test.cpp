@@ -5,6 +5,7 @@
 // the folder watch seeing a change made by another process.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,9 @@
 #include "platform/files/folderwatch.h"
 #include "platform/files/paths.h"
 #include "platform/files/session.h"
+#ifdef _WIN32
+#include "platform/files/system_win32.h"
+#endif
 
 namespace {
 
@@ -547,5 +551,23 @@ TEST(FileServices, TheFolderWatchSeesAChangeMadeElsewhere) {
   EXPECT_FALSE(FolderWatchedInFull(0));
   EXPECT_FALSE(FolderUnchanged(0));
 }
+
+#ifdef _WIN32
+// A failed Win32 call is told as the same failure on Linux: ErrorText
+// words each errno.
+TEST(FileServices, Win32ErrorsAsTheirErrno) {
+  struct Case {
+    DWORD error;
+    int number;
+  };
+  const Case cases[] = {
+      {ERROR_FILE_NOT_FOUND, ENOENT},    {ERROR_PATH_NOT_FOUND, ENOTDIR},      {ERROR_ACCESS_DENIED, EACCES},
+      {ERROR_SHARING_VIOLATION, EACCES}, {ERROR_DIR_NOT_EMPTY, ENOTEMPTY},     {ERROR_ALREADY_EXISTS, EEXIST},
+      {ERROR_FILE_EXISTS, EEXIST},       {ERROR_DISK_FULL, ENOSPC},            {1295, ENOSPC},
+      {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG}, {ERROR_WRITE_PROTECT, EROFS}, {ERROR_CRC, EIO},
+  };
+  for (const Case& one : cases) EXPECT_EQ(ErrnoFromWin32(one.error), one.number) << one.error;
+}
+#endif
 
 }  // namespace

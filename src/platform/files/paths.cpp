@@ -311,6 +311,10 @@ void SplitWindows(const std::string& winPath, char& drive, std::vector<std::stri
 
 }  // namespace
 
+std::string JoinSystemPath(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 bool IsFolder(const std::string& posixPath) {
   struct stat st;
   return stat(posixPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -59,6 +59,9 @@ bool WriteWhole(int fd, const std::string& text);
 // takes its place; when text cannot be written whole, posixPath is removed
 // (ReplaceFile in files.h).
 bool ReplaceWhole(const std::string& posixPath, const std::string& text);
+// A name inside a folder, both as the system spells them ("/data/x" on
+// POSIX, "C:\Werk\x" on Win32).
+std::string JoinSystemPath(const std::string& folder, const std::string& name);
 // True when a POSIX path is a folder or a link to one.
 bool IsFolder(const std::string& posixPath);
 // The Windows form of a POSIX path under the drive with the longest matching

@@ -357,6 +357,10 @@ bool EntryFacts(const std::string& systemPath, WIN32_FILE_ATTRIBUTE_DATA& facts)
   return GetFileAttributesExW(LongPath(systemPath).c_str(), GetFileExInfoStandard, &facts) != 0;
 }
 
+std::string JoinSystemPath(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '\\' ? folder + name : folder + "\\" + name;
+}
+
 bool IsFolder(const std::string& systemPath) {
   DWORD bits = GetFileAttributesW(LongPath(systemPath).c_str());
   return bits != INVALID_FILE_ATTRIBUTES && (bits & FILE_ATTRIBUTE_DIRECTORY);
