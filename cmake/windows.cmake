@@ -17,9 +17,7 @@ set(ZAVRO_NOT_YET_ON_WINDOWS
     src/platform/interp/builtin_external.cpp
     src/platform/interp/builtin_folders.cpp
     src/platform/interp/builtin_move.cpp
-    src/platform/interp/builtin_support.cpp
-    src/platform/interp/builtin_volume.cpp
-    src/platform/interp/progress.cpp)
+    src/platform/interp/builtin_volume.cpp)
 message(STATUS "Windows build: not yet built for Windows (they use POSIX): ${ZAVRO_NOT_YET_ON_WINDOWS}")
 
 file(GLOB_RECURSE ZAVRO_CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)

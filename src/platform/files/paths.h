@@ -59,9 +59,30 @@ bool WriteWhole(int fd, const std::string& text);
 // takes its place; when text cannot be written whole, posixPath is removed
 // (ReplaceFile in files.h).
 bool ReplaceWhole(const std::string& posixPath, const std::string& text);
+// The separator of the system's own paths.
+#ifdef _WIN32
+constexpr char SYSTEM_SEPARATOR = '\\';
+#else
+constexpr char SYSTEM_SEPARATOR = '/';
+#endif
 // A name inside a folder, both as the system spells them ("/data/x" on
 // POSIX, "C:\Werk\x" on Win32).
 std::string JoinSystemPath(const std::string& folder, const std::string& name);
+// Whether an entry of any kind is at a system path (a link not followed).
+bool SystemEntryExists(const std::string& systemPath);
+// Makes one folder at a system path; false with errno set (EEXIST when an
+// entry of that name is there).
+bool MakeSystemFolder(const std::string& systemPath);
+// What rd finds at a system path: nothing, a folder, a link to a folder
+// (on Win32 a junction or other reparse point that leads to one), or
+// anything else (a file, a link to a file or to nothing).
+enum EntryKind { ENTRY_NONE, ENTRY_FOLDER, ENTRY_LINK_TO_FOLDER, ENTRY_OTHER };
+EntryKind KindOfEntry(const std::string& systemPath);
+// Removes a link itself, never what it leads to; false with errno set.
+bool RemoveLink(const std::string& systemPath);
+// Removes an empty folder; false with errno set (ENOTEMPTY when it holds
+// entries).
+bool RemoveEmptyFolder(const std::string& systemPath);
 // True when a POSIX path is a folder or a link to one.
 bool IsFolder(const std::string& posixPath);
 // The Windows form of a POSIX path under the drive with the longest matching
