@@ -342,6 +342,19 @@ bool RemoveEmptyFolder(const std::string& systemPath) {
   return false;
 }
 
+bool ListFileNames(const std::string& systemFolder, std::vector<std::string>& names) {
+  DIR* listing = opendir(systemFolder.c_str());
+  if (!listing) return false;
+  std::vector<std::string> all;
+  while (dirent* entry = readdir(listing)) all.emplace_back(entry->d_name);
+  closedir(listing);
+  for (const std::string& name : all) {
+    struct stat entry;
+    if (lstat(JoinSystemPath(systemFolder, name).c_str(), &entry) == 0 && !S_ISDIR(entry.st_mode)) names.push_back(name);
+  }
+  return true;
+}
+
 bool IsFolder(const std::string& posixPath) {
   struct stat st;
   return stat(posixPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -83,6 +83,10 @@ bool RemoveLink(const std::string& systemPath);
 // Removes an empty folder; false with errno set (ENOTEMPTY when it holds
 // entries).
 bool RemoveEmptyFolder(const std::string& systemPath);
+// The names of the entries of a folder that are no folder (a link counts
+// as itself, whatever it leads to), in no particular order; false when the
+// folder cannot be read.
+bool ListFileNames(const std::string& systemFolder, std::vector<std::string>& names);
 // True when a POSIX path is a folder or a link to one.
 bool IsFolder(const std::string& posixPath);
 // The Windows form of a POSIX path under the drive with the longest matching
@@ -142,6 +146,12 @@ std::int64_t TotalBytes(char drive);
 // inside a drive may be another mount).
 std::int64_t FreeBytesAt(const std::string& posixPath);
 std::int64_t TotalBytesAt(const std::string& posixPath);
+// The kind of file system at a folder ("EXT4", "NTFS"), the interpreter's
+// word for unknown when the system names none it knows, "?" when it cannot
+// be asked; and the size of its allocation units (4096 when it cannot be
+// asked).
+std::string FileSystemName(const std::string& systemPath);
+long long AllocationUnitAt(const std::string& systemPath);
 
 // The A, S and H bits stored for an entry, or def when nothing is stored
 // (dir has the entry's kind already and needs only these).

@@ -399,6 +399,22 @@ bool RemoveEmptyFolder(const std::string& systemPath) {
   return false;
 }
 
+bool ListFileNames(const std::string& systemFolder, std::vector<std::string>& names) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(LongPath(JoinSystemPath(systemFolder, "*")).c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    // A link or junction to a folder is a folder entry of its own: it
+    // counts as itself, as on POSIX.
+    bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                  !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (!folder) names.push_back(FromWide(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return true;
+}
+
 bool IsFolder(const std::string& systemPath) {
   DWORD bits = GetFileAttributesW(LongPath(systemPath).c_str());
   return bits != INVALID_FILE_ATTRIBUTES && (bits & FILE_ATTRIBUTE_DIRECTORY);
