@@ -553,6 +553,17 @@ TEST(FileServices, TheFolderWatchSeesAChangeMadeElsewhere) {
 }
 
 #ifdef _WIN32
+// The trash refuses on Windows (the recycle call can delete for good), and
+// leaves the entry as it is.
+TEST(FileServices, TheTrashRefusesOnWindowsAndKeepsTheEntry) {
+  FilesSandbox box;
+  ASSERT_TRUE(ReplaceFile("D:\\houden.txt", "h\r\n"));
+  std::string trash = "x";
+  EXPECT_FALSE(MoveToTrash("D:\\houden.txt", trash));
+  EXPECT_EQ(trash, "");
+  EXPECT_TRUE(FileExists("D:\\houden.txt"));
+}
+
 // A failed Win32 call is told as the same failure on Linux: ErrorText
 // words each errno.
 TEST(FileServices, Win32ErrorsAsTheirErrno) {

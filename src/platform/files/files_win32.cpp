@@ -649,6 +649,14 @@ std::vector<std::string> ProgramArguments(int, char**) {
   return arguments;
 }
 
+// No entry is handed to the shell's recycle call: on a drive without a
+// recycle bin (a stick, a network share) it deletes for good, and that is
+// not what moving to the trash promises. The delete says nothing went.
+bool MoveToTrash(const std::string&, std::string& shownTrash) {
+  shownTrash.clear();
+  return false;
+}
+
 int ErrnoFromWin32(DWORD error) {
   constexpr DWORD DISK_QUOTA_EXCEEDED = 1295;  // not in every SDK's headers
   switch (error) {
