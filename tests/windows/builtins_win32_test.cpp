@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "files/files_sandbox.h"
 #include "platform/console/virtual_console.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
@@ -18,65 +19,13 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string Utf8(const fs::path& path) {
-  std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 // The "\\?\" form takes no '/' in a path.
 std::wstring Long(const fs::path& path) { return L"\\\\?\\" + fs::path(path).make_preferred().wstring(); }
 
-// A folder of the test's own as drive D:, the current folder, with "tmp"
-// in it as the temp folder.
-struct BuiltinSandbox {
-  fs::path root;
-
-  BuiltinSandbox() {
-    static int made = 0;
-    root = fs::temp_directory_path() /
-           ("zavro-builtins-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made));
-    Remove(root);
-    fs::create_directories(root / "tmp");
-    setenv("ZAVRO_DRIVES", ("D=" + Utf8(root)).c_str(), 1);
-    setenv("TEMP", Utf8(root / "tmp").c_str(), 1);
-    setenv("ZAVRO_CODEPAGE", "850", 1);
-    ReloadEnvironment();
-    ChangeFolder("D:\\");
-    VirtualReset(25);
-  }
-
-  ~BuiltinSandbox() {
-    unsetenv("ZAVRO_DRIVES");
-    unsetenv("TEMP");
-    unsetenv("ZAVRO_CODEPAGE");
-    std::error_code ignored;
-    fs::current_path(fs::temp_directory_path(), ignored);
-    ReloadEnvironment();
-    Remove(root);
-  }
-
-  static void Remove(const fs::path& path) {
-    std::wstring full = Long(path);
-    DWORD bits = GetFileAttributesW(full.c_str());
-    if (bits == INVALID_FILE_ATTRIBUTES) return;
-    SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!(bits & FILE_ATTRIBUTE_DIRECTORY) || (bits & FILE_ATTRIBUTE_REPARSE_POINT)) {
-      if (!DeleteFileW(full.c_str())) RemoveDirectoryW(full.c_str());
-      return;
-    }
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((full + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") Remove(path / name);
-      } while (FindNextFileW(search, &found));
-      FindClose(search);
-    }
-    RemoveDirectoryW(full.c_str());
-  }
+// The file services' sandbox (D:, the current folder, with "tmp" as the
+// temp folder), with a console for the interpreter's messages.
+struct BuiltinSandbox : FilesSandbox {
+  BuiltinSandbox() { VirtualReset(25); }
 
   bool Exists(const std::string& relative) const {
     return GetFileAttributesW(Long(root / fs::u8path(relative)).c_str()) != INVALID_FILE_ATTRIBUTES;
