@@ -3,22 +3,18 @@
 #
 # What builds for Windows so far: everything outside src/platform, the
 # console room with the Win32 console backend, the file services with the
-# path layer, attributes, the slot lock, the temp folder and the folder
-# watch (src/platform/files/*_win32.cpp), and the test programs of what
-# links with them. The interpreter's built-ins, its progress display and
-# the trash are POSIX still; the sources below use POSIX directly and are
-# left out, and the programs that need them (zavro.exe, zavro-cmd.exe) say
-# so when they are asked for.
+# path layer, attributes, the slot lock, the temp folder, the folder watch
+# and the folder walk (src/platform/files/*_win32.cpp), the interpreter
+# with its texts, progress display and the built-ins md, rd, attrib, label
+# and chkdsk, and the test programs of what links with them. dir, copy,
+# xcopy, move, start and external programs are POSIX still; the sources
+# below use POSIX directly and are left out, and the programs that need
+# them (zavro.exe, zavro-cmd.exe) say so when they are asked for.
 set(ZAVRO_NOT_YET_ON_WINDOWS
     src/platform/interp/builtin_copy.cpp
     src/platform/interp/builtin_dir.cpp
     src/platform/interp/builtin_external.cpp
-    src/platform/interp/builtin_folders.cpp
-    src/platform/interp/builtin_move.cpp
-    src/platform/interp/builtin_support.cpp
-    src/platform/interp/builtin_volume.cpp
-    src/platform/interp/progress.cpp
-    src/platform/interp/wintexts.cpp)
+    src/platform/interp/builtin_move.cpp)
 message(STATUS "Windows build: not yet built for Windows (they use POSIX): ${ZAVRO_NOT_YET_ON_WINDOWS}")
 
 file(GLOB_RECURSE ZAVRO_CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
@@ -58,7 +54,7 @@ zavro_console_program(console-demo tests/tools/console-demo.cpp)
 # services: asked for, they stop the build with the reason.
 foreach(program zavro zavro-cmd)
   add_custom_target(${program}
-    COMMAND ${CMAKE_COMMAND} -E echo "${program}.exe is not built for Windows yet: it needs the built-in commands, their progress display and the trash for Win32, which use POSIX today"
+    COMMAND ${CMAKE_COMMAND} -E echo "${program}.exe is not built for Windows yet: it needs dir, copy, xcopy, move, start and external programs for Win32, which use POSIX today"
     COMMAND ${CMAKE_COMMAND} -E false
     VERBATIM)
 endforeach()
@@ -87,7 +83,8 @@ include(GoogleTest)
 set(ZAVRO_WINDOWS_TESTS
     "console:tests/console/console_test.cpp tests/console/editfield_test.cpp tests/console/input_test.cpp"
     "platform:tests/platform/codepage_test.cpp tests/platform/keydecode_test.cpp tests/platform/keyevent_test.cpp"
-    "files:tests/files/files_test.cpp")
+    "files:tests/files/files_test.cpp"
+    "builtins:tests/windows/builtins_win32_test.cpp tests/windows/builtins_not_yet.cpp")
 foreach(entry ${ZAVRO_WINDOWS_TESTS})
   string(REGEX REPLACE ":.*" "" area "${entry}")
   string(REGEX REPLACE "^[^:]*:" "" files "${entry}")

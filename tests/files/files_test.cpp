@@ -5,6 +5,7 @@
 // the folder watch seeing a change made by another process.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,96 +27,12 @@
 #include "platform/files/folderwatch.h"
 #include "platform/files/paths.h"
 #include "platform/files/session.h"
+#include "files/files_sandbox.h"
+#ifdef _WIN32
+#include "platform/files/system_win32.h"
+#endif
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string Utf8(const fs::path& path) {
-  std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-bool UnderWine() {
-#ifdef _WIN32
-  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version");
-#else
-  return false;
-#endif
-}
-
-// A folder of the test's own as drive D:, its folder "e" as drive E: and
-// "tmp" in it as the temp folder; D:\ is the current folder.
-struct FilesSandbox {
-  fs::path root;
-
-  FilesSandbox() {
-    static int made = 0;
-#ifdef _WIN32
-    std::string process = std::to_string(GetCurrentProcessId());
-#else
-    std::string process = std::to_string(getpid());
-#endif
-    root = fs::temp_directory_path() / ("zavro-files-" + process + "-" + std::to_string(++made));
-    RemoveTree(root);
-    fs::create_directories(root / "e");
-    fs::create_directories(root / "tmp");
-    fs::permissions(root / "tmp", fs::perms::owner_all);
-    setenv("ZAVRO_DRIVES", ("D=" + Utf8(root) + ";E=" + Utf8(root / "e")).c_str(), 1);
-    setenv("TEMP", Utf8(root / "tmp").c_str(), 1);
-    setenv("ZAVRO_CODEPAGE", "850", 1);
-    ReloadEnvironment();
-    ChangeFolder("D:\\");
-  }
-
-  ~FilesSandbox() {
-    ReleaseSlot();
-    for (int slot = 0; slot < WATCH_SLOTS; ++slot) StopWatching(slot);
-    unsetenv("ZAVRO_DRIVES");
-    unsetenv("TEMP");
-    unsetenv("ZAVRO_CODEPAGE");
-    // Windows keeps a process's current folder from being removed.
-    std::error_code ignored;
-    fs::current_path(fs::temp_directory_path(), ignored);
-    ReloadEnvironment();
-    RemoveTree(root);
-  }
-
-  // The C++ library's own removal would name "x." as "x" on Windows and
-  // never get past it: the tree goes by "\\?\" paths there.
-  static void RemoveTree(const fs::path& path) {
-#ifdef _WIN32
-    std::wstring full = L"\\\\?\\" + path.wstring();
-    SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileW(full.c_str())) return;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((full + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") RemoveTree(path / name);
-      } while (FindNextFileW(search, &found));
-      FindClose(search);
-    }
-    RemoveDirectoryW(full.c_str());
-#else
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-#endif
-  }
-
-  std::string WindowsPath(const fs::path& path) const {
-    return "D:\\" + Utf8(path.lexically_relative(root));
-  }
-
-  // The names in the sandbox's root, as the system stores them.
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root)) names.insert(Utf8(entry.path().filename()));
-    return names;
-  }
-};
 
 std::string Read(const std::string& path) {
   TextFile* file = OpenTextRead(path);
@@ -547,5 +464,34 @@ TEST(FileServices, TheFolderWatchSeesAChangeMadeElsewhere) {
   EXPECT_FALSE(FolderWatchedInFull(0));
   EXPECT_FALSE(FolderUnchanged(0));
 }
+
+#ifdef _WIN32
+// The trash refuses on Windows (the recycle call can delete for good), and
+// leaves the entry as it is.
+TEST(FileServices, TheTrashRefusesOnWindowsAndKeepsTheEntry) {
+  FilesSandbox box;
+  ASSERT_TRUE(ReplaceFile("D:\\houden.txt", "h\r\n"));
+  std::string trash = "x";
+  EXPECT_FALSE(MoveToTrash("D:\\houden.txt", trash));
+  EXPECT_EQ(trash, "");
+  EXPECT_TRUE(FileExists("D:\\houden.txt"));
+}
+
+// A failed Win32 call is told as the same failure on Linux: ErrorText
+// words each errno.
+TEST(FileServices, Win32ErrorsAsTheirErrno) {
+  struct Case {
+    DWORD error;
+    int number;
+  };
+  const Case cases[] = {
+      {ERROR_FILE_NOT_FOUND, ENOENT},    {ERROR_PATH_NOT_FOUND, ENOTDIR},      {ERROR_ACCESS_DENIED, EACCES},
+      {ERROR_SHARING_VIOLATION, EACCES}, {ERROR_DIR_NOT_EMPTY, ENOTEMPTY},     {ERROR_ALREADY_EXISTS, EEXIST},
+      {ERROR_FILE_EXISTS, EEXIST},       {ERROR_DISK_FULL, ENOSPC},            {1295, ENOSPC},
+      {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG}, {ERROR_WRITE_PROTECT, EROFS}, {ERROR_CRC, EIO},
+  };
+  for (const Case& one : cases) EXPECT_EQ(ErrnoFromWin32(one.error), one.number) << one.error;
+}
+#endif
 
 }  // namespace

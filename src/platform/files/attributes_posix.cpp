@@ -4,6 +4,7 @@
 // drive in the platform's settings folder; the serial from the file
 // system's id.
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
+#include "platform/interp/interp.h"
 
 namespace {
 
@@ -192,3 +194,41 @@ std::int64_t TotalBytesAt(const std::string& posixPath) {
 
 std::int64_t FreeBytes(char drive) { return FreeBytesAt(DriveRoot(drive)); }
 std::int64_t TotalBytes(char drive) { return TotalBytesAt(DriveRoot(drive)); }
+
+std::string FileSystemName(const std::string& systemPath) {
+  struct statfs info;
+  if (statfs(systemPath.c_str(), &info) != 0) return "?";
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case 0xEF53:
+      return "EXT4";
+    case 0x9123683E:
+      return "BTRFS";
+    case 0x58465342:
+      return "XFS";
+    case 0x01021994:
+      return "TMPFS";
+    case 0x794C7630:
+      return "OVERLAY";
+    case 0x4D44:
+      return "FAT";
+    case 0x2011BAB0:
+      return "EXFAT";
+    case 0x5346544E:
+      return "NTFS";
+    case 0x65735546:
+      return "FUSE";
+    case 0x6969:
+      return "NFS";
+    case 0x2FC12FC1:
+      return "ZFS";
+    case 0xF2F52010:
+      return "F2FS";
+    default:
+      return Say("onbekend", "unknown");
+  }
+}
+
+long long AllocationUnitAt(const std::string& systemPath) {
+  struct statvfs info;
+  return statvfs(systemPath.c_str(), &info) == 0 && info.f_frsize > 0 ? static_cast<long long>(info.f_frsize) : 4096;
+}

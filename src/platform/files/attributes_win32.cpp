@@ -9,6 +9,7 @@
 
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
+#include "platform/interp/interp.h"
 
 namespace {
 
@@ -125,3 +126,23 @@ std::int64_t TotalBytesAt(const std::string& systemPath) {
 
 std::int64_t FreeBytes(char drive) { return FreeBytesAt(DriveRoot(drive)); }
 std::int64_t TotalBytes(char drive) { return TotalBytesAt(DriveRoot(drive)); }
+
+std::string FileSystemName(const std::string& systemPath) {
+  std::wstring root = VolumeRootOf(systemPath);
+  wchar_t name[MAX_PATH + 1] = L"";
+  if (root.empty() || !GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1)) {
+    return "?";
+  }
+  std::string text = FromWide(name);
+  return text.empty() ? Say("onbekend", "unknown") : text;
+}
+
+long long AllocationUnitAt(const std::string& systemPath) {
+  std::wstring root = VolumeRootOf(systemPath);
+  DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+  if (root.empty() || !GetDiskFreeSpaceW(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters) ||
+      sectorsPerCluster * bytesPerSector == 0) {
+    return 4096;
+  }
+  return static_cast<long long>(sectorsPerCluster) * bytesPerSector;
+}

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/interp/builtin_support.h"
+#include "platform/files/identity_posix.h"
 #include "platform/files/listedentries.h"
 #include "platform/files/paths.h"
 #include "platform/files/system.h"

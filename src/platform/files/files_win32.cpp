@@ -10,6 +10,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -396,8 +397,6 @@ bool RemoveFile(const std::string& path) {
   return DeleteEntryFile(system);
 }
 
-namespace {
-
 // The volume's serial and the file id; the 128-bit id of ReFS is folded
 // into 64 bits, NTFS's fits whole.
 bool IdentityOf(HANDLE handle, FileIdentity& identity, DWORD& attributes) {
@@ -418,8 +417,6 @@ bool IdentityOf(HANDLE handle, FileIdentity& identity, DWORD& attributes) {
   identity.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return true;
 }
-
-}  // namespace
 
 bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
   std::string system;
@@ -614,4 +611,54 @@ std::vector<std::string> ProgramArguments(int, char**) {
   for (int i = 1; i < count; ++i) arguments.push_back(Utf8ToCp850(FromWide(words[i])));
   LocalFree(words);
   return arguments;
+}
+
+// No entry is handed to the shell's recycle call: on a drive without a
+// recycle bin (a stick, a network share) it deletes for good, and that is
+// not what moving to the trash promises. The delete says nothing went.
+bool MoveToTrash(const std::string&, std::string& shownTrash) {
+  shownTrash.clear();
+  return false;
+}
+
+int ErrnoFromWin32(DWORD error) {
+  constexpr DWORD DISK_QUOTA_EXCEEDED = 1295;  // not in every SDK's headers
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_NO_MORE_FILES:
+      return ENOENT;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return ELOOP;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_CURRENT_DIRECTORY:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case DISK_QUOTA_EXCEEDED:
+      return ENOSPC;
+    case ERROR_DIR_NOT_EMPTY:
+      return ENOTEMPTY;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_INVALID_NAME:
+      return EINVAL;
+    case ERROR_OPERATION_ABORTED:
+      return ECANCELED;
+    default:
+      return EIO;
+  }
 }

@@ -22,8 +22,6 @@
 // text dir read the folder's names into.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -70,6 +68,15 @@ struct ListedEntries {
   std::uint16_t DeviceIndex(std::uint64_t device);
 };
 
+// Internal to dir: what it keeps while collecting is on, and the folder
+// (its system path) the entries were listed in.
+struct ListedCollection {
+  bool on = false;
+  ListedEntries entries;
+  std::string folder;
+};
+extern ListedCollection listedCollection;
+
 // From now on every entry dir lists is kept, until TakeListedEntries.
 void StartCollectingListedEntries();
 // What was kept since StartCollectingListedEntries, and the folder listed
@@ -84,10 +91,3 @@ bool SameIdentity(const FileIdentity& a, const FileIdentity& b);
 // The same, but a status-change time standing in for a birth time does not
 // count: for a folder held while entries come and go in it.
 bool SameIdentityChangedOrNot(const FileIdentity& a, const FileIdentity& b);
-// A statx time as FileIdentity's birth counts it.
-std::int64_t BirthNanoseconds(const struct statx_timestamp& time);
-// FileIdentity's birth from what statx gave of name in folder (a descriptor
-// or AT_FDCWD; STATX_BTIME and STATX_CTIME asked for): the birth time, or
-// where there is none the status-change time and the inode's generation
-// number folded into a negative value.
-std::int64_t IdentityTime(const struct statx& x, int folder, const char* name);

@@ -59,6 +59,34 @@ bool WriteWhole(int fd, const std::string& text);
 // takes its place; when text cannot be written whole, posixPath is removed
 // (ReplaceFile in files.h).
 bool ReplaceWhole(const std::string& posixPath, const std::string& text);
+// The separator of the system's own paths.
+#ifdef _WIN32
+constexpr char SYSTEM_SEPARATOR = '\\';
+#else
+constexpr char SYSTEM_SEPARATOR = '/';
+#endif
+// A name inside a folder, both as the system spells them ("/data/x" on
+// POSIX, "C:\Werk\x" on Win32).
+std::string JoinSystemPath(const std::string& folder, const std::string& name);
+// Whether an entry of any kind is at a system path (a link not followed).
+bool SystemEntryExists(const std::string& systemPath);
+// Makes one folder at a system path; false with errno set (EEXIST when an
+// entry of that name is there).
+bool MakeSystemFolder(const std::string& systemPath);
+// What rd finds at a system path: nothing, a folder, a link to a folder
+// (on Win32 a junction or other reparse point that leads to one), or
+// anything else (a file, a link to a file or to nothing).
+enum EntryKind { ENTRY_NONE, ENTRY_FOLDER, ENTRY_LINK_TO_FOLDER, ENTRY_OTHER };
+EntryKind KindOfEntry(const std::string& systemPath);
+// Removes a link itself, never what it leads to; false with errno set.
+bool RemoveLink(const std::string& systemPath);
+// Removes an empty folder; false with errno set (ENOTEMPTY when it holds
+// entries).
+bool RemoveEmptyFolder(const std::string& systemPath);
+// The names of the entries of a folder that are no folder (a link counts
+// as itself, whatever it leads to), in no particular order; false when the
+// folder cannot be read.
+bool ListFileNames(const std::string& systemFolder, std::vector<std::string>& names);
 // True when a POSIX path is a folder or a link to one.
 bool IsFolder(const std::string& posixPath);
 // The Windows form of a POSIX path under the drive with the longest matching
@@ -118,6 +146,12 @@ std::int64_t TotalBytes(char drive);
 // inside a drive may be another mount).
 std::int64_t FreeBytesAt(const std::string& posixPath);
 std::int64_t TotalBytesAt(const std::string& posixPath);
+// The kind of file system at a folder ("EXT4", "NTFS"), the interpreter's
+// word for unknown when the system names none it knows, "?" when it cannot
+// be asked; and the size of its allocation units (4096 when it cannot be
+// asked).
+std::string FileSystemName(const std::string& systemPath);
+long long AllocationUnitAt(const std::string& systemPath);
 
 // The A, S and H bits stored for an entry, or def when nothing is stored
 // (dir has the entry's kind already and needs only these).

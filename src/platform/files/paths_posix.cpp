@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +131,49 @@ Lookup LookupName(const std::string& dirPosix, const std::string& name, std::str
   }
   closedir(dir);
   return matched == 1 ? FOUND : matched > 1 ? AMBIGUOUS : MISSING;
+}
+
+std::string JoinSystemPath(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool SystemEntryExists(const std::string& systemPath) {
+  struct stat entry;
+  return lstat(systemPath.c_str(), &entry) == 0;
+}
+
+bool MakeSystemFolder(const std::string& systemPath) { return mkdir(systemPath.c_str(), 0777) == 0; }
+
+EntryKind KindOfEntry(const std::string& systemPath) {
+  struct stat entry;
+  if (lstat(systemPath.c_str(), &entry) != 0) return ENTRY_NONE;
+  if (S_ISDIR(entry.st_mode)) return ENTRY_FOLDER;
+  struct stat target;
+  if (S_ISLNK(entry.st_mode) && stat(systemPath.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+    return ENTRY_LINK_TO_FOLDER;
+  }
+  return ENTRY_OTHER;
+}
+
+bool RemoveLink(const std::string& systemPath) { return unlink(systemPath.c_str()) == 0; }
+
+bool RemoveEmptyFolder(const std::string& systemPath) {
+  if (rmdir(systemPath.c_str()) == 0) return true;
+  if (errno == EEXIST) errno = ENOTEMPTY;
+  return false;
+}
+
+bool ListFileNames(const std::string& systemFolder, std::vector<std::string>& names) {
+  DIR* listing = opendir(systemFolder.c_str());
+  if (!listing) return false;
+  std::vector<std::string> all;
+  while (dirent* entry = readdir(listing)) all.emplace_back(entry->d_name);
+  closedir(listing);
+  for (const std::string& name : all) {
+    struct stat entry;
+    if (lstat(JoinSystemPath(systemFolder, name).c_str(), &entry) == 0 && !S_ISDIR(entry.st_mode)) names.push_back(name);
+  }
+  return true;
 }
 
 bool IsFolder(const std::string& posixPath) {

@@ -6,6 +6,7 @@
 // and "x" are two entries and CON is a name like any other.
 #include "platform/files/system_win32.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -244,6 +245,63 @@ bool SameSystemName(const std::string& a, const std::string& b) {
 
 bool EntryFacts(const std::string& systemPath, WIN32_FILE_ATTRIBUTE_DATA& facts) {
   return GetFileAttributesExW(LongPath(systemPath).c_str(), GetFileExInfoStandard, &facts) != 0;
+}
+
+std::string JoinSystemPath(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '\\' ? folder + name : folder + "\\" + name;
+}
+
+bool SystemEntryExists(const std::string& systemPath) {
+  WIN32_FILE_ATTRIBUTE_DATA facts;
+  return EntryFacts(systemPath, facts);
+}
+
+bool MakeSystemFolder(const std::string& systemPath) {
+  if (CreateDirectoryW(LongPath(systemPath).c_str(), nullptr)) return true;
+  errno = ErrnoFromWin32(GetLastError());
+  return false;
+}
+
+EntryKind KindOfEntry(const std::string& systemPath) {
+  WIN32_FILE_ATTRIBUTE_DATA facts;
+  if (!EntryFacts(systemPath, facts)) return ENTRY_NONE;
+  DWORD bits = facts.dwFileAttributes;
+  if (!(bits & FILE_ATTRIBUTE_REPARSE_POINT)) return (bits & FILE_ATTRIBUTE_DIRECTORY) ? ENTRY_FOLDER : ENTRY_OTHER;
+  return IsFolder(systemPath) && (bits & FILE_ATTRIBUTE_DIRECTORY) ? ENTRY_LINK_TO_FOLDER : ENTRY_OTHER;
+}
+
+// A link to a folder is a folder entry of its own (RemoveDirectoryW takes
+// the link, not what it leads to); a link to a file is a file entry.
+bool RemoveLink(const std::string& systemPath) {
+  WIN32_FILE_ATTRIBUTE_DATA facts;
+  std::wstring path = LongPath(systemPath);
+  bool removed = EntryFacts(systemPath, facts) && (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                     ? RemoveDirectoryW(path.c_str())
+                     : DeleteFileW(path.c_str());
+  if (!removed) errno = ErrnoFromWin32(GetLastError());
+  return removed;
+}
+
+bool RemoveEmptyFolder(const std::string& systemPath) {
+  if (RemoveDirectoryW(LongPath(systemPath).c_str())) return true;
+  errno = ErrnoFromWin32(GetLastError());
+  return false;
+}
+
+bool ListFileNames(const std::string& systemFolder, std::vector<std::string>& names) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(LongPath(JoinSystemPath(systemFolder, "*")).c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  do {
+    // A link or junction to a folder is a folder entry of its own: it
+    // counts as itself, as on POSIX.
+    bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                  !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (!folder) names.push_back(FromWide(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return true;
 }
 
 bool IsFolder(const std::string& systemPath) {

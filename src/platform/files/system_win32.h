@@ -33,5 +33,16 @@ bool EntryFacts(const std::string& systemPath, WIN32_FILE_ATTRIBUTE_DATA& facts)
 // An open handle of the entry itself (a link or junction is not followed),
 // for its identity and times; INVALID_HANDLE_VALUE when it cannot be opened.
 HANDLE OpenEntryItself(const std::string& systemPath);
+// The identity of an open entry (files.h's FileIdentity: the volume serial,
+// the file id, the creation time) and its attribute bits.
+struct FileIdentity;
+bool IdentityOf(HANDLE handle, FileIdentity& identity, DWORD& attributes);
 // A FILETIME as nanoseconds since 1970.
 long long FileTimeNanoseconds(const FILETIME& time);
+// The errno a Win32 error stands for, so that a failure is told in the
+// interpreter's words for the same failure on Linux (ErrorText): the Win32
+// file services set errno from it where they fail. An error without a
+// counterpart becomes EIO.
+//
+//     if (!CreateDirectoryW(...)) { errno = ErrnoFromWin32(GetLastError()); return false; }
+int ErrnoFromWin32(DWORD error);

@@ -29,6 +29,7 @@
 
 #include "platform/interp/builtin_support.h"
 #include "platform/interp/interp.h"
+#include "platform/files/identity_posix.h"
 #include "platform/files/listedentries.h"
 #include "platform/files/paths.h"
 #include "platform/interp/progress.h"
@@ -331,11 +332,6 @@ struct Listing {
   std::set<std::pair<dev_t, ino_t>> countedFiles = {};
 };
 
-// The panel's collection of listed entries (listedentries.h).
-bool collecting = false;
-ListedEntries collected;
-std::string collectedFolder;  // the POSIX folder they were listed in
-
 bool HiddenByName(const std::string& name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
 
 // The facts of one entry as dir prints it, with the bits that reading its
@@ -348,7 +344,7 @@ void KeepListedEntry(const Listing& listing, const Entry& entry) {
   if (entry.inode != 0) {
     kept.inode = static_cast<std::uint64_t>(entry.inode);
     kept.birth = entry.birth;
-    kept.device = collected.DeviceIndex(static_cast<std::uint64_t>(entry.device));
+    kept.device = listedCollection.entries.DeviceIndex(static_cast<std::uint64_t>(entry.device));
     const std::string& own = entry.name == "." ? listing.ownName : entry.name == ".." ? listing.parentName : entry.name;
     int bits = entry.folder ? ATTR_FOLDER : 0;
     if (HiddenByName(own)) bits |= ATTR_HIDDEN;
@@ -356,7 +352,7 @@ void KeepListedEntry(const Listing& listing, const Entry& entry) {
     kept.attributes = static_cast<std::uint8_t>(bits);
     kept.flags = LISTED_KNOWN;
   }
-  collected.facts.push_back(kept);
+  listedCollection.entries.facts.push_back(kept);
 }
 
 // Whether an entry's stored letters decide if it is listed.
@@ -433,7 +429,7 @@ void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows,
     out += "\r\n";
     return;
   }
-  if (collecting && !options.recurse) KeepListedEntry(listing, entry);
+  if (listedCollection.on && !options.recurse) KeepListedEntry(listing, entry);
   AppendDateTime(out, entry.mtime, options.separator == ',', listing.times);
   if (entry.folder) {
     out += "    <DIR>          ";
@@ -453,7 +449,7 @@ void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows,
 // for the entry's identity time too (FileIdentity's birth).
 int ExamineEntry(int fd, const char* name, struct stat& st, std::int64_t& birth) {
   birth = 0;
-  if (!collecting) return fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW);
+  if (!listedCollection.on) return fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW);
   struct statx x;
   if (statx(fd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &x) != 0) return -1;
   st = {};
@@ -576,10 +572,10 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   std::size_t blockStart = out.size();
   if (!options.bare) AppendFolderHeading(out, windows);
   std::string prefix = EntryPrefix(options, fd, posix, self);
-  bool collectingHere = collecting && !options.recurse && !options.bare;
-  std::size_t keptBefore = collected.facts.size();
+  bool collectingHere = listedCollection.on && !options.recurse && !options.bare;
+  std::size_t keptBefore = listedCollection.entries.facts.size();
   if (collectingHere) {
-    collectedFolder = posix;
+    listedCollection.folder = posix;
     listing.ownName = BaseName(posix);
     listing.parentName = BaseName(ParentPath(posix));
   }
@@ -648,7 +644,10 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   if (byName) SortNames(names);
   // The kept entries' array is made at its final size: one growing by
   // doubling held its old copy too when it grew.
-  if (collectingHere) collected.facts.reserve(collected.facts.size() + names.starts.size() + 2);
+  if (collectingHere) {
+    std::vector<ListedFacts>& kept = listedCollection.entries.facts;
+    kept.reserve(kept.size() + names.starts.size() + 2);
+  }
   // A tree is walked name by name, so that a stop comes between two.
   bool examineAhead = !options.recurse && names.starts.size() >= SHARED_EXAMINING_NAMES;
   std::vector<Examined> examined;
@@ -712,15 +711,15 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   if (collectingHere) {
     // The folder's names become the pool, moved: the smaller of the two
     // texts (a listing in two runs has one per run) is the one copied.
-    std::vector<ListedFacts>& facts = collected.facts;
-    if (names.text.size() < collected.names.size()) {
-      std::uint32_t base = static_cast<std::uint32_t>(collected.names.size());
-      collected.names += names.text;
+    std::vector<ListedFacts>& facts = listedCollection.entries.facts;
+    if (names.text.size() < listedCollection.entries.names.size()) {
+      std::uint32_t base = static_cast<std::uint32_t>(listedCollection.entries.names.size());
+      listedCollection.entries.names += names.text;
       for (std::size_t i = keptBefore; i < facts.size(); ++i) facts[i].name += base;
     } else {
       std::uint32_t base = static_cast<std::uint32_t>(names.text.size());
-      names.text += collected.names;
-      collected.names.swap(names.text);
+      names.text += listedCollection.entries.names;
+      listedCollection.entries.names.swap(names.text);
       for (std::size_t i = 0; i < keptBefore; ++i) facts[i].name += base;
     }
     names.starts.clear();
@@ -848,120 +847,4 @@ int BuiltinDir(const std::vector<Word>& args, const std::string&, std::string& o
     if (ListArgument(listing, name, headerDone) != 0) code = 1;
   }
   return code;
-}
-
-void StartCollectingListedEntries() {
-  collected = ListedEntries();
-  collecting = true;
-}
-
-ListedEntries TakeListedEntries(std::string& folder) {
-  collecting = false;
-  folder.swap(collectedFolder);
-  collectedFolder.clear();
-  ListedEntries taken;
-  std::swap(taken, collected);
-  return taken;
-}
-
-const char* ListedEntries::Stored(std::size_t i) const {
-  const char* shown = Shown(i);
-  const char* stored = shown + std::strlen(shown) + 1;
-  return *stored ? stored : shown;
-}
-
-FileIdentity ListedEntries::Identity(std::size_t i) const {
-  const ListedFacts& one = facts[i];
-  FileIdentity identity;
-  if (one.inode == 0) return identity;
-  identity.device = devices[one.device];
-  identity.inode = one.inode;
-  identity.birth = one.birth;
-  return identity;
-}
-
-int ListedEntries::Attributes(std::size_t i) const {
-  return (facts[i].flags & LISTED_KNOWN) ? facts[i].attributes : -1;
-}
-
-std::uint16_t ListedEntries::DeviceIndex(std::uint64_t device) {
-  for (std::size_t i = 0; i < devices.size(); ++i) {
-    if (devices[i] == device) return static_cast<std::uint16_t>(i);
-  }
-  // A folder with more mounts in it than the table can tell apart lists
-  // the rest under the last one.
-  if (devices.size() > UINT16_MAX) return UINT16_MAX;
-  devices.push_back(device);
-  return static_cast<std::uint16_t>(devices.size() - 1);
-}
-
-void ListedEntries::Add(const std::string& shown, const std::string& stored, const FileIdentity& identity,
-                        int attributes, bool lettersRead) {
-  ListedFacts one = {};
-  one.name = static_cast<std::uint32_t>(names.size());
-  names.append(shown).push_back('\0');
-  if (stored != shown) names.append(stored);
-  names.push_back('\0');
-  if (identity.inode != 0) {
-    one.inode = identity.inode;
-    one.birth = identity.birth;
-    one.device = DeviceIndex(identity.device);
-  }
-  if (attributes >= 0) {
-    one.attributes = static_cast<std::uint8_t>(attributes);
-    one.flags = LISTED_KNOWN | (lettersRead ? LISTED_LETTERS_READ : 0);
-  }
-  facts.push_back(one);
-}
-
-void ReadListedLetters(const std::string& folder, ListedEntries& entries, std::size_t i) {
-  ListedFacts& one = entries.facts[i];
-  if (!(one.flags & LISTED_KNOWN) || (one.flags & LISTED_LETTERS_READ)) return;
-  one.flags |= LISTED_LETTERS_READ;
-  bool folderEntry = (one.attributes & ATTR_FOLDER) != 0;
-  one.attributes = static_cast<std::uint8_t>(
-      one.attributes | StoredAttributes(JoinPath(folder, entries.Stored(i)), folderEntry ? 0 : ATTR_ARCHIVE));
-}
-
-bool SameIdentity(const FileIdentity& a, const FileIdentity& b) {
-  return a.inode != 0 && a.device == b.device && a.inode == b.inode &&
-         (a.birth == 0 || b.birth == 0 || a.birth == b.birth);
-}
-
-bool SameIdentityChangedOrNot(const FileIdentity& a, const FileIdentity& b) {
-  return a.inode != 0 && a.device == b.device && a.inode == b.inode &&
-         (a.birth <= 0 || b.birth <= 0 || a.birth == b.birth);
-}
-
-namespace {
-
-// The generation number a file system without birth times may give each
-// inode as it is allocated (ext2 counts them up), 0 where it gives none: a
-// status-change time of whole seconds (128-byte inodes) does not tell a
-// file made anew in the same second from the one removed. Only files and
-// folders are opened for it, never to read, and nothing the folder watch
-// looks for comes of it.
-std::uint32_t Generation(int folder, const char* name, mode_t mode) {
-  if (!S_ISREG(mode) && !S_ISDIR(mode)) return 0;
-  int fd = openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  int generation = 0;
-  if (ioctl(fd, FS_IOC_GETVERSION, &generation) != 0) generation = 0;
-  close(fd);
-  return static_cast<std::uint32_t>(generation);
-}
-
-}  // namespace
-
-std::int64_t IdentityTime(const struct statx& x, int folder, const char* name) {
-  if (x.stx_mask & STATX_BTIME) return BirthNanoseconds(x.stx_btime);
-  if (!(x.stx_mask & STATX_CTIME)) return 0;
-  // Both folded into one negative value, never 0.
-  std::uint64_t changed = static_cast<std::uint64_t>(BirthNanoseconds(x.stx_ctime)) * 0x9E3779B97F4A7C15ULL;
-  std::uint64_t folded = (changed ^ (static_cast<std::uint64_t>(Generation(folder, name, x.stx_mode)) << 20)) >> 2;
-  return -static_cast<std::int64_t>(folded + 1);
-}
-
-std::int64_t BirthNanoseconds(const struct statx_timestamp& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + static_cast<std::int64_t>(time.tv_nsec);
 }

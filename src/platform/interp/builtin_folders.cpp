@@ -1,8 +1,6 @@
-// rd and md. rd never follows a link: a link to a folder is removed as the
-// link, and a tree is removed entry by entry through folder descriptors.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// rd and md over the file services. rd never follows a link: a link to a
+// folder is removed as the link, and a tree is removed entry by entry from
+// folder handle to folder handle (RemoveTree).
 #include <cerrno>
 
 #include "platform/interp/builtin_support.h"
@@ -30,25 +28,21 @@ int BuiltinRd(const std::vector<Word>& args, const std::string& input, std::stri
   int status = 0;
   for (const std::string& name : parsed.names) {
     std::string posixPath;
-    struct stat entry;
-    if (!ResolveExact(name, posixPath) || lstat(posixPath.c_str(), &entry) != 0) {
+    EntryKind kind = ENTRY_NONE;
+    if (!ResolveExact(name, posixPath) || (kind = KindOfEntry(posixPath)) == ENTRY_NONE) {
       InterpError(FileNotFoundText());
       status = 1;
       continue;
     }
-    if (S_ISLNK(entry.st_mode)) {
+    if (kind == ENTRY_LINK_TO_FOLDER) {
       // A link to a folder goes as the link; what it points at stays whole.
-      struct stat target;
-      if (stat(posixPath.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) {
-        InterpError(InvalidFolderText());
-        status = 1;
-      } else if (unlink(posixPath.c_str()) != 0) {
+      if (!RemoveLink(posixPath)) {
         InterpError(ErrorText(errno));
         status = 1;
       }
       continue;
     }
-    if (!S_ISDIR(entry.st_mode)) {
+    if (kind != ENTRY_FOLDER) {
       InterpError(InvalidFolderText());
       status = 1;
       continue;
@@ -59,8 +53,8 @@ int BuiltinRd(const std::vector<Word>& args, const std::string& input, std::stri
       continue;
     }
     if (!tree) {
-      if (rmdir(posixPath.c_str()) != 0) {
-        InterpError(ErrorText(errno == EEXIST ? ENOTEMPTY : errno));
+      if (!RemoveEmptyFolder(posixPath)) {
+        InterpError(ErrorText(errno));
         status = 1;
       }
       continue;

@@ -3,11 +3,7 @@
 // making the folders of a path.
 #include "platform/interp/builtin_support.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -22,22 +18,22 @@ std::string ShownPath(const std::string& posixPath) {
 
 std::string BaseName(const std::string& posixPath) {
   std::string path = posixPath;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  std::size_t slash = path.rfind('/');
+  while (path.size() > 1 && path.back() == SYSTEM_SEPARATOR) path.pop_back();
+  std::size_t slash = path.rfind(SYSTEM_SEPARATOR);
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string ParentPath(const std::string& posixPath) {
   std::string path = posixPath;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  std::size_t slash = path.rfind('/');
+  while (path.size() > 1 && path.back() == SYSTEM_SEPARATOR) path.pop_back();
+  std::size_t slash = path.rfind(SYSTEM_SEPARATOR);
   if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  // A root keeps its separator: "/", and on Win32 "C:\".
+  bool root = slash == 0 || (SYSTEM_SEPARATOR == '\\' && slash == 2 && path[1] == ':');
+  return path.substr(0, root ? slash + 1 : slash);
 }
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
-}
+std::string JoinPath(const std::string& folder, const std::string& name) { return JoinSystemPath(folder, name); }
 
 void SplitLastName(const std::string& winPath, std::string& folder, std::string& name) {
   bool drive = winPath.size() >= 2 && winPath[1] == ':' &&
@@ -107,8 +103,7 @@ bool ResolveDestination(const std::string& destination, const std::string& srcPa
       return false;
     }
     posixPath = JoinPath(folderPath, real);
-    struct stat entry;
-    exists = lstat(posixPath.c_str(), &entry) == 0;
+    exists = SystemEntryExists(posixPath);
     return true;
   }
   exists = FindDestination(destination, true, posixPath);
@@ -151,46 +146,6 @@ bool EndsInSeparator(const std::string& winPath) {
   return !winPath.empty() && (winPath.back() == '\\' || winPath.back() == '/');
 }
 
-bool IsInsideOrSame(const std::string& inner, const std::string& outer) {
-  char* outerReal = realpath(outer.c_str(), nullptr);
-  if (!outerReal) return false;
-  // The inner path may not exist yet: resolve its deepest existing folder.
-  std::string probe = inner;
-  char* innerReal = nullptr;
-  std::string rest;
-  while (!(innerReal = realpath(probe.c_str(), nullptr))) {
-    if (probe == "/" || probe == ".") break;
-    rest.insert(0, BaseName(probe));
-    rest.insert(0, 1, '/');
-    probe = ParentPath(probe);
-  }
-  bool inside = false;
-  if (innerReal) {
-    std::string full = std::string(innerReal) + rest;
-    std::string base = outerReal;
-    inside = full == base || (full.size() > base.size() && full.compare(0, base.size(), base) == 0 &&
-                              (base == "/" || full[base.size()] == '/'));
-  }
-  std::free(innerReal);
-  std::free(outerReal);
-  return inside;
-}
-
-bool IsDriveRoot(const std::string& posixPath) {
-  char* real = realpath(posixPath.c_str(), nullptr);
-  if (!real) return false;
-  bool root = std::string(real) == "/";
-  for (char drive = 'A'; drive <= 'Z' && !root; ++drive) {
-    std::string driveRoot = DriveRoot(drive);
-    if (driveRoot.empty()) continue;
-    char* rootReal = realpath(driveRoot.c_str(), nullptr);
-    root = rootReal && std::string(rootReal) == real;
-    std::free(rootReal);
-  }
-  std::free(real);
-  return root;
-}
-
 bool MakeFolders(const std::string& winPath, std::string& posixPath, bool& existed, const std::string& lastName) {
   existed = false;
   std::string path = winPath;
@@ -223,8 +178,7 @@ bool MakeFolders(const std::string& winPath, std::string& posixPath, bool& exist
     std::string folderPath;
     lookedUp = ResolveExisting(before.empty() ? "." : before, folderPath);
     posixPath = JoinPath(folderPath, lastName);
-    struct stat entry;
-    return lookedUp && lstat(posixPath.c_str(), &entry) == 0;
+    return lookedUp && SystemEntryExists(posixPath);
   };
   // The folders there already. A file on the way is an error; a file where
   // the last folder should be counts as there.
@@ -265,7 +219,7 @@ bool MakeFolders(const std::string& winPath, std::string& posixPath, bool& exist
       InterpError(PathNotFoundText());
       return false;
     }
-    if (mkdir(posixPath.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (!MakeSystemFolder(posixPath) && errno != EEXIST) {
       InterpError(ErrorText(errno));
       return false;
     }

@@ -1,10 +1,5 @@
 // attrib, label and chkdsk: the attribute bits of one entry and what the
 // program reads about a drive.
-#include <dirent.h>
-#include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/statvfs.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -54,19 +49,12 @@ std::string WindowsPathOf(const std::string& posixPath, const std::string& typed
 void ListFolderAttributes(std::string& out) {
   std::string folder = CurrentFolder();
   std::string posixFolder;
-  if (!ResolveExisting(folder, posixFolder)) return;
-  DIR* listing = opendir(posixFolder.c_str());
-  if (!listing) return;
   std::vector<std::string> names;
-  while (dirent* entry = readdir(listing)) names.emplace_back(entry->d_name);
-  closedir(listing);
+  if (!ResolveExisting(folder, posixFolder) || !ListFileNames(posixFolder, names)) return;
   std::sort(names.begin(), names.end());
   if (!EndsInSeparator(folder)) folder += '\\';
   for (const std::string& name : names) {
-    std::string posixPath = JoinPath(posixFolder, name);
-    struct stat entry;
-    if (lstat(posixPath.c_str(), &entry) != 0 || S_ISDIR(entry.st_mode)) continue;
-    out += AttributeLine(ReadAttributes(posixPath), folder + ShownName(name));
+    out += AttributeLine(ReadAttributes(JoinPath(posixFolder, name)), folder + ShownName(name));
   }
 }
 
@@ -101,39 +89,6 @@ bool ApplyLabel(char drive, const std::string& label) {
   if (SetVolumeLabel(drive, label)) return true;
   InterpError(ErrorText(EACCES));
   return false;
-}
-
-std::string FileSystemName(const std::string& root) {
-  struct statfs info;
-  if (statfs(root.c_str(), &info) != 0) return "?";
-  switch (static_cast<unsigned long>(info.f_type)) {
-    case 0xEF53:
-      return "EXT4";
-    case 0x9123683E:
-      return "BTRFS";
-    case 0x58465342:
-      return "XFS";
-    case 0x01021994:
-      return "TMPFS";
-    case 0x794C7630:
-      return "OVERLAY";
-    case 0x4D44:
-      return "FAT";
-    case 0x2011BAB0:
-      return "EXFAT";
-    case 0x5346544E:
-      return "NTFS";
-    case 0x65735546:
-      return "FUSE";
-    case 0x6969:
-      return "NFS";
-    case 0x2FC12FC1:
-      return "ZFS";
-    case 0xF2F52010:
-      return "F2FS";
-    default:
-      return Say("onbekend", "unknown");
-  }
 }
 
 }  // namespace
@@ -241,8 +196,7 @@ int BuiltinChkdsk(const std::vector<Word>& args, const std::string&, std::string
   }
   if (!DriveMapped(drive)) return 1;
   std::string root = DriveRoot(drive);
-  struct statvfs info;
-  long long unit = statvfs(root.c_str(), &info) == 0 && info.f_frsize > 0 ? static_cast<long long>(info.f_frsize) : 4096;
+  long long unit = AllocationUnitAt(root);
   long long total = TotalBytes(drive);
   long long free = FreeBytes(drive);
   char line[160];

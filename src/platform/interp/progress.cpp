@@ -2,13 +2,8 @@
 // report, the screen and the keyboard only a few times a second.
 #include "platform/interp/progress.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -18,6 +13,7 @@
 #include "platform/console/console.h"
 #include "platform/interp/interp.h"
 #include "platform/console/keys.h"
+#include "platform/files/folderwalk.h"
 #include "platform/files/paths.h"
 
 namespace {
@@ -29,9 +25,9 @@ constexpr int STOP_COUNT_STEPS = 100000; // counted at most after a stop, for th
 
 struct Work {
   int quietMilliseconds = -1;  // -1: never shown, no key read (zavro-cmd)
-  long started = 0;
-  long lastPoll = 0;
-  long lastDraw = -1;
+  std::int64_t started = 0;  // milliseconds of the steady clock
+  std::int64_t lastPoll = 0;
+  std::int64_t lastDraw = -1;
   int files = 0;
   std::uint64_t bytes = 0;
   std::string name;
@@ -39,13 +35,11 @@ struct Work {
   bool grouped = false;
 } work;
 
-// The count beside the work: a walk of its own, folder handle to folder
-// handle, never through a link, one folder open per level.
+// The count beside the work: a walk of its own (folderwalk.h), one folder
+// open per level.
 struct CountLevel {
-  int fd;
-  dev_t device;
-  ino_t inode;
-  std::vector<std::pair<std::string, unsigned char>> items;
+  WalkFolder folder;
+  std::vector<WalkItem> items;
   std::size_t next = 0;
 };
 
@@ -72,53 +66,39 @@ struct Place {
 constexpr int NARROW_PLACE = 40;  // narrower: no bytes and no name beside the files
 
 void CloseCountLevels() {
-  for (CountLevel& level : count.levels) close(level.fd);
+  for (CountLevel& level : count.levels) CloseWalkFolder(level.folder);
   count.levels.clear();
 }
 
-// Opens the folder name in parentFd (AT_FDCWD with a path) as a new level;
-// a folder that is one of the levels above (a mount leading back) is left.
-void EnterCountFolder(int parentFd, const std::string& name) {
-  int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat self;
-  if (fd < 0 || fstat(fd, &self) != 0) {
-    if (fd >= 0) close(fd);
+// Opens the folder name in parent (nullptr with a path) as a new level; a
+// folder that is one of the levels above (a mount leading back) is left.
+void EnterCountFolder(const WalkFolder* parent, const std::string& name) {
+  CountLevel level;
+  if (!OpenWalkFolder(parent, name, level.folder)) {
     if (errno != ENOENT) count.broken = true;
     return;
   }
-  for (const CountLevel& level : count.levels) {
-    if (level.device == self.st_dev && level.inode == self.st_ino) {
-      close(fd);
+  for (const CountLevel& above : count.levels) {
+    if (above.folder.identity.device == level.folder.identity.device &&
+        above.folder.identity.inode == level.folder.identity.inode) {
+      CloseWalkFolder(level.folder);
       return;
     }
   }
-  DIR* folder = fdopendir(dup(fd));
-  if (!folder) {
-    close(fd);
-    count.broken = true;
-    return;
-  }
-  CountLevel level{fd, self.st_dev, self.st_ino, {}, 0};
-  errno = 0;
-  while (struct dirent* entry = readdir(folder)) {
-    if (entry->d_name[0] == '.' && (!entry->d_name[1] || (entry->d_name[1] == '.' && !entry->d_name[2]))) continue;
-    level.items.emplace_back(entry->d_name, entry->d_type);
-  }
-  if (errno != 0) count.broken = true;
-  closedir(folder);
+  if (!ReadWalkFolder(level.folder, level.items)) count.broken = true;
   count.levels.push_back(std::move(level));
 }
 
 // One entry of the root given: a file counts at once, a folder is entered.
 void StartCountRoot(const std::string& path) {
-  struct stat entry;
-  if (lstat(path.c_str(), &entry) != 0) {
+  WalkFacts entry;
+  if (!ExamineWalkPath(path, entry)) {
     count.broken = true;
-  } else if (S_ISDIR(entry.st_mode)) {
-    EnterCountFolder(AT_FDCWD, path);
-  } else if (S_ISREG(entry.st_mode) || !count.regularOnly) {
+  } else if (entry.kind == WALK_FOLDER) {
+    EnterCountFolder(nullptr, path);
+  } else if (entry.kind == WALK_FILE || !count.regularOnly) {
     ++count.files;
-    count.bytes += static_cast<std::uint64_t>(entry.st_size);
+    count.bytes += entry.size;
   }
 }
 
@@ -137,45 +117,43 @@ void CountSome(int steps) {
     }
     CountLevel& level = count.levels.back();
     if (level.next == level.items.size()) {
-      close(level.fd);
+      CloseWalkFolder(level.folder);
       count.levels.pop_back();
       continue;
     }
-    std::string name = level.items[level.next].first;
-    unsigned char type = level.items[level.next].second;
+    const WalkItem& item = level.items[level.next];
     ++level.next;
-    int fd = level.fd;
-    dev_t device = level.device;
-    if (type == DT_REG && !count.regularOnly) {
+    if (item.kind == WALK_FILE && !count.regularOnly) {
       ++count.files;
       continue;
     }
-    if (type != DT_UNKNOWN && type != DT_DIR && type != DT_REG) {
+    if (item.kind == WALK_OTHER) {
       if (!count.regularOnly) ++count.files;
       continue;
     }
-    struct stat entry;
-    if (fstatat(fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    WalkFacts entry;
+    if (!ExamineWalkItem(level.folder, item, entry)) {
       if (errno != ENOENT) count.broken = true;
       continue;
     }
-    if (S_ISDIR(entry.st_mode)) {
+    if (entry.kind == WALK_FOLDER) {
       // A removal stops at another mount; a copy goes into it.
-      bool otherMount = entry.st_dev != device;
-      if (count.recurse && !(otherMount && !count.regularOnly)) EnterCountFolder(fd, name);
-    } else if (S_ISREG(entry.st_mode) || !count.regularOnly) {
+      bool otherMount = entry.device != level.folder.identity.device;
+      // Entering adds a level: the item's name is copied before.
+      std::string name = item.name;
+      if (count.recurse && !(otherMount && !count.regularOnly)) EnterCountFolder(&level.folder, name);
+    } else if (entry.kind == WALK_FILE || !count.regularOnly) {
       ++count.files;
-      count.bytes += static_cast<std::uint64_t>(entry.st_size);
+      count.bytes += entry.size;
     }
   }
 }
 
 bool TotalKnown() { return count.on && count.whole && !count.broken && count.files >= work.files; }
 
-long NowMilliseconds() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+std::int64_t NowMilliseconds() {
+  auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
 }
 
 // Where the figures and the question go: the program's place for
@@ -271,8 +249,8 @@ bool Tick() {
   if (work.quietMilliseconds < 0) return true;
   if (count.on && !count.whole) CountSome(COUNT_STEPS);
   if (workReportHook) workReportHook(work.files);
-  long now = NowMilliseconds();
-  long pollEvery = work.quietMilliseconds == 0 ? 0 : POLL_MILLISECONDS;
+  std::int64_t now = NowMilliseconds();
+  std::int64_t pollEvery = work.quietMilliseconds == 0 ? 0 : POLL_MILLISECONDS;
   if (now - work.started < work.quietMilliseconds || now - work.lastPoll < pollEvery) return true;
   work.lastPoll = now;
   // Every key typed during the work is taken here: none reaches the panel.

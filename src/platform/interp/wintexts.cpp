@@ -54,7 +54,9 @@ std::string ErrorText(int error) {
     case EBUSY:
       return Say("Toegang geweigerd.", "Access is denied.");
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
       return Say("Er is niet genoeg ruimte op de schijf.", "There is not enough space on the disk.");
     case ENOTEMPTY:

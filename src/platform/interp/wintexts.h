@@ -21,7 +21,8 @@ bool KnownSwitches(const Switches& parsed, std::initializer_list<const char*> kn
 // in nine columns, then the text.
 std::string CountLine(int count, const char* dutchWords, const char* englishWords);
 
-// The interpreter's words for a failed system call.
+// The interpreter's words for a failed system call, by its errno (the
+// Win32 file services set errno from the system's error, ErrnoFromWin32).
 std::string ErrorText(int error);
 // The usual messages, in the interpreter's words.
 const char* FileNotFoundText();

@@ -1,0 +1,191 @@
+// The built-ins that run over the Win32 file services, run by the
+// interpreter under Wine as the program runs them: md and rd (their
+// messages, exact names, read-only entries and links in a tree), attrib
+// on the real attributes, and what label and chkdsk say of a drive.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "files/files_sandbox.h"
+#include "platform/console/virtual_console.h"
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
+#include "platform/interp/command.h"
+
+namespace {
+
+// The "\\?\" form takes no '/' in a path.
+std::wstring Long(const fs::path& path) { return L"\\\\?\\" + fs::path(path).make_preferred().wstring(); }
+
+// The file services' sandbox (D:, the current folder, with "tmp" as the
+// temp folder), with a console for the interpreter's messages.
+struct BuiltinSandbox : FilesSandbox {
+  BuiltinSandbox() { VirtualReset(25); }
+
+  bool Exists(const std::string& relative) const {
+    return GetFileAttributesW(Long(root / fs::u8path(relative)).c_str()) != INVALID_FILE_ATTRIBUTES;
+  }
+  // The C++ library would drop a trailing dot of the last name.
+  void Folder(const std::string& relative) const {
+    fs::path path = root / fs::u8path(relative);
+    fs::create_directories(path.parent_path());
+    CreateDirectoryW(Long(path).c_str(), nullptr);
+  }
+  std::string Read(const std::string& relative) const {
+    std::ifstream file(root / fs::u8path(relative), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  DWORD Bits(const std::string& relative) const { return GetFileAttributesW(Long(root / fs::u8path(relative)).c_str()); }
+  // By the "\\?\" form, so that "b." stays "b.".
+  void Write(const std::string& relative, const std::string& text) const {
+    HANDLE file = CreateFileW(Long(root / fs::u8path(relative)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+};
+
+// What the interpreter said about the last command line.
+std::string Said() { return LastCommandReport().firstError; }
+
+TEST(Win32Builtins, MdMakesTheFoldersOfAPathAndSaysWhatWasThere) {
+  BuiltinSandbox box;
+  EXPECT_EQ(RunCommand("md \"a\\b\\c\""), 0);
+  EXPECT_EQ(Said(), "");
+  EXPECT_TRUE(box.Exists("a/b/c"));
+  EXPECT_NE(RunCommand("md \"a\\b\""), 0);
+  EXPECT_EQ(Said(), "Er bestaat al een submap of bestand a\\b.");
+  // A trailing dot is kept: "x." is another folder than "x".
+  EXPECT_EQ(RunCommand("md \"x.\""), 0);
+  EXPECT_TRUE(box.Exists("x."));
+  EXPECT_FALSE(box.Exists("x"));
+  EXPECT_NE(RunCommand("md \"a*b\""), 0);
+  EXPECT_EQ(Said(), "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.");
+  EXPECT_FALSE(box.Exists("a*b"));
+  // The folders before the last are made too.
+  EXPECT_EQ(RunCommand("md \"nieuw\\onder\""), 0);
+  EXPECT_TRUE(box.Exists("nieuw/onder"));
+}
+
+TEST(Win32Builtins, RdRemovesOnlyAnEmptyFolderAndNamesWhy) {
+  BuiltinSandbox box;
+  box.Folder("leeg");
+  box.Folder("vol");
+  box.Write("vol/a.txt", "a");
+  box.Write("bestand.txt", "b");
+  box.Folder("x.");
+  box.Folder("x");
+  struct Case {
+    const char* line;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"rd \"vol\"", "De map is niet leeg."},
+      {"rd \"weg\"", "Het systeem kan het opgegeven bestand niet vinden."},
+      {"rd \"bestand.txt\"", "De mapnaam is ongeldig."},
+      {"rd \"D:\\\"", "Toegang geweigerd."},
+      {"rd", "De syntaxis van de opdracht is onjuist."},
+  };
+  for (const Case& one : cases) {
+    EXPECT_NE(RunCommand(one.line), 0) << one.line;
+    EXPECT_EQ(Said(), one.said) << one.line;
+  }
+  EXPECT_TRUE(box.Exists("vol/a.txt"));
+  EXPECT_EQ(RunCommand("rd \"leeg\""), 0);
+  EXPECT_FALSE(box.Exists("leeg"));
+  // Exactly the folder named: "x." goes, "x" stays.
+  EXPECT_EQ(RunCommand("rd \"x.\""), 0);
+  EXPECT_FALSE(box.Exists("x."));
+  EXPECT_TRUE(box.Exists("x"));
+}
+
+TEST(Win32Builtins, RdSRemovesATreeWithReadOnlyEntries) {
+  BuiltinSandbox box;
+  box.Folder("boom/tak/twijg");
+  box.Write("boom/a.txt", "a");
+  box.Write("boom/tak/b.", "b");
+  box.Write("boom/tak/twijg/c.txt", "c");
+  SetFileAttributesW(Long(box.root / fs::u8path("boom/tak/twijg/c.txt")).c_str(), FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW(Long(box.root / fs::u8path("boom/tak")).c_str(), FILE_ATTRIBUTE_READONLY);
+  box.Write("naast.txt", "n");
+  EXPECT_EQ(RunCommand("rd /s /q \"boom\""), 0);
+  EXPECT_EQ(Said(), "");
+  EXPECT_FALSE(box.Exists("boom"));
+  EXPECT_TRUE(box.Exists("naast.txt"));
+  // Without /q the question is asked; No keeps the tree.
+  box.Folder("blijft/in");
+  EXPECT_EQ(RunCommand("echo n|rd /s \"blijft\" >nul"), 0);
+  EXPECT_TRUE(box.Exists("blijft/in"));
+}
+
+TEST(Win32Builtins, RdNeverGoesThroughALink) {
+  BuiltinSandbox box;
+  box.Folder("doel");
+  box.Write("doel/houden.txt", "h");
+  box.Folder("boom");
+  constexpr DWORD FOLDER_LINK = SYMBOLIC_LINK_FLAG_DIRECTORY | 2;  // 2: no elevation needed (Windows 10)
+  std::wstring target = (box.root / "doel").wstring();
+  bool made = CreateSymbolicLinkW(Long(box.root / "boom" / "naar-doel").c_str(), target.c_str(), FOLDER_LINK) &&
+              CreateSymbolicLinkW(Long(box.root / "link").c_str(), target.c_str(), FOLDER_LINK);
+  if (!made) GTEST_SKIP() << "no link to a folder can be made here (error " << GetLastError() << ")";
+  // Wine makes the link but cannot examine it: this runs on Windows.
+  if (!box.Exists("link")) GTEST_SKIP() << "a link to a folder made here cannot be examined (Wine)";
+  EXPECT_EQ(RunCommand("rd /s /q \"boom\""), 0);
+  EXPECT_EQ(Said(), "");
+  EXPECT_FALSE(box.Exists("boom"));
+  EXPECT_TRUE(box.Exists("doel/houden.txt"));
+  // A link named itself goes as the link.
+  EXPECT_EQ(RunCommand("rd \"link\""), 0) << Said();
+  EXPECT_FALSE(box.Exists("link"));
+  EXPECT_TRUE(box.Exists("doel/houden.txt"));
+}
+
+TEST(Win32Builtins, AttribSetsAndShowsTheRealAttributes) {
+  BuiltinSandbox box;
+  box.Write("a.txt", "a");
+  box.Write("b.", "b");
+  box.Folder("map");
+  // Wine shows every file with A (it cannot be cleared there), so A stays.
+  SetFileAttributesW(Long(box.root / "a.txt").c_str(), FILE_ATTRIBUTE_ARCHIVE);
+  SetFileAttributesW(Long(box.root / "b.").c_str(), FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_EQ(RunCommand("attrib +r +h \"a.txt\""), 0);
+  EXPECT_EQ(Said(), "");
+  EXPECT_EQ(box.Bits("a.txt") & 7, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(RunCommand("attrib +s \"b.\""), 0);
+  EXPECT_EQ(box.Bits("b.") & 7, static_cast<DWORD>(FILE_ATTRIBUTE_SYSTEM));
+  EXPECT_EQ(RunCommand("attrib -s +r \"b.\""), 0);
+  EXPECT_EQ(box.Bits("b.") & 7, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(RunCommand("attrib -r +s \"b.\""), 0);
+  EXPECT_EQ(RunCommand("attrib \"a.txt\" > %temp%\\een.txt"), 0);
+  EXPECT_EQ(box.Read("tmp/een.txt"), "A   HR     D:\\a.txt\r\n");
+  // Without a name: the files of the current folder, folders left out.
+  EXPECT_EQ(RunCommand("attrib > %temp%\\alle.txt"), 0);
+  EXPECT_EQ(box.Read("tmp/alle.txt"), "A   HR     D:\\a.txt\r\nA  S       D:\\b.\r\n");
+  EXPECT_NE(RunCommand("attrib -r \"weg.txt\""), 0);
+  EXPECT_EQ(Said(), "Bestand niet gevonden - weg.txt");
+}
+
+TEST(Win32Builtins, LabelAndChkdskTellTheDrive) {
+  BuiltinSandbox box;
+  EXPECT_EQ(RunCommand("echo.|label D: > %temp%\\label.txt"), 0);
+  std::string label = box.Read("tmp/label.txt");
+  EXPECT_EQ(label.rfind("Het volume in station D: ", 0), 0u) << label;
+  std::size_t serial = label.find("\r\nHet volumenummer is ");
+  ASSERT_NE(serial, std::string::npos) << label;
+  EXPECT_EQ(label.substr(serial + 22 + 4, 1), "-") << label;
+  EXPECT_EQ(RunCommand("chkdsk D: > %temp%\\chkdsk.txt"), 0);
+  std::string chkdsk = box.Read("tmp/chkdsk.txt");
+  EXPECT_EQ(chkdsk.rfind("Het type bestandssysteem is ", 0), 0u) << chkdsk;
+  EXPECT_NE(chkdsk.find(" kB beschikbaar op schijf.\r\n"), std::string::npos) << chkdsk;
+  EXPECT_NE(chkdsk.find(" bytes in elke toewijzingseenheid.\r\n"), std::string::npos) << chkdsk;
+  EXPECT_NE(RunCommand("chkdsk Q:"), 0);
+  EXPECT_EQ(Said(), "Het systeem kan het opgegeven station niet vinden.");
+}
+
+}  // namespace
