@@ -326,6 +326,29 @@ TEST(Win32Builtins, DirKeepsTheIdentitiesAndAttributesOfItsEntries) {
   }
 }
 
+// A folder whose entries take several of the system's answers is listed
+// whole, in name order.
+TEST(Win32Builtins, DirListsAFolderOfManyAnswersWhole) {
+  BuiltinSandbox box;
+  box.Folder("veel");
+  const int COUNT = 1500;  // with these names, more than four answers of 64 KB
+  for (int i = 0; i < COUNT; ++i) {
+    char name[80];
+    std::snprintf(name, sizeof name, "veel/bestand-met-een-lange-naam-om-de-antwoorden-te-vullen-%04d.txt", COUNT - i);
+    box.Write(name, "");
+  }
+  EXPECT_EQ(RunCommand("dir /b veel > %temp%\\veel.txt"), 0) << Said();
+  std::istringstream lines(box.Read("tmp/veel.txt"));
+  std::string line;
+  int listed = 0;
+  while (std::getline(lines, line)) {
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "bestand-met-een-lange-naam-om-de-antwoorden-te-vullen-%04d.txt\r", ++listed);
+    ASSERT_EQ(line, expected);
+  }
+  EXPECT_EQ(listed, COUNT);
+}
+
 // A link to a folder is listed as a folder and never entered by /s.
 TEST(Win32Builtins, DirShowsALinkToAFolderAndNeverEntersIt) {
   ListedSandbox box;
