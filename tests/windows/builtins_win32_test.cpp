@@ -349,6 +349,22 @@ TEST(Win32Builtins, DirListsAFolderOfManyAnswersWhole) {
   EXPECT_EQ(listed, COUNT);
 }
 
+// Names the system keeps exactly are listed exactly: "x." beside "x", a
+// trailing blank; dir of one of them names only it.
+TEST(Win32Builtins, DirListsExactNames) {
+  BuiltinSandbox box;
+  box.Folder("exact");
+  box.Write("exact/x", "1");
+  box.Write("exact/x.", "22");
+  box.Write("exact/y ", "333");
+  EXPECT_EQ(RunCommand("dir /b exact > %temp%\\exact.txt"), 0) << Said();
+  EXPECT_EQ(box.Read("tmp/exact.txt"), "x\r\nx.\r\ny \r\n");
+  EXPECT_EQ(RunCommand("dir \"exact\\x.\" > %temp%\\een.txt"), 0) << Said();
+  std::string one = box.Read("tmp/een.txt");
+  EXPECT_NE(one.find("                 2 x.\r\n"), std::string::npos) << one;
+  EXPECT_NE(one.find("               1 bestand(en)                         2 bytes\r\n"), std::string::npos) << one;
+}
+
 // A link to a folder is listed as a folder and never entered by /s.
 TEST(Win32Builtins, DirShowsALinkToAFolderAndNeverEntersIt) {
   ListedSandbox box;
