@@ -213,10 +213,7 @@ void StartUp(const std::vector<std::string>& args) {
   ProbeNameColumn();
   EnterStartFolder(args);
   FindCurrentPath();
-  // What a killed copy left while it wrote a file, in the folders this copy
-  // starts with.
-  RemoveLeftScratchFiles(GetEnv("temp"));
-  RemoveLeftScratchFiles(state.currentPath);
+  state.scratchSweepFolder = state.currentPath;
   state.folderDepth = PathDepth(state.currentPath);
   state.hexPosition = 0;
   state.cursorRow = 1;

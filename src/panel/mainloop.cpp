@@ -284,6 +284,18 @@ bool FollowConsoleSize() {
   return true;
 }
 
+// What killed copies left while they wrote a file, in the folders this copy
+// started with: after the first panel has reached the screen, since the
+// start folder is read whole for it. A removal the watch reports is drawn
+// by the next pass.
+void SweepStartFolders() {
+  if (state.scratchSweepFolder.empty()) return;
+  FlushScreen();
+  RemoveLeftScratchFiles(GetEnv("temp"));
+  RemoveLeftScratchFiles(state.scratchSweepFolder);
+  state.scratchSweepFolder.clear();
+}
+
 void ReadKey() {
   state.keyFromQueue = state.queuedKeyCount != 0;
   if (state.queuedKeyCount == 0) state.currentKey = WaitKeyFollowingFolders();
@@ -321,6 +333,7 @@ void MainLoop() {
     }
     SetColors(7, 1);
     MoveCursor(2, 1);
+    SweepStartFolders();
     ReadKey();
     if (reportShown && state.currentKey == KEY_ESC && !state.keyFromQueue) state.currentKey.clear();
     if (state.currentKey.size() == 2) {
