@@ -284,13 +284,17 @@ bool FollowConsoleSize() {
   return true;
 }
 
-// What killed copies left while they wrote a file, in the folders this copy
-// started with: after the first panel has reached the screen, since the
-// start folder is read whole for it. A removal the watch reports is drawn
-// by the next pass.
-void SweepStartFolders() {
-  if (state.scratchSweepFolder.empty()) return;
+// What reads a whole folder but the drawing does not need waits until the
+// panel has reached the screen: the watch of the files the folder's links
+// lead to, and once, what killed copies left while they wrote a file in the
+// folders this copy started with (a removal the watch reports is drawn by
+// the next pass).
+void WorkAfterTheScreen() {
+  bool sweep = !state.scratchSweepFolder.empty();
+  if (!sweep && !FolderLinksDue()) return;
   FlushScreen();
+  WatchFoldersLinks();
+  if (!sweep) return;
   RemoveLeftScratchFiles(GetEnv("temp"));
   RemoveLeftScratchFiles(state.scratchSweepFolder);
   state.scratchSweepFolder.clear();
@@ -333,7 +337,7 @@ void MainLoop() {
     }
     SetColors(7, 1);
     MoveCursor(2, 1);
-    SweepStartFolders();
+    WorkAfterTheScreen();
     ReadKey();
     if (reportShown && state.currentKey == KEY_ESC && !state.keyFromQueue) state.currentKey.clear();
     if (state.currentKey.size() == 2) {

@@ -12,6 +12,10 @@ bool FolderEntriesUnchanged(int) { return false; }
 
 void StopWatching(int) {}
 
+bool FolderLinksDue() { return false; }
+
+void WatchFoldersLinks() {}
+
 bool TakeWrittenEntries(int, std::vector<std::string>& names) {
   names.clear();
   return false;
