@@ -76,19 +76,7 @@ run: all
 	./$(BUILD)/zavro $(DIR)
 
 deps:
-	@missing=""; for pair in $(TEST_TOOLS); do \
-	  command -v $${pair%%:*} >/dev/null 2>&1 || missing="$$missing $${pair#*:}"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then \
-	    echo "installing:$$missing"; \
-	    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing >/dev/null 2>&1 || \
-	    { apt-get update >/dev/null 2>&1 && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing >/dev/null 2>&1; } || \
-	    echo "could not install:$$missing (their tests skip)"; \
-	  else \
-	    echo "not installed:$$missing (their tests skip)"; \
-	  fi; \
-	fi
+	@sh mk/install-missing.sh $(TEST_TOOLS)
 
 test: deps $(MAN_PAGES)
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAVRO_TESTS=ON
@@ -140,28 +128,14 @@ WINDOWS_TEST_TOOLS = wine:wine /usr/lib/wine/wine64:wine64 tmux:tmux
 WINDOWS_PROGRAMS = console-demo
 
 windows-deps:
-	@missing=""; for pair in $(WINDOWS_TOOLS) $(if $(WITH_WINE),$(WINDOWS_TEST_TOOLS)); do \
-	  tool=$${pair%%:*}; \
-	  if [ "$${tool#/}" != "$$tool" ]; then [ -e "$$tool" ]; else command -v "$$tool" >/dev/null 2>&1; fi || \
-	    missing="$$missing $${pair#*:}"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then \
-	    echo "installing:$$missing"; \
-	    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing >/dev/null 2>&1 || \
-	    { apt-get update >/dev/null 2>&1 && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing >/dev/null 2>&1; } || \
-	    { echo "could not install:$$missing (the Windows build needs them)"; exit 1; }; \
-	  else \
-	    echo "the Windows build needs the Debian packages:$$missing (install them as root)"; exit 1; \
-	  fi; \
-	fi
+	@sh mk/install-missing.sh --needed $(WINDOWS_TOOLS) $(if $(WITH_WINE),$(WINDOWS_TEST_TOOLS))
 
 windows: windows-deps
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAVRO_TESTS=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	@echo "built for Windows in $(WINDOWS_BUILD):" $(addsuffix .exe,$(WINDOWS_PROGRAMS)) "and the test programs;" \
-	  "zavro.exe and zavro-cmd.exe are not built yet (the file services and the interpreter are POSIX still)"
+	  "zavro.exe and zavro-cmd.exe are not built yet (the built-in commands are POSIX still)"
 
 windows-test:
 	$(MAKE) --no-print-directory windows WITH_WINE=1

@@ -2,11 +2,14 @@
 # mingw-w64's (cmake/mingw-w64.cmake; make windows and make windows-test).
 #
 # What builds for Windows so far: everything outside src/platform, the
-# console room with the Win32 console backend, and the test programs of what
-# links with them. The file services, the interpreter's built-ins and the
-# folder watch are POSIX still; the sources below use POSIX directly and are
-# left out, and the programs that need them (zavro.exe, zavro-cmd.exe) say
-# so when they are asked for.
+# console room with the Win32 console backend, the file services with the
+# path layer, attributes, the slot lock, the temp folder and the folder
+# watch (src/platform/files/*_win32.cpp), and the test programs of what
+# links with them. The interpreter's built-ins, its progress display and
+# the trash are POSIX still; the sources below use POSIX directly and are
+# left out (paths.cpp has its Win32 side in paths_win32.cpp), and the
+# programs that need them (zavro.exe, zavro-cmd.exe) say so when they are
+# asked for.
 set(ZAVRO_NOT_YET_ON_WINDOWS
     src/platform/files/paths.cpp
     src/platform/interp/builtin_copy.cpp
@@ -57,7 +60,7 @@ zavro_console_program(console-demo tests/tools/console-demo.cpp)
 # services: asked for, they stop the build with the reason.
 foreach(program zavro zavro-cmd)
   add_custom_target(${program}
-    COMMAND ${CMAKE_COMMAND} -E echo "${program}.exe is not built for Windows yet: it needs the file services, the built-in commands and the folder watch for Win32, which use POSIX today"
+    COMMAND ${CMAKE_COMMAND} -E echo "${program}.exe is not built for Windows yet: it needs the built-in commands, their progress display and the trash for Win32, which use POSIX today"
     COMMAND ${CMAKE_COMMAND} -E false
     VERBATIM)
 endforeach()
@@ -85,7 +88,8 @@ include(GoogleTest)
 # that need nothing else.
 set(ZAVRO_WINDOWS_TESTS
     "console:tests/console/console_test.cpp tests/console/editfield_test.cpp tests/console/input_test.cpp"
-    "platform:tests/platform/codepage_test.cpp tests/platform/keydecode_test.cpp tests/platform/keyevent_test.cpp")
+    "platform:tests/platform/codepage_test.cpp tests/platform/keydecode_test.cpp tests/platform/keyevent_test.cpp"
+    "files:tests/files/files_test.cpp")
 foreach(entry ${ZAVRO_WINDOWS_TESTS})
   string(REGEX REPLACE ":.*" "" area "${entry}")
   string(REGEX REPLACE "^[^:]*:" "" files "${entry}")

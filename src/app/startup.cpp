@@ -11,6 +11,7 @@
 #include "app/tempfiles.h"
 #include "console/messages.h"
 #include "panel/drivepath.h"
+#include "panel/layout.h"
 #include "platform/interp/command.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
@@ -63,6 +64,7 @@ void SetInitialState() {
   state.shiftLatch = 0;
   state.halfColumnOffset = 0;
   state.splitScreen = 0;
+  state.fullWidth = FullWidthAsked() ? 1 : 0;
   for (unsigned char& flag : state.selectionFlags) flag = 0;
   for (ViewedFile& viewed : state.viewedFiles) viewed = ViewedFile{"", 0, 0};
   state.viewedCount = 0;
@@ -71,6 +73,7 @@ void SetInitialState() {
 
 // The console's height, from how far 120 line breaks get the cursor.
 void MeasureScreen() {
+  UsePanelWidth();
   SetBackground(1);
   ClearScreen();
   for (int i = 0; i < 120; ++i) NewLine();

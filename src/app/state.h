@@ -147,7 +147,8 @@ struct ProgramState {
   int queuedKeyCount;             // keys waiting in keyQueue; 101 marks the archive's Enter
   std::string sortOption;         // dir sort switch, "" for unsorted
   int hiddenShown;                // 1: entries with the H letter (dot names too) are listed; '.' switches
-  std::string headerLine;         // the 80-column text on row 1
+  int fullWidth;                  // 1: the panel takes the terminal's width (ZAVRO_COLUMNS=full); 'c' switches
+  std::string headerLine;         // the text on row 1, as wide as the panel
   std::string footerLine;         // the 80-column footer built from the dir totals
   std::string chkdskPath;         // folder whose free space chkdsk last reported
   ListingRecord listing;          // the active half's listing

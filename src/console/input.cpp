@@ -1,5 +1,5 @@
 // Line input edited in place on the screen. The typed text may run past
-// column 80 onto the rows below; when it reaches the bottom row the screen
+// the row's last column (80, or a wide panel's) onto the rows below; when it reaches the bottom row the screen
 // scrolls and the line's start moves up with it.
 #include "console/input.h"
 
@@ -15,6 +15,9 @@
 namespace {
 
 constexpr size_t MAX_ITEM_LENGTH = 4096;
+
+// Where the console wraps a row.
+int RowColumns() { return GetConsoleColumns(); }
 
 struct LineField {
   int startRow;       // where the text's first character is shown
@@ -34,7 +37,7 @@ int OffsetOf(size_t index) {
   int offset = field.startColumn - 1;
   for (size_t at = 0; at < index && at < field.text.size(); at = NextCharacter(field.text, at)) {
     int columns = ColumnsAt(field.text, at);
-    if (columns == 2 && offset % SCREEN_COLUMNS == SCREEN_COLUMNS - 1) ++offset;
+    if (columns == 2 && offset % RowColumns() == RowColumns() - 1) ++offset;
     offset += columns;
   }
   return offset;
@@ -50,12 +53,12 @@ size_t IndexAtOffset(int offset) {
 
 void MoveToIndex(size_t index) {
   int offset = OffsetOf(index);
-  MoveCursor(field.startRow + offset / SCREEN_COLUMNS, offset % SCREEN_COLUMNS + 1);
+  MoveCursor(field.startRow + offset / RowColumns(), offset % RowColumns() + 1);
 }
 
 // Scrolls the screen until the cell at offset is on it.
 void ScrollToShow(int offset) {
-  int overflow = field.startRow + offset / SCREEN_COLUMNS - GetConsoleRows();
+  int overflow = field.startRow + offset / RowColumns() - GetConsoleRows();
   if (overflow <= 0) return;
   MoveCursor(GetConsoleRows(), 1);
   for (int i = 0; i < overflow; ++i) NewLine();
@@ -135,7 +138,7 @@ void CompleteInLine(bool secondTab) {
     PutText("\a");
     return;
   }
-  ShowCandidates(field.startRow + OffsetOf(field.text.size()) / SCREEN_COLUMNS + 1, candidates);
+  ShowCandidates(field.startRow + OffsetOf(field.text.size()) / RowColumns() + 1, candidates);
   MoveToIndex(field.cursor);
 }
 
@@ -151,10 +154,10 @@ void HandleMovementKey(const KeyCode& key) {
     MoveTo(length);
   } else if (KeyIs(key, KEY_UP)) {
     int offset = OffsetOf(field.cursor);
-    if (offset - SCREEN_COLUMNS >= OffsetOf(0)) MoveTo(IndexAtOffset(offset - SCREEN_COLUMNS));
+    if (offset - RowColumns() >= OffsetOf(0)) MoveTo(IndexAtOffset(offset - RowColumns()));
   } else if (KeyIs(key, KEY_DOWN)) {
     int offset = OffsetOf(field.cursor);
-    if (offset + SCREEN_COLUMNS <= OffsetOf(length)) MoveTo(IndexAtOffset(offset + SCREEN_COLUMNS));
+    if (offset + RowColumns() <= OffsetOf(length)) MoveTo(IndexAtOffset(offset + RowColumns()));
   } else if (KeyIs(key, KEY_DEL)) {
     if (field.cursor < length) {
       EraseAt(field.cursor);
@@ -173,7 +176,7 @@ std::string InputLine(const KeyCode& firstKey, bool completesPaths) {
   field.startColumn = GetCursorColumn();
   field.text.clear();
   field.cursor = 0;
-  field.maxLength = static_cast<size_t>(GetConsoleRows() * SCREEN_COLUMNS - field.startColumn);
+  field.maxLength = static_cast<size_t>(GetConsoleRows() * RowColumns() - field.startColumn);
 
   KeyCode pending = firstKey;
   bool lastWasTab = false;
@@ -290,7 +293,7 @@ std::string InputLineInRow(bool completesPaths) {
   bool wasVisible = GetCursorVisible();
   SetCursorVisible(true);
   RowField& f = rowField;
-  f = RowField{GetCursorRow(), GetCursorColumn(), SCREEN_COLUMNS - GetCursorColumn() + 1, "", 0, 0};
+  f = RowField{GetCursorRow(), GetCursorColumn(), RowColumns() - GetCursorColumn() + 1, "", 0, 0};
   ShowRowField();
   bool lastWasTab = false;
   for (;;) {
@@ -348,7 +351,7 @@ std::string InputLineInRow(bool completesPaths) {
 std::string InputOnHeaderRow(const std::string& prompt, bool completesPaths) {
   SetColors(11, 5);
   MoveCursor(1, 1);
-  PutText(std::string(SCREEN_COLUMNS, ' '));
+  PutText(std::string(static_cast<std::size_t>(RowColumns()), ' '));
   MoveCursor(1, 1);
   PutText(prompt);
   return InputLineInRow(completesPaths);

@@ -35,14 +35,16 @@ void SayOnHeader(const std::string& message) {
   // on the screen, and the next key acts on the entries it shows.
   DrawPanel();
   std::string shown = message;
-  int columns = TextColumns(shown);
-  if (columns > static_cast<int>(SCREEN_COLUMNS)) {
+  int width = TextColumns(shown);
+  // The header row's width: 80 columns, or a wide panel's.
+  int columns = GetConsoleColumns();
+  if (width > columns) {
     // "name - reason": the name gives way, its start cut, so that the
     // reason shows whole; any other message keeps its start.
     std::size_t dash = shown.rfind(" - ");
     int reason = dash == std::string::npos ? 0 : TextColumns(shown.substr(dash));
-    if (dash != std::string::npos && reason + 2 <= static_cast<int>(SCREEN_COLUMNS)) {
-      int kept = static_cast<int>(SCREEN_COLUMNS) - 1 - reason;
+    if (dash != std::string::npos && reason + 2 <= columns) {
+      int kept = columns - 1 - reason;
       std::string cut(1, '~');
       cut.append(LastColumns(shown.substr(0, dash), kept)).append(shown, dash, std::string::npos);
       shown.swap(cut);
@@ -50,7 +52,7 @@ void SayOnHeader(const std::string& message) {
   }
   SetColors(11, 5);
   MoveCursor(1, 1);
-  PutText(FitToColumns(shown, SCREEN_COLUMNS));
+  PutText(FitToColumns(shown, columns));
   // What was typed on before the message could be read is dropped; the
   // key that dismisses the line stays for the main loop, except Escape,
   // which only removes the line.

@@ -100,8 +100,9 @@ std::string CompletedPath(const std::string& head, std::vector<std::string>& can
 void ShowCandidates(int firstRow, const std::vector<std::string>& candidates) {
   int width = 0;
   for (const std::string& name : candidates) width = std::max(width, TextColumns(name) + 2);
-  width = std::min(width, SCREEN_COLUMNS);
-  int perRow = std::max(1, SCREEN_COLUMNS / width);
+  int columns = GetConsoleColumns();  // 80, or a wide panel's
+  width = std::min(width, columns);
+  int perRow = std::max(1, columns / width);
   int lastRow = GetConsoleRows() - 1;
   std::size_t shown = 0;
   for (int row = firstRow; row <= lastRow && shown < candidates.size(); ++row) {
@@ -112,6 +113,6 @@ void ShowCandidates(int firstRow, const std::vector<std::string>& candidates) {
       ++shown;
     }
     MoveCursor(row, 1);
-    PutText(FitToColumns(line, SCREEN_COLUMNS));
+    PutText(FitToColumns(line, columns));
   }
 }

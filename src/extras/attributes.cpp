@@ -4,6 +4,7 @@
 #include "console/messages.h"
 #include "extras/extras.h"
 #include "panel/draw.h"
+#include "panel/layout.h"
 #include "panel/listing.h"
 #include "panel/sameentry.h"
 #include "platform/interp/command.h"
@@ -27,7 +28,7 @@ void ChangeAttributes() {
   std::string flags = state.currentLine.size() >= static_cast<std::size_t>(FlagsColumn() + 3)
                           ? state.currentLine.substr(FlagsColumn() - 1, 4)
                           : "    ";
-  int column = FlagsColumn() + (state.splitScreen == 1 ? state.halfColumnOffset : 0);
+  int column = FlagsColumn() + (state.splitScreen == 1 ? HalfOffset(state.halfColumnOffset) : 0);
   SetColors(15, 4);
   KeyCode key;
   do {

@@ -4,6 +4,7 @@
 #include "app/tempfiles.h"
 #include "console/messages.h"
 #include "extras/extras.h"
+#include "panel/layout.h"
 #include "panel/listing.h"
 #include "panel/sameentry.h"
 #include "platform/interp/command.h"
@@ -245,7 +246,7 @@ void SecondTextEditorCommand() { OpenWith(state.helpers.secondTextEditor); }
 
 void HexEditorCommand() {
   // A hex editor may leave the console another size.
-  if (OpenWith(state.helpers.hexEditor)) SetConsoleSize(SCREEN_COLUMNS, state.lastBodyRow + 1);
+  if (OpenWith(state.helpers.hexEditor)) SetConsoleSize(AskedColumns(), state.lastBodyRow + 1);
 }
 
 void ArchiveCommand() {

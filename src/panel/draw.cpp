@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "panel/layout.h"
 #include "panel/listing.h"
 #include "panel/mainloop.h"
 #include "platform/console/console.h"
@@ -82,11 +83,12 @@ std::string FullWidthLine(std::string line, const std::string& flags);
 
 void DrawFullWidthWindow(const std::vector<std::string>& lines) {
   int windowRows = state.lastBodyRow - 1;
+  int columns = PanelColumns();
   for (int r = 1; r <= windowRows; ++r) {
     bool cursorHere = r == state.cursorRow;
     MoveCursor(r + 1, 1);
     if (static_cast<std::size_t>(r) > lines.size()) {
-      DrawBlankRow(SCREEN_COLUMNS, cursorHere);
+      DrawBlankRow(static_cast<std::size_t>(columns), cursorHere);
       continue;
     }
     std::int64_t lineNumber = static_cast<std::int64_t>(r) + state.scrollOffset;
@@ -98,17 +100,16 @@ void DrawFullWidthWindow(const std::vector<std::string>& lines) {
     }
     if (IsSelected(lineNumber)) SetColors(cursorHere ? 1 : 7, 8);
     std::string number = std::to_string(lineNumber);
-    int textWidth = SCREEN_COLUMNS - static_cast<int>(number.size()) - 1;
+    int textWidth = columns - static_cast<int>(number.size()) - 1;
     // On the cursor row the end of a long name stays visible. Names are
     // measured in columns, so that the line number never moves.
-    if (cursorHere && TextColumns(display) > SCREEN_COLUMNS - 1) display = LastColumns(display, textWidth);
+    if (cursorHere && TextColumns(display) > columns - 1) display = LastColumns(display, textWidth);
+    // A wide panel says where a name was cut, as the halves do.
+    if (WidePanel() && TextColumns(display) > textWidth) display = FitToColumns(display, textWidth - 1) + "~";
     PutText(FitToColumns(display, textWidth) + " " + number);
     SetColors(7, 1);
   }
 }
-
-constexpr std::size_t HALF_WIDTH = 39;
-constexpr int HALF = static_cast<int>(HALF_WIDTH);
 
 // What the listing's making reported stays readable on the header row until
 // the next key; otherwise the interpreter's message would only show as the
@@ -120,7 +121,7 @@ void DrawListingReport() {
   if (state.listing.incomplete) {
     PutText("Tijdelijke map vol: lijst onvolledig");
   } else if (state.listing.errorIsNew) {
-    PutText(FitToColumns(" " + state.listing.error, SCREEN_COLUMNS));
+    PutText(FitToColumns(" " + state.listing.error, PanelColumns()));
   }
 }
 
@@ -159,20 +160,21 @@ std::string BuildSplitText(std::string line, const std::string& flags, std::stri
 // colours, keeping what they show.
 void Recolour(int row, int first, int last, int c0) { RecolourCells(row, c0 + first, last - first + 1); }
 
-// The active half of a split screen, from column halfColumnOffset + 1; the
-// other half keeps what was last drawn there.
+// The active half of a split screen, after the HalfOffset columns before
+// it; the other half keeps what was last drawn there.
 void DrawSplitWindow(const std::vector<std::string>& lines) {
   SetColors(12, 1);
   for (int row = 2; row <= state.lastBodyRow; ++row) {
-    MoveCursor(row, 40);
+    MoveCursor(row, HalfColumns(0) + 1);
     PutText("\xB3\xB3");
   }
-  int c0 = state.halfColumnOffset;
+  int c0 = HalfOffset(state.halfColumnOffset);
+  int half = HalfColumns(state.halfColumnOffset);
   for (int r = 1; r <= state.lastBodyRow - 1; ++r) {
     bool cursorHere = r == state.cursorRow;
     MoveCursor(r + 1, c0 + 1);
     if (static_cast<std::size_t>(r) > lines.size()) {
-      DrawBlankRow(HALF_WIDTH, cursorHere);
+      DrawBlankRow(static_cast<std::size_t>(half), cursorHere);
       continue;
     }
     std::string display;
@@ -182,14 +184,14 @@ void DrawSplitWindow(const std::vector<std::string>& lines) {
     if (cursorHere) {
       background = 7;
       TakeCurrentLine(display, lineNumber);
-      if (TextColumns(text) > HALF) text = LastColumns(text, HALF);
+      if (TextColumns(text) > half) text = LastColumns(text, half);
     }
     SetColors(cursorHere ? 3 : 11, background);
     // A name cut short ends in '~' in the half's last column.
-    if (TextColumns(text) > HALF) {
-      PutText(FitToColumns(text, HALF - 1) + "~");
+    if (TextColumns(text) > half) {
+      PutText(FitToColumns(text, half - 1) + "~");
     } else {
-      PutText(FitToColumns(text, HALF));
+      PutText(FitToColumns(text, half));
     }
     // Month, time and column 25 in green, so that day, year, size and name stand out.
     SetColors(cursorHere ? 2 : 10, background);
@@ -224,14 +226,18 @@ std::string ReadAttributeFlags(const std::string& name) {
 
 std::string BuildDisplayLine(std::string line) { return FullWidthLine(line, ReadAttributeFlags(EntryName(line))); }
 
+// At 80 columns: a path of up to 70 columns after " Map van ", "F1 = help"
+// in columns 71 to 79 beside one shorter than 55; a wider panel moves both
+// limits and the help mark by its extra columns.
 std::string BuildHeaderLine() {
   const std::string& path = state.currentPath;
-  if (TextColumns(path) > 70) {
+  int columns = PanelColumns();
+  if (TextColumns(path) > columns - 10) {
     // A long path keeps its end; a wide character cut in two leaves a blank.
-    std::string text = LastColumns(path + " ", SCREEN_COLUMNS);
-    return std::string(static_cast<std::size_t>(SCREEN_COLUMNS - TextColumns(text)), ' ') + text;
+    std::string text = LastColumns(path + " ", columns);
+    return std::string(static_cast<std::size_t>(columns - TextColumns(text)), ' ') + text;
   }
-  return FitToColumns(" Map van " + path + " ", SCREEN_COLUMNS);
+  return FitToColumns(" Map van " + path + " ", columns);
 }
 
 void DrawPanel() {
@@ -239,8 +245,9 @@ void DrawPanel() {
   state.headerLine = BuildHeaderLine();
   MoveCursor(1, 1);
   PutText(state.headerLine);
-  if (TextColumns(state.currentPath) < 55) {
-    MoveCursor(1, 71);
+  int columns = PanelColumns();
+  if (TextColumns(state.currentPath) < columns - 25) {
+    MoveCursor(1, columns - 9);
     PutText("F1 = help");
   }
   FlushScreen();  // the new header shows while the listing is produced
@@ -249,7 +256,7 @@ void DrawPanel() {
   KeepCarriedCursorOnAnEntry();
   SetColors(11, 5);
   MoveCursor(state.lastBodyRow + 1, 1);
-  PutText(footer);
+  PutText(WidePanel() ? FitToColumns(footer, PanelColumns()) : footer);
   DrawListingReport();
 
   DrawListingWindow();

@@ -124,7 +124,7 @@ std::string TypedText(const KeyCode& key) {
 void DrawPrompt(const std::string& text) {
   SetColors(11, 5);
   MoveCursor(1, 1);
-  PutText(FitToColumns(PROMPT + text, SCREEN_COLUMNS));
+  PutText(FitToColumns(PROMPT + text, GetConsoleColumns()));
   MoveCursor(1, static_cast<int>(PROMPT.size()) + TextColumns(text) + 1);
   SetCursorVisible(true);
 }

@@ -262,9 +262,11 @@ std::string GroupThousands(const std::string& text) {
   return grouped + text.substr(end);
 }
 
+// To the panel's right edge.
 std::string RightAlign(const std::string& text) {
-  if (text.size() >= SCREEN_COLUMNS) return text.substr(text.size() - SCREEN_COLUMNS);
-  return std::string(SCREEN_COLUMNS - text.size(), ' ') + text;
+  std::size_t columns = static_cast<std::size_t>(GetConsoleColumns());
+  if (text.size() >= columns) return text.substr(text.size() - columns);
+  return std::string(columns - text.size(), ' ') + text;
 }
 
 // The footer when dir printed no totals (an unreadable folder): the free
@@ -287,7 +289,7 @@ std::string FooterFromChkdsk() {
     }
   }
   if (file) CloseText(file);
-  if (!found) return std::string(SCREEN_COLUMNS, ' ');
+  if (!found) return std::string(static_cast<std::size_t>(GetConsoleColumns()), ' ');
   return RightAlign(FreeSpaceFromChkdsk(report));
 }
 

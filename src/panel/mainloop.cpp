@@ -15,6 +15,7 @@
 #include "panel/drivepath.h"
 #include "panel/follow.h"
 #include "panel/jumpname.h"
+#include "panel/layout.h"
 #include "panel/listing.h"
 #include "panel/markpattern.h"
 #include "panel/sameentry.h"
@@ -229,6 +230,7 @@ void HandleCharacterKey() {
   if (KeyIsLetter('w')) state.wrapLines = 1 - state.wrapLines;
   if (KeyIsLetter('h')) state.hexView = 1 - state.hexView;
   if (state.currentKey == ".") ToggleHiddenEntries();
+  if (KeyIsLetter('c')) ToggleFullWidth();
   if (state.currentKey == "\\") ChangeDrivePath();
   if (state.currentKey == "=" && OnEntryNotParent() && state.splitScreen == 1) CopyToOtherHalf();
   if (KeyIsLetter('r') && OnEntryNotParent()) RenameCommand();
@@ -326,6 +328,8 @@ void MainLoop() {
     KeepCursorInWindow();
     // The viewer queues a single digit to switch files; the panel would only flash.
     bool skipRedraw = state.queuedKeyCount == 1 && IsSlotDigit(state.keyQueue[0]);
+    // A new width (the terminal's, or 'c') leaves the other half blank.
+    if (!skipRedraw && UsePanelWidth()) RedrawBothHalves();
     LeaveVanishedFolder();
     // What the listing's making reported stands on the header row until
     // the next key, as a command's message does: Escape only removes it.

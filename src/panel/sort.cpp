@@ -5,6 +5,7 @@
 
 #include "app/state.h"
 #include "app/tempfiles.h"
+#include "panel/layout.h"
 #include "panel/listing.h"
 #include "panel/totals.h"
 #include "platform/interp/command.h"
@@ -57,7 +58,7 @@ void RunTwoDirs(const std::string& first, const std::string& second) {
   // A folder without files (or a root without folders) makes dir say so on
   // the screen. The header is already drawn; the window's first row, in the
   // half being drawn, is drawn again right after and takes the message.
-  MoveCursor(2, state.splitScreen == 1 ? state.halfColumnOffset + 1 : 1);
+  MoveCursor(2, state.splitScreen == 1 ? HalfOffset(state.halfColumnOffset) + 1 : 1);
   RunCommand("cmd /c " + SlotFileInCommand(LISTING_BATCH_TAIL));
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/state.h"
 #include "panel/drivepath.h"
+#include "panel/layout.h"
 #include "panel/listing.h"
 #include "panel/mainloop.h"
 #include "platform/console/console.h"
@@ -12,13 +13,12 @@
 
 namespace {
 
-constexpr int HALF_WIDTH = 39;
-
 // The half being left keeps showing where its cursor stands: the cursor
 // row's characters in brightened colours on green.
 void MarkInactiveCursorRow() {
   int row = state.cursorRow + 1;
-  for (int column = state.halfColumnOffset + 1; column <= state.halfColumnOffset + HALF_WIDTH; ++column) {
+  int first = HalfOffset(state.halfColumnOffset) + 1;
+  for (int column = first; column < first + HalfColumns(state.halfColumnOffset); ++column) {
     int foreground = ReadCellColors(row, column) & 15;
     SetColors((foreground + 8) % 16, 2);
     RecolourCells(row, column, 1);

@@ -1,6 +1,7 @@
 #include "panel/terminal.h"
 
 #include "app/state.h"
+#include "panel/layout.h"
 #include "panel/listing.h"
 #include "panel/split.h"
 #include "platform/interp/command.h"
@@ -10,10 +11,6 @@
 namespace {
 
 constexpr int WHEEL_ROWS = 3;
-// A split screen's halves: the left one from column 1, the right one from
-// column 42, each 39 columns wide; the two columns between divide them.
-constexpr int HALF_WIDTH = 39;
-constexpr int RIGHT_HALF_COLUMN = 42;
 
 // The keys go back to the main loop, which plays them as if typed.
 void Queue(const KeyCode& key, int count) {
@@ -21,10 +18,10 @@ void Queue(const KeyCode& key, int count) {
   state.queuedKeyCount = count < KEY_QUEUE_SIZE ? count : KEY_QUEUE_SIZE;
 }
 
-// -1 for the left half, 1 for the right one, 0 for the columns between.
+// -1 for the left half, 1 for the right one, 0 for the divider's columns.
 int HalfAt(int column) {
-  if (column <= HALF_WIDTH) return -1;
-  if (column >= RIGHT_HALF_COLUMN) return 1;
+  if (column <= HalfColumns(0)) return -1;
+  if (column > HalfOffset(41)) return 1;
   return 0;
 }
 

@@ -20,6 +20,13 @@ void DrawViewerTitle();
 void DrawViewerFrame();
 // Text rows of the body: lastBodyRow - 1, never below 0.
 int BodyRows();
+// The width of the viewer's rows: 80 columns, or a wide panel's. What the
+// viewer counts in 80s (wrapped pieces, hex rows) stays so, the rest of
+// such a row blank.
+int ViewColumns();
+// The columns of text a text row shows: 80 of a wrapped piece, the row's
+// width when lines are not wrapped.
+int TextColumnsShown();
 // Replaces the key queue; the keys are taken in the order given.
 void QueueKeys(std::initializer_list<KeyCode> keys);
 // A digit 1 to 9 in either view: stores the place of a file a digit opened,

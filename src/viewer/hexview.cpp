@@ -7,6 +7,7 @@
 
 #include "app/state.h"
 #include "console/boxes.h"
+#include "panel/layout.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
 #include "viewer/common.h"
@@ -38,7 +39,7 @@ void BlockSizeKey() {
     return;
   }
   std::swap(state.lastBodyRow, state.alternateLastBodyRow);
-  SetConsoleSize(SCREEN_COLUMNS, state.lastBodyRow + 1);
+  SetConsoleSize(AskedColumns(), state.lastBodyRow + 1);
   DrawViewerFrame();
 }
 
@@ -59,7 +60,7 @@ std::string OffsetText(std::int64_t offset) {
 }
 
 std::string HexRow(std::int64_t offset, const unsigned char* bytes, int count, bool showOffset) {
-  std::string row(SCREEN_COLUMNS, ' ');
+  std::string row(static_cast<std::size_t>(ViewColumns()), ' ');
   if (showOffset) row.replace(0, 10, OffsetText(offset));
   for (int k = 0; k < count; ++k) {
     unsigned char byte = bytes[k];

@@ -93,7 +93,7 @@ void ShowProgress(std::int64_t position) {
                            ? std::to_string(std::min<std::int64_t>(99, position * 100 / state.viewedSize)) + "%"
                            : std::to_string(position >> 20) + " MB";
   std::string row = std::string(27, ' ') + BUSY_MESSAGE + " " + figure;
-  row.resize(SCREEN_COLUMNS, ' ');
+  row.resize(static_cast<std::size_t>(ViewColumns()), ' ');
   PutRowOne(row);
   FlushScreen();
 }
@@ -251,7 +251,7 @@ bool OpenLineShown(std::int64_t rows) {
   std::int64_t entry = state.wrapLines ? firstPiece : state.lineCount - 1;
   if (entry >= state.firstShownLine + rows) return false;
   // Four bytes a column at most, and a row's worth of marks after them.
-  std::int64_t columns = state.wrapLines ? SCREEN_COLUMNS : state.firstShownColumn + SCREEN_COLUMNS;
+  std::int64_t columns = state.wrapLines ? SCREEN_COLUMNS : state.firstShownColumn + TextColumnsShown();
   return indexRun.position - indexRun.lineStart >= columns * 4 + 4096;
 }
 

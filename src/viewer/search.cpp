@@ -185,7 +185,8 @@ std::string AsViewBytes(const std::string& typed) {
 void Prompt() {
   SetColors(11, 5);
   MoveCursor(1, 1);
-  PutText(Blanks(48) + "Kies voor hexadecimale input F2" + " ");
+  // The row's columns past 80 blank too, on a wide panel.
+  PutText(Blanks(48) + "Kies voor hexadecimale input F2" + Blanks(1 + ViewColumns() - SCREEN_COLUMNS));
   SetCursorVisible(true);
   MoveCursor(1, 1);
   PutText(" Zoeken: ");
@@ -321,7 +322,7 @@ bool TextViewReaches(std::int64_t offset) {
 void ShowNotFound() {
   SetColors(11, 5);
   MoveCursor(1, 1);
-  PutText(" Niet (meer) gevonden..." + Blanks(56));
+  PutText(" Niet (meer) gevonden..." + Blanks(56 + ViewColumns() - SCREEN_COLUMNS));
   // Going on rescans at most the last 1,023 bytes; a file shorter than one
   // block has nothing left, so the scan resumes at its end.
   std::int64_t size = state.viewedSize;
@@ -427,8 +428,10 @@ void ShowTextFind() {
   std::int64_t width =
       ColumnAfter(TextSpot{found, column}, row.textEnd, found + static_cast<std::int64_t>(state.searchText.size())) -
       column;
-  // The match ends in screen column 79 when it would not fit otherwise.
-  if (!state.wrapLines) state.firstShownColumn = column + width + 1 > 80 ? column + width - 78 : 1;
+  // The match ends in the row's last column but one (79) when it would not
+  // fit otherwise.
+  int columns = TextColumnsShown();
+  if (!state.wrapLines) state.firstShownColumn = column + width + 1 > columns ? column + width - (columns - 2) : 1;
   DrawTextRows(entry - state.firstShownLine, column, width);
 }
 

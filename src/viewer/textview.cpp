@@ -17,10 +17,12 @@ namespace {
 // so that a run of combining marks cannot hold the drawing up.
 constexpr std::int64_t ROW_BYTES = 4096;
 
-// Draws screen row screenRow: the 80 columns from column skip (0-based) of
-// the text that row.start begins, filled up with blanks. A tab or a wide
-// character cut by either edge shows as blanks.
+// Draws screen row screenRow: the columns of the text that row.start
+// begins from column skip (0-based), 80 of a wrapped piece and the row's
+// width otherwise, filled up with blanks to the row's width. A tab or a
+// wide character cut by either edge shows as blanks.
 void DrawRow(int screenRow, const TextRow& row, std::int64_t skip) {
+  int columns = TextColumnsShown();
   MoveCursor(screenRow, 1);
   std::string bytes;  // code page 850 cells not yet written
   int used = 0;       // columns written or waiting in bytes
@@ -40,9 +42,9 @@ void DrawRow(int screenRow, const TextRow& row, std::int64_t skip) {
         PutCharacter(glyph.character);
       }
     } else {
-      if (used == SCREEN_COLUMNS) break;
+      if (used == columns) break;
       std::int64_t from = std::max(at.column, skip);
-      int shown = static_cast<int>(std::min<std::int64_t>(at.column + glyph.columns - from, SCREEN_COLUMNS - used));
+      int shown = static_cast<int>(std::min<std::int64_t>(at.column + glyph.columns - from, columns - used));
       if (glyph.character == 0 || shown < glyph.columns) {
         bytes.append(static_cast<std::size_t>(shown), shown < glyph.columns ? ' ' : static_cast<char>(glyph.byte));
       } else {
@@ -54,7 +56,7 @@ void DrawRow(int screenRow, const TextRow& row, std::int64_t skip) {
     at.offset += glyph.bytes;
     at.column += glyph.columns;
   }
-  bytes.append(static_cast<std::size_t>(SCREEN_COLUMNS - used), ' ');
+  bytes.append(static_cast<std::size_t>(ViewColumns() - used), ' ');
   flush();
 }
 
@@ -94,11 +96,11 @@ void DrawTextRows(std::int64_t markRow, std::int64_t markColumn, std::int64_t ma
       DrawRow(2 + k, EntryRow(entry), skip);
     } else {
       MoveCursor(2 + k, 1);
-      PutText(std::string(SCREEN_COLUMNS, ' '));
+      PutText(std::string(static_cast<std::size_t>(ViewColumns()), ' '));
     }
     if (k == markRow) {
       std::int64_t first = std::max(markColumn, skip);
-      std::int64_t last = std::min(markColumn + markWidth, skip + SCREEN_COLUMNS);
+      std::int64_t last = std::min(markColumn + markWidth, skip + TextColumnsShown());
       SetColors(11, 1);
       if (first < last) RecolourCells(2 + k, static_cast<int>(first - skip) + 1, static_cast<int>(last - first));
     }
@@ -114,7 +116,8 @@ bool ShowCutNotice() {
   if (!due) return false;
   SetColors(11, 5);
   MoveCursor(1, 1);
-  PutText(std::string(31, ' ') + "*** Te groot! ***" + std::string(32, ' '));
+  std::size_t after = static_cast<std::size_t>(32 + ViewColumns() - SCREEN_COLUMNS);
+  PutText(std::string(31, ' ') + "*** Te groot! ***" + std::string(after, ' '));
   SetColors(7, 1);
   return true;
 }

@@ -29,13 +29,14 @@ bool ReadsAsUtf8() {
   return LooksLikeUtf8(utf8Sample, std::min(got, UTF8_SAMPLE_BYTES), got > UTF8_SAMPLE_BYTES);
 }
 
-// " " + the path, blanks to 80 columns; a long path keeps its end.
+// " " + the path, blanks to the row's width; a long path keeps its end.
 std::string ComposeTitle(const std::string& path) {
   std::string title = " " + path + " ";
-  if (TextColumns(title) <= SCREEN_COLUMNS) return FitToColumns(title, SCREEN_COLUMNS);
+  int columns = ViewColumns();
+  if (TextColumns(title) <= columns) return FitToColumns(title, columns);
   // A wide character cut in two leaves a blank at the start.
-  std::string tail = LastColumns(title, SCREEN_COLUMNS - 1);
-  return std::string(static_cast<std::size_t>(SCREEN_COLUMNS - 1 - TextColumns(tail)), ' ') + tail + " ";
+  std::string tail = LastColumns(title, columns - 1);
+  return std::string(static_cast<std::size_t>(columns - 1 - TextColumns(tail)), ' ') + tail + " ";
 }
 
 // Opens viewedPath for the visit, with what the views need to know of it.
@@ -91,7 +92,7 @@ void EnterViewer() {
   SetColors(7, 1);
   for (int row = 0; row < BodyRows(); ++row) {
     MoveCursor(2 + row, 1);
-    PutText(std::string(SCREEN_COLUMNS, ' '));
+    PutText(std::string(static_cast<std::size_t>(ViewColumns()), ' '));
   }
 }
 
@@ -132,14 +133,18 @@ void DrawViewerTitle() {
   MoveCursor(1, 1);
   PutText(state.viewerTitle);
   const std::string& title = state.viewerTitle;
+  // At 80 columns "F1 = help" stands in columns 71 to 79 and "UTF-8" in 64
+  // to 68; a wider title moves both by its extra columns.
+  int extra = std::max(TextColumns(title) - SCREEN_COLUMNS, 0);
   if (title.size() >= 12 && title.find_first_not_of(' ', title.size() - 12) == std::string::npos) {
-    MoveCursor(1, 71);
+    MoveCursor(1, 71 + extra);
     PutText("F1 = help");
   }
-  // Columns 64 to 68, wherever they fall in the title's bytes.
-  std::size_t at64 = CutToColumns(title, 63).size();
-  if (state.viewUtf8 && TextColumns(title.substr(0, at64)) == 63 && title.compare(at64, 5, "     ") == 0) {
-    MoveCursor(1, 64);
+  // Those columns, wherever they fall in the title's bytes.
+  std::size_t atUtf8 = CutToColumns(title, 63 + extra).size();
+  if (state.viewUtf8 && TextColumns(title.substr(0, atUtf8)) == 63 + extra &&
+      title.compare(atUtf8, 5, "     ") == 0) {
+    MoveCursor(1, 64 + extra);
     PutText("UTF-8");
   }
 }
@@ -147,13 +152,17 @@ void DrawViewerTitle() {
 void DrawViewerFrame() {
   DrawViewerTitle();
   std::string footer = state.footerLine;
-  footer.resize(SCREEN_COLUMNS, ' ');
+  footer.resize(static_cast<std::size_t>(ViewColumns()), ' ');
   SetColors(11, 5);
   MoveCursor(state.lastBodyRow + 1, 1);
   PutText(footer);
 }
 
 int BodyRows() { return std::max(state.lastBodyRow - 1, 0); }
+
+int ViewColumns() { return GetConsoleColumns(); }
+
+int TextColumnsShown() { return state.wrapLines ? SCREEN_COLUMNS : ViewColumns(); }
 
 void QueueKeys(std::initializer_list<KeyCode> keys) {
   int count = static_cast<int>(std::min<std::size_t>(keys.size(), KEY_QUEUE_SIZE));

@@ -58,6 +58,12 @@ Sandbox::Sandbox(SandboxOptions options) {
   setenv("TMPDIR", Path("c/Temp").c_str(), 1);
   setenv("XDG_CONFIG_HOME", Path("c/AppData").c_str(), 1);
   setenv("ZAVRO_CODEPAGE", options.codePage == 65001 ? "65001" : "850", 1);
+  terminalColumns = options.terminalColumns;
+  if (options.fullWidth) {
+    setenv("ZAVRO_COLUMNS", "full", 1);
+  } else {
+    unsetenv("ZAVRO_COLUMNS");
+  }
   if (options.english) {
     setenv("ZAVRO_LANG", "en", 1);
   } else {
@@ -69,6 +75,7 @@ Sandbox::Sandbox(SandboxOptions options) {
 
 Sandbox::~Sandbox() {
   ReleaseSlot();
+  unsetenv("ZAVRO_COLUMNS");
   setenv("ZAVRO_CODEPAGE", "850", 1);
   ChooseConsoleCodePage();
   if (chdir(SandboxParent().c_str()) != 0) return;
@@ -141,6 +148,7 @@ RunResult Sandbox::Run(const std::vector<std::string>& args, const std::string& 
   if (chdir(Path(startFolder).c_str()) != 0) return result;
   ReloadEnvironment();
   VirtualReset(rows);
+  VirtualSetTerminalColumns(terminalColumns);
   VirtualQueueKeys(script);
   try {
     RunZavro(args);

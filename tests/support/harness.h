@@ -35,6 +35,8 @@
 struct SandboxOptions {
   bool english = false;  // ZAVRO_LANG=en: the interpreter answers in English
   int codePage = 850;    // ZAVRO_CODEPAGE: 850, or 65001 for names in UTF-8
+  bool fullWidth = false;    // ZAVRO_COLUMNS=full: the panel takes the window's width
+  int terminalColumns = 80;  // the virtual window's width
 };
 
 struct RunResult {
@@ -49,6 +51,7 @@ struct Sandbox {
   Sandbox& operator=(const Sandbox&) = delete;
 
   std::string root;  // POSIX path of the sandbox
+  int terminalColumns = 80;  // the virtual window's width in every run
 
   // POSIX path of a sandbox-relative path ("c/work/a.txt").
   std::string Path(const std::string& relative) const;

@@ -247,6 +247,51 @@ TEST_F(PanelTerminal, FollowsTheWindowToItsNewHeight) {
   ExpectShellUsable();
 }
 
+// The pane's row (from 1) as captured, trailing blanks gone.
+std::string PaneRow(const std::string& tmux, int row) {
+  std::istringstream lines(ShellOutput(tmux + "capture-pane -p"));
+  std::string line;
+  for (int i = 1; i <= row && std::getline(lines, line); ++i) {
+  }
+  return line;
+}
+
+// ZAVRO_COLUMNS=full on a 200-column window: a name of 150 characters
+// whole, the line number at the right edge, "F1 = help" at the header's
+// end; 'c' gives back the 80-column panel, and the wide one follows the
+// window to a new width.
+TEST_F(PanelTerminal, AWideWindowShowsWholeNames) {
+  const std::string name = std::string(146, 'w') + ".txt";
+  box_.File("c/work/" + name, "w");
+  ShellOutput(tmux_ + "resize-window -x 200 -y 25");
+  Run("ZAVRO_COLUMNS=full " + PROGRAM);
+  ASSERT_TRUE(WaitFor(name + " ")) << Screen();
+  ASSERT_TRUE(RowShows(tmux_, 1, "F1 = help")) << Screen();
+  EXPECT_EQ(PaneRow(tmux_, 1).find("F1 = help"), 190u) << Screen();
+  std::string row = PaneRow(tmux_, 4);  // after ".." and "sub"
+  EXPECT_EQ(row.size(), 200u) << Screen();
+  EXPECT_EQ(row.substr(row.size() - 2), " 3") << Screen();
+  Keys("c");
+  ASSERT_TRUE(WaitFor(name + " ", false)) << Screen();
+  EXPECT_EQ(PaneRow(tmux_, 1).find("F1 = help"), 70u) << Screen();
+  EXPECT_LE(PaneRow(tmux_, 4).size(), 80u) << Screen();
+  Keys("c");
+  ASSERT_TRUE(WaitFor(name + " ")) << Screen();
+  // The panel takes the new width at its next key; tmux may hand over a
+  // key before the new size, so keys go on until one came after it.
+  ShellOutput(tmux_ + "resize-window -x 160 -y 25");
+  bool followed = false;
+  for (int tries = 0; tries < 200 && !followed; ++tries) {
+    Keys("Down Up");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    followed = PaneRow(tmux_, 4).find("w~ 3") != std::string::npos;
+  }
+  EXPECT_TRUE(followed) << Screen();
+  EXPECT_EQ(PaneRow(tmux_, 1).find("F1 = help"), 150u) << Screen();
+  Keys("Escape");
+  ExpectShellUsable();
+}
+
 }  // namespace
 
 namespace {

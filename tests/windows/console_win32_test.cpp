@@ -8,9 +8,12 @@
 
 #include <string>
 
+#include "platform/console/backend.h"
 #include "platform/console/console.h"
 #include "platform/console/keys.h"
 #include "platform/console/textcolumns.h"
+#include "platform/files/files.h"
+#include "platform/files/folderwatch.h"
 
 namespace {
 
@@ -169,4 +172,25 @@ TEST_F(Win32Console, AWideCharacterFillsTwoCells) {
   EXPECT_NE(CellShown(2, 1).Attributes & COMMON_LVB_LEADING_BYTE, 0);
   EXPECT_NE(CellShown(2, 2).Attributes & COMMON_LVB_TRAILING_BYTE, 0);
   EXPECT_EQ(CellShown(2, 3).Char.UnicodeChar, L'x');
+}
+
+// The wait for a key ends for a change in a folder the panel shows too.
+TEST_F(Win32Console, AChangeInAWatchedFolderEndsTheWait) {
+  wchar_t temp[MAX_PATH + 1];
+  ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
+  std::wstring folder = std::wstring(temp) + L"zavro-watched-" + std::to_wstring(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ReloadEnvironment();
+  std::string path(folder.begin(), folder.end());  // the temp folder's path is plain ASCII here
+  WatchFolder(0, path);
+  ASSERT_TRUE(FolderWatchedInFull(0));
+  EXPECT_FALSE(BackendWaitInput(FolderWatchDescriptor(), 0));
+  std::wstring file = folder + L"\\nieuw.txt";
+  CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  EXPECT_TRUE(BackendWaitInput(FolderWatchDescriptor(), 10000)) << "the change did not end the wait";
+  ExpectWatchEvents();
+  EXPECT_TRUE(FolderChangeReported(0));
+  StopWatching(0);
+  DeleteFileW(file.c_str());
+  RemoveDirectoryW(folder.c_str());
 }

@@ -20,6 +20,9 @@
 inline constexpr int MAX_TERMINAL_ROWS = 121;
 // The virtual console allows taller grids (a 200-row window in tests).
 inline constexpr int MAX_GRID_ROWS = 1000;
+// A grid that takes the terminal's width (UseTerminalWidth) is at most this
+// wide: beyond it a row is longer than anyone reads at once.
+inline constexpr int MAX_GRID_COLUMNS = 400;
 
 // Most cells hold one character; an East Asian wide character fills two,
 // the right one of which shows nothing of its own.
@@ -42,7 +45,8 @@ inline ConsoleCell BlankCell(unsigned char colors) { return ConsoleCell{U' ', {0
 
 struct ConsoleGrid {
   int rows = 0;                    // N; 0 until the backend is opened
-  std::vector<ConsoleCell> cells;  // rows * 80, row by row
+  int columns = 80;                // 80, or the terminal's width (UseTerminalWidth)
+  std::vector<ConsoleCell> cells;  // rows * columns, row by row
   int cursorRow = 1;               // as GetCursorRow reports it
   int cursorColumn = 1;
   bool cursorVisible = false;
@@ -89,6 +93,8 @@ void BackendBell();
 int BackendSetSize(int columns, int rows);
 // The rows the terminal shows, whatever the grid's height.
 int BackendTerminalRows();
+// The columns the terminal shows (at least 80), whatever the grid's width.
+int BackendTerminalColumns();
 // The terminal's row count when it changed size since the last call (a
 // resize, or an external program that left another size behind), else 0.
 int BackendTakeResize();

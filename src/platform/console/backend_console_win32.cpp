@@ -14,6 +14,7 @@
 #include "platform/console/console.h"
 #include "platform/console/keyevent.h"
 #include "platform/console/textcolumns.h"
+#include "platform/files/folderwatch_win32.h"
 
 #include <windows.h>
 
@@ -48,6 +49,7 @@ bool mouseWanted = true;
 // What the screen buffer shows, to write only the rows that changed.
 std::vector<ConsoleCell> shownCells;
 int shownRows = 0;
+int shownColumns = 0;
 bool shownValid = false;
 bool shownCursorVisible = true;
 int shownCursorRow = 0;
@@ -55,9 +57,7 @@ int shownCursorColumn = 0;
 unsigned long shownGeneration = 0;
 
 ConsoleEventDecoder decoder;
-std::deque<DecodedKey> decodedKeys;
-int mouseRow = 0;  // the cell of the last mouse key handed out
-int mouseColumn = 0;
+DecodedKeys decoded;  // decoded keys not yet handed out, and the last mouse key's cell
 bool resizePending = false;
 
 // The console given back: its own screen buffer active again, its modes
@@ -168,22 +168,22 @@ CHAR_INFO CellInfo(const ConsoleCell& cell, const ConsoleCell* left) {
 }
 
 const ConsoleCell* GridRow(const std::vector<ConsoleCell>& cells, int row) {
-  return &cells[static_cast<std::size_t>(row - 1) * SCREEN_COLUMNS];
+  return &cells[static_cast<std::size_t>(row - 1) * consoleGrid.columns];
 }
 
 // Rows first to last of the grid, in one call.
 void WriteRows(int first, int last) {
-  std::vector<CHAR_INFO> infos(static_cast<std::size_t>(last - first + 1) * SCREEN_COLUMNS);
+  std::vector<CHAR_INFO> infos(static_cast<std::size_t>(last - first + 1) * consoleGrid.columns);
   for (int row = first; row <= last; ++row) {
     const ConsoleCell* cells = GridRow(consoleGrid.cells, row);
-    CHAR_INFO* out = &infos[static_cast<std::size_t>(row - first) * SCREEN_COLUMNS];
-    for (int column = 0; column < SCREEN_COLUMNS; ++column) {
+    CHAR_INFO* out = &infos[static_cast<std::size_t>(row - first) * consoleGrid.columns];
+    for (int column = 0; column < consoleGrid.columns; ++column) {
       out[column] = CellInfo(cells[column], column > 0 ? &cells[column - 1] : nullptr);
     }
   }
-  SMALL_RECT region = {0, static_cast<SHORT>(first - 1), SCREEN_COLUMNS - 1, static_cast<SHORT>(last - 1)};
-  WriteConsoleOutputW(screen, infos.data(), COORD{SCREEN_COLUMNS, static_cast<SHORT>(last - first + 1)}, COORD{0, 0},
-                      &region);
+  auto columns = static_cast<SHORT>(consoleGrid.columns);
+  SMALL_RECT region = {0, static_cast<SHORT>(first - 1), static_cast<SHORT>(columns - 1), static_cast<SHORT>(last - 1)};
+  WriteConsoleOutputW(screen, infos.data(), COORD{columns, static_cast<SHORT>(last - first + 1)}, COORD{0, 0}, &region);
 }
 
 // The whole buffer blank in the console's own colours, before a full repaint.
@@ -200,17 +200,18 @@ void Present() {
   if (!taken || handedOver) return;
   const ConsoleGrid& grid = consoleGrid;
   if (shownValid && grid.generation == shownGeneration) return;
-  if (!shownValid || shownRows != grid.rows) {
+  if (!shownValid || shownRows != grid.rows || shownColumns != grid.columns) {
     ClearBuffer();
     shownCells.assign(grid.cells.size(), BlankCell(0));
     shownRows = grid.rows;
+    shownColumns = grid.columns;
     shownValid = false;
   }
   int columnsShown = 0;
   int rowsShown = grid.rows;
   WindowSize(screen, columnsShown, rowsShown);
   int rows = std::min(grid.rows, rowsShown);
-  std::size_t rowBytes = SCREEN_COLUMNS * sizeof(ConsoleCell);
+  std::size_t rowBytes = static_cast<std::size_t>(grid.columns) * sizeof(ConsoleCell);
   int run = 0;  // the first row of a run of changed rows; 0 when none
   for (int row = 1; row <= rows + 1; ++row) {
     bool changed = row <= rows && (!shownValid || std::memcmp(GridRow(grid.cells, row),
@@ -218,7 +219,7 @@ void Present() {
     if (changed && run == 0) run = row;
     if (!changed && run != 0) {
       WriteRows(run, row - 1);
-      std::memcpy(&shownCells[static_cast<std::size_t>(run - 1) * SCREEN_COLUMNS], GridRow(grid.cells, run),
+      std::memcpy(&shownCells[static_cast<std::size_t>(run - 1) * grid.columns], GridRow(grid.cells, run),
                   rowBytes * static_cast<std::size_t>(row - run));
       run = 0;
     }
@@ -268,7 +269,7 @@ void ReadEvents() {
         resizePending = true;
       }
     }
-    decodedKeys.insert(decodedKeys.end(), keys.begin(), keys.end());
+    decoded.waiting.insert(decoded.waiting.end(), keys.begin(), keys.end());
   }
 }
 
@@ -335,18 +336,12 @@ void BackendPresent() { Present(); }
 
 KeyCode BackendPollKey(bool& shift) {
   ReadEvents();
-  if (decodedKeys.empty()) return "";
-  DecodedKey next = decodedKeys.front();
-  decodedKeys.pop_front();
-  shift = next.shift;
-  mouseRow = next.row;
-  mouseColumn = next.column;
-  return next.key;
+  return TakeDecodedKey(decoded, shift);
 }
 
 void BackendMousePosition(int& row, int& column) {
-  row = mouseRow;
-  column = mouseColumn;
+  row = decoded.mouseRow;
+  column = decoded.mouseColumn;
 }
 
 void BackendRepaint() {
@@ -357,21 +352,23 @@ void BackendRepaint() {
 
 bool BackendKeyWaiting() {
   ReadEvents();
-  return !decodedKeys.empty();
+  return !decoded.waiting.empty();
 }
 
 bool BackendKeyPending() { return BackendKeyWaiting(); }
 
-// The folder watch of Windows waits beside the console input once it
-// exists; until then a descriptor is never readable here.
-bool BackendWaitInput(int, int milliseconds) {
+// The folder watch's event stands for the descriptor: the wait ends for a
+// key or for a folder's change, whichever comes first.
+bool BackendWaitInput(int fd, int milliseconds) {
   if (!taken || handedOver) {
     if (milliseconds != 0) Sleep(milliseconds < 0 || milliseconds > 50 ? 50 : milliseconds);
     return false;
   }
-  if (!decodedKeys.empty()) return false;
-  WaitForSingleObject(input, milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds));
-  return false;
+  if (!decoded.waiting.empty()) return false;
+  HANDLE waits[2] = {input, fd >= 0 ? FolderWatchEvent() : nullptr};
+  DWORD count = waits[1] ? 2 : 1;
+  DWORD woke = WaitForMultipleObjects(count, waits, FALSE, milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds));
+  return count == 2 && woke == WAIT_OBJECT_0 + 1;
 }
 
 void BackendPause(int milliseconds) { Sleep(static_cast<DWORD>(std::max(milliseconds, 0))); }
@@ -400,6 +397,13 @@ int BackendSetSize(int columns, int rows) {
 }
 
 int BackendTerminalRows() { return RowsShown(); }
+
+int BackendTerminalColumns() {
+  int columns = 0;
+  int rows = 0;
+  if (!taken || !WindowSize(screen, columns, rows)) return SCREEN_COLUMNS;
+  return columns;
+}
 
 int BackendTakeResize() {
   if (!resizePending || !taken || handedOver) return 0;

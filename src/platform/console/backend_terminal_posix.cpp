@@ -81,6 +81,7 @@ int colorMode = 0;  // 16, 8 or 0 colours in use
 // What stdscr holds, to hand curses only the cells that changed.
 std::vector<ConsoleCell> shownCells;
 int shownRows = 0;
+int shownColumns = 0;
 bool shownValid = false;
 bool shownCursorVisible = true;
 int shownCursorRow = 0;     // where the last frame left the cursor
@@ -88,9 +89,7 @@ int shownCursorColumn = 0;
 unsigned long shownGeneration = 0;
 
 KeyDecoder decoder;
-std::deque<DecodedKey> decodedKeys;
-int mouseRow = 0;  // the cell of the last mouse key handed out
-int mouseColumn = 0;
+DecodedKeys decoded;  // decoded keys not yet handed out, and the last mouse key's cell
 long lastByteMilliseconds = 0;
 
 void RestoreTerminalFromSignal() {
@@ -496,11 +495,11 @@ void PutCell(const ConsoleCell& cell) {
 const ConsoleCell UNKNOWN_CELL = {0xFFFFFFFF, {0, 0}, 0, 0, CELL_SINGLE, 0};
 
 const ConsoleCell* GridRow(const std::vector<ConsoleCell>& cells, int row) {
-  return &cells[static_cast<std::size_t>(row - 1) * SCREEN_COLUMNS];
+  return &cells[static_cast<std::size_t>(row - 1) * consoleGrid.columns];
 }
 
 bool SameRow(const ConsoleCell* a, const ConsoleCell* b) {
-  return std::memcmp(a, b, SCREEN_COLUMNS * sizeof(ConsoleCell)) == 0;
+  return std::memcmp(a, b, static_cast<std::size_t>(consoleGrid.columns) * sizeof(ConsoleCell)) == 0;
 }
 
 // Rows the new frame shows a few rows higher or lower than the terminal does
@@ -515,7 +514,7 @@ constexpr int MIN_SCROLLED_ROWS = 3;
 std::uint64_t RowHash(const ConsoleCell* row) {
   constexpr int STEP = 3;
   std::uint64_t hash = 14695981039346656037ULL;
-  for (int column = 0; column < SCREEN_COLUMNS; column += STEP) {
+  for (int column = 0; column < consoleGrid.columns; column += STEP) {
     hash = (hash ^ (row[column].character | static_cast<std::uint64_t>(row[column].colors) << 32)) * 1099511628211ULL;
   }
   return hash;
@@ -572,16 +571,16 @@ void ScrollMovedRows(const ConsoleGrid& grid, int rows) {
   for (int i = 0; i < count; ++i) PutString(bestShift > 0 ? s.scrollUp : s.scrollDown);
   PutParameterized(s.scrollRegion, 0, LINES - 1);
   // What the terminal shows now: the region's rows moved, those scrolled in unknown.
-  std::vector<ConsoleCell> region(shownCells.begin() + static_cast<std::ptrdiff_t>(top - 1) * SCREEN_COLUMNS,
-                                  shownCells.begin() + static_cast<std::ptrdiff_t>(bottom) * SCREEN_COLUMNS);
+  std::vector<ConsoleCell> region(shownCells.begin() + static_cast<std::ptrdiff_t>(top - 1) * consoleGrid.columns,
+                                  shownCells.begin() + static_cast<std::ptrdiff_t>(bottom) * consoleGrid.columns);
   for (int row = top; row <= bottom; ++row) {
     int from = row + bestShift;
-    ConsoleCell* shown = &shownCells[static_cast<std::size_t>(row - 1) * SCREEN_COLUMNS];
+    ConsoleCell* shown = &shownCells[static_cast<std::size_t>(row - 1) * consoleGrid.columns];
     if (from >= top && from <= bottom) {
-      std::memcpy(shown, &region[static_cast<std::size_t>(from - top) * SCREEN_COLUMNS],
-                  SCREEN_COLUMNS * sizeof(ConsoleCell));
+      std::memcpy(shown, &region[static_cast<std::size_t>(from - top) * consoleGrid.columns],
+                  static_cast<std::size_t>(consoleGrid.columns) * sizeof(ConsoleCell));
     } else {
-      std::fill(shown, shown + SCREEN_COLUMNS, UNKNOWN_CELL);
+      std::fill(shown, shown + consoleGrid.columns, UNKNOWN_CELL);
     }
   }
 }
@@ -647,19 +646,20 @@ void Present() {
     shownCursorVisible = false;
   }
   framePen = -1;
-  if (!shownValid || shownRows != grid.rows) {
+  if (!shownValid || shownRows != grid.rows || shownColumns != grid.columns) {
     // The rows and columns outside the grid stay in the terminal's own colours.
     PutPlain();
     PutString(frameStrings.clearAll);
     shownCells.assign(grid.cells.size(), UNKNOWN_CELL);
     shownRows = grid.rows;
+    shownColumns = grid.columns;
   }
   int rows = std::min(grid.rows, LINES);
-  int columns = std::min(SCREEN_COLUMNS, COLS);
+  int columns = std::min(grid.columns, COLS);
   if (shownValid) ScrollMovedRows(grid, rows);
   for (int row = 1; row <= rows; ++row) {
     const ConsoleCell* wanted = GridRow(grid.cells, row);
-    ConsoleCell* shown = &shownCells[static_cast<std::size_t>(row - 1) * SCREEN_COLUMNS];
+    ConsoleCell* shown = &shownCells[static_cast<std::size_t>(row - 1) * grid.columns];
     int column = 0;
     while (column < columns) {
       while (column < columns && std::memcmp(&wanted[column], &shown[column], sizeof(ConsoleCell)) == 0) ++column;
@@ -709,7 +709,7 @@ void Present() {
 void ReadKeyBytes() {
   if (!cursesRunning || measuring) return;
   char bytes[256];
-  while (decodedKeys.empty()) {
+  while (decoded.waiting.empty()) {
     struct pollfd input = {STDIN_FILENO, POLLIN, 0};
     if (poll(&input, 1, 0) <= 0) break;
     ssize_t count = read(STDIN_FILENO, bytes, decoder.pasting ? sizeof bytes : 1);
@@ -722,12 +722,12 @@ void ReadKeyBytes() {
     std::vector<DecodedKey> keys;
     lastByteMilliseconds = NowMilliseconds();
     DecodeKeyBytes(decoder, std::string(bytes, static_cast<size_t>(count)), keys, lastByteMilliseconds);
-    decodedKeys.insert(decodedKeys.end(), keys.begin(), keys.end());
+    decoded.waiting.insert(decoded.waiting.end(), keys.begin(), keys.end());
   }
   if (KeyDecoderWaiting(decoder)) {
     std::vector<DecodedKey> keys;
     DecodeKeyPause(decoder, static_cast<int>(NowMilliseconds() - lastByteMilliseconds), keys);
-    decodedKeys.insert(decodedKeys.end(), keys.begin(), keys.end());
+    decoded.waiting.insert(decoded.waiting.end(), keys.begin(), keys.end());
   }
 }
 
@@ -900,18 +900,12 @@ void BackendPresent() { Present(); }
 
 KeyCode BackendPollKey(bool& shift) {
   ReadKeyBytes();
-  if (decodedKeys.empty()) return "";
-  DecodedKey next = decodedKeys.front();
-  decodedKeys.pop_front();
-  shift = next.shift;
-  mouseRow = next.row;
-  mouseColumn = next.column;
-  return next.key;
+  return TakeDecodedKey(decoded, shift);
 }
 
 void BackendMousePosition(int& row, int& column) {
-  row = mouseRow;
-  column = mouseColumn;
+  row = decoded.mouseRow;
+  column = decoded.mouseColumn;
 }
 
 void BackendRepaint() {
@@ -922,7 +916,7 @@ void BackendRepaint() {
 
 bool BackendKeyWaiting() {
   ReadKeyBytes();
-  return !decodedKeys.empty();
+  return !decoded.waiting.empty();
 }
 
 bool BackendKeyPending() { return BackendKeyWaiting(); }
@@ -932,7 +926,7 @@ bool BackendWaitInput(int fd, int milliseconds) {
     if (milliseconds != 0) BackendPause(milliseconds < 0 || milliseconds > 50 ? 50 : milliseconds);
     return false;
   }
-  if (!decodedKeys.empty()) return false;
+  if (!decoded.waiting.empty()) return false;
   // A lone Escape is told from the start of a sequence by the pause after
   // it, a paste that lost its end by a longer one.
   if (KeyDecoderWaiting(decoder)) {
@@ -981,6 +975,13 @@ int BackendTerminalRows() {
     return std::min<int>(size.ws_row, MAX_TERMINAL_ROWS);
   }
   return cursesRunning ? std::min(LINES, MAX_TERMINAL_ROWS) : MAX_TERMINAL_ROWS;
+}
+
+int BackendTerminalColumns() {
+  if (measuring) return SCREEN_COLUMNS;
+  struct winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return cursesRunning ? COLS : SCREEN_COLUMNS;
 }
 
 int BackendTakeResize() {

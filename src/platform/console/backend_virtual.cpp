@@ -41,6 +41,8 @@ int bellCount = 0;
 // The height of a terminal that cannot resize; 0 for a console window,
 // which takes whatever height is asked for.
 int fixedTerminalRows = 0;
+// The window's width; the grid takes it only when the program asks.
+int terminalColumns = SCREEN_COLUMNS;
 int resizedRows = 0;  // rows of a resize the script reached, until the console takes them
 int lastMouseRow = 0;  // the cell of the last mouse key handed out
 int lastMouseColumn = 0;
@@ -201,6 +203,8 @@ int BackendSetSize(int, int rows) { return rows; }
 
 int BackendTerminalRows() { return fixedTerminalRows > 0 ? fixedTerminalRows : MAX_GRID_ROWS; }
 
+int BackendTerminalColumns() { return terminalColumns; }
+
 int BackendTakeResize() {
   int rows = resizedRows;
   resizedRows = 0;
@@ -223,6 +227,7 @@ void VirtualReset(int rows) {
   emptyPolls = 0;
   bellCount = 0;
   fixedTerminalRows = 0;
+  terminalColumns = SCREEN_COLUMNS;
   resizedRows = 0;
   repaintCount = 0;
   ConsoleResetGrid(rows);
@@ -282,17 +287,19 @@ int VirtualRows() { return GetConsoleRows(); }
 
 void VirtualFixTerminalRows(int rows) { fixedTerminalRows = rows; }
 
+void VirtualSetTerminalColumns(int columns) { terminalColumns = columns; }
+
 std::string VirtualRowText(int row) {
   std::string text;
-  for (int column = 1; column <= SCREEN_COLUMNS; ++column) text += static_cast<char>(ReadCellChar(row, column));
+  for (int column = 1; column <= consoleGrid.columns; ++column) text += static_cast<char>(ReadCellChar(row, column));
   return text;
 }
 
 std::string VirtualRowUtf8(int row) {
   std::string text;
   if (row < 1 || row > consoleGrid.rows) return text;
-  const ConsoleCell* cells = &consoleGrid.cells[static_cast<size_t>(row - 1) * SCREEN_COLUMNS];
-  int end = SCREEN_COLUMNS;
+  const ConsoleCell* cells = &consoleGrid.cells[static_cast<size_t>(row - 1) * consoleGrid.columns];
+  int end = consoleGrid.columns;
   while (end > 0 && cells[end - 1].byte == ' ' && cells[end - 1].shape == CELL_SINGLE && cells[end - 1].marks[0] == 0) {
     --end;
   }

@@ -42,8 +42,11 @@ int mouseColumn = 0;
 
 void ResizeGrid(int rows) {
   grid.rows = rows;
-  grid.cells.assign(static_cast<size_t>(rows) * SCREEN_COLUMNS, BlankCell(7));
+  grid.cells.assign(static_cast<size_t>(rows) * grid.columns, BlankCell(7));
 }
+
+// While set, the grid is as wide as the terminal (UseTerminalWidth).
+bool terminalWidthWanted = false;
 
 void EnsureOpen() {
   if (opened) return;
@@ -62,11 +65,11 @@ unsigned char CurrentColors() {
 }
 
 ConsoleCell& CellAt(int row, int column) {
-  return grid.cells[static_cast<size_t>(row - 1) * SCREEN_COLUMNS + (column - 1)];
+  return grid.cells[static_cast<size_t>(row - 1) * grid.columns + (column - 1)];
 }
 
 void ScrollUp() {
-  auto rowLength = static_cast<std::ptrdiff_t>(SCREEN_COLUMNS);
+  auto rowLength = static_cast<std::ptrdiff_t>(grid.columns);
   std::move(grid.cells.begin() + rowLength, grid.cells.end(), grid.cells.begin());
   std::fill(grid.cells.end() - rowLength, grid.cells.end(), BlankCell(CurrentColors()));
   markRow = 0;
@@ -93,7 +96,7 @@ void LineFeed() {
 // its other half too, as on a terminal.
 void BreakWide(int row, int column) {
   unsigned char shape = CellAt(row, column).shape;
-  if (shape == CELL_WIDE && column < SCREEN_COLUMNS) {
+  if (shape == CELL_WIDE && column < grid.columns) {
     ConsoleCell& right = CellAt(row, column + 1);
     right = BlankCell(right.colors);
   } else if (shape == CELL_WIDE_RIGHT && column > 1) {
@@ -104,7 +107,7 @@ void BreakWide(int row, int column) {
 
 // The cursor after a cell was written at it (see console.h).
 void AdvanceCursor() {
-  if (grid.cursorColumn < SCREEN_COLUMNS) {
+  if (grid.cursorColumn < grid.columns) {
     ++grid.cursorColumn;
   } else if (grid.cursorRow < grid.rows) {
     ++grid.cursorRow;
@@ -185,7 +188,7 @@ void PlaceCharacter(char32_t character) {
                           CELL_SINGLE, 0});
   } else {
     ScrollIfPending();
-    if (grid.cursorColumn == SCREEN_COLUMNS) {
+    if (grid.cursorColumn == grid.columns) {
       // The row's last cell cannot hold a wide character.
       PlaceCell(BlankCell(CurrentColors()));
     } else {
@@ -209,6 +212,8 @@ const ConsoleGrid& consoleGrid = grid;
 
 void ConsoleResetGrid(int rows) {
   opened = true;
+  terminalWidthWanted = false;
+  grid.columns = SCREEN_COLUMNS;
   ResizeGrid(std::clamp(rows, 1, MAX_GRID_ROWS));
   foregroundColor = 7;
   backgroundColor = 0;
@@ -245,7 +250,7 @@ void MoveCursor(int row, int column) {
   EnsureOpen();
   int newRow = row == KEEP ? grid.cursorRow : row;
   int newColumn = column == KEEP ? grid.cursorColumn : column;
-  if (newRow < 1 || newRow > grid.rows || newColumn < 1 || newColumn > SCREEN_COLUMNS) return;
+  if (newRow < 1 || newRow > grid.rows || newColumn < 1 || newColumn > grid.columns) return;
   grid.cursorRow = newRow;
   grid.cursorColumn = newColumn;
   scrollPending = false;
@@ -297,12 +302,12 @@ void PutCharacter(char32_t character) {
 
 void RecolourCells(int row, int column, int count) {
   EnsureOpen();
-  if (row < 1 || row > grid.rows || column < 1 || column > SCREEN_COLUMNS) return;
+  if (row < 1 || row > grid.rows || column < 1 || column > grid.columns) return;
   grid.cursorRow = row;
   grid.cursorColumn = column;
   scrollPending = false;
   markRow = 0;
-  for (int i = 0; i < std::min(count, SCREEN_COLUMNS - column + 1); ++i) {
+  for (int i = 0; i < std::min(count, grid.columns - column + 1); ++i) {
     CellAt(grid.cursorRow, grid.cursorColumn).colors = CurrentColors();
     AdvanceCursor();
   }
@@ -315,13 +320,13 @@ void NewLine() { PutText("\r\n"); }
 
 int ReadCellChar(int row, int column) {
   EnsureOpen();
-  if (row < 1 || row > grid.rows || column < 1 || column > SCREEN_COLUMNS) return ' ';
+  if (row < 1 || row > grid.rows || column < 1 || column > grid.columns) return ' ';
   return CellAt(row, column).byte;
 }
 
 int ReadCellColors(int row, int column) {
   EnsureOpen();
-  if (row < 1 || row > grid.rows || column < 1 || column > SCREEN_COLUMNS) return 7;
+  if (row < 1 || row > grid.rows || column < 1 || column > grid.columns) return 7;
   return CellAt(row, column).colors;
 }
 
@@ -351,7 +356,7 @@ namespace {
 bool SetGridRows(int rows) {
   int newRows = std::clamp(rows, 1, MAX_GRID_ROWS);
   if (newRows == grid.rows) return false;
-  grid.cells.resize(static_cast<size_t>(newRows) * SCREEN_COLUMNS, BlankCell(CurrentColors()));
+  grid.cells.resize(static_cast<size_t>(newRows) * grid.columns, BlankCell(CurrentColors()));
   markRow = 0;
   grid.rows = newRows;
   grid.cursorRow = std::min(grid.cursorRow, newRows);
@@ -360,7 +365,49 @@ bool SetGridRows(int rows) {
   return true;
 }
 
+// A new width; each row keeps what its first columns show.
+bool SetGridColumns(int columns) {
+  if (columns == grid.columns) return false;
+  std::vector<ConsoleCell> cells(static_cast<size_t>(grid.rows) * columns, BlankCell(CurrentColors()));
+  int kept = std::min(columns, grid.columns);
+  for (int row = 0; row < grid.rows; ++row) {
+    std::copy_n(grid.cells.begin() + static_cast<std::ptrdiff_t>(row) * grid.columns, kept,
+                cells.begin() + static_cast<std::ptrdiff_t>(row) * columns);
+    // A wide character cut in two at the new edge leaves a blank.
+    ConsoleCell& last = cells[static_cast<size_t>(row) * columns + (kept - 1)];
+    if (last.shape == CELL_WIDE) last = BlankCell(last.colors);
+  }
+  grid.cells.swap(cells);
+  grid.columns = columns;
+  grid.cursorColumn = std::min(grid.cursorColumn, columns);
+  markRow = 0;
+  scrollPending = false;
+  ++grid.generation;
+  return true;
+}
+
+int WantedColumns() {
+  if (!terminalWidthWanted) return SCREEN_COLUMNS;
+  return std::clamp(BackendTerminalColumns(), SCREEN_COLUMNS, MAX_GRID_COLUMNS);
+}
+
 }  // namespace
+
+int GetConsoleColumns() {
+  EnsureOpen();
+  return grid.columns;
+}
+
+int GetTerminalColumns() {
+  EnsureOpen();
+  return std::max(BackendTerminalColumns(), SCREEN_COLUMNS);
+}
+
+bool UseTerminalWidth(bool wanted) {
+  EnsureOpen();
+  terminalWidthWanted = wanted;
+  return SetGridColumns(WantedColumns());
+}
 
 void SetConsoleSize(int columns, int rows) {
   EnsureOpen();
@@ -370,7 +417,10 @@ void SetConsoleSize(int columns, int rows) {
 bool TakeTerminalResize() {
   EnsureOpen();
   int rows = BackendTakeResize();
-  return rows > 0 && SetGridRows(std::min(rows, MAX_TERMINAL_ROWS));
+  if (rows <= 0) return false;
+  bool rowsChanged = SetGridRows(std::min(rows, MAX_TERMINAL_ROWS));
+  bool columnsChanged = SetGridColumns(WantedColumns());
+  return rowsChanged || columnsChanged;
 }
 
 int GetTerminalRows() {

@@ -1,15 +1,18 @@
-// The console: an 80-column grid of cells (a character and a colour byte,
-// background * 16 + foreground), one cursor, and a keyboard read by polling.
+// The console: a grid of cells (a character and a colour byte, background *
+// 16 + foreground), 80 columns wide unless the program asks for the
+// terminal's width (UseTerminalWidth), one cursor, and a keyboard read by
+// polling.
 // The program writes code page 850 bytes; a cell can also hold any Unicode
 // character (PutCharacter), which ReadCellChar answers as its code page 850
 // byte or '?'. What is on the screen is read back from the grid itself
 // (ReadCellChar, ReadCellColors); box shadows and highlights re-colour it
 // in place (RecolourCells).
 //
-// Every write starts at the cursor and follows the console's rules: column 80
-// wraps at once to the next row; a character that fills the bottom row's
-// last cell leaves a pending scroll instead of scrolling; bytes 7, 8, 9, 10
-// and 13 are the bell, backspace, tab, line feed and carriage return.
+// Every write starts at the cursor and follows the console's rules: the
+// last column (80) wraps at once to the next row; a character that fills
+// the bottom row's last cell leaves a pending scroll instead of scrolling;
+// bytes 7, 8, 9, 10 and 13 are the bell, backspace, tab, line feed and
+// carriage return.
 //
 //     SetColors(11, 5);
 //     MoveCursor(1, 1);
@@ -26,6 +29,8 @@
 
 #include "platform/console/keys.h"
 
+// The width every screen is laid out for, and the grid's unless the
+// terminal's width is asked for; boxes always stand within it.
 inline constexpr int SCREEN_COLUMNS = 80;
 inline constexpr int KEEP = -1;  // MoveCursor: leave this coordinate as it is
 
@@ -68,6 +73,17 @@ int GetCursorColumn();
 bool GetCursorVisible();
 // N, the window's row count.
 int GetConsoleRows();
+// The grid's width: 80, or the terminal's while UseTerminalWidth holds.
+int GetConsoleColumns();
+// The terminal's own width (at least 80), whatever the grid's.
+int GetTerminalColumns();
+// The grid takes the terminal's width (at most 400 columns) and follows
+// it through resizes, or goes back to 80 columns; the rows keep what their
+// first columns show, cells gained are blank. True when the width changed.
+//
+//     UseTerminalWidth(true);   // on a 200-column terminal
+//     GetConsoleColumns();      // 200
+bool UseTerminalWidth(bool wanted);
 // Asks for another size; the grid takes the rows asked for, even where the
 // terminal cannot follow (most terminals ignore the request).
 void SetConsoleSize(int columns, int rows);
@@ -78,7 +94,8 @@ void SetConsoleSize(int columns, int rows);
 int GetTerminalRows();
 // True when the terminal changed its size since the last call (a resize,
 // or an external program that left another size behind): the grid then has
-// the terminal's row count (at most 121), its rows kept from the top. The
+// the terminal's row count (at most 121), its rows kept from the top, and
+// its width while UseTerminalWidth holds. The
 // panel and the viewer ask at the start of each pass.
 bool TakeTerminalResize();
 

@@ -433,3 +433,13 @@ KeyCode PasteKey(const std::string& utf8) {
   }
   return paste.size() > KEY_PASTE.size() ? paste : "";
 }
+
+KeyCode TakeDecodedKey(DecodedKeys& keys, bool& shift) {
+  if (keys.waiting.empty()) return "";
+  DecodedKey next = keys.waiting.front();
+  keys.waiting.pop_front();
+  shift = next.shift;
+  keys.mouseRow = next.row;
+  keys.mouseColumn = next.column;
+  return next.key;
+}

@@ -26,6 +26,7 @@
 // taken as ended after PASTE_END_MILLISECONDS without a byte.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,18 @@ struct DecodedKey {
   int row = 0;     // a mouse key's cell, from 1; 0 for other keys
   int column = 0;
 };
+
+// The keys a backend has decoded and not yet handed out, and the cell of
+// the last mouse key it handed out (the console asks for it after the key).
+struct DecodedKeys {
+  std::deque<DecodedKey> waiting;
+  int mouseRow = 0;
+  int mouseColumn = 0;
+};
+
+// The next waiting key with its Shift state, its cell kept as the mouse's;
+// "" when none waits.
+KeyCode TakeDecodedKey(DecodedKeys& keys, bool& shift);
 
 struct KeyDecoder {
   std::string held;  // bytes of a sequence not yet complete

@@ -35,7 +35,8 @@ struct ProgramEnded {
   int exitCode;
 };
 
-// A fresh 80 x rows grid, colours 7 on 0, cursor at 1,1 and hidden, no keys.
+// A fresh 80 x rows grid, colours 7 on 0, cursor at 1,1 and hidden, no keys,
+// in a window 80 columns wide.
 void VirtualReset(int rows);
 void VirtualQueueKey(const KeyCode& key, bool shift = false);
 void VirtualQueueKeys(const std::string& script);
@@ -49,6 +50,9 @@ int VirtualRows();
 // Makes the window a terminal that stays rows high whatever size the
 // program asks for (GetTerminalRows); VirtualReset makes it follow again.
 void VirtualFixTerminalRows(int rows);
+// Makes the window columns wide; the grid stays 80 columns until the
+// program asks for the window's width (UseTerminalWidth).
+void VirtualSetTerminalColumns(int columns);
 // After the keys queued so far, the terminal takes rows rows, as a user's
 // resize would; the program follows at its next pass.
 void VirtualQueueResize(int rows);
@@ -57,7 +61,7 @@ void VirtualQueueResize(int rows);
 // a key: what another process does to the files while a question waits.
 void VirtualQueueAction(std::function<void()> action);
 
-// Row text as the 80 code page 850 bytes of its cells.
+// Row text as the code page 850 bytes of its cells (80 on a grid of 80).
 std::string VirtualRowText(int row);
 // Row text as UTF-8, the characters the cells show (a wide one once, with
 // any combining marks), trailing blanks removed (for readable assertions).

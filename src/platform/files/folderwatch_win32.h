@@ -1,0 +1,12 @@
+// Internal to the Win32 platform: what the console's wait waits on beside
+// the console input for the folder watch.
+//
+//     HANDLE waits[2] = {input, FolderWatchEvent()};
+//     WaitForMultipleObjects(FolderWatchEvent() ? 2 : 1, waits, FALSE, milliseconds);
+#pragma once
+
+#include <windows.h>
+
+// Signalled when a read of a watched folder completed; nullptr while no
+// folder is watched.
+HANDLE FolderWatchEvent();

@@ -1,0 +1,620 @@
+// Windows paths on Win32: the drives are the system's own (a letter may be
+// put on a folder instead, through ZAVRO_DRIVES: "C=D:\sandbox\c"), each
+// with its current folder; a component is looked up exactly, then
+// case-blind, then by its shown form, and several matches or none is "not
+// found", as on Linux. Names reach the system through "\\?\" paths, so "x."
+// and "x" are two entries and CON is a name like any other.
+#include "platform/files/system_win32.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "platform/console/codepage.h"
+#include "platform/console/textcolumns.h"
+#include "platform/files/files.h"
+#include "platform/files/paths.h"
+#include "platform/interp/interp.h"
+
+namespace {
+
+// The first part of ZAVRO_DRIVES that is no letter=folder, for the message.
+struct MapFault {
+  enum Kind { NONE, EMPTY, MALFORMED, TWICE } kind = NONE;
+  std::string part;
+};
+
+MapFault mapFault;
+
+struct DriveMap {
+  bool loaded = false;
+  std::string roots[26];                      // system path of each letter's root, "" unmapped
+  std::vector<std::string> currentNames[26];  // system names below the root
+  char currentDrive = 'C';
+  bool english = false;                       // ZAVRO_LANG=en
+};
+
+DriveMap drives;
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The characters a Win32 path gives a meaning of its own (patterns, the
+// stream after ':'): a name holding one never reaches the system as it is.
+const char* const SYSTEM_SPECIAL = "\"*?<>|:";
+
+std::string Variable(const wchar_t* name) {
+  wchar_t buffer[32768];
+  DWORD length = GetEnvironmentVariableW(name, buffer, 32768);
+  return length == 0 || length >= 32768 ? "" : FromWide(buffer, static_cast<int>(length));
+}
+
+// A full system path in its parts: the volume ("C:" or "\\server\share")
+// and the names below it, with "." and ".." taken away; false when it is
+// not a full path.
+bool SplitSystem(const std::string& path, std::string& volume, std::vector<std::string>& names) {
+  std::string rest = path;
+  if (rest.compare(0, 8, "\\\\?\\UNC\\") == 0) {
+    rest = "\\\\" + rest.substr(8);
+  } else if (rest.compare(0, 4, "\\\\?\\") == 0) {
+    rest = rest.substr(4);
+  }
+  std::size_t start;
+  if (rest.size() >= 2 && IsLetter(rest[0]) && rest[1] == ':') {
+    if (rest.size() > 2 && !IsSeparator(rest[2])) return false;
+    volume = std::string(1, Upper(rest[0])) + ":";
+    start = 2;
+  } else if (rest.size() > 2 && IsSeparator(rest[0]) && IsSeparator(rest[1])) {
+    std::size_t server = rest.find_first_of("\\/", 2);
+    std::size_t share = server == std::string::npos ? server : rest.find_first_of("\\/", server + 1);
+    volume = rest.substr(0, share);
+    start = share == std::string::npos ? rest.size() : share;
+  } else {
+    return false;
+  }
+  names.clear();
+  std::size_t i = start;
+  while (i < rest.size()) {
+    std::size_t end = rest.find_first_of("\\/", i);
+    if (end == std::string::npos) end = rest.size();
+    std::string part = rest.substr(i, end - i);
+    if (part == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!part.empty() && part != ".") {
+      names.push_back(part);
+    }
+    i = end + 1;
+  }
+  return true;
+}
+
+std::string JoinSystem(const std::string& root, const std::vector<std::string>& names) {
+  std::string path = root;
+  for (const std::string& name : names) {
+    if (path.empty() || path.back() != '\\') path += '\\';
+    path += name;
+  }
+  if (path.size() == 2 && path[1] == ':') path += '\\';
+  return path;
+}
+
+// A root in ZAVRO_DRIVES is a full path of a folder; anything else leaves
+// the letter as the system has it.
+std::string MappedRoot(const std::string& folder) {
+  std::string volume;
+  std::vector<std::string> names;
+  if (!SplitSystem(folder, volume, names)) return "";
+  return JoinSystem(volume, names);
+}
+
+void LoadDrives() {
+  DWORD present = GetLogicalDrives();
+  for (int d = 0; d < 26; ++d) {
+    drives.currentNames[d].clear();
+    drives.roots[d] = (present & (1u << d)) ? std::string(1, static_cast<char>('A' + d)) + ":\\" : "";
+  }
+  drives.loaded = true;
+  mapFault = MapFault();
+  std::string text = Variable(L"ZAVRO_DRIVES");
+  bool given[26] = {};
+  for (std::size_t i = 0; !text.empty() && i <= text.size();) {
+    std::size_t end = text.find(';', i);
+    if (end == std::string::npos) end = text.size();
+    std::string item = text.substr(i, end - i);
+    i = end + 1;
+    std::size_t first = item.find_first_not_of(' ');
+    item = first == std::string::npos ? "" : item.substr(first);
+    while (!item.empty() && item.back() == ' ') item.pop_back();
+    std::string root = item.size() > 2 && IsLetter(item[0]) && item[1] == '=' ? MappedRoot(item.substr(2)) : "";
+    MapFault fault;
+    if (item.empty()) {
+      fault = {MapFault::EMPTY, text};
+    } else if (root.empty()) {
+      fault = {MapFault::MALFORMED, item};
+    } else if (given[Upper(item[0]) - 'A']) {
+      fault = {MapFault::TWICE, item};
+    } else {
+      given[Upper(item[0]) - 'A'] = true;
+      drives.roots[Upper(item[0]) - 'A'] = root;
+    }
+    if (fault.kind != MapFault::NONE && mapFault.kind == MapFault::NONE) mapFault = fault;
+  }
+}
+
+void EnsureLoaded() {
+  if (!drives.loaded) ReloadEnvironment();
+}
+
+// The drive whose root holds a full system path (the longest root wins)
+// and the names below that root.
+bool SplitUnderDrive(const std::string& system, char& drive, std::vector<std::string>& names) {
+  std::string volume;
+  std::vector<std::string> parts;
+  if (!SplitSystem(system, volume, parts)) return false;
+  int best = -1;
+  std::size_t bestLength = 0;
+  for (int d = 0; d < 26; ++d) {
+    if (drives.roots[d].empty()) continue;
+    std::string rootVolume;
+    std::vector<std::string> rootNames;
+    if (!SplitSystem(drives.roots[d], rootVolume, rootNames) || !SameSystemName(rootVolume, volume) ||
+        rootNames.size() > parts.size()) {
+      continue;
+    }
+    bool inside = true;
+    for (std::size_t i = 0; i < rootNames.size() && inside; ++i) inside = SameSystemName(rootNames[i], parts[i]);
+    if (inside && (best < 0 || rootNames.size() + 1 > bestLength)) {
+      best = d;
+      bestLength = rootNames.size() + 1;
+    }
+  }
+  if (best < 0) return false;
+  drive = static_cast<char>('A' + best);
+  names.assign(parts.begin() + static_cast<std::ptrdiff_t>(bestLength - 1), parts.end());
+  return true;
+}
+
+std::string JoinWindows(char drive, const std::vector<std::string>& names) {
+  std::string path = std::string(1, drive) + ":\\";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) path += '\\';
+    path += ShownName(names[i]);
+  }
+  return path;
+}
+
+enum Lookup { FOUND, MISSING, AMBIGUOUS };
+
+// Finds the entry of a folder meant by a name of the program's code page.
+// The system finds a name case-blind, so what it finds is that entry only
+// when it is spelt exactly so; otherwise the folder's entries are compared
+// by their shown form, exactly and then (unless exactOnly) case-blind, as
+// on Linux. reached tells whether the entry itself answered.
+Lookup LookupName(const std::string& folder, const std::string& name, std::string& systemName, bool& reached,
+                  bool exactOnly) {
+  reached = false;
+  std::string wanted = Cp850ToUtf8(name);
+  WIN32_FIND_DATAW found;
+  if (name.find_first_of(SYSTEM_SPECIAL) == std::string::npos) {
+    HANDLE search = FindFirstFileExW(LongPath(JoinSystem(folder, {wanted})).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search != INVALID_HANDLE_VALUE) {
+      FindClose(search);
+      if (FromWide(found.cFileName) == wanted) {
+        systemName = wanted;
+        reached = true;
+        return FOUND;
+      }
+    }
+  }
+  HANDLE search = FindFirstFileExW(LongPath(JoinSystem(folder, {"*"})).c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return MISSING;
+  int exact = 0, folded = 0;
+  std::string exactName, foldedName;
+  do {
+    if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) continue;
+    std::string raw = FromWide(found.cFileName);
+    std::string shown = ShownName(raw);
+    if (shown == name) {
+      ++exact;
+      exactName = raw;
+    } else if (!exactOnly && SameNameCaseBlind(shown, name)) {
+      ++folded;
+      foldedName = raw;
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  if (exact == 1) {
+    systemName = exactName;
+    return FOUND;
+  }
+  if (exact > 1) return AMBIGUOUS;
+  if (folded == 1) {
+    systemName = foldedName;
+    return FOUND;
+  }
+  return folded > 1 ? AMBIGUOUS : MISSING;
+}
+
+// Splits a Windows path into its drive, the names it starts from (the
+// drive's current folder, or none when it starts at the root) and its own
+// components.
+void SplitWindows(const std::string& winPath, char& drive, std::vector<std::string>& start,
+                  std::vector<std::string>& components) {
+  std::string rest = winPath;
+  drive = drives.currentDrive;
+  if (rest.size() >= 2 && rest[1] == ':' && IsLetter(rest[0])) {
+    drive = Upper(rest[0]);
+    rest = rest.substr(2);
+  }
+  if (!rest.empty() && IsSeparator(rest[0])) {
+    start.clear();
+  } else {
+    start = drives.currentNames[drive - 'A'];
+  }
+  components.clear();
+  std::size_t i = 0;
+  while (i <= rest.size()) {
+    std::size_t end = rest.find_first_of("\\/", i);
+    if (end == std::string::npos) end = rest.size();
+    if (end > i) components.push_back(rest.substr(i, end - i));
+    i = end + 1;
+  }
+}
+
+// A name a new entry may get: none of the characters the system reads as
+// patterns or a stream, no control character.
+bool NewNameAllowed(const std::string& name) {
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) < 32 || std::strchr(SYSTEM_SPECIAL, c)) return false;
+  }
+  return !name.empty();
+}
+
+// The program's strings in the code page of the console, as UTF-16.
+std::wstring ProgramWide(const std::string& text) {
+  UINT page = Utf8Console() ? CP_UTF8 : 850;
+  int length = MultiByteToWideChar(page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  if (length > 0) MultiByteToWideChar(page, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::string WideToCp850(const std::wstring& wide) {
+  int length = WideCharToMultiByte(850, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                   0, "?", nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  if (length > 0) {
+    WideCharToMultiByte(850, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), text.data(),
+                        length, "?", nullptr);
+  }
+  return text;
+}
+
+// Case folding from the system: each byte of code page 850 whose upper
+// case the code page has too; on a UTF-8 console ASCII only (other bytes
+// are parts of characters).
+struct FoldTables {
+  unsigned char upper[256];
+  unsigned char asciiUpper[256];
+  FoldTables() {
+    for (int b = 0; b < 256; ++b) {
+      asciiUpper[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 32 : b);
+      upper[b] = asciiUpper[b];
+      if (b < 128) continue;
+      wchar_t wide = 0;
+      char byte = static_cast<char>(b);
+      if (MultiByteToWideChar(850, 0, &byte, 1, &wide, 1) != 1) continue;
+      CharUpperBuffW(&wide, 1);
+      char back = 0;
+      BOOL lost = FALSE;
+      if (WideCharToMultiByte(850, WC_NO_BEST_FIT_CHARS, &wide, 1, &back, 1, nullptr, &lost) == 1 && !lost) {
+        upper[b] = static_cast<unsigned char>(back);
+      }
+    }
+  }
+};
+
+const FoldTables& Folds() {
+  static const FoldTables tables;
+  return tables;
+}
+
+}  // namespace
+
+std::wstring ToWide(const std::string& utf8) {
+  int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+std::string FromWide(const wchar_t* text, int length) {
+  if (length < 0) length = static_cast<int>(std::wcslen(text));
+  int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  if (size > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
+std::wstring LongPath(const std::string& systemPath) {
+  if (systemPath.compare(0, 4, "\\\\?\\") == 0) return ToWide(systemPath);
+  if (systemPath.size() > 2 && IsSeparator(systemPath[0]) && IsSeparator(systemPath[1])) {
+    return L"\\\\?\\UNC\\" + ToWide(systemPath.substr(2));
+  }
+  return L"\\\\?\\" + ToWide(systemPath);
+}
+
+bool SameSystemName(const std::string& a, const std::string& b) {
+  std::wstring wa = ToWide(a), wb = ToWide(b);
+  return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
+bool EntryFacts(const std::string& systemPath, WIN32_FILE_ATTRIBUTE_DATA& facts) {
+  return GetFileAttributesExW(LongPath(systemPath).c_str(), GetFileExInfoStandard, &facts) != 0;
+}
+
+bool IsFolder(const std::string& systemPath) {
+  DWORD bits = GetFileAttributesW(LongPath(systemPath).c_str());
+  return bits != INVALID_FILE_ATTRIBUTES && (bits & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool SameNameCaseBlind(const std::string& a, const std::string& b) {
+  if (!Utf8Console() && a.size() != b.size()) return false;
+  std::wstring wa = ProgramWide(a), wb = ProgramWide(b);
+  return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
+unsigned char FoldCp850(unsigned char byte) { return FoldTable()[byte]; }
+
+const unsigned char* FoldTable() { return Utf8Console() ? Folds().asciiUpper : Folds().upper; }
+
+bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& result, bool exactLast) {
+  EnsureLoaded();
+  char drive;
+  std::vector<std::string> names, components;
+  SplitWindows(winPath, drive, names, components);
+  const std::string& root = drives.roots[drive - 'A'];
+  if (root.empty()) return false;
+  bool checked = false;
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const std::string& part = components[i];
+    checked = false;
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    bool last = i + 1 == components.size();
+    std::string folder = JoinSystem(root, names);
+    std::string systemName;
+    bool reached = false;
+    Lookup found = LookupName(folder, part, systemName, reached, last && exactLast);
+    if (found == AMBIGUOUS) return false;
+    if (found == MISSING) {
+      if (!(last && forCreate) || !NewNameAllowed(part) || !IsFolder(folder)) return false;
+      systemName = Cp850ToUtf8(part);
+    }
+    checked = reached;
+    names.push_back(systemName);
+  }
+  std::string system = JoinSystem(root, names);
+  WIN32_FILE_ATTRIBUTE_DATA facts;
+  if ((!forCreate || components.empty()) && !checked && !EntryFacts(system, facts)) return false;
+  result.drive = drive;
+  result.names = names;
+  result.posix = std::move(system);
+  result.windows = JoinWindows(drive, names);
+  return true;
+}
+
+namespace {
+
+bool ResolvedTo(const std::string& winPath, bool forCreate, bool exactLast, std::string& systemPath) {
+  ResolvedPath resolved;
+  if (!ResolvePath(winPath, forCreate, resolved, exactLast)) return false;
+  systemPath = resolved.posix;
+  return true;
+}
+
+}  // namespace
+
+bool ResolveExisting(const std::string& winPath, std::string& systemPath) {
+  return ResolvedTo(winPath, false, false, systemPath);
+}
+
+bool ResolveExact(const std::string& winPath, std::string& systemPath) {
+  return ResolvedTo(winPath, false, true, systemPath);
+}
+
+bool ResolveForCreate(const std::string& winPath, std::string& systemPath) {
+  return ResolvedTo(winPath, true, false, systemPath);
+}
+
+bool ToWindowsPath(const std::string& systemPath, std::string& winPath) {
+  EnsureLoaded();
+  std::string full = systemPath;
+  std::string volume;
+  std::vector<std::string> parts;
+  if (!SplitSystem(full, volume, parts)) {
+    wchar_t buffer[32768];
+    DWORD length = GetCurrentDirectoryW(32768, buffer);
+    if (length == 0 || length >= 32768) return false;
+    full = FromWide(buffer, static_cast<int>(length)) + "\\" + full;
+  }
+  char drive;
+  std::vector<std::string> names;
+  if (!SplitUnderDrive(full, drive, names)) return false;
+  winPath = JoinWindows(drive, names);
+  return true;
+}
+
+// The characters Windows forbids in names and controls show as '?'; so do
+// the private-use characters U+F000 to U+F0FF, which Wine gives a Linux
+// name's forbidden characters, and the U+FFFD of a name that was no valid
+// UTF-16.
+std::string ShownName(const std::string& systemName) {
+  std::string shown;
+  shown.reserve(systemName.size());
+  std::size_t i = 0;
+  while (i < systemName.size()) {
+    unsigned char b = static_cast<unsigned char>(systemName[i]);
+    if (b < 0x80) {
+      ++i;
+      shown += (b < 0x20 || b == 0x7F || std::strchr("\"*?<>|:\\", b)) ? '?' : static_cast<char>(b);
+      continue;
+    }
+    char32_t c = 0;
+    int length = DecodeUtf8(reinterpret_cast<const unsigned char*>(systemName.data()) + i, systemName.size() - i, c);
+    std::size_t start = i;
+    i += length > 0 ? static_cast<std::size_t>(length) : 1;
+    if (length == 0 || c < 0xA0 || (c >= 0xF000 && c <= 0xF0FF) || c == 0xFFFD) {
+      shown += '?';
+    } else if (Utf8Console()) {
+      shown.append(systemName, start, i - start);
+    } else {
+      int byte = UnicodeToCp850(c);
+      shown += byte < 0 ? '?' : static_cast<char>(byte);
+    }
+  }
+  return shown;
+}
+
+std::string Utf8ToCp850(const std::string& text) {
+  if (Utf8Console()) return text;
+  return WideToCp850(ToWide(text));
+}
+
+std::string Cp850ToUtf8(const std::string& text) {
+  if (Utf8Console()) return text;
+  return FromWide(ProgramWide(text).c_str());
+}
+
+char DriveOf(const std::string& winPath) {
+  EnsureLoaded();
+  if (winPath.size() >= 2 && winPath[1] == ':' && IsLetter(winPath[0])) return Upper(winPath[0]);
+  return drives.currentDrive;
+}
+
+std::string DriveRoot(char drive) {
+  EnsureLoaded();
+  drive = Upper(drive);
+  if (drive < 'A' || drive > 'Z') return "";
+  return drives.roots[drive - 'A'];
+}
+
+bool IsNulDevice(const std::string& winPath) {
+  std::size_t start = winPath.find_last_of("\\/:");
+  std::string last = start == std::string::npos ? winPath : winPath.substr(start + 1);
+  return SameNameCaseBlind(last, "NUL");
+}
+
+void ReloadEnvironment() {
+  ChooseConsoleCodePage();
+  LoadDrives();
+  ForgetTempFolder();
+  wchar_t buffer[32768];
+  DWORD length = GetCurrentDirectoryW(32768, buffer);
+  char drive;
+  std::vector<std::string> names;
+  if (length > 0 && length < 32768 && SplitUnderDrive(FromWide(buffer, static_cast<int>(length)), drive, names)) {
+    drives.currentDrive = drive;
+    drives.currentNames[drive - 'A'] = names;
+  } else {
+    // A folder outside every drive cannot be shown: start in C's root.
+    drives.currentDrive = 'C';
+    SetCurrentDirectoryW(ToWide(drives.roots['C' - 'A']).c_str());
+  }
+  std::string language = Variable(L"ZAVRO_LANG");
+  drives.english = language.size() >= 2 && Upper(language[0]) == 'E' && Upper(language[1]) == 'N';
+}
+
+std::string DriveMapProblem() {
+  EnsureLoaded();
+  if (mapFault.kind == MapFault::NONE) return "";
+  // The user's own text, but nothing in it may steer the console.
+  std::string part;
+  for (char c : mapFault.part) part += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+  std::string quoted(1, '"');
+  quoted += Utf8ToCp850(part);
+  quoted += '"';
+  part = quoted;
+  if (drives.english) {
+    std::string where = mapFault.kind == MapFault::EMPTY ? ": an empty part in " + part
+                        : mapFault.kind == MapFault::TWICE ? " at " + part + ": that drive is given twice"
+                                                            : " at " + part;
+    return "zavro: ZAVRO_DRIVES is wrong" + where +
+           "; each part is a drive letter, = and a full path, with ; between them (D=D:\\data;E=\\\\server\\share).";
+  }
+  std::string where = mapFault.kind == MapFault::EMPTY ? ": een leeg deel in " + part
+                      : mapFault.kind == MapFault::TWICE ? " bij " + part + ": dat station staat er twee keer in"
+                                                          : " bij " + part;
+  return "zavro: ZAVRO_DRIVES is onjuist" + where +
+         "; elk deel is een stationsletter, = en een volledig pad, met ; ertussen (D=D:\\data;E=\\\\server\\share).";
+}
+
+// Where a folder really lies, every link and junction on the way followed;
+// "" when it cannot be opened.
+std::string FinalPath(const std::string& system) {
+  HANDLE handle = CreateFileW(LongPath(system).c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return "";
+  wchar_t buffer[32768];
+  DWORD length = GetFinalPathNameByHandleW(handle, buffer, 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(handle);
+  return length == 0 || length >= 32768 ? "" : FromWide(buffer, static_cast<int>(length));
+}
+
+bool FolderInsideDrives(const std::string& path) {
+  EnsureLoaded();
+  ResolvedPath resolved;
+  if (!ResolvePath(path, false, resolved)) return false;
+  std::string target = FinalPath(resolved.posix);
+  std::string volume;
+  std::vector<std::string> names;
+  if (target.empty() || !SplitSystem(target, volume, names)) return false;
+  for (const std::string& root : drives.roots) {
+    std::string real = root.empty() ? "" : FinalPath(root);
+    std::string rootVolume;
+    std::vector<std::string> rootNames;
+    if (real.empty() || !SplitSystem(real, rootVolume, rootNames) || !SameSystemName(rootVolume, volume) ||
+        rootNames.size() > names.size()) {
+      continue;
+    }
+    bool inside = true;
+    for (std::size_t i = 0; i < rootNames.size() && inside; ++i) inside = SameSystemName(rootNames[i], names[i]);
+    if (inside) return true;
+  }
+  return false;
+}
+
+bool EnglishOutput() {
+  EnsureLoaded();
+  return drives.english;
+}
+
+// The process's own current folder follows, for the programs it starts; a
+// folder too long for it is still the program's current folder. A name
+// ending in a dot or a blank reaches it only in the "\\?\" form, which
+// without the prefix would name another folder.
+bool ChangeFolder(const std::string& path) {
+  EnsureLoaded();
+  ResolvedPath resolved;
+  if (!ResolvePath(path, false, resolved) || !IsFolder(resolved.posix)) return false;
+  bool plain = true;
+  for (const std::string& name : resolved.names) plain = plain && name.back() != '.' && name.back() != ' ';
+  SetCurrentDirectoryW(plain ? ToWide(resolved.posix).c_str() : LongPath(resolved.posix).c_str());
+  drives.currentDrive = resolved.drive;
+  drives.currentNames[resolved.drive - 'A'] = resolved.names;
+  return true;
+}
+
+std::string CurrentFolder() {
+  EnsureLoaded();
+  return JoinWindows(drives.currentDrive, drives.currentNames[drives.currentDrive - 'A']);
+}

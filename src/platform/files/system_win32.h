@@ -1,0 +1,38 @@
+// Internal to the Win32 file services: the system's own form of a path.
+//
+// A system path is the UTF-8 form of a full Win32 path ("C:\Werk\x.",
+// "\\server\share\a"), the string paths.h calls the POSIX path on Linux.
+// It reaches the system only through LongPath, which gives the "\\?\" form:
+// no name is changed on the way (a trailing blank or dot stays, "x." and
+// "x" are two entries) and no length limit of 260 applies.
+//
+//     HANDLE h = CreateFileW(LongPath(system).c_str(), ...);
+//     std::string name = FromWide(found.cFileName);
+#pragma once
+
+#include <windows.h>
+// The file services' own names, which windows.h takes for its A and W forms.
+#undef ReplaceFile
+#undef SetVolumeLabel
+
+#include <string>
+
+std::wstring ToWide(const std::string& utf8);
+// A name the system gives that is no valid UTF-16 (a lone surrogate) keeps
+// U+FFFD in its place, which shows as '?'.
+std::string FromWide(const wchar_t* text, int length = -1);
+std::wstring LongPath(const std::string& systemPath);
+// Whether two system paths or names are one to the system: case-blind as
+// NTFS compares, character by character.
+bool SameSystemName(const std::string& a, const std::string& b);
+// The facts of one entry without following a link or a junction; false
+// when there is none.
+bool EntryFacts(const std::string& systemPath, WIN32_FILE_ATTRIBUTE_DATA& facts);
+// An open handle of the entry itself (a link or junction is not followed),
+// for its identity and times; INVALID_HANDLE_VALUE when it cannot be opened.
+HANDLE OpenEntryItself(const std::string& systemPath);
+// True for a full system path ("C:\...", "\\server\share"): the system's
+// own form of a folder, as the environment gives temp and appdata.
+bool FullSystemPath(const std::string& value);
+// A FILETIME as nanoseconds since 1970.
+long long FileTimeNanoseconds(const FILETIME& time);
