@@ -7,11 +7,9 @@
 # watch (src/platform/files/*_win32.cpp), and the test programs of what
 # links with them. The interpreter's built-ins, its progress display and
 # the trash are POSIX still; the sources below use POSIX directly and are
-# left out (paths.cpp has its Win32 side in paths_win32.cpp), and the
-# programs that need them (zavro.exe, zavro-cmd.exe) say so when they are
-# asked for.
+# left out, and the programs that need them (zavro.exe, zavro-cmd.exe) say
+# so when they are asked for.
 set(ZAVRO_NOT_YET_ON_WINDOWS
-    src/platform/files/paths.cpp
     src/platform/interp/builtin_copy.cpp
     src/platform/interp/builtin_dir.cpp
     src/platform/interp/builtin_external.cpp

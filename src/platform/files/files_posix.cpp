@@ -21,6 +21,7 @@
 #include "platform/interp/builtin_support.h"
 #include "platform/files/listedentries.h"
 #include "platform/files/paths.h"
+#include "platform/files/system.h"
 #include "platform/files/treecopy.h"
 
 extern char** environ;
@@ -180,21 +181,14 @@ bool UserVariable(const std::string& name, std::string& value) {
   return false;
 }
 
+bool FullSystemPath(const std::string& value) { return !value.empty() && value[0] == '/'; }
+
 std::string ConfigFolderPosix() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   if (config && config[0] == '/') return config;
   const char* home = std::getenv("HOME");
   return std::string(home && home[0] ? home : "") + "/.config";
 }
-
-namespace {
-
-std::string WindowsFolderOf(const std::string& posix) {
-  std::string win;
-  return !posix.empty() && ToWindowsPath(posix, win) ? win : "";
-}
-
-}  // namespace
 
 TextFile* OpenTextRead(const std::string& path) {
   std::string posix;
@@ -483,57 +477,24 @@ int FindEntryAttributes(const std::string& path) {
   return ReadAttributes(posix);
 }
 
-std::string GetEnv(const std::string& name) {
+bool SettingsFolderPosix(std::string& folder) {
   std::string value;
-  bool isTemp = SameNameCaseBlind(name, "temp") || SameNameCaseBlind(name, "tmp");
-  bool isAppdata = SameNameCaseBlind(name, "appdata");
-  if (UserVariable(name, value)) {
-    // A POSIX folder given for one of the program's folders is shown as the
-    // Windows path the program expects.
-    if ((isTemp || isAppdata) && !value.empty() && value[0] == '/') return WindowsFolderOf(value);
-    return Utf8ToCp850(value);
+  if (UserVariable("appdata", value) && !value.empty()) {
+    if (value[0] == '/') {
+      folder = value;
+    } else if (!ResolveForCreate(Utf8ToCp850(value), folder)) {
+      return false;
+    }
+  } else {
+    folder = ConfigFolderPosix();
   }
-  if (isTemp) return WindowsFolderOf(TempFolderPosix());
-  if (isAppdata) return WindowsFolderOf(ConfigFolderPosix());
-  if (SameNameCaseBlind(name, "SystemRoot")) return "C:\\";
-  return "";
-}
-
-std::string TempPath(const std::string& name) {
-  std::string temp = GetEnv("temp");
-  if (!temp.empty() && temp.back() != '\\') temp += '\\';
-  return temp + name;
+  return true;
 }
 
 std::string PlatformSettingsFolder() {
-  std::string value;
   std::string base;
-  if (UserVariable("appdata", value) && !value.empty()) {
-    if (value[0] == '/') {
-      base = value;
-    } else if (!ResolveForCreate(Utf8ToCp850(value), base)) {
-      return "";
-    }
-  } else {
-    base = ConfigFolderPosix();
-  }
+  if (!SettingsFolderPosix(base)) return "";
   return base + "/zavro-platform";
-}
-
-bool AnsweredOption(int argc, char** argv, const char* usage, const std::string& versionLine,
-                    std::vector<std::string>& arguments) {
-  std::string only = argc == 2 ? argv[1] : "";
-  if (only == "-h" || only == "--help") {
-    std::fputs(usage, stdout);
-    return true;
-  }
-  if (only == "--version") {
-    std::printf("%s\n", versionLine.c_str());
-    return true;
-  }
-  arguments = ProgramArguments(argc, argv);
-  if (!arguments.empty() && arguments.front() == "--") arguments.erase(arguments.begin());
-  return false;
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {

@@ -105,11 +105,6 @@ int HandleToDescriptor(HANDLE handle, int flags) {
   return fd;
 }
 
-std::string WindowsFolderOf(const std::string& system) {
-  std::string win;
-  return !system.empty() && ToWindowsPath(system, win) ? win : "";
-}
-
 }  // namespace
 
 bool FullSystemPath(const std::string& value) {
@@ -332,6 +327,21 @@ bool BinaryFileChanged(BinaryFile* file, const std::string& path) {
   return other;
 }
 
+namespace {
+
+// Where a read or write of a piece starts, for a handle of any size.
+OVERLAPPED At(std::uint64_t position) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(position);
+  at.OffsetHigh = static_cast<DWORD>(position >> 32);
+  return at;
+}
+
+// At most a gigabyte a call: one ReadFile or WriteFile takes a DWORD.
+DWORD Piece(std::size_t left) { return static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30)); }
+
+}  // namespace
+
 bool WriteBytesAt(const std::string& path, std::int64_t offset, const std::string& bytes) {
   std::string system;
   if (offset < 0 || IsNulDevice(path) || !ResolveExisting(path, system)) return false;
@@ -343,13 +353,9 @@ bool WriteBytesAt(const std::string& path, std::int64_t offset, const std::strin
               GetFileSizeEx(handle, &size) && offset + static_cast<std::int64_t>(bytes.size()) <= size.QuadPart;
   std::size_t done = 0;
   while (fits && done < bytes.size()) {
-    OVERLAPPED at = {};
-    std::uint64_t position = static_cast<std::uint64_t>(offset) + done;
-    at.Offset = static_cast<DWORD>(position);
-    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    OVERLAPPED at = At(static_cast<std::uint64_t>(offset) + done);
     DWORD wrote = 0;
-    DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    if (!WriteFile(handle, bytes.data() + done, piece, &wrote, &at) || wrote == 0) break;
+    if (!WriteFile(handle, bytes.data() + done, Piece(bytes.size() - done), &wrote, &at) || wrote == 0) break;
     done += wrote;
   }
   return CloseHandle(handle) && fits && done == bytes.size();
@@ -361,13 +367,9 @@ std::size_t ReadBytesAt(BinaryFile* file, std::int64_t offset, void* buffer, std
   if (!file || offset < 0) return 0;
   std::size_t done = 0;
   while (done < count) {
-    OVERLAPPED at = {};
-    std::uint64_t position = static_cast<std::uint64_t>(offset) + done;
-    at.Offset = static_cast<DWORD>(position);
-    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    OVERLAPPED at = At(static_cast<std::uint64_t>(offset) + done);
     DWORD got = 0;
-    DWORD piece = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
-    if (!ReadFile(file->handle, static_cast<char*>(buffer) + done, piece, &got, &at) || got == 0) break;
+    if (!ReadFile(file->handle, static_cast<char*>(buffer) + done, Piece(count - done), &got, &at) || got == 0) break;
     done += got;
   }
   return done;
@@ -600,44 +602,6 @@ std::string ConfigFolderPosix() {
   std::string profile;
   if (!UserVariable("USERPROFILE", profile) || profile.empty()) return "";
   return profile + "\\AppData\\Roaming";
-}
-
-std::string GetEnv(const std::string& name) {
-  std::string value;
-  bool isTemp = SameNameCaseBlind(name, "temp") || SameNameCaseBlind(name, "tmp");
-  bool isAppdata = SameNameCaseBlind(name, "appdata");
-  if (UserVariable(name, value)) {
-    // The system's folders are shown as the program sees them, through the
-    // drive map.
-    if ((isTemp || isAppdata) && FullSystemPath(value)) return WindowsFolderOf(value);
-    return Utf8ToCp850(value);
-  }
-  if (isTemp) return WindowsFolderOf(TempFolderPosix());
-  if (isAppdata) return WindowsFolderOf(ConfigFolderPosix());
-  if (SameNameCaseBlind(name, "SystemRoot")) return "C:\\";
-  return "";
-}
-
-std::string TempPath(const std::string& name) {
-  std::string temp = GetEnv("temp");
-  if (!temp.empty() && temp.back() != '\\') temp += '\\';
-  return temp + name;
-}
-
-bool AnsweredOption(int argc, char** argv, const char* usage, const std::string& versionLine,
-                    std::vector<std::string>& arguments) {
-  arguments = ProgramArguments(argc, argv);
-  std::string only = arguments.size() == 1 ? arguments[0] : "";
-  if (only == "-h" || only == "--help") {
-    std::fputs(usage, stdout);
-    return true;
-  }
-  if (only == "--version") {
-    std::printf("%s\n", versionLine.c_str());
-    return true;
-  }
-  if (!arguments.empty() && arguments.front() == "--") arguments.erase(arguments.begin());
-  return false;
 }
 
 // The arguments as the system has them (UTF-16), not as the C run-time

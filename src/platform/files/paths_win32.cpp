@@ -14,31 +14,9 @@
 #include "platform/console/textcolumns.h"
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
-#include "platform/interp/interp.h"
+#include "platform/files/system.h"
 
 namespace {
-
-// The first part of ZAVRO_DRIVES that is no letter=folder, for the message.
-struct MapFault {
-  enum Kind { NONE, EMPTY, MALFORMED, TWICE } kind = NONE;
-  std::string part;
-};
-
-MapFault mapFault;
-
-struct DriveMap {
-  bool loaded = false;
-  std::string roots[26];                      // system path of each letter's root, "" unmapped
-  std::vector<std::string> currentNames[26];  // system names below the root
-  char currentDrive = 'C';
-  bool english = false;                       // ZAVRO_LANG=en
-};
-
-DriveMap drives;
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The characters a Win32 path gives a meaning of its own (patterns, the
 // stream after ':'): a name holding one never reaches the system as it is.
@@ -74,20 +52,11 @@ bool SplitSystem(const std::string& path, std::string& volume, std::vector<std::
     return false;
   }
   names.clear();
-  std::size_t i = start;
-  while (i < rest.size()) {
-    std::size_t end = rest.find_first_of("\\/", i);
-    if (end == std::string::npos) end = rest.size();
-    std::string part = rest.substr(i, end - i);
-    if (part == "..") {
-      if (!names.empty()) names.pop_back();
-    } else if (!part.empty() && part != ".") {
-      names.push_back(part);
-    }
-    i = end + 1;
-  }
+  CollapseNames(rest, start, "\\/", names);
   return true;
 }
+
+}  // namespace
 
 std::string JoinSystem(const std::string& root, const std::vector<std::string>& names) {
   std::string path = root;
@@ -108,43 +77,28 @@ std::string MappedRoot(const std::string& folder) {
   return JoinSystem(volume, names);
 }
 
-void LoadDrives() {
+void SystemDrives(std::string roots[26]) {
   DWORD present = GetLogicalDrives();
   for (int d = 0; d < 26; ++d) {
-    drives.currentNames[d].clear();
-    drives.roots[d] = (present & (1u << d)) ? std::string(1, static_cast<char>('A' + d)) + ":\\" : "";
-  }
-  drives.loaded = true;
-  mapFault = MapFault();
-  std::string text = Variable(L"ZAVRO_DRIVES");
-  bool given[26] = {};
-  for (std::size_t i = 0; !text.empty() && i <= text.size();) {
-    std::size_t end = text.find(';', i);
-    if (end == std::string::npos) end = text.size();
-    std::string item = text.substr(i, end - i);
-    i = end + 1;
-    std::size_t first = item.find_first_not_of(' ');
-    item = first == std::string::npos ? "" : item.substr(first);
-    while (!item.empty() && item.back() == ' ') item.pop_back();
-    std::string root = item.size() > 2 && IsLetter(item[0]) && item[1] == '=' ? MappedRoot(item.substr(2)) : "";
-    MapFault fault;
-    if (item.empty()) {
-      fault = {MapFault::EMPTY, text};
-    } else if (root.empty()) {
-      fault = {MapFault::MALFORMED, item};
-    } else if (given[Upper(item[0]) - 'A']) {
-      fault = {MapFault::TWICE, item};
-    } else {
-      given[Upper(item[0]) - 'A'] = true;
-      drives.roots[Upper(item[0]) - 'A'] = root;
-    }
-    if (fault.kind != MapFault::NONE && mapFault.kind == MapFault::NONE) mapFault = fault;
+    roots[d] = (present & (1u << d)) ? std::string(1, static_cast<char>('A' + d)) + ":\\" : "";
   }
 }
 
-void EnsureLoaded() {
-  if (!drives.loaded) ReloadEnvironment();
+std::string SystemVariable(const char* name) { return Variable(ToWide(name).c_str()); }
+
+std::string VariableText(const std::string& value) { return Utf8ToCp850(value); }
+
+const char* const DRIVE_MAP_EXAMPLE = "D=D:\\data;E=\\\\server\\share";
+
+bool SystemCurrentFolder(std::string& folder) {
+  wchar_t buffer[32768];
+  DWORD length = GetCurrentDirectoryW(32768, buffer);
+  if (length == 0 || length >= 32768) return false;
+  folder = FromWide(buffer, static_cast<int>(length));
+  return true;
 }
+
+void EnterSystemFolder(const std::string& folder) { SetCurrentDirectoryW(ToWide(folder).c_str()); }
 
 // The drive whose root holds a full system path (the longest root wins)
 // and the names below that root.
@@ -175,24 +129,14 @@ bool SplitUnderDrive(const std::string& system, char& drive, std::vector<std::st
   return true;
 }
 
-std::string JoinWindows(char drive, const std::vector<std::string>& names) {
-  std::string path = std::string(1, drive) + ":\\";
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) path += '\\';
-    path += ShownName(names[i]);
-  }
-  return path;
-}
-
-enum Lookup { FOUND, MISSING, AMBIGUOUS };
-
 // Finds the entry of a folder meant by a name of the program's code page.
 // The system finds a name case-blind, so what it finds is that entry only
 // when it is spelt exactly so; otherwise the folder's entries are compared
 // by their shown form, exactly and then (unless exactOnly) case-blind, as
-// on Linux. reached tells whether the entry itself answered.
+// on Linux. reached tells whether the entry itself answered. No name is
+// taken as a pattern here yet.
 Lookup LookupName(const std::string& folder, const std::string& name, std::string& systemName, bool& reached,
-                  bool exactOnly) {
+                  bool exactOnly, bool) {
   reached = false;
   std::string wanted = Cp850ToUtf8(name);
   WIN32_FIND_DATAW found;
@@ -211,57 +155,14 @@ Lookup LookupName(const std::string& folder, const std::string& name, std::strin
   HANDLE search = FindFirstFileExW(LongPath(JoinSystem(folder, {"*"})).c_str(), FindExInfoBasic, &found,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) return MISSING;
-  int exact = 0, folded = 0;
-  std::string exactName, foldedName;
+  NameTally tally;
   do {
     if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) continue;
     std::string raw = FromWide(found.cFileName);
-    std::string shown = ShownName(raw);
-    if (shown == name) {
-      ++exact;
-      exactName = raw;
-    } else if (!exactOnly && SameNameCaseBlind(shown, name)) {
-      ++folded;
-      foldedName = raw;
-    }
+    TallyEntry(tally, raw.c_str(), ShownName(raw), name, exactOnly);
   } while (FindNextFileW(search, &found));
   FindClose(search);
-  if (exact == 1) {
-    systemName = exactName;
-    return FOUND;
-  }
-  if (exact > 1) return AMBIGUOUS;
-  if (folded == 1) {
-    systemName = foldedName;
-    return FOUND;
-  }
-  return folded > 1 ? AMBIGUOUS : MISSING;
-}
-
-// Splits a Windows path into its drive, the names it starts from (the
-// drive's current folder, or none when it starts at the root) and its own
-// components.
-void SplitWindows(const std::string& winPath, char& drive, std::vector<std::string>& start,
-                  std::vector<std::string>& components) {
-  std::string rest = winPath;
-  drive = drives.currentDrive;
-  if (rest.size() >= 2 && rest[1] == ':' && IsLetter(rest[0])) {
-    drive = Upper(rest[0]);
-    rest = rest.substr(2);
-  }
-  if (!rest.empty() && IsSeparator(rest[0])) {
-    start.clear();
-  } else {
-    start = drives.currentNames[drive - 'A'];
-  }
-  components.clear();
-  std::size_t i = 0;
-  while (i <= rest.size()) {
-    std::size_t end = rest.find_first_of("\\/", i);
-    if (end == std::string::npos) end = rest.size();
-    if (end > i) components.push_back(rest.substr(i, end - i));
-    i = end + 1;
-  }
+  return TalliedEntry(tally, systemName);
 }
 
 // A name a new entry may get: none of the characters the system reads as
@@ -272,6 +173,8 @@ bool NewNameAllowed(const std::string& name) {
   }
   return !name.empty();
 }
+
+namespace {
 
 // The program's strings in the code page of the console, as UTF-16.
 std::wstring ProgramWide(const std::string& text) {
@@ -293,36 +196,22 @@ std::string WideToCp850(const std::wstring& wide) {
   return text;
 }
 
-// Case folding from the system: each byte of code page 850 whose upper
-// case the code page has too; on a UTF-8 console ASCII only (other bytes
-// are parts of characters).
-struct FoldTables {
-  unsigned char upper[256];
-  unsigned char asciiUpper[256];
-  FoldTables() {
-    for (int b = 0; b < 256; ++b) {
-      asciiUpper[b] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 32 : b);
-      upper[b] = asciiUpper[b];
-      if (b < 128) continue;
-      wchar_t wide = 0;
-      char byte = static_cast<char>(b);
-      if (MultiByteToWideChar(850, 0, &byte, 1, &wide, 1) != 1) continue;
-      CharUpperBuffW(&wide, 1);
-      char back = 0;
-      BOOL lost = FALSE;
-      if (WideCharToMultiByte(850, WC_NO_BEST_FIT_CHARS, &wide, 1, &back, 1, nullptr, &lost) == 1 && !lost) {
-        upper[b] = static_cast<unsigned char>(back);
-      }
-    }
-  }
-};
-
-const FoldTables& Folds() {
-  static const FoldTables tables;
-  return tables;
-}
-
 }  // namespace
+
+// Case folding from the system: each byte of code page 850 whose upper
+// case the code page has too.
+unsigned char UpperCp850(unsigned char byte) {
+  wchar_t wide = 0;
+  char single = static_cast<char>(byte);
+  if (MultiByteToWideChar(850, 0, &single, 1, &wide, 1) != 1) return byte;
+  CharUpperBuffW(&wide, 1);
+  char back = 0;
+  BOOL lost = FALSE;
+  if (WideCharToMultiByte(850, WC_NO_BEST_FIT_CHARS, &wide, 1, &back, 1, nullptr, &lost) == 1 && !lost) {
+    return static_cast<unsigned char>(back);
+  }
+  return byte;
+}
 
 std::wstring ToWide(const std::string& utf8) {
   int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -369,70 +258,9 @@ bool SameNameCaseBlind(const std::string& a, const std::string& b) {
                               TRUE) == CSTR_EQUAL;
 }
 
-unsigned char FoldCp850(unsigned char byte) { return FoldTable()[byte]; }
-
-const unsigned char* FoldTable() { return Utf8Console() ? Folds().asciiUpper : Folds().upper; }
-
-bool ResolvePath(const std::string& winPath, bool forCreate, ResolvedPath& result, bool exactLast) {
-  EnsureLoaded();
-  char drive;
-  std::vector<std::string> names, components;
-  SplitWindows(winPath, drive, names, components);
-  const std::string& root = drives.roots[drive - 'A'];
-  if (root.empty()) return false;
-  bool checked = false;
-  for (std::size_t i = 0; i < components.size(); ++i) {
-    const std::string& part = components[i];
-    checked = false;
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!names.empty()) names.pop_back();
-      continue;
-    }
-    bool last = i + 1 == components.size();
-    std::string folder = JoinSystem(root, names);
-    std::string systemName;
-    bool reached = false;
-    Lookup found = LookupName(folder, part, systemName, reached, last && exactLast);
-    if (found == AMBIGUOUS) return false;
-    if (found == MISSING) {
-      if (!(last && forCreate) || !NewNameAllowed(part) || !IsFolder(folder)) return false;
-      systemName = Cp850ToUtf8(part);
-    }
-    checked = reached;
-    names.push_back(systemName);
-  }
-  std::string system = JoinSystem(root, names);
+bool EntryExists(const std::string& systemPath) {
   WIN32_FILE_ATTRIBUTE_DATA facts;
-  if ((!forCreate || components.empty()) && !checked && !EntryFacts(system, facts)) return false;
-  result.drive = drive;
-  result.names = names;
-  result.posix = std::move(system);
-  result.windows = JoinWindows(drive, names);
-  return true;
-}
-
-namespace {
-
-bool ResolvedTo(const std::string& winPath, bool forCreate, bool exactLast, std::string& systemPath) {
-  ResolvedPath resolved;
-  if (!ResolvePath(winPath, forCreate, resolved, exactLast)) return false;
-  systemPath = resolved.posix;
-  return true;
-}
-
-}  // namespace
-
-bool ResolveExisting(const std::string& winPath, std::string& systemPath) {
-  return ResolvedTo(winPath, false, false, systemPath);
-}
-
-bool ResolveExact(const std::string& winPath, std::string& systemPath) {
-  return ResolvedTo(winPath, false, true, systemPath);
-}
-
-bool ResolveForCreate(const std::string& winPath, std::string& systemPath) {
-  return ResolvedTo(winPath, true, false, systemPath);
+  return EntryFacts(systemPath, facts);
 }
 
 bool ToWindowsPath(const std::string& systemPath, std::string& winPath) {
@@ -494,69 +322,6 @@ std::string Cp850ToUtf8(const std::string& text) {
   return FromWide(ProgramWide(text).c_str());
 }
 
-char DriveOf(const std::string& winPath) {
-  EnsureLoaded();
-  if (winPath.size() >= 2 && winPath[1] == ':' && IsLetter(winPath[0])) return Upper(winPath[0]);
-  return drives.currentDrive;
-}
-
-std::string DriveRoot(char drive) {
-  EnsureLoaded();
-  drive = Upper(drive);
-  if (drive < 'A' || drive > 'Z') return "";
-  return drives.roots[drive - 'A'];
-}
-
-bool IsNulDevice(const std::string& winPath) {
-  std::size_t start = winPath.find_last_of("\\/:");
-  std::string last = start == std::string::npos ? winPath : winPath.substr(start + 1);
-  return SameNameCaseBlind(last, "NUL");
-}
-
-void ReloadEnvironment() {
-  ChooseConsoleCodePage();
-  LoadDrives();
-  ForgetTempFolder();
-  wchar_t buffer[32768];
-  DWORD length = GetCurrentDirectoryW(32768, buffer);
-  char drive;
-  std::vector<std::string> names;
-  if (length > 0 && length < 32768 && SplitUnderDrive(FromWide(buffer, static_cast<int>(length)), drive, names)) {
-    drives.currentDrive = drive;
-    drives.currentNames[drive - 'A'] = names;
-  } else {
-    // A folder outside every drive cannot be shown: start in C's root.
-    drives.currentDrive = 'C';
-    SetCurrentDirectoryW(ToWide(drives.roots['C' - 'A']).c_str());
-  }
-  std::string language = Variable(L"ZAVRO_LANG");
-  drives.english = language.size() >= 2 && Upper(language[0]) == 'E' && Upper(language[1]) == 'N';
-}
-
-std::string DriveMapProblem() {
-  EnsureLoaded();
-  if (mapFault.kind == MapFault::NONE) return "";
-  // The user's own text, but nothing in it may steer the console.
-  std::string part;
-  for (char c : mapFault.part) part += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
-  std::string quoted(1, '"');
-  quoted += Utf8ToCp850(part);
-  quoted += '"';
-  part = quoted;
-  if (drives.english) {
-    std::string where = mapFault.kind == MapFault::EMPTY ? ": an empty part in " + part
-                        : mapFault.kind == MapFault::TWICE ? " at " + part + ": that drive is given twice"
-                                                            : " at " + part;
-    return "zavro: ZAVRO_DRIVES is wrong" + where +
-           "; each part is a drive letter, = and a full path, with ; between them (D=D:\\data;E=\\\\server\\share).";
-  }
-  std::string where = mapFault.kind == MapFault::EMPTY ? ": een leeg deel in " + part
-                      : mapFault.kind == MapFault::TWICE ? " bij " + part + ": dat station staat er twee keer in"
-                                                          : " bij " + part;
-  return "zavro: ZAVRO_DRIVES is onjuist" + where +
-         "; elk deel is een stationsletter, = en een volledig pad, met ; ertussen (D=D:\\data;E=\\\\server\\share).";
-}
-
 // Where a folder really lies, every link and junction on the way followed;
 // "" when it cannot be opened.
 std::string FinalPath(const std::string& system) {
@@ -593,11 +358,6 @@ bool FolderInsideDrives(const std::string& path) {
   return false;
 }
 
-bool EnglishOutput() {
-  EnsureLoaded();
-  return drives.english;
-}
-
 // The process's own current folder follows, for the programs it starts; a
 // folder too long for it is still the program's current folder. A name
 // ending in a dot or a blank reaches it only in the "\\?\" form, which
@@ -609,12 +369,6 @@ bool ChangeFolder(const std::string& path) {
   bool plain = true;
   for (const std::string& name : resolved.names) plain = plain && name.back() != '.' && name.back() != ' ';
   SetCurrentDirectoryW(plain ? ToWide(resolved.posix).c_str() : LongPath(resolved.posix).c_str());
-  drives.currentDrive = resolved.drive;
-  drives.currentNames[resolved.drive - 'A'] = resolved.names;
+  NoteCurrentFolder(resolved);
   return true;
-}
-
-std::string CurrentFolder() {
-  EnsureLoaded();
-  return JoinWindows(drives.currentDrive, drives.currentNames[drives.currentDrive - 'A']);
 }

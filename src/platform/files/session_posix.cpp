@@ -16,6 +16,7 @@
 
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
+#include "platform/files/system.h"
 #include "platform/interp/interp.h"
 
 namespace {
@@ -256,29 +257,10 @@ void WriteShellCompanion(const std::string& winFolder) {
   if (!line.empty()) WriteCdFile(line);
 }
 
-std::string UnreachableFolderProblem() {
-  // A map that does not parse says nothing about where the folders lie.
-  std::string mapProblem = DriveMapProblem();
-  if (!mapProblem.empty()) return mapProblem;
+const char* const TEMP_VARIABLE = "TMPDIR";
+
+std::string SettingsFolderProblem() {
   std::string value;
-  if (UserVariable("temp", value)) {
-    std::string posix = value;
-    if (value.empty() || (value[0] != '/' && !ResolveExisting(Utf8ToCp850(value), posix))) {
-      return "zavro: de map voor tijdelijke bestanden die temp noemt (" + value +
-             ") bestaat niet; zet temp anders of haal het weg.";
-    }
-    std::string problem = PrivateFolderProblem(posix);
-    if (!problem.empty()) {
-      return "zavro: de map voor tijdelijke bestanden die temp noemt (" + value + ") " + problem +
-             "; zet temp op een map van uzelf die alleen u kunt beschrijven, of haal het weg.";
-    }
-  } else if (TempFolderPosix().empty()) {
-    // Without a temp folder of its own no slot can be claimed, and the
-    // copy would end as silently as when ten copies run.
-    return "zavro: geen eigen map voor tijdelijke bestanden (geprobeerd: " + TempFoldersTried() +
-           "): elk ligt buiten alle stations, is niet van u of is ook voor anderen beschrijfbaar; zet "
-           "TMPDIR of ZAVRO_DRIVES anders.";
-  }
   if (!UserVariable("appdata", value)) {
     std::string folder = ConfigFolderPosix();
     if (!OnSomeDrive(folder)) {
@@ -290,17 +272,8 @@ std::string UnreachableFolderProblem() {
 }
 
 bool MakeSettingsFolder() {
-  std::string value;
   std::string posix;
-  if (UserVariable("appdata", value) && !value.empty()) {
-    if (value[0] == '/') {
-      posix = value;
-    } else if (!ResolveForCreate(Utf8ToCp850(value), posix)) {
-      return false;
-    }
-  } else {
-    posix = ConfigFolderPosix();
-  }
+  if (!SettingsFolderPosix(posix)) return false;
   if (posix.empty() || posix[0] != '/') return false;
   if (IsFolder(posix)) return true;
   // Each missing folder from the top down; one that is there (or made by

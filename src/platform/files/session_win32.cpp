@@ -69,27 +69,10 @@ void WriteShellCompanion(const std::string&) {}
 // copy runs.
 std::string LostSlotProblem() { return ""; }
 
-std::string UnreachableFolderProblem() {
-  // A map that does not parse says nothing about where the folders lie.
-  std::string mapProblem = DriveMapProblem();
-  if (!mapProblem.empty()) return mapProblem;
+const char* const TEMP_VARIABLE = "TEMP";
+
+std::string SettingsFolderProblem() {
   std::string value;
-  if (UserVariable("temp", value)) {
-    std::string system = value;
-    if (value.empty() || (!FullSystemPath(value) && !ResolveExisting(Utf8ToCp850(value), system))) {
-      return "zavro: de map voor tijdelijke bestanden die temp noemt (" + value +
-             ") bestaat niet; zet temp anders of haal het weg.";
-    }
-    std::string problem = PrivateFolderProblem(system);
-    if (!problem.empty()) {
-      return "zavro: de map voor tijdelijke bestanden die temp noemt (" + value + ") " + problem +
-             "; zet temp op een map van uzelf die alleen u kunt beschrijven, of haal het weg.";
-    }
-  } else if (TempFolderPosix().empty()) {
-    return "zavro: geen eigen map voor tijdelijke bestanden (geprobeerd: " + TempFoldersTried() +
-           "): elk ligt buiten alle stations, is niet van u of is ook voor anderen beschrijfbaar; zet "
-           "TEMP of ZAVRO_DRIVES anders.";
-  }
   std::string folder = UserVariable("appdata", value) ? value : ConfigFolderPosix();
   if (folder.empty() || (FullSystemPath(folder) && !OnSomeDrive(folder))) {
     return "zavro: de map voor de instellingen (" + folder + ") ligt buiten alle stations; zet APPDATA of "

@@ -17,6 +17,8 @@
 
 #include <string>
 
+#include "platform/files/system.h"
+
 std::wstring ToWide(const std::string& utf8);
 // A name the system gives that is no valid UTF-16 (a lone surrogate) keeps
 // U+FFFD in its place, which shows as '?'.
@@ -31,8 +33,5 @@ bool EntryFacts(const std::string& systemPath, WIN32_FILE_ATTRIBUTE_DATA& facts)
 // An open handle of the entry itself (a link or junction is not followed),
 // for its identity and times; INVALID_HANDLE_VALUE when it cannot be opened.
 HANDLE OpenEntryItself(const std::string& systemPath);
-// True for a full system path ("C:\...", "\\server\share"): the system's
-// own form of a folder, as the environment gives temp and appdata.
-bool FullSystemPath(const std::string& value);
 // A FILETIME as nanoseconds since 1970.
 long long FileTimeNanoseconds(const FILETIME& time);

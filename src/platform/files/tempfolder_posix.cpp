@@ -13,17 +13,9 @@
 #include <string>
 
 #include "platform/files/paths.h"
+#include "platform/files/system.h"
 
 namespace {
-
-struct TempChoice {
-  bool made = false;
-  std::string inputs;  // what the choice was made from: the variables and the user
-  std::string folder;  // the folder chosen, "" when none serves
-  std::string tried;   // the candidates looked at, for the message
-};
-
-TempChoice choice;
 
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -53,49 +45,37 @@ bool PrivateFolder(const std::string& folder) {
 // missing; a folder of that name that fails the check is left as it is.
 std::string OwnFolderIn(const std::string& parent, const std::string& name) {
   std::string realParent = RealPath(parent);
-  choice.tried += (choice.tried.empty() ? "" : ", ") + parent + "/" + name;
+  tempChoice.tried += (tempChoice.tried.empty() ? "" : ", ") + parent + "/" + name;
   if (!OnADrive(realParent)) return "";
   std::string folder = (realParent == "/" ? "" : realParent) + "/" + name;
   mkdir(folder.c_str(), 0700);
   return PrivateFolder(folder) ? folder : "";
 }
 
-void Choose() {
+}  // namespace
+
+void ChooseTempFolder() {
   std::string tmpdir = Variable("TMPDIR");
   std::string runtime = Variable("XDG_RUNTIME_DIR");
   std::string home = Variable("HOME");
   std::string inputs = tmpdir + '\n' + runtime + '\n' + home + '\n' + std::to_string(geteuid());
-  if (choice.made && choice.inputs == inputs) return;
-  choice = TempChoice{true, inputs, "", ""};
+  if (tempChoice.made && tempChoice.inputs == inputs) return;
+  tempChoice = TempChoice{true, inputs, "", ""};
   if (!tmpdir.empty()) {
-    choice.tried = tmpdir;
+    tempChoice.tried = tmpdir;
     std::string real = RealPath(tmpdir);
     if (OnADrive(real) && PrivateFolder(real)) {
-      choice.folder = real;
+      tempChoice.folder = real;
       return;
     }
   }
-  choice.folder = OwnFolderIn(tmpdir.empty() ? "/tmp" : tmpdir, "zavro-" + std::to_string(geteuid()));
-  if (choice.folder.empty() && !runtime.empty()) choice.folder = OwnFolderIn(runtime, "zavro");
-  if (choice.folder.empty() && !home.empty()) {
+  tempChoice.folder = OwnFolderIn(tmpdir.empty() ? "/tmp" : tmpdir, "zavro-" + std::to_string(geteuid()));
+  if (tempChoice.folder.empty() && !runtime.empty()) tempChoice.folder = OwnFolderIn(runtime, "zavro");
+  if (tempChoice.folder.empty() && !home.empty()) {
     if (OnADrive(RealPath(home))) mkdir((home + "/.cache").c_str(), 0700);
-    choice.folder = OwnFolderIn(home + "/.cache", "zavro");
+    tempChoice.folder = OwnFolderIn(home + "/.cache", "zavro");
   }
 }
-
-}  // namespace
-
-std::string TempFolderPosix() {
-  Choose();
-  return choice.folder;
-}
-
-std::string TempFoldersTried() {
-  Choose();
-  return choice.tried;
-}
-
-void ForgetTempFolder() { choice = TempChoice{}; }
 
 std::string PrivateFolderProblem(const std::string& folder) {
   struct stat info;

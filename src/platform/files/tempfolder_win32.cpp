@@ -14,14 +14,6 @@
 
 namespace {
 
-struct TempChoice {
-  bool made = false;
-  std::string folder;  // the folder chosen, "" when none serves
-  std::string tried;   // the candidates looked at, for the message
-};
-
-TempChoice choice;
-
 // The SIDs that may own a private folder or write in it besides the user.
 bool TrustedSid(PSID sid) {
   WELL_KNOWN_SID_TYPE trusted[] = {WinLocalSystemSid, WinBuiltinAdministratorsSid, WinCreatorOwnerSid};
@@ -73,9 +65,12 @@ std::string OwnerProblem(const std::string& folder) {
   return problem;
 }
 
-void Choose() {
-  if (choice.made) return;
-  choice = TempChoice{true, "", ""};
+}  // namespace
+
+void ChooseTempFolder() {
+  if (tempChoice.made) return;
+  tempChoice = TempChoice{};
+  tempChoice.made = true;
   wchar_t buffer[MAX_PATH + 2];
   DWORD length = GetTempPathW(MAX_PATH + 2, buffer);
   std::string candidates[2];
@@ -85,28 +80,14 @@ void Choose() {
   for (std::string& folder : candidates) {
     if (folder.empty()) continue;
     while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
-    choice.tried += (choice.tried.empty() ? "" : ", ") + folder;
+    tempChoice.tried += (tempChoice.tried.empty() ? "" : ", ") + folder;
     CreateDirectoryW(LongPath(folder).c_str(), nullptr);
     if (PrivateFolderProblem(folder).empty()) {
-      choice.folder = folder;
+      tempChoice.folder = folder;
       return;
     }
   }
 }
-
-}  // namespace
-
-std::string TempFolderPosix() {
-  Choose();
-  return choice.folder;
-}
-
-std::string TempFoldersTried() {
-  Choose();
-  return choice.tried;
-}
-
-void ForgetTempFolder() { choice = TempChoice{}; }
 
 std::string PrivateFolderProblem(const std::string& folder) {
   if (!IsFolder(folder)) return "bestaat niet of is geen map";
