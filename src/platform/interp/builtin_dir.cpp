@@ -610,10 +610,13 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   // file again this way, and reading all the names of a large folder for it
   // cost as much as listing the folder.
   bool exactLooked = false;
+  // Start-up asks for a folder's heading alone with a pattern no name can
+  // match: a large start folder was read whole for it.
+  bool nameCanMatch = exactName || options.recurse || !PatternMatchesNoName(pattern);
   for (;;) {
     errno = 0;
     struct stat exact;
-    dirent* item = exactName ? nullptr : readdir(dir);
+    dirent* item = exactName || !nameCanMatch ? nullptr : readdir(dir);
     if (exactName && (exactLooked || fstatat(fd, exactName->c_str(), &exact, AT_SYMLINK_NOFOLLOW) != 0)) {
       errno = 0;  // an entry gone meanwhile is not found, as among the names
       break;
