@@ -25,9 +25,22 @@ mkdir -p "$root/c/Temp" "$root/c/AppData"
 downs="$(printf 'Down %.0s' $(seq 20))"
 failed=0
 
+# Each program is ended with its own keys, as a user ends it (a copy killed
+# instead leaves its slot's files, and the next start takes another slot),
+# and the session is killed only when that did not end it within 5 s.
+end_session() {  # keys...
+  pane_keys "$@"
+  local deadline=$(( ${EPOCHREALTIME/./} + 5000000 ))
+  while (( ${EPOCHREALTIME/./} < deadline )); do
+    tmux -L "$server" has-session -t bench 2>/dev/null || return 0
+    sleep 0.02
+  done
+  tmux -L "$server" kill-session -t bench
+}
+
 # One run in folder: prints "first-frame-ms keys-ms high-water-kB", or
 # nothing when the folder or the help never showed.
-run_once() {  # folder, command, help key, text the help shows
+run_once() {  # folder, command, help key, text the help shows, keys that end it...
   local start first pid hwm
   stamp; start=$STAMP
   tmux -L "$server" -f /dev/null new-session -d -s bench -x 80 -y 25 -c "$1" "$2"
@@ -43,7 +56,8 @@ run_once() {  # folder, command, help key, text the help shows
     hwm="$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")"
     echo "$first $TOOK ${hwm:-0}"
   fi
-  tmux -L "$server" kill-session -t bench
+  shift 4
+  end_session "$@"
 }
 
 # Three runs, the two contenders taking turns: prints the best and the worst
@@ -52,10 +66,10 @@ run_once() {  # folder, command, help key, text the help shows
 three_runs() {  # folder
   local runs_z="" runs_n="" one
   for _ in 1 2 3; do
-    one="$(run_once "$1" "$zavro" F1 "ZAVRO filebrowser")"
+    one="$(run_once "$1" "$zavro" F1 "ZAVRO filebrowser" Escape Escape)"
     [ -n "$one" ] || { echo "  zavro never showed $1 (or its help): nothing was timed" >&2; return 1; }
     runs_z+="$one"$'\n'
-    one="$(run_once "$1" "$nnn '$1'" "?" "NAVIGATION")"
+    one="$(run_once "$1" "$nnn '$1'" "?" "NAVIGATION" q q)"
     [ -n "$one" ] || { echo "  nnn never showed $1 (or its help): nothing was timed" >&2; return 1; }
     runs_n+="$one"$'\n'
   done

@@ -161,6 +161,10 @@ bool TakeFreeSlot(const std::vector<char>& withFile) {
   for (char digit = '0'; digit <= '9'; ++digit) {
     if (std::find(withFile.begin(), withFile.end(), digit) == withFile.end()) order += digit;
   }
+  // Among the slots without a file, one whose lock file a copy that ended
+  // left first: a lock file made anew costs a read of the kernel's list of
+  // locks.
+  std::stable_partition(order.begin(), order.end(), SlotLockFileThere);
   order.append(withFile.begin(), withFile.end());
   for (char digit : order) {
     if (!LockSlot(digit)) continue;
@@ -212,10 +216,7 @@ void StartUp(const std::vector<std::string>& args) {
   ProbeNameColumn();
   EnterStartFolder(args);
   FindCurrentPath();
-  // What a killed copy left while it wrote a file, in the folders this copy
-  // starts with.
-  RemoveLeftScratchFiles(GetEnv("temp"));
-  RemoveLeftScratchFiles(state.currentPath);
+  state.scratchSweepFolder = state.currentPath;
   state.folderDepth = PathDepth(state.currentPath);
   state.hexPosition = 0;
   state.cursorRow = 1;

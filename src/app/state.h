@@ -113,6 +113,10 @@ struct ProgramState {
   int nameColumn;                 // 1-based column where dir prints entry names
   int columnShift;                // 1 when nameColumn is beyond 37, else 0
   HelperPrograms helpers;         // the five helper programs of the settings file
+  // The start folder, to be cleared (with the temp folder) of the scratch
+  // files killed copies left, once the first panel is on the screen; ""
+  // when that is done. Reading a large folder whole would delay the panel.
+  std::string scratchSweepFolder;
 
   // Panel
   std::string currentPath;        // the folder shown, ending in "\"; also the current folder

@@ -286,6 +286,22 @@ bool FollowConsoleSize() {
   return true;
 }
 
+// What reads a whole folder but the drawing does not need waits until the
+// panel has reached the screen: the watch of the files the folder's links
+// lead to, and once, what killed copies left while they wrote a file in the
+// folders this copy started with (a removal the watch reports is drawn by
+// the next pass).
+void WorkAfterTheScreen() {
+  bool sweep = !state.scratchSweepFolder.empty();
+  if (!sweep && !FolderLinksDue()) return;
+  FlushScreen();
+  WatchFoldersLinks();
+  if (!sweep) return;
+  RemoveLeftScratchFiles(GetEnv("temp"));
+  RemoveLeftScratchFiles(state.scratchSweepFolder);
+  state.scratchSweepFolder.clear();
+}
+
 void ReadKey() {
   state.keyFromQueue = state.queuedKeyCount != 0;
   if (state.queuedKeyCount == 0) state.currentKey = WaitKeyFollowingFolders();
@@ -325,6 +341,7 @@ void MainLoop() {
     }
     SetColors(7, 1);
     MoveCursor(2, 1);
+    WorkAfterTheScreen();
     ReadKey();
     if (reportShown && state.currentKey == KEY_ESC && !state.keyFromQueue) state.currentKey.clear();
     if (state.currentKey.size() == 2) {

@@ -161,6 +161,7 @@ TEST(Dir, SwitchesSortFilterAndWildcards) {
   box.Write("c/W/.dot", "d");
   box.Write("c/W/sys.dat", "ss");
   box.Folder("c/W/Dir");
+  box.Write("c/W/Dir/p<q", "");  // shown as p?q
   ASSERT_EQ(symlink("Dir", box.Path("c/W/ln").c_str()), 0);
   ASSERT_TRUE(WriteAttributes(box.Path("c/W/sys.dat"), 32 | 4));
   SetTime(box, "c/W/c", MONDAY_TEN + 60);
@@ -189,6 +190,9 @@ TEST(Dir, SwitchesSortFilterAndWildcards) {
       {"dir /b \"W\\sys.dat\"", ""},          // system: left out without /a
       {"dir /b /a \"W\\sys.dat\"", "sys.dat"},
       {"dir /b W\\*.zzz", ""},
+      {"dir /b W\\Dir\\p?q", "p?q"},
+      {"dir /b \"W\\Dir\\p<*\"", ""},  // no shown name holds a '<'
+      {"dir /b /s \"W\\<*\"", ""},
       {"dir /b /x W", ""},
   };
   for (const Row& row : rows) {

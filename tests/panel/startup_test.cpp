@@ -115,9 +115,48 @@ TEST(Slots, ALockFileRemovedUnderARunningCopyKeepsItsSlot) {
   EXPECT_TRUE(box.Exists("c/Temp/Z4105-0$.lck"));
   int other = open(box.Path("c/Temp/Z4105-0$.lck").c_str(), O_RDWR);
   EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);  // the new file is locked by the copy
-  close(other);
   ReleaseSlot();
-  EXPECT_FALSE(box.Exists("c/Temp/Z4105-0$.lck"));
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);  // it stays, free for the next copy
+  close(other);
+}
+
+// A copy that ends leaves its empty lock file, and the next copy takes the
+// slot through that same file; one a cleaner removed since is made anew,
+// after the check that no running copy holds the removed one. A slot with
+// a lock file standing is taken before one that has none.
+TEST(Slots, TheLockFileStaysAfterAnEndAndServesTheNextCopy) {
+  struct Case {
+    const char* what;
+    bool removedBetween;
+  };
+  for (const Case& c : {Case{"kept: locked as it stands", false}, Case{"removed: made anew", true}}) {
+    SCOPED_TRACE(c.what);
+    Sandbox box;
+    box.Folder("c/work");
+    const std::string lock = box.Path("c/Temp/Z0105-0$.lck");
+    EXPECT_TRUE(box.Run({"C:\\work"}, "{Esc}").ended);
+    struct stat left;
+    ASSERT_EQ(stat(lock.c_str(), &left), 0);
+    EXPECT_EQ(left.st_size, 0);
+    EXPECT_FALSE(box.Exists(SlotFile(0)));  // the slot's other files went
+    if (c.removedBetween) {
+      // A second name keeps the old file's number from being given to the new one.
+      ASSERT_EQ(link(lock.c_str(), box.Path("c/old.lck").c_str()), 0);
+      unlink(lock.c_str());
+    }
+
+    box.Run({"C:\\work"}, "");
+    EXPECT_EQ(state.slotDigit, "0");
+    struct stat taken;
+    ASSERT_EQ(stat(lock.c_str(), &taken), 0);
+    EXPECT_EQ(taken.st_ino == left.st_ino, !c.removedBetween);
+  }
+  // Of the slots without files, one whose lock file stands goes first.
+  Sandbox box;
+  box.Folder("c/work");
+  box.File("c/Temp/Z3105-0$.lck", "");
+  box.Run({"C:\\work"}, "");
+  EXPECT_EQ(state.slotDigit, "3");
 }
 
 TEST(Slots, TwoRunsInOneProcessNeverShareASlot) {
@@ -350,8 +389,9 @@ TEST(Shutdown, FreesTheSlotAndLeavesTheExitBatch) {
     EXPECT_TRUE(run.ended) << key;
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(box.Read("c/Temp/ZV105-0$.bat"), batch) << key;
-    // Nothing of the slot remains: only what is left for the shell.
-    EXPECT_EQ(box.List("c/Temp"), (std::vector<std::string>{"ZV105-0$.bat", "ZV105-0$.sh"}));
+    // Nothing of the slot remains but its empty lock file, for the next
+    // copy; beside it only what is left for the shell.
+    EXPECT_EQ(box.List("c/Temp"), (std::vector<std::string>{"Z0105-0$.lck", "ZV105-0$.bat", "ZV105-0$.sh"}));
     EXPECT_TRUE(VirtualCursorVisible());
     EXPECT_EQ(NameOf(2), "..");  // the panel stays on the screen
   }
@@ -449,7 +489,8 @@ TEST(Shutdown, AFullTempFolderLeavesNoPartOfTheExitFiles) {
     if (box.Read("c/Temp/cd") != "") found |= 8;
     std::vector<std::string> left = box.List("c/Temp");
     left.erase(std::remove(left.begin(), left.end(), "cd"), left.end());
-    if (left != std::vector<std::string>{"oud.bat", "oud.sh", "vol"}) found |= 16;  // nothing written beside
+    // nothing written beside; the slot's lock file is kept, empty
+    if (left != std::vector<std::string>{"Z0105-0$.lck", "oud.bat", "oud.sh", "vol"}) found |= 16;
     return found;
   });
   if (faults == CHILD_SKIPPED) GTEST_SKIP() << "mounting a small file system is refused here";

@@ -71,6 +71,37 @@ TEST(FolderWatch, ALinkThatLeadsNowhereLeavesTheFolderToTheTimer) {
   StopWatching(0);
 }
 
+// The files of a folder's links are watched once the panel is drawn (or at
+// the first look): a write to one after the listing looked at it and
+// before its watch began still counts, and an old file leaves the folder
+// unchanged.
+TEST(FolderWatch, ALinksFileWrittenBeforeItsWatchBeganCounts) {
+  CommandSandbox box;
+  box.Folder("c/Werk");
+  box.Write("c/Elders/doel.txt", "x");
+  ASSERT_EQ(symlink(box.Path("c/Elders/doel.txt").c_str(), box.Path("c/Werk/link.txt").c_str()), 0);
+  usleep(200 * 1000);  // the file's last change well before the watch
+  // Without WatchFoldersLinks the first look watches them.
+  StopWatching(0);
+  WatchFolder(0, "C:\\Werk\\");
+  EXPECT_TRUE(FolderUnchanged(0));
+  EXPECT_FALSE(FolderLinksDue());
+  for (bool written : {false, true}) {
+    SCOPED_TRACE(written ? "written meanwhile" : "untouched");
+    StopWatching(0);
+    WatchFolder(0, "C:\\Werk\\");
+    EXPECT_TRUE(FolderLinksDue());
+    if (written) box.Write("c/Elders/doel.txt", "langer");
+    WatchFoldersLinks();
+    EXPECT_FALSE(FolderLinksDue());
+    ExpectWatchEvents();
+    EXPECT_TRUE(FolderWatchedInFull(0));
+    EXPECT_EQ(FolderUnchanged(0), !written);
+    EXPECT_TRUE(FolderEntriesUnchanged(0));
+  }
+  StopWatching(0);
+}
+
 TEST(FolderWatch, RelistSecondsComeFromTheEnvironment) {
   const struct {
     const char* value;

@@ -129,8 +129,9 @@ std::set<std::string> SlotFiles(const Sandbox& box) {
 // Twelve copies at once, with the slot files of ten copies that are gone
 // (one with its lock file): ten run in ten different slots, two end
 // saying so in one line, with status 1. Then seven end with Escape and three are killed: only the
-// killed copies' files stay, and the next copy to start clears them; when
-// it ends, no slot file is left.
+// killed copies' files and the lock files stay, and the next copy to start
+// clears the killed copies' files; when it ends, only the ten empty lock
+// files are left, free for the next copies.
 TEST(SlotsBetweenCopies, TwelveStartedAtOnceTenRunInTenSlotsTwoEndSayingSo) {
   Sandbox box;
   box.Folder("c/work");
@@ -187,14 +188,19 @@ TEST(SlotsBetweenCopies, TwelveStartedAtOnceTenRunInTenSlotsTwoEndSayingSo) {
     return true;
   }));
   EXPECT_GE(killedFiles.size(), 9u);  // three slots: the lock, the raw listing and the listing each, at least
-  EXPECT_EQ(SlotFiles(box), killedFiles);
+  std::set<std::string> locks;
+  for (int digit = 0; digit <= 9; ++digit) locks.insert("Z" + std::to_string(digit) + "105-0$.lck");
+  std::set<std::string> left = killedFiles;
+  left.insert(locks.begin(), locks.end());
+  EXPECT_EQ(SlotFiles(box), left);
 
   Copy next(box, "xterm-256color");
   ASSERT_TRUE(WaitUntil({&next}, [&] { return Settled(next); }));
   ASSERT_FALSE(next.ended) << next.output;
   next.Type("\x1b");
   ASSERT_TRUE(WaitUntil({&next}, [&] { return next.ended; }));
-  EXPECT_EQ(SlotFiles(box), std::set<std::string>{});
+  EXPECT_EQ(SlotFiles(box), locks);
+  for (const std::string& name : locks) EXPECT_EQ(box.Read("c/Temp/" + name), "") << name;
 }
 
 // A temp cleaner empties the temp folder while a copy runs: a copy started

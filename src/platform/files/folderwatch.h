@@ -40,6 +40,16 @@ bool FolderUnchanged(int slot);
 bool FolderEntriesUnchanged(int slot);
 // The slot's folder and its listing file are no longer watched.
 void StopWatching(int slot);
+// The files the symbolic links of the folders just watched lead to are
+// watched from here on: WatchFolder leaves that (a read of the whole
+// folder) for after the panel is drawn, and the first look at a slot does
+// it when this did not come first. A link's file changed since WatchFolder
+// counts as written to.
+//
+//     WatchFolder(0, "C:\\work\\");   // ...list it, draw the panel...
+//     if (FolderLinksDue()) { FlushScreen(); WatchFoldersLinks(); }
+bool FolderLinksDue();
+void WatchFoldersLinks();
 
 // When every change in the slot's folder since WatchFolder (or the last
 // take) was a write or an attribute change of entries the watch can name:

@@ -11,6 +11,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,6 +95,10 @@ struct Slot {
   dev_t device = 0;          // and the folder that path led to
   ino_t inode = 0;
   bool watchAgain = false;   // a link was made, a link's file replaced or events lost: the watches are made anew
+  // The files of the folder's links are still to be watched (after the
+  // panel is drawn); linksDueSince is when the folder's watch began.
+  bool linksDue = false;
+  struct timespec linksDueSince = {};
 };
 
 struct Watcher {
@@ -354,6 +359,16 @@ bool PathIsReal(const std::string& posix) {
   return realpath(posix.c_str(), real) != nullptr && posix == real;
 }
 
+// A file changed since the folder's watch began (its status-change time,
+// which any write or attribute change sets, with a leeway for the coarse
+// clock of file times) may have changed after the listing looked at
+// it and before its own watch began: counted as a write to it.
+bool ChangedSince(const struct stat& st, const struct timespec& since) {
+  constexpr long long LEEWAY_NANOSECONDS = 20'000'000;  // file times lag the clock by a tick at most
+  long long changed = st.st_ctim.tv_sec * 1'000'000'000LL + st.st_ctim.tv_nsec;
+  return changed >= since.tv_sec * 1'000'000'000LL + since.tv_nsec - LEEWAY_NANOSECONDS;
+}
+
 // The regular files the folder's symbolic links lead to. A link to a folder
 // shows that folder's date, which may be as old as the listing, as a
 // subfolder's may.
@@ -390,9 +405,24 @@ bool WatchLinkTargets(Slot& slot, const std::string& posix) {
       break;
     }
     slot.watches.push_back(wd);
+    if (fstatat(fd, item->d_name, &st, 0) != 0 || ChangedSince(st, slot.linksDueSince)) {
+      slot.changed = true;
+      slot.writesUnnamed = true;
+    }
   }
   closedir(dir);
   return whole;
+}
+
+// The folder is read for its links once the panel that listed it is drawn
+// (a large folder took as long to read again as its first screen), or at
+// the first look at the slot before that. The listing looked at each link's
+// file before its watch began: a file changed since the folder's watch
+// began counts as changed (ChangedSince).
+void WatchDueLinks(Slot& slot) {
+  if (!slot.linksDue) return;
+  slot.linksDue = false;
+  slot.armed = WatchLinkTargets(slot, slot.posix);
 }
 
 }  // namespace
@@ -430,6 +460,7 @@ void WatchFolder(int slot, const std::string& path) {
   if (!ValidSlot(slot) || !Usable()) return;
   ReadEvents(true);  // what happened to the other slot's folder stays noted
   Slot& mine = watcher.slots[slot];
+  if (mine.path == path) WatchDueLinks(mine);
   // The same folder listed again (after a change in it): adding the watch
   // of a large folder again and reading it for links cost more than a tenth
   // of the new listing.
@@ -451,7 +482,18 @@ void WatchFolder(int slot, const std::string& path) {
     // A mount noted now is older than this watch; the other slot's folder may lie under it.
     watcher.slots[1 - slot].changed = watcher.slots[1 - slot].entriesChanged = true;
   }
-  mine.armed = WatchLinkTargets(mine, posix);
+  // Not armed until its links' files are watched too.
+  mine.linksDue = true;
+  clock_gettime(CLOCK_REALTIME, &mine.linksDueSince);
+}
+
+bool FolderLinksDue() {
+  return FolderWatchDescriptor() >= 0 && (watcher.slots[0].linksDue || watcher.slots[1].linksDue);
+}
+
+void WatchFoldersLinks() {
+  if (FolderWatchDescriptor() < 0) return;
+  for (Slot& slot : watcher.slots) WatchDueLinks(slot);
 }
 
 bool FolderUnchanged(int slot) {
@@ -461,6 +503,7 @@ bool FolderUnchanged(int slot) {
 bool FolderEntriesUnchanged(int slot) {
   if (!ValidSlot(slot) || !watcher.enabled || watcher.fd < 0 || watcher.owner != ProcessId()) return false;
   ReadEvents();
+  WatchDueLinks(watcher.slots[slot]);
   const Slot& mine = watcher.slots[slot];
   if (!mine.armed || mine.entriesChanged) return false;
   // With every folder above watched, the path leads where it did unless an
@@ -528,7 +571,9 @@ int FolderWatchDescriptor() {
 }
 
 bool FolderWatchedInFull(int slot) {
-  return ValidSlot(slot) && FolderWatchDescriptor() >= 0 && watcher.slots[slot].armed;
+  if (!ValidSlot(slot) || FolderWatchDescriptor() < 0) return false;
+  WatchDueLinks(watcher.slots[slot]);
+  return watcher.slots[slot].armed;
 }
 
 bool FolderChangeReported(int slot) {

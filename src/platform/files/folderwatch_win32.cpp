@@ -219,6 +219,12 @@ void StopWatching(int slot) {
   s.written.clear();
 }
 
+// A folder holding links is not watched in full (HoldsReparsePoints), so
+// nothing is left for after the drawing.
+bool FolderLinksDue() { return false; }
+
+void WatchFoldersLinks() {}
+
 // When only writes came, the names they came for, and the slot is
 // unchanged again.
 bool TakeWrittenEntries(int slot, std::vector<std::string>& names) {

@@ -327,6 +327,8 @@ std::string CurrentFolder() {
   return JoinWindows(drives.currentDrive, drives.currentNames[drives.currentDrive - 'A']);
 }
 
+bool PatternMatchesNoName(const std::string& pattern) { return pattern.find_first_of("\"<>|:\\") != std::string::npos; }
+
 bool MatchesPattern(const std::string& pattern, const std::string& shown) {
   if (pattern == "*" || pattern == "*.*") return true;
   return Match(pattern.c_str(), shown.c_str());

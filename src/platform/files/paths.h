@@ -113,6 +113,11 @@ bool SameNameCaseBlind(const std::string& a, const std::string& b);
 // character), case-blind; "*.*" is everything, and a final ".*" also takes
 // a name without extension.
 bool MatchesPattern(const std::string& pattern, const std::string& shown);
+// True when the pattern holds a character that no shown name has (one of
+// "<>|:\ and the double quote, which ShownName turns into '?'), so that it
+// matches nothing and a folder need not be read for it: dir "<*" prints a
+// folder's heading alone.
+bool PatternMatchesNoName(const std::string& pattern);
 // The upper-case form of a byte: of ASCII and the accented letters of code
 // page 850, on a UTF-8 console of ASCII only (other bytes are parts of
 // characters).

@@ -10,9 +10,13 @@
 // folder (private to the user), beside the slot's raw listing file; the
 // descriptor stays open (and is not inherited by programs the copy starts)
 // until ReleaseSlot or the end of the process, so a copy that dies frees its
-// slot by itself. A lock file a temp cleaner removed still counts: its
-// holder is found through the kernel's list of locks, and takes the name
-// back with a new file when it next relies on the slot.
+// slot by itself. On POSIX the lock file stays when the lock is given up, so
+// a copy that starts later finds it and locks it as it stands. A lock file
+// that is missing (a temp cleaner removed it) is made anew, and only then is
+// the kernel's list of locks asked whether a running copy still holds the
+// removed one; that holder takes the name back with a new file when it next
+// relies on the slot. (On Win32 the open lock file cannot be removed, and
+// the system removes it when its handle closes.)
 #pragma once
 
 #include <string>
@@ -21,6 +25,11 @@
 // another open of the lock file) holds it, also through a lock file that
 // was removed meanwhile. Releases any slot held before.
 bool LockSlot(char digit);
+// True when slot digit's lock file is there, held or not: a slot taken
+// through a lock file that is there needs no look at the kernel's list of
+// locks, so such slots are tried first (always false on Win32, where it
+// costs nothing).
+bool SlotLockFileThere(char digit);
 // Makes sure the lock held is still on the file the lock file's name
 // shows, and takes a new one under that name when a cleaner removed it.
 // A temp folder removed with it is made again first, as private as at
@@ -32,7 +41,7 @@ void KeepSlotLock();
 //     KeepSlotLock();
 //     if (!LostSlotProblem().empty()) ...say it and end...
 std::string LostSlotProblem();
-// Removes the lock file and gives up the lock.
+// Gives up the lock; on POSIX the empty lock file stays for the next copy.
 void ReleaseSlot();
 // Takes another slot's lock beside the copy's own when no running copy
 // holds it: the copy that had the slot is gone (killed, or ended without
@@ -41,7 +50,7 @@ void ReleaseSlot();
 //
 //     if (LockGoneSlot('3')) { ...remove slot 3's files...; ReleaseGoneSlot(); }
 bool LockGoneSlot(char digit);
-// Removes that slot's lock file and gives up its lock.
+// Gives up that slot's lock; its lock file stays, as ReleaseSlot's does.
 void ReleaseGoneSlot();
 
 // Writes "ZV105-0$.sh" in the temp folder: a "cd" to the POSIX form of

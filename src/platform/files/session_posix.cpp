@@ -22,7 +22,7 @@
 namespace {
 
 int heldLock = -1;              // descriptor of this copy's slot lock
-std::string heldLockPath;       // its POSIX path, removed on release
+std::string heldLockPath;       // its POSIX path
 int goneLock = -1;              // descriptor of the lock of a gone copy's slot being cleared
 std::string goneLockPath;       // its POSIX path
 
@@ -183,11 +183,12 @@ bool TempFolderMadeAgain(const std::string& folder) {
   return false;
 }
 
-// Removed while still locked, so no other copy can lock the old file
-// after us; a file another copy made under the name is left alone.
+// The lock file stays (empty, in the user's private temp folder): the next
+// copy to take the slot finds it there and locks it as it is, with no need
+// to ask the kernel who else may hold a lock; only a lock file that is
+// missing is that question.
 void Unlock(int& fd, std::string& path) {
   if (fd < 0) return;
-  if (StillTheSameFile(fd, path)) unlink(path.c_str());
   close(fd);
   fd = -1;
   path.clear();
@@ -201,6 +202,15 @@ bool LockSlot(char digit) {
   heldLock = LockFreeSlot(digit, heldLockPath);
   if (heldLock < 0) heldLockPath.clear();
   return heldLock >= 0;
+}
+
+bool SlotLockFileThere(char digit) {
+  // Looked up by its exact name, without the search for another spelling
+  // that making a name takes (a read of the temp folder each): a lock file
+  // spelled otherwise is still found when the slot is tried.
+  std::string folder;
+  struct stat info;
+  return ResolveExisting(GetEnv("temp"), folder) && lstat((folder + "/" + LockFileName(digit)).c_str(), &info) == 0;
 }
 
 bool LockGoneSlot(char digit) {

@@ -54,6 +54,9 @@ bool LockGoneSlot(char digit) {
 
 void ReleaseGoneSlot() { Unlock(goneLock); }
 
+// Taking a slot costs the same whether its lock file is there or not.
+bool SlotLockFileThere(char) { return false; }
+
 // A file open without sharing cannot be removed, so the lock held is always
 // on the file its name shows.
 void KeepSlotLock() {}

@@ -484,7 +484,10 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
       }
     }
   }
-  int readError = ReadListingNames(folder, exactName, [&](const char* raw, unsigned char kind) -> std::int64_t {
+  // Start-up asks for a folder's heading alone with a pattern no name can
+  // match: a large start folder was read whole for it.
+  bool nameCanMatch = exactName || options.recurse || !PatternMatchesNoName(pattern);
+  auto take = [&](const char* raw, unsigned char kind) -> std::int64_t {
     std::string shown = ShownName(raw);
     bool matches = exactName || MatchesPattern(pattern, shown);
     // A name the pattern leaves out is examined only to go into it with /s.
@@ -499,7 +502,8 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
     std::int64_t at = static_cast<std::int64_t>(names.text.size());
     AddName(names, raw, shown, (matches ? NAME_MATCHES : 0) | kind);
     return at;
-  });
+  };
+  int readError = nameCanMatch ? ReadListingNames(folder, exactName, take) : 0;
   if (readError != 0) InterpError(windows + " - " + ErrorText(readError));
   if (byName) SortNames(names);
   // The kept entries' array is made at its final size: one growing by
