@@ -135,7 +135,7 @@ windows: windows-deps
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	@echo "built for Windows in $(WINDOWS_BUILD):" $(addsuffix .exe,$(WINDOWS_PROGRAMS)) "and the test programs;" \
-	  "zavro.exe and zavro-cmd.exe are not built yet (dir, copy, xcopy, move and programs are POSIX still)"
+	  "zavro.exe and zavro-cmd.exe are not built yet (copy, xcopy, move and programs are POSIX still)"
 
 windows-test:
 	$(MAKE) --no-print-directory windows WITH_WINE=1

@@ -5,14 +5,13 @@
 # console room with the Win32 console backend, the file services with the
 # path layer, attributes, the slot lock, the temp folder, the folder watch
 # and the folder walk (src/platform/files/*_win32.cpp), the interpreter
-# with its texts, progress display and the built-ins md, rd, attrib, label
-# and chkdsk, and the test programs of what links with them. dir, copy,
+# with its texts, progress display and the built-ins md, rd, attrib, label,
+# chkdsk and dir, and the test programs of what links with them. copy,
 # xcopy, move, start and external programs are POSIX still; the sources
 # below use POSIX directly and are left out, and the programs that need
 # them (zavro.exe, zavro-cmd.exe) say so when they are asked for.
 set(ZAVRO_NOT_YET_ON_WINDOWS
     src/platform/interp/builtin_copy.cpp
-    src/platform/interp/builtin_dir.cpp
     src/platform/interp/builtin_external.cpp
     src/platform/interp/builtin_move.cpp)
 message(STATUS "Windows build: not yet built for Windows (they use POSIX): ${ZAVRO_NOT_YET_ON_WINDOWS}")
@@ -54,7 +53,7 @@ zavro_console_program(console-demo tests/tools/console-demo.cpp)
 # services: asked for, they stop the build with the reason.
 foreach(program zavro zavro-cmd)
   add_custom_target(${program}
-    COMMAND ${CMAKE_COMMAND} -E echo "${program}.exe is not built for Windows yet: it needs dir, copy, xcopy, move, start and external programs for Win32, which use POSIX today"
+    COMMAND ${CMAKE_COMMAND} -E echo "${program}.exe is not built for Windows yet: it needs copy, xcopy, move, start and external programs for Win32, which use POSIX today"
     COMMAND ${CMAKE_COMMAND} -E false
     VERBATIM)
 endforeach()

@@ -17,7 +17,6 @@ int NotYet(const char* name) {
 }  // namespace
 
 int BuiltinCopy(const std::vector<Word>&, const std::string&, std::string&) { return NotYet("copy"); }
-int BuiltinDir(const std::vector<Word>&, const std::string&, std::string&) { return NotYet("dir"); }
 int BuiltinMove(const std::vector<Word>&, const std::string&, std::string&) { return NotYet("move"); }
 int BuiltinStart(const std::vector<Word>&, const std::string&, std::string&) { return NotYet("start"); }
 int BuiltinXcopy(const std::vector<Word>&, const std::string&, std::string&) { return NotYet("xcopy"); }

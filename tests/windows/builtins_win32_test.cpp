@@ -1,19 +1,23 @@
 // The built-ins that run over the Win32 file services, run by the
 // interpreter under Wine as the program runs them: md and rd (their
 // messages, exact names, read-only entries and links in a tree), attrib
-// on the real attributes, and what label and chkdsk say of a drive.
+// on the real attributes, what label and chkdsk say of a drive, and dir's
+// columns, the same as the Linux build prints for the same folder.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "files/files_sandbox.h"
 #include "platform/console/virtual_console.h"
 #include "platform/files/files.h"
+#include "platform/files/listedentries.h"
 #include "platform/files/paths.h"
 #include "platform/interp/command.h"
 
@@ -186,6 +190,195 @@ TEST(Win32Builtins, LabelAndChkdskTellTheDrive) {
   EXPECT_NE(chkdsk.find(" bytes in elke toewijzingseenheid.\r\n"), std::string::npos) << chkdsk;
   EXPECT_NE(RunCommand("chkdsk Q:"), 0);
   EXPECT_EQ(Said(), "Het systeem kan het opgegeven station niet vinden.");
+}
+
+// A listing without what differs between two systems and two runs: the
+// volume lines, the dates and times, the free space.
+std::string Masked(const std::string& listing) {
+  std::istringstream lines(listing);
+  std::string line, kept;
+  while (std::getline(lines, line)) {
+    if (line.rfind(" Het volume", 0) == 0) continue;
+    if (line.size() >= 17 && line[2] == '-' && line[5] == '-') line.replace(0, 17, "dd-mm-jjjj  uu:mm");
+    std::size_t free = line.find(" bytes vrij");
+    if (free != std::string::npos) line = line.substr(0, 32) + "<vrij>";
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+// The folder both listings were made of: two files, a folder with a file,
+// and a hidden file.
+struct ListedSandbox : BuiltinSandbox {
+  ListedSandbox() {
+    Folder("lijst/map");
+    Write("lijst/a.txt", "abc");
+    Write("lijst/bb.dat", std::string(12345, '\0'));
+    Write("lijst/verborgen.txt", "x");
+    Write("lijst/map/c.txt", "1234567");
+    SetFileAttributesW(Long(root / "lijst" / "verborgen.txt").c_str(), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN);
+  }
+  std::string Listing(const std::string& line) {
+    EXPECT_EQ(RunCommand(line + " > %temp%\\dir.txt"), 0) << line << ": " << Said();
+    return Masked(Read("tmp/dir.txt"));
+  }
+};
+
+const char* const ROWS_BY_NAME =
+    "\r\n"
+    " Map van D:\\lijst\r\n"
+    "\r\n"
+    "dd-mm-jjjj  uu:mm    <DIR>          .\r\n"
+    "dd-mm-jjjj  uu:mm    <DIR>          ..\r\n"
+    "dd-mm-jjjj  uu:mm                 3 a.txt\r\n"
+    "dd-mm-jjjj  uu:mm            12.345 bb.dat\r\n"
+    "dd-mm-jjjj  uu:mm    <DIR>          map\r\n";
+
+// Each line as the Linux build prints it for the same folder.
+TEST(Win32Builtins, DirPrintsTheColumnsOfTheLinuxBuild) {
+  struct Case {
+    const char* line;
+    std::string rows;
+  } cases[] = {
+      {"dir lijst", std::string(ROWS_BY_NAME) +
+                        "               2 bestand(en)                    12.348 bytes\r\n"
+                        "               3 map(pen)       <vrij>\n"},
+      {"dir /b lijst", "a.txt\r\nbb.dat\r\nmap\r\n"},
+      {"dir /a lijst", std::string(ROWS_BY_NAME) +
+                           "dd-mm-jjjj  uu:mm                 1 verborgen.txt\r\n"
+                           "               3 bestand(en)                    12.349 bytes\r\n"
+                           "               3 map(pen)       <vrij>\n"},
+      {"dir /o-n lijst",
+       "\r\n"
+       " Map van D:\\lijst\r\n"
+       "\r\n"
+       "dd-mm-jjjj  uu:mm    <DIR>          map\r\n"
+       "dd-mm-jjjj  uu:mm            12.345 bb.dat\r\n"
+       "dd-mm-jjjj  uu:mm                 3 a.txt\r\n"
+       "dd-mm-jjjj  uu:mm    <DIR>          ..\r\n"
+       "dd-mm-jjjj  uu:mm    <DIR>          .\r\n"
+       "               2 bestand(en)                    12.348 bytes\r\n"
+       "               3 map(pen)       <vrij>\n"},
+      {"dir /s lijst", std::string(ROWS_BY_NAME) +
+                           "               2 bestand(en)                    12.348 bytes\r\n"
+                           "\r\n"
+                           " Map van D:\\lijst\\map\r\n"
+                           "\r\n"
+                           "dd-mm-jjjj  uu:mm    <DIR>          .\r\n"
+                           "dd-mm-jjjj  uu:mm    <DIR>          ..\r\n"
+                           "dd-mm-jjjj  uu:mm                 7 c.txt\r\n"
+                           "               1 bestand(en)                         7 bytes\r\n"
+                           "\r\n"
+                           "     Totaal aantal bestanden:\r\n"
+                           "               3 bestand(en)                    12.355 bytes\r\n"
+                           "               5 map(pen)       <vrij>\n"},
+      {"dir lijst\\*.txt",
+       "\r\n"
+       " Map van D:\\lijst\r\n"
+       "\r\n"
+       "dd-mm-jjjj  uu:mm                 3 a.txt\r\n"
+       "               1 bestand(en)                         3 bytes\r\n"
+       "               0 map(pen)       <vrij>\n"},
+  };
+  ListedSandbox box;
+  for (const Case& one : cases) {
+    EXPECT_EQ(box.Listing(one.line), one.rows) << one.line;
+  }
+}
+
+// The listing's date and time are the local ones of the entry's last write.
+TEST(Win32Builtins, DirDatesAreTheLocalOnesOfTheLastWrite) {
+  ListedSandbox box;
+  EXPECT_EQ(RunCommand("dir lijst\\a.txt > %temp%\\dir.txt"), 0) << Said();
+  std::string listing = box.Read("tmp/dir.txt");
+  WIN32_FILE_ATTRIBUTE_DATA facts;
+  ASSERT_TRUE(GetFileAttributesExW(Long(box.root / "lijst" / "a.txt").c_str(), GetFileExInfoStandard, &facts));
+  FILETIME local;
+  SYSTEMTIME shown;
+  FileTimeToLocalFileTime(&facts.ftLastWriteTime, &local);
+  FileTimeToSystemTime(&local, &shown);
+  char row[64];
+  std::snprintf(row, sizeof row, "%02u-%02u-%04u  %02u:%02u                 3 a.txt\r\n", shown.wDay, shown.wMonth,
+                shown.wYear, shown.wHour, shown.wMinute);
+  EXPECT_NE(listing.find(row), std::string::npos) << listing;
+}
+
+// What dir keeps for the panel: each entry's identity as ReadFileIdentity
+// gives it, and its real attributes.
+TEST(Win32Builtins, DirKeepsTheIdentitiesAndAttributesOfItsEntries) {
+  ListedSandbox box;
+  StartCollectingListedEntries();
+  EXPECT_EQ(RunCommand("dir /a lijst > %temp%\\dir.txt"), 0) << Said();
+  std::string folder;
+  ListedEntries seen = TakeListedEntries(folder);
+  ASSERT_EQ(seen.Count(), 6u);
+  for (std::size_t i = 2; i < seen.Count(); ++i) {
+    std::string name = seen.Stored(i);
+    FileIdentity now;
+    ASSERT_TRUE(ReadFileIdentity("D:\\lijst\\" + name, now)) << name;
+    FileIdentity kept = seen.Identity(i);
+    EXPECT_EQ(kept.device, now.device) << name;
+    EXPECT_EQ(kept.inode, now.inode) << name;
+    EXPECT_EQ(kept.birth, now.birth) << name;
+    EXPECT_NE(kept.inode, 0u) << name;
+    EXPECT_EQ((seen.Attributes(i) & ATTR_HIDDEN) != 0, name == "verborgen.txt") << name;
+    EXPECT_EQ((seen.Attributes(i) & ATTR_FOLDER) != 0, name == "map") << name;
+  }
+}
+
+// A folder whose entries take several of the system's answers is listed
+// whole, in name order.
+TEST(Win32Builtins, DirListsAFolderOfManyAnswersWhole) {
+  BuiltinSandbox box;
+  box.Folder("veel");
+  const int COUNT = 1500;  // with these names, more than four answers of 64 KB
+  for (int i = 0; i < COUNT; ++i) {
+    char name[80];
+    std::snprintf(name, sizeof name, "veel/bestand-met-een-lange-naam-om-de-antwoorden-te-vullen-%04d.txt", COUNT - i);
+    box.Write(name, "");
+  }
+  EXPECT_EQ(RunCommand("dir /b veel > %temp%\\veel.txt"), 0) << Said();
+  std::istringstream lines(box.Read("tmp/veel.txt"));
+  std::string line;
+  int listed = 0;
+  while (std::getline(lines, line)) {
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "bestand-met-een-lange-naam-om-de-antwoorden-te-vullen-%04d.txt\r", ++listed);
+    ASSERT_EQ(line, expected);
+  }
+  EXPECT_EQ(listed, COUNT);
+}
+
+// Names the system keeps exactly are listed exactly: "x." beside "x", a
+// trailing blank; dir of one of them names only it.
+TEST(Win32Builtins, DirListsExactNames) {
+  BuiltinSandbox box;
+  box.Folder("exact");
+  box.Write("exact/x", "1");
+  box.Write("exact/x.", "22");
+  box.Write("exact/y ", "333");
+  EXPECT_EQ(RunCommand("dir /b exact > %temp%\\exact.txt"), 0) << Said();
+  EXPECT_EQ(box.Read("tmp/exact.txt"), "x\r\nx.\r\ny \r\n");
+  EXPECT_EQ(RunCommand("dir \"exact\\x.\" > %temp%\\een.txt"), 0) << Said();
+  std::string one = box.Read("tmp/een.txt");
+  EXPECT_NE(one.find("                 2 x.\r\n"), std::string::npos) << one;
+  EXPECT_NE(one.find("               1 bestand(en)                         2 bytes\r\n"), std::string::npos) << one;
+}
+
+// A link to a folder is listed as a folder and never entered by /s.
+TEST(Win32Builtins, DirShowsALinkToAFolderAndNeverEntersIt) {
+  ListedSandbox box;
+  constexpr DWORD FOLDER_LINK = SYMBOLIC_LINK_FLAG_DIRECTORY | 2;  // 2: no elevation needed (Windows 10)
+  std::wstring target = (box.root / "lijst" / "map").wstring();
+  if (!CreateSymbolicLinkW(Long(box.root / "lijst" / "koppeling").c_str(), target.c_str(), FOLDER_LINK)) {
+    GTEST_SKIP() << "no link to a folder can be made here (error " << GetLastError() << ")";
+  }
+  if (!box.Exists("lijst/koppeling")) GTEST_SKIP() << "a link to a folder made here cannot be examined (Wine)";
+  std::string listing = box.Listing("dir lijst");
+  EXPECT_NE(listing.find("<DIR>          koppeling\r\n"), std::string::npos) << listing;
+  listing = box.Listing("dir /s lijst");
+  EXPECT_EQ(listing.find("koppeling\r\n\r\n"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find(" Map van D:\\lijst\\koppeling"), std::string::npos) << listing;
 }
 
 }  // namespace

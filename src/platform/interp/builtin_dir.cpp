@@ -1,5 +1,6 @@
-// dir: the listing the panel reads back. One readdir pass and one fstatat
-// per entry; the output goes to its redirection in pieces, so that a big
+// dir: the listing the panel reads back. A folder's names are read first,
+// then each entry's facts (folderlisting.h gives both, on each system its
+// own way); the output goes to its redirection in pieces, so that a big
 // folder's listing is never held whole. Without a sort switch a folder is
 // listed in name order, as an NTFS volume lists it. dir /s goes from folder
 // handle to folder handle, into other mounts too, so that a count is whole
@@ -8,14 +9,6 @@
 // date 1-10, time 13-17, "<DIR>" 22-26 or the size ending in column 35,
 // the name from 37; the totals lines keep their numbers right-aligned far
 // enough out that the footer always finds the word and the number apart.
-#include <dirent.h>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -23,13 +16,12 @@
 #include <ctime>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/interp/builtin_support.h"
 #include "platform/interp/interp.h"
-#include "platform/files/identity_posix.h"
+#include "platform/files/folderlisting.h"
 #include "platform/files/listedentries.h"
 #include "platform/files/paths.h"
 #include "platform/interp/progress.h"
@@ -55,8 +47,9 @@ struct Entry {
   bool descend;        // a real folder: dir /s goes in
   bool listed;
   bool writable;       // the owner may write it (or what its link leads to)
-  dev_t device;        // the entry itself, a link not followed; inode 0 when
-  ino_t inode;         // it could not be examined
+  std::uint64_t device; // the entry itself, a link not followed; inode 0 when
+  std::uint64_t inode;  // it could not be examined
+  int attributes;       // the system's own H, S, A bits where it keeps them, else -1
   std::int64_t birth;  // its identity time (FileIdentity's birth) while the panel collects, else 0
   std::uint32_t nameAt;  // while the panel collects: where its shown name stands in the folder's name text
 };
@@ -149,8 +142,7 @@ struct TimeCache {
 void AppendDateTime(std::string& out, std::int64_t seconds, bool english, TimeCache& cache) {
   std::int64_t block = seconds >= 0 ? seconds / 900 : (seconds - 899) / 900;
   if (block != cache.block) {
-    time_t start = static_cast<time_t>(block * 900);
-    localtime_r(&start, &cache.start);
+    LocalTimeOf(block * 900, cache.start);
     cache.block = block;
   }
   int into = static_cast<int>(seconds - cache.block * 900);
@@ -161,9 +153,8 @@ void AppendDateTime(std::string& out, std::int64_t seconds, bool english, TimeCa
   int day = cache.start.tm_mday, month = cache.start.tm_mon + 1, year = cache.start.tm_year + 1900;
   if (hour >= 24) {
     // A quarter that began at 23:45 ends in the next day.
-    time_t exact = static_cast<time_t>(seconds);
     struct tm local;
-    localtime_r(&exact, &local);
+    LocalTimeOf(seconds, local);
     day = local.tm_mday, month = local.tm_mon + 1, year = local.tm_year + 1900, hour = local.tm_hour;
     minute = local.tm_min;
   }
@@ -193,33 +184,15 @@ int CompareNames(const std::string& a, const std::string& b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// The names of a folder, read before any entry is examined, in one block of
-// text: per name a flags byte, the shown name and the name as stored when it
-// differs, each ending in a zero byte. The unsorted order and the order by
-// name come from sorting these alone, so that a folder of 100,000 entries is
-// listed without a record per entry in memory.
-struct NameList {
-  std::string text;
-  std::vector<std::uint32_t> starts;
-};
-
 constexpr unsigned char NAME_MATCHES = 1;    // the name matches the pattern (dir /s keeps the others to go into)
-constexpr unsigned char NAME_SAYS_DIR = 2;   // readdir says it is a folder
-constexpr unsigned char NAME_SAYS_FILE = 4;  // readdir says it is a regular file
 
-unsigned char NameFlags(const NameList& names, std::size_t i) {
+unsigned char NameFlags(const ListingNames& names, std::size_t i) {
   return static_cast<unsigned char>(names.text[names.starts[i]]);
-}
-const char* ShownAt(const std::string& text, std::uint32_t start) { return text.data() + start + 1; }
-const char* StoredAt(const std::string& text, std::uint32_t start) {
-  const char* shown = ShownAt(text, start);
-  const char* stored = shown + std::strlen(shown) + 1;
-  return *stored ? stored : shown;
 }
 
 // Puts a name's text in: its flags byte, the shown name and the stored one
 // (none when the same); returns where the shown name starts.
-std::uint32_t NameText(NameList& names, const char* stored, const std::string& shown, unsigned char flags = 0) {
+std::uint32_t NameText(ListingNames& names, const char* stored, const std::string& shown, unsigned char flags = 0) {
   names.text += static_cast<char>(flags);
   std::uint32_t at = static_cast<std::uint32_t>(names.text.size());
   names.text.append(shown).push_back('\0');
@@ -228,7 +201,7 @@ std::uint32_t NameText(NameList& names, const char* stored, const std::string& s
   return at;
 }
 
-void AddName(NameList& names, const char* stored, const std::string& shown, unsigned char flags) {
+void AddName(ListingNames& names, const char* stored, const std::string& shown, unsigned char flags) {
   names.starts.push_back(static_cast<std::uint32_t>(names.text.size()));
   NameText(names, stored, shown, flags);
 }
@@ -239,7 +212,7 @@ void AddName(NameList& names, const char* stored, const std::string& shown, unsi
 // folding each character at each of the many comparisons took most of the
 // sort's time. The copy goes before any entry is examined, so it never
 // stands beside the entries' facts.
-void SortNames(NameList& names) {
+void SortNames(ListingNames& names) {
   const std::string& text = names.text;
   const unsigned char* fold = FoldTable();
   // Case-blind as CompareNames; the fold keeps the zero bytes that end the names.
@@ -320,7 +293,7 @@ struct Listing {
   const Options& options;
   std::string& out;
   Totals grand;
-  std::set<std::pair<dev_t, ino_t>> visited;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> visited;
   TimeCache times;
   std::string lastFolderPosix;
   // The folder now listed, for the facts kept of its entries: its own name
@@ -329,13 +302,14 @@ struct Listing {
   std::string parentName;
   // dir /s: the files with more than one name whose bytes are counted
   // already, so that a tree's bytes are what it takes (as du counts them).
-  std::set<std::pair<dev_t, ino_t>> countedFiles = {};
+  std::set<std::pair<std::uint64_t, std::uint64_t>> countedFiles = {};
 };
 
 bool HiddenByName(const std::string& name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
 
 // The facts of one entry as dir prints it, with the bits that reading its
-// attributes on its own would give, but for the stored letters.
+// attributes on its own would give, but for the stored letters where the
+// system does not give them with the entry.
 // Its names are those at entry.nameAt in the text of the folder's names,
 // which becomes the collection's pool when the folder is done.
 void KeepListedEntry(const Listing& listing, const Entry& entry) {
@@ -349,8 +323,13 @@ void KeepListedEntry(const Listing& listing, const Entry& entry) {
     int bits = entry.folder ? ATTR_FOLDER : 0;
     if (HiddenByName(own)) bits |= ATTR_HIDDEN;
     if (!entry.writable) bits |= ATTR_READ_ONLY;
-    kept.attributes = static_cast<std::uint8_t>(bits);
     kept.flags = LISTED_KNOWN;
+    // Where the system keeps the letters they came with the entry.
+    if (entry.attributes >= 0) {
+      bits |= entry.attributes;
+      kept.flags |= LISTED_LETTERS_READ;
+    }
+    kept.attributes = static_cast<std::uint8_t>(bits);
   }
   listedCollection.entries.facts.push_back(kept);
 }
@@ -361,50 +340,40 @@ bool NeedsStoredAttributes(const Options& options) {
          ((options.required | options.excluded) & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE)) != 0;
 }
 
-// What goes before an entry's name to reach it: nothing in the folder the
-// process stands in, whose entries are then found without walking the whole
-// path again for each one (the listing of the folder shown reads every
-// entry's stored letters), else a path through the folder's handle.
-std::string EntryPrefix(const Options& options, int folderFd, const std::string& folderPosix,
-                        const struct stat& self) {
-  struct stat here;
-  bool inCurrent = NeedsStoredAttributes(options) && stat(".", &here) == 0 && here.st_dev == self.st_dev &&
-                   here.st_ino == self.st_ino;
-  return inCurrent ? "" : HandlePath(folderFd, folderPosix, "");
-}
-
-bool Wanted(const Options& options, const std::string& prefix, const Entry& entry, mode_t mode) {
+bool Wanted(const Options& options, const std::string& prefix, const Entry& entry, bool writable) {
   if (options.allAttributes) return true;
   int bits = entry.folder ? ATTR_FOLDER : 0;
-  if (!(mode & S_IWUSR)) bits |= ATTR_READ_ONLY;
+  if (!writable) bits |= ATTR_READ_ONLY;
   bool dotName = entry.name[0] == '.' && entry.name != "." && entry.name != "..";
   if (dotName) bits |= ATTR_HIDDEN;
   if (NeedsStoredAttributes(options) && entry.name != "." && entry.name != "..") {
-    bits |= StoredAttributes(prefix + entry.name, entry.folder ? 0 : ATTR_ARCHIVE);
+    bits |= entry.attributes >= 0 ? entry.attributes
+                                  : StoredAttributes(prefix + entry.name, entry.folder ? 0 : ATTR_ARCHIVE);
   }
   return (bits & options.required) == options.required && !(bits & options.excluded);
 }
 
 // Fills entry in place: the listing loop keeps one entry for all it reads,
 // so its strings are not made afresh for every name.
-void FillEntry(Entry& entry, const char* name, const char* shown, const struct stat& st, bool real) {
+void FillEntry(Entry& entry, const char* name, const char* shown, const ListingFacts& st, bool real) {
   entry.name.assign(name);
   entry.shown.assign(shown);
-  entry.folder = S_ISDIR(st.st_mode);
+  entry.folder = st.folder;
   entry.descend = entry.folder && real;
-  entry.size = entry.folder ? 0 : static_cast<std::int64_t>(st.st_size);
+  entry.size = entry.folder ? 0 : st.size;
   entry.countedSize = entry.size;
-  entry.mtime = static_cast<std::int64_t>(st.st_mtime);
-  entry.writable = (st.st_mode & S_IWUSR) != 0;
-  entry.device = st.st_dev;
-  entry.inode = st.st_ino;
+  entry.mtime = st.mtime;
+  entry.writable = st.writable;
+  entry.device = st.device;
+  entry.inode = st.inode;
+  entry.attributes = st.attributes;
   entry.birth = 0;
   entry.nameAt = 0;
   entry.listed = true;
   entry.order = 0;
 }
 
-Entry MakeEntry(const char* name, const struct stat& st, bool real) {
+Entry MakeEntry(const char* name, const ListingFacts& st, bool real) {
   Entry entry;
   FillEntry(entry, name, name, st, real);
   return entry;
@@ -445,133 +414,42 @@ void EmitEntry(Listing& listing, const Entry& entry, const std::string& windows,
 // searched) is listed as: a file of size 0, or a folder when its directory
 // entry says so, with the date and time of the folder holding it. Hiding it
 // would make a folder look empty that is not.
-// fstatat without following a link; while the panel collects, through statx
-// for the entry's identity time too (FileIdentity's birth).
-int ExamineEntry(int fd, const char* name, struct stat& st, std::int64_t& birth) {
-  birth = 0;
-  if (!listedCollection.on) return fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW);
-  struct statx x;
-  if (statx(fd, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &x) != 0) return -1;
-  st = {};
-  st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
-  st.st_ino = x.stx_ino;
-  st.st_mode = x.stx_mode;
-  st.st_nlink = x.stx_nlink;
-  st.st_uid = x.stx_uid;
-  st.st_gid = x.stx_gid;
-  st.st_size = static_cast<off_t>(x.stx_size);
-  st.st_mtim.tv_sec = x.stx_mtime.tv_sec;
-  st.st_mtim.tv_nsec = x.stx_mtime.tv_nsec;
-  st.st_ctim.tv_sec = x.stx_ctime.tv_sec;
-  st.st_ctim.tv_nsec = x.stx_ctime.tv_nsec;
-  st.st_atim.tv_sec = x.stx_atime.tv_sec;
-  st.st_atim.tv_nsec = x.stx_atime.tv_nsec;
-  birth = IdentityTime(x, fd, name);
-  return 0;
-}
-
-// What ExamineEntry found of one name that the listing uses, with its
-// errno when it failed: a piece of 8,192 of these is held while a large
-// folder is examined, and whole stat records took three times the room.
-struct Examined {
-  std::int64_t size;
-  std::int64_t mtime;
-  std::int64_t birth;
-  std::uint64_t device;
-  std::uint64_t inode;
-  mode_t mode;
-  std::uint32_t links;  // its number of names
-  int error;            // 0 when examined
-};
-
-struct stat StatOf(const Examined& one) {
-  struct stat st = {};
-  st.st_size = static_cast<off_t>(one.size);
-  st.st_mtime = static_cast<time_t>(one.mtime);
-  st.st_dev = static_cast<dev_t>(one.device);
-  st.st_ino = static_cast<ino_t>(one.inode);
-  st.st_mode = one.mode;
-  st.st_nlink = static_cast<nlink_t>(one.links);
-  return st;
-}
-
-// A folder of at least this many names is examined by two threads, a
-// piece of this many names at a time: the examining is nearly all of a
-// large listing's time, and the kernel looks names up side by side.
-constexpr std::size_t SHARED_EXAMINING_NAMES = 4096;
-constexpr std::size_t EXAMINED_PIECE = 8192;
-
-// Examines the names from first on (a piece of them, fewer at the end) in
-// two halves at once. False when a second thread cannot be had: each name
-// is then examined as the listing comes to it.
-bool ExamineAhead(int fd, const NameList& names, std::size_t first, std::vector<Examined>& examined) {
-  std::size_t count = std::min(EXAMINED_PIECE, names.starts.size() - first);
-  examined.resize(count);
-  auto examine = [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) {
-      Examined& one = examined[i];
-      struct stat st;
-      one.error = ExamineEntry(fd, StoredAt(names.text, names.starts[first + i]), st, one.birth) == 0 ? 0 : errno;
-      one.size = static_cast<std::int64_t>(st.st_size);
-      one.mtime = static_cast<std::int64_t>(st.st_mtime);
-      one.device = static_cast<std::uint64_t>(st.st_dev);
-      one.inode = static_cast<std::uint64_t>(st.st_ino);
-      one.mode = st.st_mode;
-      one.links = static_cast<std::uint32_t>(std::min<nlink_t>(st.st_nlink, UINT32_MAX));
-    }
-  };
-  try {
-    std::thread second(examine, count / 2, count);
-    examine(0, count / 2);
-    second.join();
-  } catch (const std::system_error&) {
-    examined.clear();
-    return false;
-  }
-  return true;
-}
-
-struct stat UnexaminedEntry(const struct stat& folder, unsigned char type) {
-  struct stat st = {};
-  st.st_mode = (type == DT_DIR ? S_IFDIR : S_IFREG) | S_IRUSR | S_IWUSR;
-  st.st_mtime = folder.st_mtime;
-  st.st_dev = folder.st_dev;
+ListingFacts UnexaminedEntry(const ListingFacts& folder, bool saysDir) {
+  ListingFacts st;
+  st.folder = saysDir;
+  st.writable = true;
+  st.mtime = folder.mtime;
+  st.device = folder.device;
   return st;
 }
 
 // Lists one open folder (only the entry exactName when it is given, else
 // what matches pattern) and, with /s, its subfolders. Unsorted and by name
-// each line is written as its entry is examined. Takes over fd. False when
-// the folder cannot be read.
-bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::string& windows, bool driveRoot,
-                const std::string& pattern, const std::string* exactName) {
+// each line is written as its entry is examined. Takes over the open
+// folder. False when the folder cannot be read.
+struct OpenListing {
+  ListingFolder folder;
+  ~OpenListing() { CloseListingFolder(folder); }
+};
+
+bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, const std::string& windows,
+                bool driveRoot, const std::string& pattern, const std::string* exactName) {
   const Options& options = listing.options;
-  struct stat self;
-  if (fstat(fd, &self) != 0) {
-    close(fd);
-    return false;
-  }
-  if (!listing.visited.insert({self.st_dev, self.st_ino}).second) {
-    close(fd);
+  ListingFolder& folder = open.folder;
+  ListingFacts self;
+  if (!ListingSelf(folder, self)) return false;
+  if (!listing.visited.insert({self.device, self.inode}).second) {
     return true;  // a loop through a mount: this folder was listed already
   }
-  // The stream takes a duplicate: the handle stays for the subfolders.
-  int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  DIR* dir = own >= 0 ? fdopendir(own) : nullptr;
-  if (!dir) {
-    if (own >= 0) close(own);
-    close(fd);
-    return false;
-  }
-  Handle folder(fd);
+  if (!OpenListingNames(folder)) return false;
   std::string& out = listing.out;
   // A folder's size grows with its entries; each takes about 60 bytes of
   // output, so one reservation spares the copies of a growing buffer. Output
   // to a file leaves in pieces and never needs more than two.
-  out.reserve(out.size() + std::min(static_cast<std::size_t>(self.st_size) * 3 + 4096, 2 * OUTPUT_PIECE));
+  out.reserve(out.size() + std::min(static_cast<std::size_t>(self.size) * 3 + 4096, 2 * OUTPUT_PIECE));
   std::size_t blockStart = out.size();
   if (!options.bare) AppendFolderHeading(out, windows);
-  std::string prefix = EntryPrefix(options, fd, posix, self);
+  std::string prefix = ListingAttributePrefix(folder, self, NeedsStoredAttributes(options));
   bool collectingHere = listedCollection.on && !options.recurse && !options.bare;
   std::size_t keptBefore = listedCollection.entries.facts.size();
   if (collectingHere) {
@@ -579,11 +457,11 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     listing.ownName = BaseName(posix);
     listing.parentName = BaseName(ParentPath(posix));
   }
-  NameList names;
+  ListingNames names;
   // The folder's size is about what its names take, and a reservation the
   // names do not fill costs no memory.
-  names.text.reserve(static_cast<std::size_t>(self.st_size) + 4096);
-  names.starts.reserve(static_cast<std::size_t>(self.st_size) / 16 + 64);
+  names.text.reserve(static_cast<std::size_t>(self.size) + 4096);
+  names.starts.reserve(static_cast<std::size_t>(self.size) / 16 + 64);
   // Unsorted and by name the names alone are put in order before any entry
   // is examined, with "." and ".." first; other orders sort whole entries.
   bool byName = options.sort.empty() ||
@@ -593,11 +471,11 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   Totals block;
   bool everything = !exactName && (pattern == "*" || pattern == "*.*");
   if (everything && !driveRoot && !options.bare) {
-    struct stat parent;
-    if (fstatat(fd, "..", &parent, 0) != 0) parent = self;
+    ListingFacts parent;
+    if (!ListingParent(folder, parent)) parent = self;
     Entry dots[2] = {MakeEntry(".", self, false), MakeEntry("..", parent, false)};
     for (Entry& dot : dots) {
-      if (!Wanted(options, prefix, dot, dot.name == "." ? self.st_mode : parent.st_mode)) continue;
+      if (!Wanted(options, prefix, dot, dot.name == "." ? self.writable : parent.writable)) continue;
       if (collectingHere) dot.nameAt = NameText(names, dot.name.c_str(), dot.name);
       if (sorted) {
         entries.push_back(dot);
@@ -606,44 +484,27 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
       }
     }
   }
-  // One entry named exactly is looked up alone: the panel lists a written
-  // file again this way, and reading all the names of a large folder for it
-  // cost as much as listing the folder.
-  bool exactLooked = false;
   // Start-up asks for a folder's heading alone with a pattern no name can
   // match: a large start folder was read whole for it.
   bool nameCanMatch = exactName || options.recurse || !PatternMatchesNoName(pattern);
-  for (;;) {
-    errno = 0;
-    struct stat exact;
-    dirent* item = exactName || !nameCanMatch ? nullptr : readdir(dir);
-    if (exactName && (exactLooked || fstatat(fd, exactName->c_str(), &exact, AT_SYMLINK_NOFOLLOW) != 0)) {
-      errno = 0;  // an entry gone meanwhile is not found, as among the names
-      break;
-    }
-    if (!exactName && !item) break;
-    exactLooked = true;
-    const char* raw = exactName ? exactName->c_str() : item->d_name;
-    if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
+  auto take = [&](const char* raw, unsigned char kind) -> std::int64_t {
     std::string shown = ShownName(raw);
     bool matches = exactName || MatchesPattern(pattern, shown);
     // A name the pattern leaves out is examined only to go into it with /s.
-    if (!matches && !options.recurse) continue;
-    unsigned char type = exactName ? static_cast<unsigned char>(S_ISDIR(exact.st_mode)   ? DT_DIR
-                                                                : S_ISREG(exact.st_mode) ? DT_REG
-                                                                                         : DT_UNKNOWN)
-                                   : item->d_type;
-    unsigned char kind = type == DT_DIR ? NAME_SAYS_DIR : type == DT_REG ? NAME_SAYS_FILE : 0;
+    if (!matches && !options.recurse) return -1;
     // The folders-first listing runs dir /ad and dir /a-d: an entry whose
     // directory entry already rules it out is never examined.
     if (!options.recurse && !options.allAttributes &&
         (((options.required & ATTR_FOLDER) && kind == NAME_SAYS_FILE) ||
          ((options.excluded & ATTR_FOLDER) && kind == NAME_SAYS_DIR))) {
-      continue;
+      return -1;
     }
+    std::int64_t at = static_cast<std::int64_t>(names.text.size());
     AddName(names, raw, shown, (matches ? NAME_MATCHES : 0) | kind);
-  }
-  if (errno != 0) InterpError(windows + " - " + ErrorText(errno));
+    return at;
+  };
+  int readError = nameCanMatch ? ReadListingNames(folder, exactName, take) : 0;
+  if (readError != 0) InterpError(windows + " - " + ErrorText(readError));
   if (byName) SortNames(names);
   // The kept entries' array is made at its final size: one growing by
   // doubling held its old copy too when it grew.
@@ -651,60 +512,46 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
     std::vector<ListedFacts>& kept = listedCollection.entries.facts;
     kept.reserve(kept.size() + names.starts.size() + 2);
   }
-  // A tree is walked name by name, so that a stop comes between two.
-  bool examineAhead = !options.recurse && names.starts.size() >= SHARED_EXAMINING_NAMES;
-  std::vector<Examined> examined;
-  std::size_t examinedFrom = 0;
+  folder.sharedExamining = !options.recurse;
   std::int64_t order = 0;
   Entry current;
   for (std::size_t i = 0; i < names.starts.size(); ++i) {
     const char* raw = StoredAt(names.text, names.starts[i]);
     if (options.recurse && !WorkOn(raw)) break;  // stopped by the user ('g' on a big tree)
-    struct stat st;
+    ListingFacts st;
     bool real = true;
-    std::int64_t birth = 0;
-    int failed = 0;
-    if (examineAhead && i == examinedFrom + examined.size()) {
-      examinedFrom = i;
-      examineAhead = ExamineAhead(fd, names, i, examined);
-    }
-    if (examineAhead) {
-      st = StatOf(examined[i - examinedFrom]);
-      birth = examined[i - examinedFrom].birth;
-      failed = examined[i - examinedFrom].error;
-    } else {
-      failed = ExamineEntry(fd, raw, st, birth) == 0 ? 0 : errno;
-    }
+    int failed = ExamineListedName(folder, names, i, st);
     if (failed != 0) {
       if (failed == ENOENT) continue;  // gone since the folder was read
-      st = UnexaminedEntry(self, (NameFlags(names, i) & NAME_SAYS_DIR) ? DT_DIR : DT_UNKNOWN);
+      st = UnexaminedEntry(self, (NameFlags(names, i) & NAME_SAYS_DIR) != 0);
     }
-    dev_t ownDevice = st.st_dev;
-    ino_t ownInode = st.st_ino;
+    std::int64_t birth = st.birth;
+    std::uint64_t ownDevice = st.device;
+    std::uint64_t ownInode = st.inode;
     // A listing shows what a link leads to; a tree's count (dir /s, 'g')
     // counts the link as the entry it is, at its own size, and follows it
     // nowhere: a link to a big file or to a folder adds only itself.
-    if (S_ISLNK(st.st_mode) && !options.recurse) {
-      struct stat target;
+    if (st.link && !options.recurse) {
+      ListingFacts target;
       real = false;
-      if (fstatat(fd, raw, &target, 0) == 0) st = target;
+      if (FollowListedLink(folder, raw, target)) st = target;
     }
     FillEntry(current, raw, ShownAt(names.text, names.starts[i]), st, real);
     current.device = ownDevice;
     current.inode = ownInode;
     current.birth = birth;
     current.nameAt = names.starts[i] + 1;
-    if (options.recurse && !S_ISDIR(st.st_mode) && st.st_nlink > 1 &&
-        !listing.countedFiles.insert({st.st_dev, st.st_ino}).second) {
+    if (options.recurse && !st.folder && st.links > 1 &&
+        !listing.countedFiles.insert({st.device, st.inode}).second) {
       current.countedSize = 0;
     }
-    if (options.recurse && !S_ISDIR(st.st_mode)) WorkCounted(static_cast<std::uint64_t>(current.countedSize));
+    if (options.recurse && !st.folder) WorkCounted(static_cast<std::uint64_t>(current.countedSize));
     current.order = order++;
-    current.listed = (NameFlags(names, i) & NAME_MATCHES) && Wanted(options, prefix, current, st.st_mode);
+    current.listed = (NameFlags(names, i) & NAME_MATCHES) && Wanted(options, prefix, current, st.writable);
     if (!sorted && current.listed) EmitEntry(listing, current, windows, driveRoot, block);
     if ((sorted && current.listed) || (options.recurse && current.descend)) entries.push_back(current);
   }
-  closedir(dir);
+  DoneExamining(folder);
   if (sorted) {
     SortEntries(entries, options.sort);
     for (const Entry& entry : entries) {
@@ -742,11 +589,12 @@ bool ListFolder(Listing& listing, int fd, const std::string& posix, const std::s
   for (const Entry& entry : entries) {
     if (!entry.descend) continue;
     if (WorkStopped()) break;
-    int child = OpenFolderAt(fd, entry.name);
-    if (child < 0 && errno == ENOENT) continue;  // gone meanwhile
+    OpenListing child;
+    bool opened = OpenListingChild(folder, entry.name, child.folder);
+    if (!opened && errno == ENOENT) continue;  // gone meanwhile
     std::string childWindows = windows + (driveRoot ? "" : "\\") + entry.shown;
     // A folder that cannot be read is said, and the rest is still counted.
-    if (child < 0 || !ListFolder(listing, child, JoinPath(posix, entry.name), childWindows, false, pattern, nullptr)) {
+    if (!opened || !ListFolder(listing, child, JoinPath(posix, entry.name), childWindows, false, pattern, nullptr)) {
       InterpError(Say("Toegang geweigerd.", "Access is denied."));
     }
   }
@@ -806,9 +654,9 @@ int ListArgument(Listing& listing, const std::string& argument, bool& headerDone
     return 1;
   }
   Totals before = listing.grand;
-  int fd = open(folder.posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 ||
-      !ListFolder(listing, fd, folder.posix, folder.windows, folder.names.empty(), pattern, haveExact ? &exactName : nullptr)) {
+  OpenListing open;
+  if (!OpenListingFolder(folder.posix, open.folder) ||
+      !ListFolder(listing, open, folder.posix, folder.windows, folder.names.empty(), pattern, haveExact ? &exactName : nullptr)) {
     if (!options.bare) AppendFolderHeading(out, folder.windows);
     InterpError(Say("Toegang geweigerd.", "Access is denied."));
     return 1;
