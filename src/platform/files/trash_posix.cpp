@@ -1,4 +1,4 @@
-// The user's trash as the freedesktop.org Trash specification lays it out,
+// The user's trash as freedesktop.org lays it out for every desktop,
 // so that the desktop's tools (gio trash --restore, trash-restore) put an
 // entry back: a trash folder holds "files", with the entry under a name free
 // there, and "info", with NAME.trashinfo giving its original path and the
