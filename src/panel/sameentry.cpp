@@ -1,5 +1,6 @@
 #include "panel/sameentry.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -62,16 +63,30 @@ bool SameShown(const std::vector<ShownEntry>& a, const std::vector<ShownEntry>& 
   return true;
 }
 
+// Calls act(entry) for each selected line's named entry, in listing order.
+// The flags are searched with memchr: every drawing asks for them, and a
+// key must cost the marks, not the folder.
+template <typename Act>
+void ForEachSelectedEntry(Act act) {
+  std::int64_t last = std::min<std::int64_t>(CountListingLines(), MAX_SELECTION - 1);
+  const unsigned char* flags = state.selectionFlags;
+  for (std::int64_t n = 1; n <= last; ++n) {
+    const void* next = std::memchr(flags + n, 1, static_cast<std::size_t>(last - n + 1));
+    if (!next) break;
+    n = static_cast<const unsigned char*>(next) - flags;
+    ListedEntry entry;
+    if (ListedEntryOf(n, entry) && IsNamedEntry(entry.shown) && !act(entry)) return;
+  }
+}
+
 // The entry under the cursor and the selected entries, in listing order.
 std::vector<ShownEntry> ShownEntries() {
   std::vector<ShownEntry> shown;
   shown.push_back({EntryName(state.currentLine), state.currentIdentity});
-  std::int64_t lines = CountListingLines();
-  for (std::int64_t n = 1; n < MAX_SELECTION && n <= lines; ++n) {
-    if (!state.selectionFlags[n]) continue;
-    ListedEntry entry;
-    if (ListedEntryOf(n, entry) && IsNamedEntry(entry.shown)) shown.push_back({entry.shown, entry.identity});
-  }
+  ForEachSelectedEntry([&](const ListedEntry& entry) {
+    shown.push_back({entry.shown, entry.identity});
+    return true;
+  });
   return shown;
 }
 
@@ -124,17 +139,13 @@ bool CursorEntryUnchanged() {
 }
 
 bool SelectionUnchanged() {
-  std::int64_t lines = CountListingLines();
-  for (std::int64_t n = 1; n < MAX_SELECTION && n <= lines; ++n) {
-    if (!state.selectionFlags[n]) continue;
-    ListedEntry entry;
-    if (!ListedEntryOf(n, entry) || !IsNamedEntry(entry.shown)) continue;
-    if (!StillThere(state.currentPath + entry.shown, entry.identity)) {
-      SayEntryGone();
-      return false;
-    }
-  }
-  return true;
+  bool same = true;
+  ForEachSelectedEntry([&](const ListedEntry& entry) {
+    same = StillThere(state.currentPath + entry.shown, entry.identity);
+    return same;
+  });
+  if (!same) SayEntryGone();
+  return same;
 }
 
 bool ClipboardUnchanged() {
@@ -152,12 +163,10 @@ void KeepSelectionIdentitiesForClipboard() {
   // The same entries, in the same order, as the clipboard collects from the
   // selection.
   state.clipboardIdentities.clear();
-  std::int64_t lines = CountListingLines();
-  for (std::int64_t n = 1; n < MAX_SELECTION && n <= lines; ++n) {
-    if (!state.selectionFlags[n]) continue;
-    ListedEntry entry;
-    if (ListedEntryOf(n, entry) && IsNamedEntry(entry.shown)) state.clipboardIdentities.push_back(entry.identity);
-  }
+  ForEachSelectedEntry([](const ListedEntry& entry) {
+    state.clipboardIdentities.push_back(entry.identity);
+    return true;
+  });
 }
 
 void KeepClipboardIdentitiesFromDisk() {
