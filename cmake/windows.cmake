@@ -5,14 +5,12 @@
 # console room with the Win32 console backend, the file services with the
 # path layer, attributes, the slot lock, the temp folder, the folder watch
 # and the folder walk (src/platform/files/*_win32.cpp), the interpreter
-# with its texts, progress display and the built-ins md, rd, attrib, label,
-# chkdsk and dir, and the test programs of what links with them. copy,
-# xcopy, move, start and external programs are POSIX still; the sources
-# below use POSIX directly and are left out, and the programs that need
-# them (zavro.exe, zavro-cmd.exe) say so when they are asked for.
+# with its texts, progress display, the built-ins md, rd, attrib, label,
+# chkdsk, dir and start, external programs, and the test programs of what
+# links with them. copy, xcopy and move are POSIX still: the sources
+# below use POSIX directly and are left out.
 set(ZAVRO_NOT_YET_ON_WINDOWS
     src/platform/interp/builtin_copy.cpp
-    src/platform/interp/builtin_external.cpp
     src/platform/interp/builtin_move.cpp)
 message(STATUS "Windows build: not yet built for Windows (they use POSIX): ${ZAVRO_NOT_YET_ON_WINDOWS}")
 
@@ -26,6 +24,8 @@ endforeach()
 # console and its tests link while the interpreter does not yet.
 add_library(zavro_core STATIC ${ZAVRO_CORE_SOURCES})
 target_include_directories(zavro_core PUBLIC src)
+# start opens an entry through the shell's associations (ShellExecuteExW).
+target_link_libraries(zavro_core PUBLIC shell32 ole32)
 
 add_library(zavro_console_win32 STATIC src/platform/console/backend_console_win32.cpp)
 target_include_directories(zavro_console_win32 PUBLIC src)
@@ -53,7 +53,7 @@ zavro_console_program(console-demo tests/tools/console-demo.cpp)
 # services: asked for, they stop the build with the reason.
 foreach(program zavro zavro-cmd)
   add_custom_target(${program}
-    COMMAND ${CMAKE_COMMAND} -E echo "${program}.exe is not built for Windows yet: it needs copy, xcopy, move, start and external programs for Win32, which use POSIX today"
+    COMMAND ${CMAKE_COMMAND} -E echo "${program}.exe is not built for Windows yet: it needs copy, xcopy and move for Win32, which use POSIX today"
     COMMAND ${CMAKE_COMMAND} -E false
     VERBATIM)
 endforeach()
@@ -83,7 +83,8 @@ set(ZAVRO_WINDOWS_TESTS
     "console:tests/console/console_test.cpp tests/console/editfield_test.cpp tests/console/input_test.cpp"
     "platform:tests/platform/codepage_test.cpp tests/platform/keydecode_test.cpp tests/platform/keyevent_test.cpp"
     "files:tests/files/files_test.cpp"
-    "builtins:tests/windows/builtins_win32_test.cpp tests/windows/builtins_not_yet.cpp")
+    "builtins:tests/windows/builtins_win32_test.cpp tests/windows/builtins_not_yet.cpp"
+    "programs:tests/windows/programs_win32_test.cpp tests/windows/builtins_not_yet.cpp")
 foreach(entry ${ZAVRO_WINDOWS_TESTS})
   string(REGEX REPLACE ":.*" "" area "${entry}")
   string(REGEX REPLACE "^[^:]*:" "" files "${entry}")
@@ -94,6 +95,11 @@ foreach(entry ${ZAVRO_WINDOWS_TESTS})
   target_compile_options(test_${area} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/windows/posix_environment.h)
   gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
 endforeach()
+
+# The program the programs' tests start: it prints what it was given.
+add_executable(print-arguments tests/windows/print-arguments.cpp)
+target_link_options(print-arguments PRIVATE -municode)
+add_dependencies(test_programs print-arguments)
 
 # The Win32 console backend in a real console: the console demo under Wine
 # in a tmux pane (tests/windows/console_wine_test.sh), a test per case.

@@ -1,5 +1,6 @@
-// The built-ins the Windows build does not have yet, for the test program
-// that runs the others under Wine: each refuses and says so. One that
+// The built-ins the Windows build does not have yet, for the programs that
+// link the interpreter (zavro.exe, zavro-cmd.exe and the test program that
+// runs the other built-ins under Wine): each refuses and says so. One that
 // comes to build for Windows goes from this list (the linker names it
 // twice otherwise).
 #include <string>
@@ -18,7 +19,4 @@ int NotYet(const char* name) {
 
 int BuiltinCopy(const std::vector<Word>&, const std::string&, std::string&) { return NotYet("copy"); }
 int BuiltinMove(const std::vector<Word>&, const std::string&, std::string&) { return NotYet("move"); }
-int BuiltinStart(const std::vector<Word>&, const std::string&, std::string&) { return NotYet("start"); }
 int BuiltinXcopy(const std::vector<Word>&, const std::string&, std::string&) { return NotYet("xcopy"); }
-int RunExternal(const std::vector<Word>&, const std::string&, std::string*) { return NotYet("a program"); }
-void RunInteractiveShell() { NotYet("the shell"); }
