@@ -6,8 +6,8 @@
 # path layer, attributes, the slot lock, the temp folder, the folder watch
 # and the folder walk (src/platform/files/*_win32.cpp), the interpreter
 # with its texts, progress display, the built-ins md, rd, attrib, label,
-# chkdsk, dir and start, external programs, and the test programs of what
-# links with them. copy, xcopy and move are POSIX still: the sources
+# chkdsk, dir and start, and external programs; zavro.exe, zavro-cmd.exe
+# and the test programs. copy, xcopy and move are POSIX still: the sources
 # below use POSIX directly and are left out.
 set(ZAVRO_NOT_YET_ON_WINDOWS
     src/platform/interp/builtin_copy.cpp
@@ -49,14 +49,15 @@ find_package(Threads REQUIRED)
 
 zavro_console_program(console-demo tests/tools/console-demo.cpp)
 
-# The two programs of the Linux build need the interpreter and the file
-# services: asked for, they stop the build with the reason.
-foreach(program zavro zavro-cmd)
-  add_custom_target(${program}
-    COMMAND ${CMAKE_COMMAND} -E echo "${program}.exe is not built for Windows yet: it needs copy, xcopy and move for Win32, which use POSIX today"
-    COMMAND ${CMAKE_COMMAND} -E false
-    VERBATIM)
-endforeach()
+# The two programs of the Linux build, on the Win32 console.
+# STAND-IN, until copy, xcopy and move build for Windows: their built-ins
+# come from tests/windows/builtins_not_yet.cpp, which refuses them with a
+# message. Take the file from these two lines when it holds none of them.
+set(ZAVRO_STANDINS tests/windows/builtins_not_yet.cpp)
+zavro_console_program(zavro src/app/main.cpp ${ZAVRO_STANDINS})
+zavro_console_program(zavro-cmd src/tools/zavro-cmd.cpp ${ZAVRO_STANDINS})
+set_source_files_properties(src/app/main.cpp src/tools/zavro-cmd.cpp PROPERTIES
+                            COMPILE_DEFINITIONS ZAVRO_VERSION="${PROJECT_VERSION}")
 
 # GoogleTest for Windows is built here, once, from Debian's own source.
 set(ZAVRO_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source, built for the Windows test programs")
