@@ -10,21 +10,17 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "files/files_sandbox.h"
 #include "platform/console/virtual_console.h"
 #include "platform/files/paths.h"
 #include "platform/interp/command.h"
 #include "platform/interp/external.h"
+#include "windows/builtin_sandbox.h"
 
 namespace {
-
-std::wstring Long(const fs::path& path) { return L"\\\\?\\" + fs::path(path).make_preferred().wstring(); }
 
 std::string Said() { return LastCommandReport().firstError; }
 
@@ -35,14 +31,13 @@ fs::path PrinterBuilt() {
   return fs::path(std::wstring(self, length)).parent_path() / "print-arguments.exe";
 }
 
-// The files' sandbox (D:, the current folder), with copies of the printer
-// put where a case needs them; PATH, PATHEXT and ComSpec as each case sets
-// them, given back afterwards.
-struct ProgramSandbox : FilesSandbox {
+// The built-ins' sandbox, with copies of the printer put where a case
+// needs them; PATH, PATHEXT and ComSpec as each case sets them, given back
+// afterwards.
+struct ProgramSandbox : BuiltinSandbox {
   std::vector<std::pair<std::string, std::string>> saved;
 
   ProgramSandbox() {
-    VirtualReset(25);
     for (const char* name : {"PATH", "PATHEXT", "ComSpec", "ZAVRO_PRINTER_LOG"}) {
       const char* value = std::getenv(name);
       saved.push_back({name, value ? value : ""});
@@ -63,15 +58,7 @@ struct ProgramSandbox : FilesSandbox {
   }
   void Write(const std::string& relative, const std::string& text) const {
     fs::create_directories((root / fs::u8path(relative)).parent_path());
-    HANDLE file = CreateFileW(Long(root / fs::u8path(relative)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-  }
-  std::string Read(const std::string& relative) const {
-    std::ifstream file(root / fs::u8path(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    BuiltinSandbox::Write(relative, text);
   }
 };
 

@@ -10,22 +10,10 @@ set -u
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 run="$source_dir/cmake/wine-run.sh"
-for tool in wine tmux; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-
-failures=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
+socket="zavro-wine-session-$$"
+source "$source_dir/tests/windows/wine_pane.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zavro-wine-session.XXXXXX")
-socket="zavro-wine-session-$$"
-tmux_() { tmux -L "$socket" -f /dev/null -u "$@"; }
 
 # The run's Wine prefix (make windows-test makes one), else one of the
 # test's own.
@@ -53,14 +41,6 @@ echo weg >"$work/map/b & c.txt"
 drive=M
 windows_path() { echo "Z:${1//\//\\}"; }
 
-# Polls the pane for text, at most 30 s (Wine's first start takes seconds).
-pane_shows() {
-  for _ in $(seq 1 600); do
-    if tmux_ capture-pane -p | grep -qF -- "$1"; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
 pane_lacks() {
   for _ in $(seq 1 600); do
     if ! tmux_ capture-pane -p | grep -qF -- "$1"; then return 0; fi
@@ -68,7 +48,6 @@ pane_lacks() {
   done
   return 1
 }
-row() { tmux_ capture-pane -p -S $(($1 - 1)) -E $(($1 - 1)) "${@:2}"; }
 # The cursor's row is drawn on white.
 cursor_on() {
   for _ in $(seq 1 600); do
