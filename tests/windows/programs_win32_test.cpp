@@ -178,6 +178,9 @@ TEST(Win32Programs, ANameRunsTheFileItNamesOnly) {
       {".;bin;D:bin;;", "", "print-arguments", ""},
       {"ROOT\\bin", "", "D:\\bin\\print-arguments", "bin/print-arguments.exe"},
       {"ROOT\\bin", "", "bin\\Print-Arguments.exe", "bin/print-arguments.exe"},
+      // A program whose plain path names another ("punt." is not "punt",
+      // which holds another copy) is not started at all.
+      {"ROOT\\bin", "", "D:\\punt.\\print-arguments.exe", ""},
       {"ROOT\\bin", "", "D:\\weg\\print-arguments.exe", ""},
       {"ROOT\\bin", "", "\\\\server\\share\\print-arguments.exe", ""},
       {"ROOT\\bin", "", "bin", ""},
@@ -189,6 +192,9 @@ TEST(Win32Programs, ANameRunsTheFileItNamesOnly) {
     box.Write("bin/print-arguments.bat", "@echo batch\r\n");
     box.Install("my bin/print-arguments.exe");
     box.Install("print-arguments.exe");
+    box.Folder("punt.");
+    box.Install("punt./print-arguments.exe");
+    box.Install("punt/print-arguments.exe");
     std::string path = test.path;
     for (std::size_t at; (at = path.find("ROOT")) != std::string::npos;) path.replace(at, 4, box.System(""));
     setenv("PATH", path.c_str(), 1);
@@ -253,6 +259,17 @@ TEST(Win32Programs, StartOpensThroughTheAssociation) {
   EXPECT_EQ(RunCommand("start \"\" \"brief & 100%.zvtest\""), 0) << Said();
   for (int i = 0; i < 600 && Lines(box.Read("log.txt"), "crt=").empty(); ++i) Sleep(50);
   EXPECT_EQ(Lines(box.Read("log.txt"), "crt="), std::vector<std::string>{"[" + box.System("brief & 100%.zvtest") + "]"});
+
+  // The shell would take the file in "map." for the one in "map": neither
+  // is opened.
+  DeleteFileW(Long(box.root / "log.txt").c_str());
+  box.Folder("map.");
+  box.Write("map./brief.zvtest", "1");
+  box.Folder("map");
+  box.Write("map/brief.zvtest", "2");
+  EXPECT_NE(RunCommand("start /wait \"\" \"map.\\brief.zvtest\""), 0);
+  EXPECT_EQ(Said(), "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.");
+  EXPECT_EQ(box.Read("log.txt"), "");
 
   EXPECT_NE(RunCommand("start \"\" \"weg.zvtest\""), 0);
   EXPECT_EQ(Said(), "Het systeem kan het opgegeven bestand niet vinden.");

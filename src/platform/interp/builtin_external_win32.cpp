@@ -115,8 +115,8 @@ std::wstring QuotedArgument(const std::wstring& argument) {
 
 // The program's own name is read up to its closing quote without any
 // escape, and a path holds no double quote: it is always quoted whole.
-std::wstring CommandLine(const std::vector<std::string>& argv) {
-  std::wstring line = L"\"" + ToWide(argv[0]) + L"\"";
+std::wstring CommandLine(const std::wstring& program, const std::vector<std::string>& argv) {
+  std::wstring line = L"\"" + program + L"\"";
   for (std::size_t i = 1; i < argv.size(); ++i) line += L" " + QuotedArgument(ToWide(argv[i]));
   return line;
 }
@@ -239,10 +239,14 @@ std::vector<std::string> ProgramCandidates(const std::string& written) {
   return candidates;
 }
 
+// A program is started by its plain path, and only where that names it:
+// in "D:\\tools.\\ed.exe" the plain form stands for D:\\tools\\ed.exe, another
+// program, and the "\\\\?\\" form is not honoured by every system that
+// starts programs (Wine starts the other one).
 bool IsRunnableFile(const std::string& systemPath) {
   WIN32_FILE_ATTRIBUTE_DATA facts;
-  return StartsByItself(systemPath) && EntryFacts(systemPath, facts) &&
-         !(facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  return StartsByItself(systemPath) && ProgramPathForm(systemPath) == systemPath &&
+         EntryFacts(systemPath, facts) && !(facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::vector<std::string> ProgramCommand(const std::string& written, std::vector<Word>&) {
@@ -298,7 +302,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& input, s
     startup.hStdError = programErr;
   }
   std::wstring application = ToWide(argv[0]);
-  std::wstring line = CommandLine(argv);
+  std::wstring line = CommandLine(application, argv);
   std::wstring folder = StartFolder();
   if (!captured) HandConsoleOver();
   PROCESS_INFORMATION process = {};
@@ -357,8 +361,14 @@ void RunInteractiveShell() {
 // ("open"), as Explorer does; with wait, the console is handed to it when
 // it is a console program, and its end waited for.
 int OpenEntry(const std::string& systemPath, bool wait) {
+  // The shell takes a path in its plain form only, even from "\\\\?\\":
+  // "x." would open x, another file. Such an entry is not opened.
+  if (ProgramPathForm(systemPath) != systemPath) {
+    InterpError(BadNameText());
+    return 1;
+  }
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  std::wstring file = ToWide(ProgramPathForm(systemPath));
+  std::wstring file = ToWide(systemPath);
   std::wstring folder = StartFolder();
   SHELLEXECUTEINFOW open = {};
   open.cbSize = sizeof open;
