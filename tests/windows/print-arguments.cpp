@@ -17,9 +17,10 @@
 namespace {
 
 std::string Encoded(const std::wstring& text, UINT page) {
-  int length = WideCharToMultiByte(page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  int size = static_cast<int>(text.size());
+  int length = WideCharToMultiByte(page, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(length), '\0');
-  if (length > 0) WideCharToMultiByte(page, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr, nullptr);
+  if (length > 0) WideCharToMultiByte(page, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
   return bytes;
 }
 

@@ -252,13 +252,14 @@ TEST(Win32Programs, StartOpensThroughTheAssociation) {
   Association association(box.System("bin/print-arguments.exe"));
   setenv("ZAVRO_PRINTER_LOG", box.System("log.txt").c_str(), 1);
   box.Write("brief & 100%.zvtest", "b");
+  const std::vector<std::string> opened = {"[" + box.System("brief & 100%.zvtest") + "]"};
   EXPECT_EQ(RunCommand("start /wait \"\" \"brief & 100%.zvtest\""), 0) << Said();
-  EXPECT_EQ(Lines(box.Read("log.txt"), "crt="), std::vector<std::string>{"[" + box.System("brief & 100%.zvtest") + "]"});
+  EXPECT_EQ(Lines(box.Read("log.txt"), "crt="), opened);
 
   DeleteFileW(Long(box.root / "log.txt").c_str());
   EXPECT_EQ(RunCommand("start \"\" \"brief & 100%.zvtest\""), 0) << Said();
   for (int i = 0; i < 600 && Lines(box.Read("log.txt"), "crt=").empty(); ++i) Sleep(50);
-  EXPECT_EQ(Lines(box.Read("log.txt"), "crt="), std::vector<std::string>{"[" + box.System("brief & 100%.zvtest") + "]"});
+  EXPECT_EQ(Lines(box.Read("log.txt"), "crt="), opened);
 
   // The shell would take the file in "map." for the one in "map": neither
   // is opened.

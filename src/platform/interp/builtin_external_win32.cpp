@@ -31,7 +31,9 @@ bool EndsWithCaseBlind(const std::string& text, const char* ending) {
 // The extensions CreateProcessW starts by itself. PATHEXT may name more
 // (.BAT, .CMD, .VBS), but those are run by an interpreter that reads its
 // arguments again, so a name holding & or % would do more than it says.
-bool StartsByItself(const std::string& name) { return EndsWithCaseBlind(name, ".exe") || EndsWithCaseBlind(name, ".com"); }
+bool StartsByItself(const std::string& name) {
+  return EndsWithCaseBlind(name, ".exe") || EndsWithCaseBlind(name, ".com");
+}
 
 // The extensions of PATHEXT that start a program, in its order; without
 // PATHEXT the system's own order (.COM before .EXE).
@@ -44,12 +46,11 @@ std::vector<std::string> ProgramExtensions() {
   return extensions;
 }
 
-// A PATH entry as a folder: a full path only. An empty or relative entry
-// (".", "bin", "C:bin") would stand for the folder being browsed, where a
-// planted file must never run; for the same reason the current folder is
-// never looked in first, as the command prompt would.
-// A full entry is taken as the system reads a plain path ("C:\bin\",
-// "C:\a\..\bin" are C:\bin).
+// A PATH entry as a folder: a full path only, taken as the system reads a
+// plain path ("C:\bin\" and "C:\a\..\bin" are C:\bin). An empty or relative
+// entry (".", "bin", "C:bin") would stand for the folder being browsed,
+// where a planted file must never run; for the same reason the current
+// folder is never looked in first, as the command prompt would.
 bool FullFolder(std::string& entry) {
   if (entry.size() >= 2 && entry.front() == '"' && entry.back() == '"') entry = entry.substr(1, entry.size() - 2);
   if (!FullSystemPath(entry)) return false;
@@ -351,8 +352,9 @@ void RunInteractiveShell() {
   if (!FullSystemPath(shell) || !IsRunnableFile(shell)) {
     wchar_t system[MAX_PATH];
     UINT length = GetSystemDirectoryW(system, MAX_PATH);
-    shell = JoinSystemPath(length > 0 && length < MAX_PATH ? FromWide(system, static_cast<int>(length)) : "C:\\Windows\\System32",
-                           "cmd.exe");
+    std::string folder =
+        length > 0 && length < MAX_PATH ? FromWide(system, static_cast<int>(length)) : "C:\\Windows\\System32";
+    shell = JoinSystemPath(folder, "cmd.exe");
   }
   RunProgram({shell}, "", nullptr, Utf8ToCp850(shell));
 }
