@@ -2,6 +2,8 @@
 // without ever following a link or opening anything but a regular file.
 #include "platform/files/treecopy.h"
 
+#include "platform/files/folderhandle_posix.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -46,6 +48,17 @@ bool ProcFds() {
 }
 
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+FileIdentity IdentityOf(const struct stat& entry) {
+  FileIdentity identity;
+  identity.device = entry.st_dev;
+  identity.inode = entry.st_ino;
+  return identity;
+}
+
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
 
 const char* CyclicCopyText() { return Say("Kan geen cyclische kopie uitvoeren.", "Cannot perform a cyclic copy."); }
 
@@ -219,7 +232,7 @@ int CopyToEnd(int in, int out, bool kernel) {
 // is copied is changed, which a move notices.
 int CopyData(TreeCopy& job, int in, int out, const struct stat& source, dev_t targetDevice) {
   if (source.st_size == 0) return ReadWrite(in, out);  // nothing, or a file that tells no size
-  std::pair<dev_t, dev_t> devices{source.st_dev, targetDevice};
+  std::pair<std::uint64_t, std::uint64_t> devices{source.st_dev, targetDevice};
   if (!job.noClone.count(devices)) {
     if (ioctl(out, FICLONE, in) == 0) return 0;
     if (LastsForDevices(errno)) job.noClone.insert(devices);
@@ -338,7 +351,7 @@ void RemoveDeadScratch(int folderFd) {
 // Once per folder and job.
 void SweepScratch(TreeCopy& job, int folderFd) {
   struct stat self;
-  if (fstat(folderFd, &self) != 0 || !job.swept.insert({self.st_dev, self.st_ino}).second) return;
+  if (fstat(folderFd, &self) != 0 || !job.swept.insert(IdentityOf(self)).second) return;
   RemoveDeadScratch(folderFd);
 }
 
@@ -589,8 +602,7 @@ bool CopyFileAt(TreeCopy& job, const Side& from, const Side& to, const std::stri
     return Fail(job, to.path, error);
   }
   if (job.wholeOrNothing) {
-    job.copied[{source.st_dev, source.st_ino}] =
-        CopiedFile{source.st_size, source.st_mtim, made.st_dev, made.st_ino};
+    job.copied[IdentityOf(source)] = CopiedFile{source.st_size, Nanoseconds(source.st_mtim), IdentityOf(made)};
   }
   ListCopied(job, shownRelative);
   WorkFileDone();
@@ -680,7 +692,7 @@ bool CopyFolderInto(TreeCopy& job, int sourceFd, const std::string& sourcePath, 
   // itself) would be copied into itself without end: it is left out.
   std::pair<dev_t, ino_t> identity{self.st_dev, self.st_ino};
   if (std::find(ancestors.begin(), ancestors.end(), identity) != ancestors.end() ||
-      job.destinations.count(identity)) {
+      job.destinations.count(IdentityOf(self))) {
     if (topLevel) {
       InterpError(CyclicCopyText());
       job.failed = true;
@@ -708,7 +720,7 @@ bool CopyFolderInto(TreeCopy& job, int sourceFd, const std::string& sourcePath, 
   if (into.fd < 0) return Fail(job, to.path, errno);
   struct stat intoStat;
   if (fstat(into.fd, &intoStat) != 0) return Fail(job, to.path, errno);
-  job.destinations.insert({intoStat.st_dev, intoStat.st_ino});
+  job.destinations.insert(IdentityOf(intoStat));
 
   int before = job.filesCopied;
   ancestors.push_back({self.st_dev, self.st_ino});
@@ -812,8 +824,7 @@ namespace {
 // The change time is not compared: removing one name of a file with
 // several (hard links) changes it for the others.
 bool Unchanged(const CopiedFile& copied, const struct stat& now) {
-  return now.st_size == copied.size && now.st_mtim.tv_sec == copied.modified.tv_sec &&
-         now.st_mtim.tv_nsec == copied.modified.tv_nsec;
+  return now.st_size == copied.size && Nanoseconds(now.st_mtim) == copied.modified;
 }
 
 // The copy of a file that stays at its source goes again, but only when the
@@ -821,7 +832,7 @@ bool Unchanged(const CopiedFile& copied, const struct stat& now) {
 void DropCopy(const CopiedFile* copied, int dstFd, const std::string& name) {
   struct stat entry;
   if (!copied || dstFd < 0 || fstatat(dstFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (entry.st_dev == copied->copyDevice && entry.st_ino == copied->copyInode) unlinkat(dstFd, name.c_str(), 0);
+  if (entry.st_dev == copied->copy.device && entry.st_ino == copied->copy.inode) unlinkat(dstFd, name.c_str(), 0);
 }
 
 void ReportChanged(const std::string& path) {
@@ -885,7 +896,7 @@ bool RemoveAt(const Doomed& doomed) {
     if (doomed.moved && S_ISREG(entry.st_mode)) {
       // Only the file that was copied goes; one written, replaced or added
       // since stays, and its copy (if any) goes instead.
-      auto found = doomed.moved->copied.find({entry.st_dev, entry.st_ino});
+      auto found = doomed.moved->copied.find(IdentityOf(entry));
       const CopiedFile* copied = found == doomed.moved->copied.end() ? nullptr : &found->second;
       if (!copied && doomed.moved->stopped) return false;  // not reached before the stop: it stays
       if (!copied || !Unchanged(*copied, entry)) {
@@ -965,4 +976,21 @@ void RemoveDeadScratchFiles(const std::string& posixFolder) {
 
 int RenameEntry(const std::string& from, const std::string& to, bool noReplace) {
   return RenameAt(AT_FDCWD, from, AT_FDCWD, to, noReplace);
+}
+
+bool LookAtEntry(const std::string& systemPath, EntryLook& look) {
+  struct stat entry;
+  if (lstat(systemPath.c_str(), &entry) != 0) return false;
+  look.folder = S_ISDIR(entry.st_mode);
+  look.link = S_ISLNK(entry.st_mode);
+  look.writable = look.link || (entry.st_mode & S_IWUSR);
+  look.identity = IdentityOf(entry);
+  return true;
+}
+
+void KeepFolderOwner(const std::string& sourceFolder, const std::string& madeFolder) {
+  struct stat folder;
+  if (RunningAsRoot() && stat(sourceFolder.c_str(), &folder) == 0) {
+    lchown(madeFolder.c_str(), folder.st_uid, folder.st_gid);
+  }
 }
