@@ -3,6 +3,7 @@
 #include "platform/files/treecopy.h"
 
 #include "platform/files/folderhandle_posix.h"
+#include "platform/files/treecopy_parts.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,19 +27,7 @@
 #include "platform/files/paths.h"
 #include "platform/interp/progress.h"
 
-BuiltinFaults builtinFaults;
-
 namespace {
-
-void ReportFailure(const std::string& posixPath, int error) {
-  InterpError(ShownPath(posixPath) + " - " + ErrorText(error));
-}
-
-bool Fail(TreeCopy& job, const std::string& posixPath, int error) {
-  ReportFailure(posixPath, error);
-  job.failed = true;
-  return false;
-}
 
 // Whether /proc names the process's descriptors: it lets a deep entry be
 // named in a short path and an unnamed file be given a name.
@@ -60,7 +49,6 @@ std::int64_t Nanoseconds(const struct timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
-const char* CyclicCopyText() { return Say("Kan geen cyclische kopie uitvoeren.", "Cannot perform a cyclic copy."); }
 
 // The deepest folder of a path that exists: the path itself, or the folder
 // a copy will be made in.
@@ -279,44 +267,21 @@ int RenameAt(int fromFd, const std::string& from, int toFd, const std::string& t
   return renameat(fromFd, from.c_str(), toFd, to.c_str());
 }
 
-// Scratch names: "zv~HOST~PID~N". A copy is built under such a name only
-// where the file system has no unnamed files, and a replacing copy carries
-// one for the moment before its rename. Host and process tell a later copy
-// which ones a killed copy left. No dot name, so that a hidden flag stored
-// on the file is kept as a flag.
-const char SCRATCH_PREFIX[] = "zv~";
-
+// A copy is built under a scratch name (treecopy_parts.h) only where the
+// file system has no unnamed files, and a replacing copy carries one for
+// the moment before its rename.
 const std::string& HostTag() {
   static const std::string tag = [] {
     char name[256] = "";
     gethostname(name, sizeof name - 1);
-    std::string text = name;
-    for (char& c : text) {
-      if (c == '/' || c == '~') c = '_';
-    }
-    return text.empty() ? std::string("host") : text;
+    return ScratchHostTag(name);
   }();
   return tag;
 }
 
-std::string ScratchName() {
-  static unsigned counter = 0;
-  return SCRATCH_PREFIX + HostTag() + "~" + std::to_string(getpid()) + "~" + std::to_string(++counter);
-}
+std::string ScratchName() { return ::ScratchName(HostTag(), static_cast<unsigned long>(getpid())); }
 
-// The process a scratch name of this host carries; 0 for any other name.
-pid_t ScratchOwner(const std::string& name) {
-  std::string mine = SCRATCH_PREFIX + HostTag() + "~";
-  if (name.compare(0, mine.size(), mine) != 0) return 0;
-  std::string rest = name.substr(mine.size());
-  std::size_t tilde = rest.find('~');
-  if (tilde == 0 || tilde == std::string::npos || tilde + 1 == rest.size() ||
-      rest.find_first_not_of("0123456789~") != std::string::npos || rest.find('~', tilde + 1) != std::string::npos) {
-    return 0;
-  }
-  long pid = std::atol(rest.substr(0, tilde).c_str());
-  return pid > 0 ? static_cast<pid_t>(pid) : 0;
-}
+pid_t ScratchOwner(const std::string& name) { return static_cast<pid_t>(::ScratchOwner(name, HostTag())); }
 
 // Removes what a killed copy of this host left in the folder: scratch files
 // whose process is gone. A process number that came round again keeps its
@@ -422,21 +387,9 @@ void DiscardScratch(int folderFd, Scratch& scratch) {
 // Decides whether an existing target may be replaced; false with job.failed
 // or job.declined set when it may not.
 bool MayReplace(TreeCopy& job, const struct stat& source, const std::string& dstPath, const struct stat& target) {
-  if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
-    InterpError(Say("Het bestand kan niet op zichzelf worden gekopieerd.",
-                    "The file cannot be copied onto itself."));
-    job.failed = true;
-    return false;
-  }
-  if (S_ISDIR(target.st_mode)) return Fail(job, dstPath, EISDIR);
-  if (job.askOverwrite && !job.overwriteAll && job.answers && job.out &&
-      !AskOverwrite(*job.answers, *job.out, ShownPath(dstPath), job.overwriteAll)) {
-    job.declined = true;
-    return false;
-  }
+  bool sameFile = target.st_dev == source.st_dev && target.st_ino == source.st_ino;
   bool readOnly = !S_ISLNK(target.st_mode) && !(target.st_mode & S_IWUSR);
-  if (readOnly && !job.overwriteReadOnly) return Fail(job, dstPath, EACCES);
-  return true;
+  return MayReplaceTarget(job, sameFile, S_ISDIR(target.st_mode), readOnly, dstPath);
 }
 
 // The stored flags the copy carries beyond what its mode says; its mode is
@@ -468,36 +421,6 @@ void KeepOwner(int fd, const struct stat& source, const struct stat& made) {
   }
 }
 
-void ListCopied(TreeCopy& job, const std::string& shownRelative) {
-  ++job.filesCopied;
-  if (!job.listNames || !job.out) return;
-  std::string shown = job.shownSource;
-  if (!shownRelative.empty()) {
-    if (!shown.empty() && !EndsInSeparator(shown)) shown += '\\';
-    shown += shownRelative;
-  }
-  *job.out += shown + "\r\n";
-}
-
-// The user stopped the work: the job ends without a message of its own.
-bool Stopped(TreeCopy& job) {
-  job.stopped = true;
-  job.failed = true;
-  return false;
-}
-
-bool SkipSpecial(TreeCopy& job, const std::string& srcPath) {
-  if (job.wholeOrNothing) {
-    InterpError(ShownPath(srcPath) + " - " +
-                Say("geen gewoon bestand, niet verplaatst.", "not a regular file, not moved."));
-    job.failed = true;
-    return false;
-  }
-  InterpError(ShownPath(srcPath) + " - " +
-              Say("geen gewoon bestand, overgeslagen.", "not a regular file, skipped."));
-  return true;
-}
-
 // One end of a copy step: the open folder, the entry's name in it, its
 // POSIX path, which only messages use (it may be longer than any call
 // takes), and, for a destination, the folder's device.
@@ -526,11 +449,7 @@ bool ChangedWhileCopied(TreeCopy& job, const Side& from, int in, const struct st
               fstatat(from.folder, from.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
               named.st_dev == source.st_dev && named.st_ino == source.st_ino;
   if (same) return false;
-  job.incomplete = true;
-  if (!job.wholeOrNothing) {
-    InterpError(ShownPath(from.path) + " - " +
-                Say("gewijzigd tijdens het kopi\x89ren.", "changed while being copied."));
-  }
+  ReportChangedWhileCopied(job, from.path);
   return true;
 }
 
@@ -835,16 +754,6 @@ void DropCopy(const CopiedFile* copied, int dstFd, const std::string& name) {
   if (entry.st_dev == copied->copy.device && entry.st_ino == copied->copy.inode) unlinkat(dstFd, name.c_str(), 0);
 }
 
-void ReportChanged(const std::string& path) {
-  InterpError(ShownPath(path) + " - " +
-              Say("gewijzigd tijdens het verplaatsen; het bestand blijft staan.",
-                  "changed while being moved; the file stays."));
-}
-
-}  // namespace
-
-namespace {
-
 // One entry to remove: name in the open folder parentFd, of the kind its
 // directory entry tells (DT_UNKNOWN when that is not known), below the
 // folder folderPath, which only messages use. For a moved source, moved is
@@ -901,7 +810,7 @@ bool RemoveAt(const Doomed& doomed) {
       if (!copied && doomed.moved->stopped) return false;  // not reached before the stop: it stays
       if (!copied || !Unchanged(*copied, entry)) {
         DropCopy(copied, doomed.copyFd, doomed.copyName);
-        ReportChanged(path);
+        ReportChangedSinceMoved(path);
         return false;
       }
     }
@@ -910,9 +819,7 @@ bool RemoveAt(const Doomed& doomed) {
     return true;
   }
   if (IsMountRoot(doomed.parentFd, doomed.name, entry)) {
-    InterpError(ShownPath(path) + " - " +
-                Say("Hier is een ander volume gekoppeld; de map blijft staan.",
-                    "Another volume is mounted here; the folder stays."));
+    ReportMountStays(path);
     return false;
   }
   Handle folder(OpenFolderAt(doomed.parentFd, doomed.name));
