@@ -25,7 +25,9 @@ inline std::wstring Long(const fs::path& path) { return L"\\\\?\\" + fs::path(pa
 struct BuiltinSandbox : FilesSandbox {
   BuiltinSandbox() { VirtualReset(25); }
 
-  std::wstring At(const std::string& relative) const { return Long(root / fs::u8path(relative)); }
+  std::wstring At(const std::string& relative) const {
+    return relative.empty() ? Long(root) : Long(root / fs::u8path(relative));
+  }
   bool Exists(const std::string& relative) const {
     return GetFileAttributesW(At(relative).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
@@ -90,9 +92,9 @@ struct BuiltinSandbox : FilesSandbox {
       std::string readOnly = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? " (R)" : "";
       if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         lines.push_back(prefix + name + "/" + readOnly);
-        Walk(folder + "/" + name, prefix + name + "/", lines);
+        Walk(folder.empty() ? name : folder + "/" + name, prefix + name + "/", lines);
       } else {
-        lines.push_back(prefix + name + "=" + Read(folder + "/" + name) + readOnly);
+        lines.push_back(prefix + name + "=" + Read(folder.empty() ? name : folder + "/" + name) + readOnly);
       }
     } while (FindNextFileW(search, &found));
     FindClose(search);

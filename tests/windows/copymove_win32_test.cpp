@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/system_win32.h"
 #include "platform/files/treecopy.h"
 #include "platform/interp/command.h"
 #include "platform/interp/progress.h"
@@ -174,6 +175,67 @@ TEST(Win32CopyMove, EscapeHalfwayThroughAFileLeavesNothingHalfWritten) {
   EXPECT_EQ(reportsInSecondFile, 3);
   EXPECT_NE(Said().find(" gekopieerd; afgebroken."), std::string::npos) << Said();
   EXPECT_EQ(box.Tree("doel"), "a=1\n");
+}
+
+// Drive F: on another file system than D: (Wine's Z: is the Linux root,
+// and /dev/shm a tmpfs), so that MoveFileExW cannot rename across.
+struct TwoVolumes : BuiltinSandbox {
+  fs::path other;
+  bool ready = false;
+  TwoVolumes() {
+    other = fs::path(L"Z:\\dev\\shm") / ("zavro-copy-" + std::to_string(GetCurrentProcessId()));
+    RemoveTree(other);
+    ready = CreateDirectoryW(Long(other).c_str(), nullptr) != 0;
+    if (!ready) return;
+    setenv("ZAVRO_DRIVES", ("D=" + Utf8(root) + ";E=" + Utf8(root / "e") + ";F=" + Utf8(other)).c_str(), 1);
+    ReloadEnvironment();
+    ChangeFolder("D:\\");
+  }
+  ~TwoVolumes() { RemoveTree(other); }
+  std::string OtherTree() const {
+    BuiltinSandbox* self = const_cast<TwoVolumes*>(this);
+    fs::path kept = self->root;
+    self->root = other;
+    std::string tree = Tree("");
+    self->root = kept;
+    return tree;
+  }
+};
+
+void AppendToLog() { WriterAppends(""); }
+
+// Across volumes a move copies whole first and removes only what it copied
+// as it was: a file written to meanwhile stays, with the folders holding
+// it, its copy goes, and the move says so.
+TEST(Win32CopyMove, AMoveAcrossVolumesCopiesFirstAndKeepsASourceWrittenToMeanwhile) {
+  TwoVolumes box;
+  if (!box.ready) GTEST_SKIP() << "no folder on another file system (Z:\\dev\\shm) here";
+  box.Make({"los.txt=los", "bron/a=1", "bron/sub/b=2", "bron/sub/log=r1"});
+  EXPECT_EQ(RunCommand(R"(move "los.txt" "F:\" > %temp%\o.txt)"), 0) << Said();
+  EXPECT_EQ(box.Read("tmp/o.txt"), "        1 bestand(en) verplaatst.\r\n");
+  EXPECT_FALSE(box.Exists("los.txt"));
+  changedSource = box.At("bron/sub/log");
+  builtinFaults.beforeSourceRemoved = AppendToLog;
+  EXPECT_EQ(RunCommand(R"(move "bron" "F:\bron" > %temp%\o.txt)"), 1);
+  builtinFaults = BuiltinFaults();
+  EXPECT_EQ(Said(), "D:\\bron\\sub\\log - gewijzigd tijdens het verplaatsen; het bestand blijft staan.");
+  EXPECT_EQ(box.Read("tmp/o.txt"), "        0 map(pen) verplaatst.\r\n");
+  EXPECT_EQ(box.Tree("bron"), "sub/\nsub/log=r1+record\n");
+  EXPECT_EQ(box.OtherTree(), "bron/\nbron/a=1\nbron/sub/\nbron/sub/b=2\nlos.txt=los\n");
+}
+
+// A copy into a folder first removes the scratch files a killed copy of
+// this host left there; a live copy's stay.
+TEST(Win32CopyMove, ACopyRemovesTheScratchFilesOfDeadCopies) {
+  BuiltinSandbox box;
+  std::string dead = "zv~" + ThisHostTag() + "~999999~7";
+  std::string live = "zv~" + ThisHostTag() + "~" + std::to_string(GetCurrentProcessId()) + "~900";
+  box.Make({"bron/a=1", "doel/" + dead + "=half", "doel/" + live + "=bezig", "doel/zv~ander~1~1=vreemd"});
+  EXPECT_EQ(RunCommand(R"(copy "bron\a" "doel" > nul)"), 0) << Said();
+  EXPECT_FALSE(box.Exists("doel/" + dead));
+  EXPECT_EQ(box.Read("doel/" + live), "bezig");
+  EXPECT_EQ(box.Read("doel/zv~ander~1~1"), "vreemd");
+  EXPECT_EQ(box.Read("doel/a"), "1");
 }
 
 }  // namespace
