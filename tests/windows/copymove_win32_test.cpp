@@ -68,6 +68,8 @@ const Case CASES[] = {
     // A move within a volume is one rename; a folder goes whole.
     {{"bron/a=1", "bron/sub/b=2"}, "", R"(move "bron\sub" "doel")", 0, "", "        1 map(pen) verplaatst.\r\n",
      "a=1\n", "b=2\n"},
+    // A name that changes only its case.
+    {{"bron/a=1"}, "", R"(move "bron\a" "bron\A")", 0, "", "        1 bestand(en) verplaatst.\r\n", "A=1\n", ""},
     // A move over an existing file asks; an existing folder is refused.
     {{"bron/a=nieuw", "doel/a=oud"}, "n", R"(move "bron\a" "doel")", 1, "", "        0 bestand(en) verplaatst.\r\n",
      "a=nieuw\n", "a=oud\n"},
@@ -126,6 +128,22 @@ TEST(Win32CopyMove, AReadOnlyTargetIsReplacedOnlyWhenSaidSo) {
   }
 }
 
+// Hidden and system entries of a tree go only with xcopy's /h, and keep
+// their attributes; a copy is marked for the archive.
+TEST(Win32CopyMove, HiddenEntriesGoOnlyWithTheirSwitch) {
+  BuiltinSandbox box;
+  box.Make({"bron/a=1", "bron/v=2", "bron/s=3"});
+  SetFileAttributesW(box.At("bron/v").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesW(box.At("bron/s").c_str(), FILE_ATTRIBUTE_SYSTEM);
+  EXPECT_EQ(RunCommand(R"(xcopy "bron" "zonder" /e /i /q > nul)"), 0) << Said();
+  EXPECT_EQ(box.Tree("zonder"), "a=1\n");
+  EXPECT_EQ(RunCommand(R"(xcopy "bron" "met" /e /i /q /h > nul)"), 0) << Said();
+  EXPECT_EQ(box.Tree("met"), "a=1\ns=3\nv=2\n");
+  constexpr DWORD KEPT = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  EXPECT_EQ(box.Bits("met/v") & KEPT, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_EQ(box.Bits("met/s") & KEPT, static_cast<DWORD>(FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+}
+
 // The writer of the test: changes the source at the moment its data is
 // copied and before its copy gets its name.
 std::wstring changedSource;
@@ -174,6 +192,23 @@ TEST(Win32CopyMove, EscapeHalfwayThroughAFileLeavesNothingHalfWritten) {
   workReportHook = nullptr;
   EXPECT_EQ(reportsInSecondFile, 3);
   EXPECT_NE(Said().find(" gekopieerd; afgebroken."), std::string::npos) << Said();
+  EXPECT_EQ(box.Tree("doel"), "a=1\n");
+}
+
+// A link or junction below the named folder is never entered: it is named
+// and left out, and the rest is copied.
+TEST(Win32CopyMove, ALinkInATreeIsNamedAndLeftOut) {
+  BuiltinSandbox box;
+  box.Make({"bron/a=1", "ergens/x=elders"});
+  constexpr DWORD FOLDER_LINK = SYMBOLIC_LINK_FLAG_DIRECTORY | 2;  // 2: no elevation needed (Windows 10)
+  std::wstring target = (box.root / "ergens").wstring();
+  if (!CreateSymbolicLinkW(box.At("bron/naar-ergens").c_str(), target.c_str(), FOLDER_LINK)) {
+    GTEST_SKIP() << "no link to a folder can be made here (error " << GetLastError() << ")";
+  }
+  // Wine makes the link but cannot examine it: this runs on Windows.
+  if (!box.Exists("bron/naar-ergens")) GTEST_SKIP() << "a link to a folder made here cannot be examined (Wine)";
+  EXPECT_EQ(RunCommand(R"(xcopy "bron" "doel" /e /i /q > nul)"), 0);
+  EXPECT_EQ(Said(), "D:\\bron\\naar-ergens - geen gewoon bestand, overgeslagen.");
   EXPECT_EQ(box.Tree("doel"), "a=1\n");
 }
 

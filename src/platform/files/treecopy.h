@@ -68,6 +68,10 @@ void RemoveDeadScratchFiles(const std::string& systemFolder);
 // the two lie on different volumes).
 int RenameEntry(const std::string& from, const std::string& to, bool noReplace);
 
+// True when the system takes both paths for one entry and only the case
+// of the name differs: never on Linux, where "a" and "A" are two entries.
+bool RenamesOnlyTheCase(const std::string& from, const std::string& to);
+
 // What move asks of an entry before it acts, a link not followed: a real
 // folder (not a link or junction to one), a link, a file its owner may
 // write to, and which entry it is.

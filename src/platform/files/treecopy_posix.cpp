@@ -901,3 +901,5 @@ void KeepFolderOwner(const std::string& sourceFolder, const std::string& madeFol
     lchown(madeFolder.c_str(), folder.st_uid, folder.st_gid);
   }
 }
+
+bool RenamesOnlyTheCase(const std::string&, const std::string&) { return false; }

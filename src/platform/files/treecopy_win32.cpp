@@ -452,7 +452,7 @@ bool LiesInside(const std::string& inner, const std::string& outer) {
 int RenameEntry(const std::string& from, const std::string& to, bool noReplace) {
   DWORD flags = MOVEFILE_WRITE_THROUGH | (noReplace ? 0 : MOVEFILE_REPLACE_EXISTING);
   if (MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), flags)) {
-    if (SameSystemName(from, to) && from != to && !RespellName(to)) {
+    if (RenamesOnlyTheCase(from, to) && !RespellName(to)) {
       errno = LastErrno();
       return -1;
     }
@@ -460,6 +460,10 @@ int RenameEntry(const std::string& from, const std::string& to, bool noReplace) 
   }
   errno = LastErrno();
   return -1;
+}
+
+bool RenamesOnlyTheCase(const std::string& from, const std::string& to) {
+  return from != to && SameSystemName(from, to);
 }
 
 bool LookAtEntry(const std::string& systemPath, EntryLook& look) {

@@ -97,7 +97,14 @@ int BuiltinMove(const std::vector<Word>& args, const std::string& input, std::st
   bool replace = false;
   EntryLook existing;
   if (LookAtEntry(landing, existing)) {
-    if (SameEntry(existing, src)) {  // moved into the folder it is in
+    if (SameEntry(existing, src)) {
+      // Moved into the folder it is in; where the system finds names
+      // case-blind, a new case of the name alone also arrives here.
+      if (RenamesOnlyTheCase(srcPath, landing) && RenameEntry(srcPath, landing, true) != 0) {
+        InterpError(ErrorText(errno));
+        out += CountLine(0, dutchWords, englishWords);
+        return 1;
+      }
       out += CountLine(1, dutchWords, englishWords);
       return 0;
     }
