@@ -123,8 +123,7 @@ WINDOWS_BUILD ?= build-windows
 WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
                 x86_64-w64-mingw32-gcc-posix:mingw-w64 /usr/src/googletest/CMakeLists.txt:googletest
 WINDOWS_TEST_TOOLS = wine:wine /usr/lib/wine/wine64:wine64 tmux:tmux
-# The programs that link for Windows (zavro.exe and zavro-cmd.exe refuse
-# copy, xcopy and move until those build for Windows).
+# The programs that link for Windows.
 WINDOWS_PROGRAMS = zavro zavro-cmd console-demo
 
 windows-deps:
@@ -134,8 +133,7 @@ windows: windows-deps
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAVRO_TESTS=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	@echo "built for Windows in $(WINDOWS_BUILD):" $(addsuffix .exe,$(WINDOWS_PROGRAMS)) "and the test programs;" \
-	  "copy, xcopy and move are not built for Windows yet"
+	@echo "built for Windows in $(WINDOWS_BUILD):" $(addsuffix .exe,$(WINDOWS_PROGRAMS)) "and the test programs"
 
 windows-test:
 	$(MAKE) --no-print-directory windows WITH_WINE=1

@@ -1,27 +1,18 @@
 # The Windows build, included by CMakeLists.txt when the toolchain is
 # mingw-w64's (cmake/mingw-w64.cmake; make windows and make windows-test).
 #
-# What builds for Windows so far: everything outside src/platform, the
+# What builds for Windows: everything outside src/platform, the
 # console room with the Win32 console backend, the file services with the
-# path layer, attributes, the slot lock, the temp folder, the folder watch
-# and the folder walk (src/platform/files/*_win32.cpp), the interpreter
-# with its texts, progress display, the built-ins md, rd, attrib, label,
-# chkdsk, dir and start, and external programs; zavro.exe, zavro-cmd.exe
-# and the test programs. copy, xcopy and move are POSIX still: the sources
-# below use POSIX directly and are left out.
-set(ZAVRO_NOT_YET_ON_WINDOWS
-    src/platform/interp/builtin_copy.cpp
-    src/platform/interp/builtin_move.cpp)
-message(STATUS "Windows build: not yet built for Windows (they use POSIX): ${ZAVRO_NOT_YET_ON_WINDOWS}")
+# path layer, attributes, the slot lock, the temp folder, the folder watch,
+# the folder walk and the tree-copy engine (src/platform/files/*_win32.cpp),
+# the interpreter with its texts, progress display, its built-ins and
+# external programs; zavro.exe, zavro-cmd.exe and the test programs.
 
 file(GLOB_RECURSE ZAVRO_CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
 list(FILTER ZAVRO_CORE_SOURCES EXCLUDE REGEX "/src/(app/main|tools/[^/]*|platform/console/backend_[^/]*)\\.cpp$")
 list(FILTER ZAVRO_CORE_SOURCES EXCLUDE REGEX "_posix\\.cpp$")
-foreach(source ${ZAVRO_NOT_YET_ON_WINDOWS})
-  list(REMOVE_ITEM ZAVRO_CORE_SOURCES ${CMAKE_SOURCE_DIR}/${source})
-endforeach()
-# A library, not objects: a program takes only the objects it calls, so the
-# console and its tests link while the interpreter does not yet.
+# A library, not objects: a program takes only the objects it calls, so a
+# test program of the console links no interpreter.
 add_library(zavro_core STATIC ${ZAVRO_CORE_SOURCES})
 target_include_directories(zavro_core PUBLIC src)
 # start opens an entry through the shell's associations (ShellExecuteExW).
@@ -50,12 +41,8 @@ find_package(Threads REQUIRED)
 zavro_console_program(console-demo tests/tools/console-demo.cpp)
 
 # The two programs of the Linux build, on the Win32 console.
-# STAND-IN, until copy, xcopy and move build for Windows: their built-ins
-# come from tests/windows/builtins_not_yet.cpp, which refuses them with a
-# message. Take the file from these two lines when it holds none of them.
-set(ZAVRO_STANDINS tests/windows/builtins_not_yet.cpp)
-zavro_console_program(zavro src/app/main.cpp ${ZAVRO_STANDINS})
-zavro_console_program(zavro-cmd src/tools/zavro-cmd.cpp ${ZAVRO_STANDINS})
+zavro_console_program(zavro src/app/main.cpp)
+zavro_console_program(zavro-cmd src/tools/zavro-cmd.cpp)
 set_source_files_properties(src/app/main.cpp src/tools/zavro-cmd.cpp PROPERTIES
                             COMPILE_DEFINITIONS ZAVRO_VERSION="${PROJECT_VERSION}")
 
@@ -84,8 +71,8 @@ set(ZAVRO_WINDOWS_TESTS
     "console:tests/console/console_test.cpp tests/console/editfield_test.cpp tests/console/input_test.cpp"
     "platform:tests/platform/codepage_test.cpp tests/platform/keydecode_test.cpp tests/platform/keyevent_test.cpp"
     "files:tests/files/files_test.cpp"
-    "builtins:tests/windows/builtins_win32_test.cpp tests/windows/builtins_not_yet.cpp"
-    "programs:tests/windows/programs_win32_test.cpp tests/windows/builtins_not_yet.cpp")
+    "builtins:tests/windows/builtins_win32_test.cpp tests/windows/copymove_win32_test.cpp"
+    "programs:tests/windows/programs_win32_test.cpp")
 foreach(entry ${ZAVRO_WINDOWS_TESTS})
   string(REGEX REPLACE ":.*" "" area "${entry}")
   string(REGEX REPLACE "^[^:]*:" "" files "${entry}")

@@ -23,9 +23,6 @@
 
 namespace {
 
-// What the interpreter said about the last command line.
-std::string Said() { return LastCommandReport().firstError; }
-
 TEST(Win32Builtins, MdMakesTheFoldersOfAPathAndSaysWhatWasThere) {
   BuiltinSandbox box;
   EXPECT_EQ(RunCommand("md \"a\\b\\c\""), 0);

@@ -22,8 +22,6 @@
 
 namespace {
 
-std::string Said() { return LastCommandReport().firstError; }
-
 // The printer beside this test program.
 fs::path PrinterBuilt() {
   wchar_t self[32768];
