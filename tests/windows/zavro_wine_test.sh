@@ -48,6 +48,13 @@ pane_lacks() {
   done
   return 1
 }
+row_shows() {
+  for _ in $(seq 1 600); do
+    if row "$1" | grep -qF -- "$2"; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
 # The cursor's row is drawn on white.
 cursor_on() {
   for _ in $(seq 1 600); do
@@ -84,31 +91,42 @@ pane_lacks "Afsluiten in huidige map" || fail "a key did not close the help"
 pane_shows "<DIR>       doel" || fail "after the help the panel shows no entries"
 row 2 | grep -qF " a.txt" || fail "after the help row 2 shows \"$(row 2)\""
 
-# While copy is a stand-in in the Windows build, it says so.
-probe=$(cd "$work/map" && "$run" "$build/zavro-cmd.exe" 'copy "a.txt" "doel"' 2>&1)
-if echo "$probe" | grep -qF "is not built for Windows yet"; then
-  step "a copy with 'k' \"1\" and 'p': skipped, copy is not built for Windows yet"
-  rm -f "$work/map/doel/a.txt"
-else
-  rm -f "$work/map/doel/a.txt"
-  step "a copy with 'k' \"1\" and 'p'"
-  tmux_ send-keys k
-  pane_shows "kopiëren naar:" || fail "k showed no copy box"
-  tmux_ send-keys 1
-  pane_lacks "kopiëren naar:" || fail "1 did not close the copy box"
-  tmux_ send-keys Down Down
-  cursor_on 4
-  tmux_ send-keys Enter
-  pane_shows " Map van $drive:\\doel\\" || fail "Enter did not open doel"
-  tmux_ send-keys p
-  pane_shows " a.txt" || fail "p did not show the copy in doel"
-  cmp -s "$work/map/a.txt" "$work/map/doel/a.txt" || fail "doel\\a.txt is not a copy of a.txt"
-  cursor_on 2
-  tmux_ send-keys Enter
-  pane_shows " Map van $drive:\\ " || fail "Enter on .. did not go back"
-  tmux_ send-keys Up Up Up
-  cursor_on 2
-fi
+step "a copy with 'k' \"1\" and 'p'"
+tmux_ send-keys k
+pane_shows "kopiëren naar:" || fail "k showed no copy box"
+tmux_ send-keys 1
+pane_lacks "kopiëren naar:" || fail "1 did not close the copy box"
+tmux_ send-keys Down Down
+cursor_on 4
+tmux_ send-keys Enter
+pane_shows " Map van $drive:\\doel\\" || fail "Enter did not open doel"
+pane_lacks "b & c.txt" || fail "doel's listing is not drawn"
+tmux_ send-keys p
+for _ in $(seq 1 600); do
+  cmp -s "$work/map/a.txt" "$work/map/doel/a.txt" && break
+  sleep 0.05
+done
+cmp -s "$work/map/a.txt" "$work/map/doel/a.txt" || fail "doel\\a.txt is not a copy of a.txt"
+# Wine gives a folder's last change as its creation time, so the folder
+# shown is another folder to the program once the copy is in it: it goes
+# to the parent and says so. Windows keeps the creation time.
+after_paste=""
+for _ in $(seq 1 600); do
+  if row 3 | grep -qF " a.txt"; then after_paste=shown; break; fi
+  if row 1 | grep -qF "Het systeem kan het opgegeven pad niet vinden."; then after_paste=back; break; fi
+  sleep 0.05
+done
+case $after_paste in
+  shown)
+    cursor_on 2
+    tmux_ send-keys Enter
+    ;;
+  back) echo "note: under Wine the paste made doel another folder (its creation time changed); back in $drive:\\" ;;
+  *) fail "p showed neither the copy nor the way back: $(tmux_ capture-pane -p | head -3)" ;;
+esac
+row_shows 4 "<DIR>       doel" || fail "the panel did not come back to $drive:\\"
+tmux_ send-keys Up Up Up
+cursor_on 2
 
 step "a view"
 tmux_ send-keys Enter
