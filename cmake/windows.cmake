@@ -104,7 +104,7 @@ add_test(NAME WineConsole.backend
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console_wine_test.sh ${CMAKE_BINARY_DIR} backend)
 set_tests_properties(WineConsole.backend PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 
-# zavro.exe itself under Wine in a tmux pane, on a folder with a drive
-# letter of its own: the panel, help, a copy, a view, a delete and 'x'.
+# zavro.exe itself under Wine in a tmux pane, on a folder that is a drive
+# of its own: the panel, help, a copy, a view, a delete and 'x'.
 add_test(NAME WineZavro.session COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/zavro_wine_test.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(WineZavro.session PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
