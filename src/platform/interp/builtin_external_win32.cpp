@@ -241,8 +241,8 @@ std::vector<std::string> ProgramCandidates(const std::string& written) {
 }
 
 // A program is started by its plain path, and only where that names it:
-// in "D:\\tools.\\ed.exe" the plain form stands for D:\\tools\\ed.exe, another
-// program, and the "\\\\?\\" form is not honoured by every system that
+// in "D:\tools.\ed.exe" the plain form stands for D:\tools\ed.exe, another
+// program, and the "\\?\" form is not honoured by every system that
 // starts programs (Wine starts the other one).
 bool IsRunnableFile(const std::string& systemPath) {
   WIN32_FILE_ATTRIBUTE_DATA facts;
@@ -363,7 +363,7 @@ void RunInteractiveShell() {
 // ("open"), as Explorer does; with wait, the console is handed to it when
 // it is a console program, and its end waited for.
 int OpenEntry(const std::string& systemPath, bool wait) {
-  // The shell takes a path in its plain form only, even from "\\\\?\\":
+  // The shell takes a path in its plain form only, even from "\\?\":
   // "x." would open x, another file. Such an entry is not opened.
   if (ProgramPathForm(systemPath) != systemPath) {
     InterpError(BadNameText());
