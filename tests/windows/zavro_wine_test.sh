@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # zavro.exe as a user meets it: under Wine in a tmux pane (the console),
-# browsing a folder that is a drive of its own. The panel, F1, a
-# copy with 'k' "1" and 'p', a view, a delete, and 'x', which leaves the
-# exit batch ZV105-0$.bat with the cd line of the folder shown. Skips (77)
-# without wine or tmux.
+# browsing a folder that is a drive of its own. The panel, F1, a copy with
+# 'k' "1" and 'p', a view, a delete, Ctrl+O's shell, and 'x', which leaves
+# the exit batch ZV105-0$.bat with the cd line of the folder shown. Skips
+# (77) without wine or tmux.
 #
 #     tests/windows/zavro_wine_test.sh BUILD_DIR
 set -u
@@ -144,6 +144,15 @@ tmux_ send-keys j
 pane_lacks "b & c.txt" || fail "the deleted file still shows"
 [ ! -e "$work/map/b & c.txt" ] || fail "b & c.txt was not deleted"
 [ -e "$work/map/a.txt" ] || fail "a.txt went too"
+
+step "Ctrl+O's shell"
+tmux_ send-keys C-o
+pane_shows "map>" || fail "Ctrl+O showed no prompt in the folder shown"
+tmux_ send-keys "echo shell-was-here" Enter
+pane_shows "shell-was-here" || fail "the shell did not run a command"
+tmux_ send-keys "exit" Enter
+pane_lacks "shell-was-here" || fail "the panel did not come back after the shell"
+row_shows 1 " Map van $drive:\\" || fail "the panel's header did not come back after the shell"
 
 step "x in doel"
 tmux_ send-keys Up Up Down
