@@ -208,24 +208,72 @@ void AddName(ListingNames& names, const char* stored, const std::string& shown, 
 
 // Names equal but for case (or shown alike) follow each other by their
 // bytes, so the order never depends on how the folder happens to be stored.
-// The names are compared folded, as a copy of the whole text folded once:
-// folding each character at each of the many comparisons took most of the
-// sort's time. The copy goes before any entry is examined, so it never
-// stands beside the entries' facts.
+// Folding each character at each of the many comparisons took most of the
+// sort's time, and a folded copy of the whole text took as much memory as
+// the names: each name gets the eight folded bytes after the prefix all the
+// names share as a number instead (12 bytes a name with its place, gone
+// before any entry is examined), and only names whose numbers are equal are
+// compared further.
+struct NameKey {
+  // Halves of a number whose bytes are the folded ones in their order, so
+  // that numbers compare as the bytes do; in halves, so that the key and
+  // its place take 12 bytes and not 16.
+  std::uint32_t high, low;
+  std::uint32_t start;
+  std::uint64_t Folded() const { return std::uint64_t{high} << 32 | low; }
+};
+
+// The folded bytes from offset on, into a key; a name that ends before
+// fills the rest with zero bytes, which sort before every other.
+std::uint64_t FoldedKey(const unsigned char* fold, const char* name, std::size_t offset) {
+  std::uint64_t key = 0;
+  std::size_t i = 0;
+  while (i < offset && name[i]) ++i;
+  for (int n = 0; n < 8; ++n) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    key = key << 8 | fold[c];
+    if (c) ++i;
+  }
+  return key;
+}
+
 void SortNames(ListingNames& names) {
   const std::string& text = names.text;
   const unsigned char* fold = FoldTable();
-  // Case-blind as CompareNames; the fold keeps the zero bytes that end the names.
-  std::string folded(text);
-  for (char& c : folded) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
-  std::sort(names.starts.begin(), names.starts.end(), [&text, &folded](std::uint32_t a, std::uint32_t b) {
-    const char* shownA = ShownAt(text, a);
-    const char* shownB = ShownAt(text, b);
-    int order = std::strcmp(ShownAt(folded, a), ShownAt(folded, b));
+  if (names.starts.size() < 2) return;
+  // The folded prefix every name shares (a run of names like "IMG_0001.JPG"
+  // would otherwise fill the keys with what tells none apart).
+  const char* first = ShownAt(text, names.starts[0]);
+  std::size_t shared = std::strlen(first);
+  for (std::uint32_t start : names.starts) {
+    const char* name = ShownAt(text, start);
+    std::size_t i = 0;
+    while (i < shared && name[i] && fold[static_cast<unsigned char>(name[i])] == fold[static_cast<unsigned char>(first[i])]) ++i;
+    shared = i;
+  }
+  std::vector<NameKey> keys;
+  keys.reserve(names.starts.size());
+  for (std::uint32_t start : names.starts) {
+    std::uint64_t folded = FoldedKey(fold, ShownAt(text, start), shared);
+    keys.push_back({static_cast<std::uint32_t>(folded >> 32), static_cast<std::uint32_t>(folded), start});
+  }
+  std::sort(keys.begin(), keys.end(), [&text, fold, shared](const NameKey& a, const NameKey& b) {
+    if (a.Folded() != b.Folded()) return a.Folded() < b.Folded();
+    const char* shownA = ShownAt(text, a.start);
+    const char* shownB = ShownAt(text, b.start);
+    int order = 0;
+    // Equal keys whose last byte is no end of a name: the rest decides.
+    if (a.low & 0xff) {
+      const char* x = shownA + shared + 8;
+      const char* y = shownB + shared + 8;
+      while (*x && fold[static_cast<unsigned char>(*x)] == fold[static_cast<unsigned char>(*y)]) ++x, ++y;
+      order = static_cast<int>(fold[static_cast<unsigned char>(*x)]) - static_cast<int>(fold[static_cast<unsigned char>(*y)]);
+    }
     if (order == 0) order = std::strcmp(shownA, shownB);
-    if (order == 0) order = std::strcmp(StoredAt(text, a), StoredAt(text, b));
+    if (order == 0) order = std::strcmp(StoredAt(text, a.start), StoredAt(text, b.start));
     return order < 0;
   });
+  for (std::size_t i = 0; i < keys.size(); ++i) names.starts[i] = keys[i].start;
 }
 
 std::string Extension(const Entry& entry) {
