@@ -538,7 +538,7 @@ bool RefreshEntry(const std::string& storedName) {
   // Its new facts, with its names where the listing's pool holds them.
   ListedFacts facts = seen.facts[0];
   facts.name = kept.entries.facts[index].name;
-  facts.device = kept.entries.DeviceIndex(seen.devices[seen.facts[0].device]);
+  kept.entries.PutIdentity(facts, seen.Identity(0));
   kept.entries.facts[index] = facts;
   return true;
 }

@@ -363,15 +363,17 @@ bool HiddenByName(const std::string& name) { return name.size() > 1 && name[0] =
 void KeepListedEntry(const Listing& listing, const Entry& entry) {
   ListedFacts kept = {};
   kept.name = entry.nameAt;
+  FileIdentity identity;
+  identity.device = entry.device;
+  identity.inode = entry.inode;
+  identity.birth = entry.birth;
+  listedCollection.entries.PutIdentity(kept, identity);
   if (entry.inode != 0) {
-    kept.inode = static_cast<std::uint64_t>(entry.inode);
-    kept.birth = entry.birth;
-    kept.device = listedCollection.entries.DeviceIndex(static_cast<std::uint64_t>(entry.device));
     const std::string& own = entry.name == "." ? listing.ownName : entry.name == ".." ? listing.parentName : entry.name;
     int bits = entry.folder ? ATTR_FOLDER : 0;
     if (HiddenByName(own)) bits |= ATTR_HIDDEN;
     if (!entry.writable) bits |= ATTR_READ_ONLY;
-    kept.flags = LISTED_KNOWN;
+    kept.flags |= LISTED_KNOWN;
     // Where the system keeps the letters they came with the entry.
     if (entry.attributes >= 0) {
       bits |= entry.attributes;
