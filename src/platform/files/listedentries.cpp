@@ -75,7 +75,7 @@ void ListedEntries::PutIdentity(ListedFacts& one, const FileIdentity& identity) 
 void ListedEntries::Add(const std::string& shown, const std::string& stored, const FileIdentity& identity,
                         int attributes, bool lettersRead) {
   ListedFacts one = {};
-  one.name = static_cast<std::uint32_t>(names.size());
+  nameAt.push_back(static_cast<std::uint32_t>(names.size()));
   names.append(shown).push_back('\0');
   if (stored != shown) names.append(stored);
   names.push_back('\0');

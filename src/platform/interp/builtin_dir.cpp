@@ -351,6 +351,10 @@ struct Listing {
   // dir /s: the files with more than one name whose bytes are counted
   // already, so that a tree's bytes are what it takes (as du counts them).
   std::set<std::pair<std::uint64_t, std::uint64_t>> countedFiles = {};
+  // While the names in order are examined for the panel: the places of the
+  // kept entries' names are taken from that order once the folder is done,
+  // so that they never stand twice beside the entries' facts.
+  bool namesPlacedLater = false;
 };
 
 bool HiddenByName(const std::string& name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
@@ -362,7 +366,7 @@ bool HiddenByName(const std::string& name) { return name.size() > 1 && name[0] =
 // which becomes the collection's pool when the folder is done.
 void KeepListedEntry(const Listing& listing, const Entry& entry) {
   ListedFacts kept = {};
-  kept.name = entry.nameAt;
+  if (!listing.namesPlacedLater) listedCollection.entries.nameAt.push_back(entry.nameAt);
   FileIdentity identity;
   identity.device = entry.device;
   identity.inode = entry.inode;
@@ -565,6 +569,9 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
   folder.sharedExamining = !options.recurse;
   std::int64_t order = 0;
   Entry current;
+  // Which names in order became kept entries, while their places wait.
+  listing.namesPlacedLater = collectingHere && !sorted;
+  std::vector<bool> keptName(listing.namesPlacedLater ? names.starts.size() : 0);
   for (std::size_t i = 0; i < names.starts.size(); ++i) {
     const char* raw = StoredAt(names.text, names.starts[i]);
     if (options.recurse && !WorkOn(raw)) break;  // stopped by the user ('g' on a big tree)
@@ -598,10 +605,31 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
     if (options.recurse && !st.folder) WorkCounted(static_cast<std::uint64_t>(current.countedSize));
     current.order = order++;
     current.listed = (NameFlags(names, i) & NAME_MATCHES) && Wanted(options, prefix, current, st.writable);
-    if (!sorted && current.listed) EmitEntry(listing, current, windows, driveRoot, block);
+    if (!sorted && current.listed) {
+      EmitEntry(listing, current, windows, driveRoot, block);
+      if (listing.namesPlacedLater) keptName[i] = true;
+    }
     if ((sorted && current.listed) || (options.recurse && current.descend)) entries.push_back(current);
   }
   DoneExamining(folder);
+  if (listing.namesPlacedLater) {
+    // The sorted places become those of the kept names, in place; the
+    // entries kept before them (the dots, a first run's) come first.
+    std::vector<std::uint32_t>& places = names.starts;
+    std::vector<std::uint32_t>& nameAt = listedCollection.entries.nameAt;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      if (keptName[i]) places[k++] = places[i] + 1;
+    }
+    places.resize(k);
+    if (nameAt.size() >= places.size()) {
+      nameAt.insert(nameAt.end(), places.begin(), places.end());
+    } else {
+      places.insert(places.begin(), nameAt.begin(), nameAt.end());
+      nameAt.swap(places);
+    }
+    listing.namesPlacedLater = false;
+  }
   if (sorted) {
     SortEntries(entries, options.sort);
     for (const Entry& entry : entries) {
@@ -611,16 +639,16 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
   if (collectingHere) {
     // The folder's names become the pool, moved: the smaller of the two
     // texts (a listing in two runs has one per run) is the one copied.
-    std::vector<ListedFacts>& facts = listedCollection.entries.facts;
+    std::vector<std::uint32_t>& nameAt = listedCollection.entries.nameAt;
     if (names.text.size() < listedCollection.entries.names.size()) {
       std::uint32_t base = static_cast<std::uint32_t>(listedCollection.entries.names.size());
       listedCollection.entries.names += names.text;
-      for (std::size_t i = keptBefore; i < facts.size(); ++i) facts[i].name += base;
+      for (std::size_t i = keptBefore; i < nameAt.size(); ++i) nameAt[i] += base;
     } else {
       std::uint32_t base = static_cast<std::uint32_t>(names.text.size());
       names.text += listedCollection.entries.names;
       listedCollection.entries.names.swap(names.text);
-      for (std::size_t i = 0; i < keptBefore; ++i) facts[i].name += base;
+      for (std::size_t i = 0; i < keptBefore; ++i) nameAt[i] += base;
     }
     names.starts.clear();
     names.starts.shrink_to_fit();
