@@ -469,7 +469,8 @@ TEST(FileServices, TheFolderWatchSeesAChangeMadeElsewhere) {
 // The listing keeps identities in halves, sharing the device and the high
 // half of the inode number among entries: each still comes back whole, also
 // past what the table of groups can hold, and written over as a refreshed
-// entry is; an unknown one stays unknown.
+// entry is; an unknown one stays unknown. Names stored otherwise than shown
+// keep both.
 TEST(ListedEntriesKept, IdentitiesComeBackWhole) {
   const FileIdentity unknown;
   std::vector<FileIdentity> made = {
@@ -493,6 +494,15 @@ TEST(ListedEntriesKept, IdentitiesComeBackWhole) {
     EXPECT_EQ(entries.Attributes(i), 0) << i;
   }
   EXPECT_FALSE(SameIdentity(entries.Identity(4), unknown));
+  // A name stored otherwise than it is shown keeps both; the others one.
+  entries.Add("caf?", "caf\xc3\xa9", unknown, -1, false);
+  entries.Add("thee", "thee", unknown, -1, false);
+  std::size_t last = entries.Count() - 1;
+  EXPECT_STREQ(entries.Shown(last - 1), "caf?");
+  EXPECT_STREQ(entries.Stored(last - 1), "caf\xc3\xa9");
+  EXPECT_STREQ(entries.Stored(last), "thee");
+  EXPECT_STREQ(entries.Stored(0), "x");
+  EXPECT_EQ(entries.Attributes(last), -1);
   // An entry listed again takes the new identity, wide or not.
   for (std::size_t i : {std::size_t{1}, made.size() - 1}) {
     FileIdentity fresh = {0x802, 99, 42};

@@ -23,23 +23,27 @@
 #include <vector>
 
 // The names of a folder in one block of text: per name a flags byte, the
-// shown name and the name as stored when it differs, each ending in a zero
-// byte. The unsorted order and the order by name come from sorting these
-// alone, so that a folder of 100,000 entries is listed without a record per
-// entry in memory.
+// shown name and the name as stored when it differs (the flags say so),
+// each ending in a zero byte. The unsorted order and the order by name come
+// from sorting these alone, so that a folder of 100,000 entries is listed
+// without a record per entry in memory.
 struct ListingNames {
   std::string text;
   std::vector<std::uint32_t> starts;
 };
 
-inline const char* ShownAt(const std::string& text, std::uint32_t start) { return text.data() + start + 1; }
-inline const char* StoredAt(const std::string& text, std::uint32_t start) {
-  const char* shown = ShownAt(text, start);
+// In a name's flags byte: the stored name follows the shown one.
+constexpr unsigned char NAME_STORED_APART = 8;
+
+// The stored name of the shown name at shown, whose flags byte is before it.
+inline const char* StoredOf(const char* shown) {
+  if (!(static_cast<unsigned char>(shown[-1]) & NAME_STORED_APART)) return shown;
   const char* stored = shown;
   while (*stored) ++stored;
-  ++stored;
-  return *stored ? stored : shown;
+  return stored + 1;
 }
+inline const char* ShownAt(const std::string& text, std::uint32_t start) { return text.data() + start + 1; }
+inline const char* StoredAt(const std::string& text, std::uint32_t start) { return StoredOf(ShownAt(text, start)); }
 
 // What the folder's list says an entry is, before it is examined.
 constexpr unsigned char NAME_SAYS_DIR = 2;   // a folder

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/files/folderlisting.h"
 #include "platform/files/paths.h"
 
 ListedCollection listedCollection;
@@ -25,11 +26,7 @@ ListedEntries TakeListedEntries(std::string& folder) {
   return taken;
 }
 
-const char* ListedEntries::Stored(std::size_t i) const {
-  const char* shown = Shown(i);
-  const char* stored = shown + std::strlen(shown) + 1;
-  return *stored ? stored : shown;
-}
+const char* ListedEntries::Stored(std::size_t i) const { return StoredOf(Shown(i)); }
 
 FileIdentity ListedEntries::Identity(std::size_t i) const {
   const ListedFacts& one = facts[i];
@@ -75,10 +72,11 @@ void ListedEntries::PutIdentity(ListedFacts& one, const FileIdentity& identity) 
 void ListedEntries::Add(const std::string& shown, const std::string& stored, const FileIdentity& identity,
                         int attributes, bool lettersRead) {
   ListedFacts one = {};
+  bool apart = stored != shown;
+  names.push_back(static_cast<char>(apart ? NAME_STORED_APART : 0));
   nameAt.push_back(static_cast<std::uint32_t>(names.size()));
   names.append(shown).push_back('\0');
-  if (stored != shown) names.append(stored);
-  names.push_back('\0');
+  if (apart) names.append(stored).push_back('\0');
   PutIdentity(one, identity);
   if (attributes >= 0) {
     one.attributes = static_cast<std::uint8_t>(attributes);

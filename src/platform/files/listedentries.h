@@ -59,9 +59,10 @@ struct IdentityGroup {
 };
 
 struct ListedEntries {
-  // Per entry its shown name (code page 850) and then the name as stored,
-  // "" when it is the shown one, each ending in a zero byte; an entry's
-  // place in nameAt is the first. Other text may stand between them.
+  // Per entry, as dir read them (ListingNames), a flags byte, its shown
+  // name (code page 850) and the name as stored when it differs, each
+  // ending in a zero byte; the entry's place in nameAt is the shown name's.
+  // Other text may stand between them.
   std::string names;
   std::vector<ListedFacts> facts;
   std::vector<std::uint32_t> nameAt;  // per entry where its shown name starts in names

@@ -193,11 +193,11 @@ unsigned char NameFlags(const ListingNames& names, std::size_t i) {
 // Puts a name's text in: its flags byte, the shown name and the stored one
 // (none when the same); returns where the shown name starts.
 std::uint32_t NameText(ListingNames& names, const char* stored, const std::string& shown, unsigned char flags = 0) {
-  names.text += static_cast<char>(flags);
+  bool apart = shown != stored;
+  names.text += static_cast<char>(flags | (apart ? NAME_STORED_APART : 0));
   std::uint32_t at = static_cast<std::uint32_t>(names.text.size());
   names.text.append(shown).push_back('\0');
-  if (shown != stored) names.text += stored;
-  names.text.push_back('\0');
+  if (apart) names.text.append(stored).push_back('\0');
   return at;
 }
 
