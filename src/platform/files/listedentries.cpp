@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/files/folderlisting.h"
 #include "platform/files/paths.h"
 
 ListedCollection listedCollection;
@@ -26,7 +25,7 @@ ListedEntries TakeListedEntries(std::string& folder) {
   return taken;
 }
 
-const char* ListedEntries::Stored(std::size_t i) const { return StoredOf(Shown(i)); }
+const char* ListedEntries::Stored(std::size_t i) const { return StoredAt(names, nameAt[i]); }
 
 FileIdentity ListedEntries::Identity(std::size_t i) const {
   const ListedFacts& one = facts[i];
@@ -73,8 +72,7 @@ void ListedEntries::Add(const std::string& shown, const std::string& stored, con
                         int attributes, bool lettersRead) {
   ListedFacts one = {};
   bool apart = stored != shown;
-  names.push_back(static_cast<char>(apart ? NAME_STORED_APART : 0));
-  nameAt.push_back(static_cast<std::uint32_t>(names.size()));
+  nameAt.push_back(static_cast<std::uint32_t>(names.size()) | (apart ? NAME_STORED_APART : 0));
   names.append(shown).push_back('\0');
   if (apart) names.append(stored).push_back('\0');
   PutIdentity(one, identity);

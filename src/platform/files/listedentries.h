@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "platform/files/files.h"
+#include "platform/files/folderlisting.h"
 
 // One entry's facts. A FileIdentity field more (a status-change time, say)
 // comes here as a field of its own, and into Identity and PutIdentity.
@@ -59,20 +60,19 @@ struct IdentityGroup {
 };
 
 struct ListedEntries {
-  // Per entry, as dir read them (ListingNames), a flags byte, its shown
-  // name (code page 850) and the name as stored when it differs, each
-  // ending in a zero byte; the entry's place in nameAt is the shown name's.
-  // Other text may stand between them.
+  // Per entry, as dir read them (ListingNames), its shown name (code page
+  // 850) and the name as stored when it differs, each ending in a zero
+  // byte. Other text may stand between them.
   std::string names;
   std::vector<ListedFacts> facts;
-  std::vector<std::uint32_t> nameAt;  // per entry where its shown name starts in names
+  std::vector<std::uint32_t> nameAt;  // per entry its names' place in names, as ListingNames's starts
   std::vector<IdentityGroup> groups;  // nearly always one: the folder's device, inode numbers below 2^32
   std::vector<FileIdentity> wide;     // the identities of entries of groups past the table's size
   // The group of each device and high half in groups, to find it at once.
   std::map<std::pair<std::uint64_t, std::uint32_t>, std::uint16_t> groupOf;
 
   std::size_t Count() const { return facts.size(); }
-  const char* Shown(std::size_t i) const { return names.data() + nameAt[i]; }
+  const char* Shown(std::size_t i) const { return names.data() + (nameAt[i] & NAME_PLACE); }
   // The name as stored, for reaching the entry.
   const char* Stored(std::size_t i) const;
   // Zero when unknown.

@@ -51,7 +51,7 @@ struct Entry {
   std::uint64_t inode;  // it could not be examined
   int attributes;       // the system's own H, S, A bits where it keeps them, else -1
   std::int64_t birth;  // its identity time (FileIdentity's birth) while the panel collects, else 0
-  std::uint32_t nameAt;  // while the panel collects: where its shown name stands in the folder's name text
+  std::uint32_t nameAt;  // while the panel collects: its names' place (as ListingNames's starts) in the folder's name text
 };
 
 struct SortKey {
@@ -184,26 +184,24 @@ int CompareNames(const std::string& a, const std::string& b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-constexpr unsigned char NAME_MATCHES = 1;    // the name matches the pattern (dir /s keeps the others to go into)
+// The other flags of a name's place.
+constexpr std::uint32_t NAME_MATCHES = std::uint32_t{1} << 29;  // the name matches the pattern (dir /s keeps the others to go into)
+constexpr std::uint32_t NAME_IS_DIR = std::uint32_t{1} << 30;   // the folder's list says it is a folder
 
-unsigned char NameFlags(const ListingNames& names, std::size_t i) {
-  return static_cast<unsigned char>(names.text[names.starts[i]]);
-}
+bool NameHas(const ListingNames& names, std::size_t i, std::uint32_t flag) { return (names.starts[i] & flag) != 0; }
 
-// Puts a name's text in: its flags byte, the shown name and the stored one
-// (none when the same); returns where the shown name starts.
-std::uint32_t NameText(ListingNames& names, const char* stored, const std::string& shown, unsigned char flags = 0) {
+// Puts a name's text in: the shown name and the stored one (none when the
+// same); returns its place, with flags.
+std::uint32_t NameText(ListingNames& names, const char* stored, const std::string& shown, std::uint32_t flags = 0) {
   bool apart = shown != stored;
-  names.text += static_cast<char>(flags | (apart ? NAME_STORED_APART : 0));
-  std::uint32_t at = static_cast<std::uint32_t>(names.text.size());
+  std::uint32_t at = static_cast<std::uint32_t>(names.text.size()) | flags | (apart ? NAME_STORED_APART : 0);
   names.text.append(shown).push_back('\0');
   if (apart) names.text.append(stored).push_back('\0');
   return at;
 }
 
-void AddName(ListingNames& names, const char* stored, const std::string& shown, unsigned char flags) {
-  names.starts.push_back(static_cast<std::uint32_t>(names.text.size()));
-  NameText(names, stored, shown, flags);
+void AddName(ListingNames& names, const char* stored, const std::string& shown, std::uint32_t flags) {
+  names.starts.push_back(NameText(names, stored, shown, flags));
 }
 
 // Names equal but for case (or shown alike) follow each other by their
@@ -541,6 +539,7 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
   // Start-up asks for a folder's heading alone with a pattern no name can
   // match: a large start folder was read whole for it.
   bool nameCanMatch = exactName || options.recurse || !PatternMatchesNoName(pattern);
+  bool tooManyNames = false;
   auto take = [&](const char* raw, unsigned char kind) -> std::int64_t {
     std::string shown = ShownName(raw);
     bool matches = exactName || MatchesPattern(pattern, shown);
@@ -554,10 +553,17 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
       return -1;
     }
     std::int64_t at = static_cast<std::int64_t>(names.text.size());
-    AddName(names, raw, shown, (matches ? NAME_MATCHES : 0) | kind);
+    // Places have room for so much text; the names past it are left out,
+    // and dir says the folder was not read whole.
+    if (names.text.size() + shown.size() + std::strlen(raw) + 2 > NAMES_TEXT_LIMIT) {
+      tooManyNames = true;
+      return -1;
+    }
+    AddName(names, raw, shown, (matches ? NAME_MATCHES : 0) | (kind == NAME_SAYS_DIR ? NAME_IS_DIR : 0));
     return at;
   };
   int readError = nameCanMatch ? ReadListingNames(folder, exactName, take) : 0;
+  if (readError == 0 && tooManyNames) readError = ENOMEM;
   if (readError != 0) InterpError(windows + " - " + ErrorText(readError));
   if (byName) SortNames(names);
   // The kept entries' array is made at its final size: one growing by
@@ -580,7 +586,7 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
     int failed = ExamineListedName(folder, names, i, st);
     if (failed != 0) {
       if (failed == ENOENT) continue;  // gone since the folder was read
-      st = UnexaminedEntry(self, (NameFlags(names, i) & NAME_SAYS_DIR) != 0);
+      st = UnexaminedEntry(self, NameHas(names, i, NAME_IS_DIR));
     }
     std::int64_t birth = st.birth;
     std::uint64_t ownDevice = st.device;
@@ -597,14 +603,14 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
     current.device = ownDevice;
     current.inode = ownInode;
     current.birth = birth;
-    current.nameAt = names.starts[i] + 1;
+    current.nameAt = names.starts[i];
     if (options.recurse && !st.folder && st.links > 1 &&
         !listing.countedFiles.insert({st.device, st.inode}).second) {
       current.countedSize = 0;
     }
     if (options.recurse && !st.folder) WorkCounted(static_cast<std::uint64_t>(current.countedSize));
     current.order = order++;
-    current.listed = (NameFlags(names, i) & NAME_MATCHES) && Wanted(options, prefix, current, st.writable);
+    current.listed = NameHas(names, i, NAME_MATCHES) && Wanted(options, prefix, current, st.writable);
     if (!sorted && current.listed) {
       EmitEntry(listing, current, windows, driveRoot, block);
       if (listing.namesPlacedLater) keptName[i] = true;
@@ -619,7 +625,7 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
     std::vector<std::uint32_t>& nameAt = listedCollection.entries.nameAt;
     std::size_t k = 0;
     for (std::size_t i = 0; i < places.size(); ++i) {
-      if (keptName[i]) places[k++] = places[i] + 1;
+      if (keptName[i]) places[k++] = places[i];
     }
     places.resize(k);
     if (nameAt.size() >= places.size()) {
