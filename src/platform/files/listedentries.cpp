@@ -3,7 +3,6 @@
 #include "platform/files/listedentries.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 
