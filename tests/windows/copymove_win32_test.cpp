@@ -77,6 +77,8 @@ const Case CASES[] = {
      "", "a=nieuw\n"},
     {{"bron/a/b=1", "doel/a/c=2"}, "", R"(move /y "bron\a" "doel")", 1, "Toegang geweigerd.",
      "        0 map(pen) verplaatst.\r\n", "a/\na/b=1\n", "a/\na/c=2\n"},
+    {{"bron/a=1"}, "", R"(copy "bron\a" "bron")", 1, "Het bestand kan niet op zichzelf worden gekopieerd.",
+     "        0 bestand(en) gekopieerd.\r\n", "a=1\n", ""},
     // A copy into itself never starts; a folder never moves into itself.
     {{"bron/a=1", "bron/sub/"}, "", R"(xcopy "bron" "bron\sub\kopie" /e /i)", 4,
      "Kan geen cyclische kopie uitvoeren.", "        0 bestand(en) gekopieerd.\r\n", "a=1\nsub/\n", ""},
