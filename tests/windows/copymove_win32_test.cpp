@@ -261,6 +261,56 @@ TEST(Win32CopyMove, AMoveAcrossVolumesCopiesFirstAndKeepsASourceWrittenToMeanwhi
   EXPECT_EQ(box.OtherTree(), "bron/\nbron/a=1\nbron/sub/\nbron/sub/b=2\nlos.txt=los\n");
 }
 
+// A link made from the Linux side, as a user's other window would: Wine
+// starts a Linux program for a Linux path, and does not wait for it.
+bool MakeLinuxLink(const BuiltinSandbox& box, const std::string& relative, const std::string& target) {
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) return false;
+  char* name = unixName(box.At(relative).substr(4).c_str());
+  if (!name) return false;
+  std::wstring line =
+      L"/bin/sh -c \"ln -s '" + fs::u8path(target).wstring() + L"' '" + fs::path(name).wstring() + L"'\"";
+  HeapFree(GetProcessHeap(), 0, name);
+  STARTUPINFOW start = {};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION process;
+  if (!CreateProcessW(L"/bin/sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process)) {
+    return false;
+  }
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  for (int tries = 0; tries < 200 && !box.Exists(relative); ++tries) Sleep(25);
+  return box.Exists(relative);
+}
+
+// Wine shows a Linux link as a reparse point: a link back up the tree is
+// named and left out by a copy, and a move across volumes that meets it
+// fails whole and keeps its source.
+TEST(Win32CopyMove, ALinuxLinkInATreeIsNamedAndLeftOut) {
+  if (!UnderWine()) GTEST_SKIP() << "a Linux link needs Wine";
+  TwoVolumes box;
+  box.Make({"bron/a=1", "bron/sub/b=2", "doel/"});
+  if (!MakeLinuxLink(box, "bron/sub/terug", "..") || !MakeLinuxLink(box, "naar-a", "bron/a")) {
+    GTEST_SKIP() << "no Linux link could be made";
+  }
+  // A link named by the user stands for what it leads to.
+  EXPECT_EQ(RunCommand(R"(copy "naar-a" "doel" > nul)"), 0) << Said();
+  EXPECT_EQ(box.Tree("doel"), "naar-a=1\n");
+  EXPECT_EQ(RunCommand(R"(xcopy "bron" "kopie" /e /i /q > %temp%\o.txt)"), 0);
+  EXPECT_EQ(Said(), "D:\\bron\\sub\\terug - geen gewoon bestand, overgeslagen.");
+  EXPECT_EQ(box.Read("tmp/o.txt"), "        2 bestand(en) gekopieerd.\r\n");
+  EXPECT_EQ(box.Tree("kopie"), "a=1\nsub/\nsub/b=2\n");
+  if (!box.ready) GTEST_SKIP() << "no folder on another file system (Z:\\dev\\shm) here";
+  EXPECT_EQ(RunCommand(R"(move "bron" "F:\bron" > %temp%\o.txt)"), 1);
+  EXPECT_EQ(Said(), "D:\\bron\\sub\\terug - geen gewoon bestand, niet verplaatst.");
+  EXPECT_EQ(box.Read("tmp/o.txt"), "        0 map(pen) verplaatst.\r\n");
+  EXPECT_EQ(box.OtherTree(), "");
+  EXPECT_TRUE(box.Exists("bron/sub/terug"));
+  EXPECT_EQ(box.Read("bron/sub/b"), "2");
+}
+
 // A copy into a folder first removes the scratch files a killed copy of
 // this host left there; a live copy's stay.
 TEST(Win32CopyMove, ACopyRemovesTheScratchFilesOfDeadCopies) {
