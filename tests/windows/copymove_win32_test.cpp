@@ -312,17 +312,22 @@ TEST(Win32CopyMove, ALinuxLinkInATreeIsNamedAndLeftOut) {
 }
 
 // A copy into a folder first removes the scratch files a killed copy of
-// this host left there; a live copy's stay.
+// this host left there, in every folder of a tree; a live copy's and
+// another host's stay.
 TEST(Win32CopyMove, ACopyRemovesTheScratchFilesOfDeadCopies) {
   BuiltinSandbox box;
   std::string dead = "zv~" + ThisHostTag() + "~999999~7";
   std::string live = "zv~" + ThisHostTag() + "~" + std::to_string(GetCurrentProcessId()) + "~900";
-  box.Make({"bron/a=1", "doel/" + dead + "=half", "doel/" + live + "=bezig", "doel/zv~ander~1~1=vreemd"});
-  EXPECT_EQ(RunCommand(R"(copy "bron\a" "doel" > nul)"), 0) << Said();
-  EXPECT_FALSE(box.Exists("doel/" + dead));
-  EXPECT_EQ(box.Read("doel/" + live), "bezig");
-  EXPECT_EQ(box.Read("doel/zv~ander~1~1"), "vreemd");
-  EXPECT_EQ(box.Read("doel/a"), "1");
+  box.Make({"bron/a=1", "bron/sub/b=2", "enkel/" + dead + "=half", "boom/" + dead + "=half",
+            "boom/sub/" + dead + "=half", "boom/" + live + "=bezig", "boom/zv~ander~1~1=vreemd"});
+  EXPECT_EQ(RunCommand(R"(copy "bron\a" "enkel" > nul)"), 0) << Said();
+  EXPECT_EQ(box.Tree("enkel"), "a=1\n");
+  EXPECT_EQ(RunCommand(R"(xcopy "bron" "boom" /e /i /q > nul)"), 0) << Said();
+  EXPECT_FALSE(box.Exists("boom/" + dead));
+  EXPECT_FALSE(box.Exists("boom/sub/" + dead));
+  EXPECT_EQ(box.Read("boom/" + live), "bezig");
+  EXPECT_EQ(box.Read("boom/zv~ander~1~1"), "vreemd");
+  EXPECT_EQ(box.Read("boom/sub/b"), "2");
 }
 
 }  // namespace
