@@ -146,6 +146,24 @@ TEST(Win32CopyMove, HiddenEntriesGoOnlyWithTheirSwitch) {
   EXPECT_EQ(box.Bits("met/s") & KEPT, static_cast<DWORD>(FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
 }
 
+// A copy keeps its source's time of last write, whatever the system sets
+// when it is written, and a move across volumes keeps it too.
+TEST(Win32CopyMove, ACopyKeepsTheTimeOfItsSource) {
+  BuiltinSandbox box;
+  box.Make({"bron/a=1", "doel/"});
+  HANDLE file = CreateFileW(box.At("bron/a").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  SYSTEMTIME then = {2001, 2, 0, 3, 4, 5, 6, 0};
+  FILETIME written;
+  SystemTimeToFileTime(&then, &written);
+  ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+  CloseHandle(file);
+  EXPECT_EQ(RunCommand(R"(copy "bron\a" "doel" > nul)"), 0) << Said();
+  WIN32_FILE_ATTRIBUTE_DATA copied;
+  ASSERT_TRUE(GetFileAttributesExW(box.At("doel/a").c_str(), GetFileExInfoStandard, &copied));
+  EXPECT_EQ(CompareFileTime(&copied.ftLastWriteTime, &written), 0);
+}
+
 // The writer of the test: changes the source at the moment its data is
 // copied and before its copy gets its name.
 std::wstring changedSource;
@@ -259,6 +277,27 @@ TEST(Win32CopyMove, AMoveAcrossVolumesCopiesFirstAndKeepsASourceWrittenToMeanwhi
   EXPECT_EQ(box.Read("tmp/o.txt"), "        0 map(pen) verplaatst.\r\n");
   EXPECT_EQ(box.Tree("bron"), "sub/\nsub/log=r1+record\n");
   EXPECT_EQ(box.OtherTree(), "bron/\nbron/a=1\nbron/sub/\nbron/sub/b=2\nlos.txt=los\n");
+}
+
+// Escape and "J" during a move across volumes: what is whole at the
+// destination stays there and its source goes; everything else keeps its
+// source, so that every file is whole in one place.
+int movedBeforeStop = 0;
+TEST(Win32CopyMove, EscapeDuringAMoveAcrossVolumesKeepsEveryFileWholeInOnePlace) {
+  TwoVolumes box;
+  if (!box.ready) GTEST_SKIP() << "no folder on another file system (Z:\\dev\\shm) here";
+  box.Make({"bron/a=1", "bron/b=2", "bron/c=3"});
+  movedBeforeStop = 0;
+  workReportHook = [](int filesDone) {
+    if (filesDone == 2 && ++movedBeforeStop == 1) VirtualQueueKeys("{Esc}j");
+  };
+  ShowWorkProgress(0);
+  EXPECT_EQ(RunCommand(R"(move "bron" "F:\bron" > nul)"), 1);
+  ShowWorkProgress(-1);
+  workReportHook = nullptr;
+  EXPECT_NE(Said().find("2 van 3 bestanden verplaatst; afgebroken."), std::string::npos) << Said();
+  EXPECT_EQ(box.OtherTree(), "bron/\nbron/a=1\nbron/b=2\n");
+  EXPECT_EQ(box.Tree("bron"), "c=3\n");
 }
 
 // A link made from the Linux side, as a user's other window would: Wine
