@@ -312,8 +312,8 @@ bool CopyFolderInto(TreeCopy& job, WalkFolder& source, const std::string& to, bo
                     const std::string& shownRelative, Ancestors& ancestors) {
   // A folder met again (a link or mount leading back up the tree or into
   // the copy itself) would be copied into itself without end: it is left out.
-  if (std::any_of(ancestors.begin(), ancestors.end(), [&](const FileIdentity& a) { return SameFile(a, source.identity); }) ||
-      job.destinations.count(source.identity)) {
+  auto metAgain = [&](const FileIdentity& above) { return SameFile(above, source.identity); };
+  if (std::any_of(ancestors.begin(), ancestors.end(), metAgain) || job.destinations.count(source.identity)) {
     if (topLevel) {
       InterpError(CyclicCopyText());
       job.failed = true;
