@@ -823,7 +823,10 @@ bool CanPlaceCursor(const char* type) {
 }  // namespace
 
 void BackendCheck() {
-  if (measuring) return;
+  // Start-up checks before it claims a slot and again when the screen
+  // opens; the second would read the terminal's description once more.
+  static bool passed = false;
+  if (measuring || passed) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs(Said("zavro: heeft een terminal nodig voor zijn invoer en uitvoer\n",
                     "zavro: needs a terminal for its input and output\n"),
@@ -841,6 +844,7 @@ void BackendCheck() {
   const char* type = std::getenv("TERM");
   if (!CanPlaceCursor(type)) RefuseType(type);
   CheckLocale();
+  passed = true;
 }
 
 int BackendOpen() {
