@@ -8,6 +8,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "interp/sandbox.h"
 #include "platform/files/folderwatch.h"
 
@@ -100,6 +106,55 @@ TEST(FolderWatch, ALinksFileWrittenBeforeItsWatchBeganCounts) {
     EXPECT_TRUE(FolderEntriesUnchanged(0));
   }
   StopWatching(0);
+}
+
+// A folder that did not change just now is watched only once its panel is
+// drawn (or at the first look): what changed after it was listed and before
+// its watch began is found by looking, an entry written to by its name, and
+// the watch sees every change from then on.
+TEST(FolderWatch, AChangeBeforeTheWatchOfAFolderListedEarlierCounts) {
+  CommandSandbox box;
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> change;  // given the folder's system path
+    bool unchanged;                                   // FolderUnchanged afterwards
+    bool entriesUnchanged;                            // FolderEntriesUnchanged
+    const char* written;                              // the name TakeWrittenEntries gives, "" for none
+  } cases[] = {
+      {"nothing", [](const std::string&) {}, true, true, ""},
+      {"a file written", [](const std::string& f) { std::ofstream(f + "/oud.txt") << "langer"; }, false, true, "oud.txt"},
+      {"a file made", [](const std::string& f) { std::ofstream(f + "/nieuw.txt") << "x"; }, false, false, ""},
+      {"a file removed", [](const std::string& f) { unlink((f + "/ander.txt").c_str()); }, false, false, ""},
+      {"a file renamed", [](const std::string& f) { rename((f + "/ander.txt").c_str(), (f + "/anders.txt").c_str()); },
+       false, false, ""},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.what);
+    std::string name = "W";
+    name += static_cast<char>('0' + i);
+    box.Write("c/" + name + "/oud.txt", "x");
+    box.Write("c/" + name + "/ander.txt", "x");
+    usleep(200 * 1000);  // the folder's and its files' last change well before the listing
+    StopWatching(0);
+    WatchFolder(0, "C:\\" + name + "\\");
+    ASSERT_TRUE(FolderLinksDue());
+    c.change(box.Path("c/" + name));
+    WatchFoldersLinks();
+    ExpectWatchEvents();
+    ASSERT_TRUE(FolderWatchedInFull(0));
+    EXPECT_EQ(FolderUnchanged(0), c.unchanged);
+    EXPECT_EQ(FolderEntriesUnchanged(0), c.entriesUnchanged);
+    std::vector<std::string> names;
+    EXPECT_EQ(TakeWrittenEntries(0, names), *c.written != '\0');
+    EXPECT_EQ(names, *c.written ? std::vector<std::string>{c.written} : std::vector<std::string>{});
+    // From here on the watch itself reports.
+    box.Write("c/" + name + "/later.txt", "x");
+    EXPECT_TRUE(Readable(FolderWatchDescriptor(), 2000));
+    ExpectWatchEvents();
+    EXPECT_TRUE(FolderChangeReported(0));
+    StopWatching(0);
+  }
 }
 
 TEST(FolderWatch, RelistSecondsComeFromTheEnvironment) {

@@ -44,6 +44,11 @@ constexpr std::uint32_t ABOVE_SELF_EVENTS = IN_DELETE_SELF | IN_MOVE_SELF | IN_O
 constexpr std::uint32_t ABOVE_NAME_EVENTS = ABOVE_SELF_EVENTS | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 // A folder of more links than this is listed on every pass instead.
 constexpr std::size_t MAX_LINK_WATCHES = 1000;
+// A folder up to this size (a few thousand entries) is watched only once
+// its panel is drawn: the watch of a folder costs the kernel a walk over
+// its entries, and checking afterwards what changed meanwhile costs a look
+// at each entry, which a larger folder would make the first key wait for.
+constexpr off_t WATCHED_AFTER_DRAWING_BYTES = 512 * 1024;
 // More entries written between two drawings than this are listed anew.
 constexpr std::size_t MAX_WRITTEN_NAMES = 32;
 
@@ -99,6 +104,11 @@ struct Slot {
   // panel is drawn); linksDueSince is when the folder's watch began.
   bool linksDue = false;
   struct timespec linksDueSince = {};
+  // The folder itself is still to be watched too (with its links' files):
+  // what changed since linksDueSince is then found by looking, the folder
+  // by its status-change time as it was then, its entries by their own.
+  bool folderDue = false;
+  struct timespec folderChangedAt = {};
 };
 
 struct Watcher {
@@ -369,10 +379,23 @@ bool ChangedSince(const struct stat& st, const struct timespec& since) {
   return changed >= since.tv_sec * 1'000'000'000LL + since.tv_nsec - LEEWAY_NANOSECONDS;
 }
 
+// An entry changed between its listing and the folder's watch: a write to
+// it by name, as the watch would have reported it (a subfolder's by no
+// name, so that the folder is listed anew).
+void NoteChangedBeforeWatch(Slot& slot, const char* name, const struct stat& st) {
+  slot.changed = true;
+  if (S_ISDIR(st.st_mode) || slot.written.size() >= MAX_WRITTEN_NAMES) {
+    slot.writesUnnamed = true;
+  } else if (std::find(slot.written.begin(), slot.written.end(), name) == slot.written.end()) {
+    slot.written.push_back(name);
+  }
+}
+
 // The regular files the folder's symbolic links lead to. A link to a folder
 // shows that folder's date, which may be as old as the listing, as a
-// subfolder's may.
-bool WatchLinkTargets(Slot& slot, const std::string& posix) {
+// subfolder's may. With everyEntry each entry is looked at too, for a
+// change since the folder's watch was asked for (it began only now).
+bool WatchLinkTargets(Slot& slot, const std::string& posix, bool everyEntry) {
   int fd = open(posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   DIR* dir = fdopendir(fd);
@@ -384,9 +407,17 @@ bool WatchLinkTargets(Slot& slot, const std::string& posix) {
   std::size_t links = 0;
   while (dirent* item = readdir(dir)) {
     struct stat st;
-    if (item->d_type != DT_LNK && item->d_type != DT_UNKNOWN) continue;
-    if (item->d_type == DT_UNKNOWN &&
-        (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))) {
+    if (everyEntry && std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0) {
+      if (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        slot.changed = slot.entriesChanged = true;  // gone since it was listed
+        continue;
+      }
+      if (ChangedSince(st, slot.linksDueSince)) NoteChangedBeforeWatch(slot, item->d_name, st);
+      if (!S_ISLNK(st.st_mode)) continue;
+    } else if (item->d_type != DT_LNK && item->d_type != DT_UNKNOWN) {
+      continue;
+    } else if (item->d_type == DT_UNKNOWN &&
+               (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))) {
       continue;
     }
     if (fstatat(fd, item->d_name, &st, 0) != 0) {
@@ -414,6 +445,21 @@ bool WatchLinkTargets(Slot& slot, const std::string& posix) {
   return whole;
 }
 
+// The slot's folder and the folders above it watched; false when the
+// folder itself cannot be.
+bool WatchTheFolder(Slot& mine) {
+  int wd = inotify_add_watch(watcher.fd, mine.posix.c_str(), FOLDER_EVENTS);
+  if (wd < 0) return false;
+  mine.watches.push_back(wd);
+  mine.pathWatched = PathIsReal(mine.posix) && WatchAbove(mine, mine.path, mine.posix);
+  if (MountsChanged()) {
+    // A mount noted now is older than this watch; the other slot's folder may lie under it.
+    Slot& other = &mine == &watcher.slots[0] ? watcher.slots[1] : watcher.slots[0];
+    other.changed = other.entriesChanged = true;
+  }
+  return true;
+}
+
 // The folder is read for its links once the panel that listed it is drawn
 // (a large folder took as long to read again as its first screen), or at
 // the first look at the slot before that. The listing looked at each link's
@@ -422,7 +468,24 @@ bool WatchLinkTargets(Slot& slot, const std::string& posix) {
 void WatchDueLinks(Slot& slot) {
   if (!slot.linksDue) return;
   slot.linksDue = false;
-  slot.armed = WatchLinkTargets(slot, slot.posix);
+  bool folderNow = slot.folderDue;
+  slot.folderDue = false;
+  if (folderNow) {
+    ReadEvents(true);  // what came before these watches is noted for the watches it came for
+    if (!WatchTheFolder(slot)) return;
+    // Entries made, removed or renamed meanwhile changed the folder's
+    // status-change time, which was older than the listing; a folder that
+    // the path no longer leads to is another folder.
+    struct stat st;
+    dev_t device;
+    ino_t inode;
+    if (!Locate(slot.path, device, inode) || device != slot.device || inode != slot.inode ||
+        stat(slot.posix.c_str(), &st) != 0 || st.st_ctim.tv_sec != slot.folderChangedAt.tv_sec ||
+        st.st_ctim.tv_nsec != slot.folderChangedAt.tv_nsec) {
+      slot.changed = slot.entriesChanged = true;
+    }
+  }
+  slot.armed = WatchLinkTargets(slot, slot.posix, folderNow);
 }
 
 }  // namespace
@@ -471,20 +534,24 @@ void WatchFolder(int slot, const std::string& path) {
   }
   Unwatch(slot);
   std::string posix;
-  if (!ResolveExisting(path, posix) || !OnLocalFileSystem(posix) || !Locate(path, mine.device, mine.inode)) return;
+  struct stat st;
+  if (!ResolveExisting(path, posix) || !OnLocalFileSystem(posix) || stat(posix.c_str(), &st) != 0) return;
+  mine.device = st.st_dev;
+  mine.inode = st.st_ino;
   mine.path = path;
   mine.posix = posix;
-  int wd = inotify_add_watch(watcher.fd, posix.c_str(), FOLDER_EVENTS);
-  if (wd < 0) return;
-  mine.watches.push_back(wd);
-  mine.pathWatched = PathIsReal(posix) && WatchAbove(mine, path, posix);
-  if (MountsChanged()) {
-    // A mount noted now is older than this watch; the other slot's folder may lie under it.
-    watcher.slots[1 - slot].changed = watcher.slots[1 - slot].entriesChanged = true;
-  }
   // Not armed until its links' files are watched too.
   mine.linksDue = true;
   clock_gettime(CLOCK_REALTIME, &mine.linksDueSince);
+  // A small folder not changed just now is watched after the drawing, as
+  // its links' files are; one changed just now might change again within
+  // the tick of the file times, unseen.
+  if (st.st_size <= WATCHED_AFTER_DRAWING_BYTES && !ChangedSince(st, mine.linksDueSince)) {
+    mine.folderDue = true;
+    mine.folderChangedAt = st.st_ctim;
+    return;
+  }
+  if (!WatchTheFolder(mine)) mine.linksDue = false;
 }
 
 bool FolderLinksDue() {
@@ -551,7 +618,7 @@ bool ListingFileUnchanged(int slot) {
 
 void StopWatching(int slot) {
   if (!ValidSlot(slot) || watcher.fd < 0 || watcher.owner != ProcessId()) return;
-  if (!watcher.slots[slot].watches.empty()) Unwatch(slot);
+  if (!watcher.slots[slot].watches.empty() || watcher.slots[slot].linksDue) Unwatch(slot);
   std::vector<int> dropped;
   dropped.swap(watcher.listingFiles[slot]);
   for (int wd : dropped) {
