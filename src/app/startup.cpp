@@ -153,18 +153,43 @@ std::vector<char> SlotFilesOldestFirst() {
   return digits;
 }
 
+// The names in the temp folder, looked at once for all the slot files a
+// start removes: each name removed alone that was not there cost a search of
+// the folder for another spelling of it. Empty when the folder cannot be
+// read; every file is then removed by its name.
+struct TempNames {
+  bool read = false;
+  std::vector<FolderEntryName> entries;
+};
+
+TempNames ReadTempNames() {
+  TempNames names;
+  names.read = ListFolderNames(GetEnv("temp"), names.entries);
+  return names;
+}
+
+// The files of slot digit that are there go.
+void RemoveSlotFiles(const TempNames& names, char digit) {
+  for (const char* tail : SLOT_FILE_TAILS) {
+    std::string name = std::string("Z") + digit + "105-" + tail;
+    bool there = !names.read;
+    for (std::size_t i = 0; !there && i < names.entries.size(); ++i) there = SameLetters(names.entries[i].name, name);
+    if (there) RemoveFile(OtherSlotFilePath(digit, tail));
+  }
+}
+
 // What copies that are gone (killed, or ended without their clean-up) left
 // in other slots: each slot whose lock no running copy holds loses its files.
-void ClearGoneSlots(const std::vector<char>& withFile) {
+void ClearGoneSlots(const std::vector<char>& withFile, const TempNames& names) {
   for (char digit : withFile) {
     if (std::string(1, digit) == state.slotDigit || !LockGoneSlot(digit)) continue;
-    for (const char* tail : SLOT_FILE_TAILS) RemoveFile(OtherSlotFilePath(digit, tail));
+    RemoveSlotFiles(names, digit);
     ReleaseGoneSlot();
   }
 }
 
 // One pass over the slots; false when every lock was held.
-bool TakeFreeSlot(const std::vector<char>& withFile) {
+bool TakeFreeSlot(const std::vector<char>& withFile, const TempNames& names) {
   // Slots without a file first, so that slot files keep their meaning for
   // the user; then the files of copies that are gone, oldest first. The
   // lock alone decides: a copy that still runs holds its slot's lock.
@@ -181,7 +206,7 @@ bool TakeFreeSlot(const std::vector<char>& withFile) {
     if (!LockSlot(digit)) continue;
     state.slotDigit = std::string(1, digit);
     // What a copy that is gone left in the slot goes with it.
-    for (const char* tail : SLOT_FILE_TAILS) RemoveFile(SlotFilePath(tail));
+    RemoveSlotFiles(names, digit);
     TextFile* mark = OpenTextWrite(SlotFilePath(RAW_LISTING_TAIL));
     if (!mark) continue;
     CloseText(mark);
@@ -203,8 +228,9 @@ bool ClaimSlot() {
   std::vector<char> withFile = SlotFilesOldestFirst();
   for (int pass = 0; pass < CLAIM_PASSES; ++pass) {
     if (pass > 0) PauseMilliseconds(CLAIM_RETRY_MILLISECONDS);
-    if (!TakeFreeSlot(withFile)) continue;
-    ClearGoneSlots(withFile);
+    TempNames names = ReadTempNames();
+    if (!TakeFreeSlot(withFile, names)) continue;
+    ClearGoneSlots(withFile, names);
     return true;
   }
   return false;
