@@ -218,6 +218,8 @@ bool PathTooLongToOpen(const std::string& path) {
   return ResolveForCreate(path, system) && LongPath(system).size() >= 32767;
 }
 
+bool MayBeLeftScratchFile(const char* storedName) { return std::strstr(storedName, ".zv~") != nullptr; }
+
 // ReplaceWhole's scratch files ("NAME.zv~PID~N") whose process is gone: a
 // copy killed while it wrote one left it.
 void RemoveLeftScratchFiles(const std::string& folder) {
