@@ -18,7 +18,7 @@
 #include "platform/files/identity_posix.h"
 #include "platform/files/listedentries.h"
 #include "platform/files/paths.h"
-#include "platform/files/treecopy.h"
+#include "platform/files/folderhandle_posix.h"
 
 namespace {
 
