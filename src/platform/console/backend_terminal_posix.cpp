@@ -808,8 +808,8 @@ bool CanPlaceCursor(const char* type);
 }  // namespace
 
 void BackendCheck() {
-  // Start-up checks before it claims a slot and again when the screen
-  // opens; the second would read the terminal's description once more.
+  // Asked at start, before a slot is claimed, and again when the screen
+  // opens: the second time would read the terminal's description anew.
   static bool passed = false;
   if (measuring || passed) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {

@@ -428,10 +428,6 @@ int ExecuteLine(const std::string& line, std::string* capture, bool* echoOn) {
   return code;
 }
 
-}  // namespace
-
-namespace {
-
 int RunReported(const std::string& line, std::string* capture) {
   std::uint64_t number = report.commandNumber + 1;
   report = CommandReport{};
