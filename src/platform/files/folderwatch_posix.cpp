@@ -152,6 +152,26 @@ bool OnLocalFileSystem(const std::string& posix) {
   return std::find(std::begin(LOCAL_TYPES), std::end(LOCAL_TYPES), type) != std::end(LOCAL_TYPES);
 }
 
+// File systems whose status-change times have nanoseconds: a change made
+// after a moment always has a later time than one made well before it.
+// Whole seconds (ext2, ext3 and small ext4 inodes, vfat's two) would give
+// both the same time; such a folder is watched before it is listed.
+const unsigned long FINE_TIME_TYPES[] = {
+    0xEF53,      // ext4 (with large inodes: the folder's own time shows it)
+    0x58465342,  // xfs
+    0x9123683E,  // btrfs
+    0x01021994,  // tmpfs
+    0xF2F52010,  // f2fs
+    0xCA451A4E,  // bcachefs
+};
+
+bool KeepsFineTimes(const std::string& posix, const struct stat& folder) {
+  struct statfs info;
+  if (folder.st_ctim.tv_nsec == 0 || statfs(posix.c_str(), &info) != 0) return false;
+  auto type = static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFUL;
+  return std::find(std::begin(FINE_TIME_TYPES), std::end(FINE_TIME_TYPES), type) != std::end(FINE_TIME_TYPES);
+}
+
 // The folder a path leads to. A folder removed while it is the current one
 // reports no event until it is left, and a parent renamed reports none at
 // all; the path then leads elsewhere or nowhere.
@@ -546,7 +566,7 @@ void WatchFolder(int slot, const std::string& path) {
   // A small folder not changed just now is watched after the drawing, as
   // its links' files are; one changed just now might change again within
   // the tick of the file times, unseen.
-  if (st.st_size <= WATCHED_AFTER_DRAWING_BYTES && !ChangedSince(st, mine.linksDueSince)) {
+  if (st.st_size <= WATCHED_AFTER_DRAWING_BYTES && !ChangedSince(st, mine.linksDueSince) && KeepsFineTimes(posix, st)) {
     mine.folderDue = true;
     mine.folderChangedAt = st.st_ctim;
     return;
