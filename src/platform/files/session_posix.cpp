@@ -209,13 +209,7 @@ bool SlotLockFileThere(char digit) {
   // that making a name takes (a read of the temp folder each): a lock file
   // spelled otherwise is still found when the slot is tried. The answer only
   // orders the slots to try, so the temp folder is found once for all ten.
-  static std::string key, folder;
-  std::string temp = GetEnv("temp");
-  std::string now = temp + '\n' + DriveRoot(DriveOf(temp));
-  if (now != key || folder.empty()) {
-    key = now;
-    if (!ResolveExisting(temp, folder)) folder.clear();
-  }
+  const std::string& folder = TempFolderFound();
   struct stat info;
   return !folder.empty() && lstat((folder + "/" + LockFileName(digit)).c_str(), &info) == 0;
 }
