@@ -77,6 +77,8 @@ const Case CASES[] = {
      "", "a=nieuw\n"},
     {{"bron/a/b=1", "doel/a/c=2"}, "", R"(move /y "bron\a" "doel")", 1, "Toegang geweigerd.",
      "        0 map(pen) verplaatst.\r\n", "a/\na/b=1\n", "a/\na/c=2\n"},
+    {{"bron/a=1"}, "", R"(copy "bron\a" "bron")", 1, "Het bestand kan niet op zichzelf worden gekopieerd.",
+     "        0 bestand(en) gekopieerd.\r\n", "a=1\n", ""},
     // A copy into itself never starts; a folder never moves into itself.
     {{"bron/a=1", "bron/sub/"}, "", R"(xcopy "bron" "bron\sub\kopie" /e /i)", 4,
      "Kan geen cyclische kopie uitvoeren.", "        0 bestand(en) gekopieerd.\r\n", "a=1\nsub/\n", ""},
@@ -142,6 +144,24 @@ TEST(Win32CopyMove, HiddenEntriesGoOnlyWithTheirSwitch) {
   constexpr DWORD KEPT = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
   EXPECT_EQ(box.Bits("met/v") & KEPT, static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
   EXPECT_EQ(box.Bits("met/s") & KEPT, static_cast<DWORD>(FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE));
+}
+
+// A copy keeps its source's time of last write, whatever the system sets
+// when it is written, and a move across volumes keeps it too.
+TEST(Win32CopyMove, ACopyKeepsTheTimeOfItsSource) {
+  BuiltinSandbox box;
+  box.Make({"bron/a=1", "doel/"});
+  HANDLE file = CreateFileW(box.At("bron/a").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  SYSTEMTIME then = {2001, 2, 0, 3, 4, 5, 6, 0};
+  FILETIME written;
+  SystemTimeToFileTime(&then, &written);
+  ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+  CloseHandle(file);
+  EXPECT_EQ(RunCommand(R"(copy "bron\a" "doel" > nul)"), 0) << Said();
+  WIN32_FILE_ATTRIBUTE_DATA copied;
+  ASSERT_TRUE(GetFileAttributesExW(box.At("doel/a").c_str(), GetFileExInfoStandard, &copied));
+  EXPECT_EQ(CompareFileTime(&copied.ftLastWriteTime, &written), 0);
 }
 
 // The writer of the test: changes the source at the moment its data is
@@ -259,18 +279,94 @@ TEST(Win32CopyMove, AMoveAcrossVolumesCopiesFirstAndKeepsASourceWrittenToMeanwhi
   EXPECT_EQ(box.OtherTree(), "bron/\nbron/a=1\nbron/sub/\nbron/sub/b=2\nlos.txt=los\n");
 }
 
+// Escape and "J" during a move across volumes: what is whole at the
+// destination stays there and its source goes; everything else keeps its
+// source, so that every file is whole in one place.
+int movedBeforeStop = 0;
+TEST(Win32CopyMove, EscapeDuringAMoveAcrossVolumesKeepsEveryFileWholeInOnePlace) {
+  TwoVolumes box;
+  if (!box.ready) GTEST_SKIP() << "no folder on another file system (Z:\\dev\\shm) here";
+  box.Make({"bron/a=1", "bron/b=2", "bron/c=3"});
+  movedBeforeStop = 0;
+  workReportHook = [](int filesDone) {
+    if (filesDone == 2 && ++movedBeforeStop == 1) VirtualQueueKeys("{Esc}j");
+  };
+  ShowWorkProgress(0);
+  EXPECT_EQ(RunCommand(R"(move "bron" "F:\bron" > nul)"), 1);
+  ShowWorkProgress(-1);
+  workReportHook = nullptr;
+  EXPECT_NE(Said().find("2 van 3 bestanden verplaatst; afgebroken."), std::string::npos) << Said();
+  EXPECT_EQ(box.OtherTree(), "bron/\nbron/a=1\nbron/b=2\n");
+  EXPECT_EQ(box.Tree("bron"), "c=3\n");
+}
+
+// A link made from the Linux side, as a user's other window would: Wine
+// starts a Linux program for a Linux path, and does not wait for it.
+bool MakeLinuxLink(const BuiltinSandbox& box, const std::string& relative, const std::string& target) {
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixName) return false;
+  char* name = unixName(box.At(relative).substr(4).c_str());
+  if (!name) return false;
+  std::wstring line =
+      L"/bin/sh -c \"ln -s '" + fs::u8path(target).wstring() + L"' '" + fs::path(name).wstring() + L"'\"";
+  HeapFree(GetProcessHeap(), 0, name);
+  STARTUPINFOW start = {};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION process;
+  if (!CreateProcessW(L"/bin/sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process)) {
+    return false;
+  }
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  for (int tries = 0; tries < 200 && !box.Exists(relative); ++tries) Sleep(25);
+  return box.Exists(relative);
+}
+
+// Wine shows a Linux link as a reparse point: a link back up the tree is
+// named and left out by a copy, and a move across volumes that meets it
+// fails whole and keeps its source.
+TEST(Win32CopyMove, ALinuxLinkInATreeIsNamedAndLeftOut) {
+  if (!UnderWine()) GTEST_SKIP() << "a Linux link needs Wine";
+  TwoVolumes box;
+  box.Make({"bron/a=1", "bron/sub/b=2", "doel/"});
+  if (!MakeLinuxLink(box, "bron/sub/terug", "..") || !MakeLinuxLink(box, "naar-a", "bron/a")) {
+    GTEST_SKIP() << "no Linux link could be made";
+  }
+  // A link named by the user stands for what it leads to.
+  EXPECT_EQ(RunCommand(R"(copy "naar-a" "doel" > nul)"), 0) << Said();
+  EXPECT_EQ(box.Tree("doel"), "naar-a=1\n");
+  EXPECT_EQ(RunCommand(R"(xcopy "bron" "kopie" /e /i /q > %temp%\o.txt)"), 0);
+  EXPECT_EQ(Said(), "D:\\bron\\sub\\terug - geen gewoon bestand, overgeslagen.");
+  EXPECT_EQ(box.Read("tmp/o.txt"), "        2 bestand(en) gekopieerd.\r\n");
+  EXPECT_EQ(box.Tree("kopie"), "a=1\nsub/\nsub/b=2\n");
+  if (!box.ready) GTEST_SKIP() << "no folder on another file system (Z:\\dev\\shm) here";
+  EXPECT_EQ(RunCommand(R"(move "bron" "F:\bron" > %temp%\o.txt)"), 1);
+  EXPECT_EQ(Said(), "D:\\bron\\sub\\terug - geen gewoon bestand, niet verplaatst.");
+  EXPECT_EQ(box.Read("tmp/o.txt"), "        0 map(pen) verplaatst.\r\n");
+  EXPECT_EQ(box.OtherTree(), "");
+  EXPECT_TRUE(box.Exists("bron/sub/terug"));
+  EXPECT_EQ(box.Read("bron/sub/b"), "2");
+}
+
 // A copy into a folder first removes the scratch files a killed copy of
-// this host left there; a live copy's stay.
+// this host left there, in every folder of a tree; a live copy's and
+// another host's stay.
 TEST(Win32CopyMove, ACopyRemovesTheScratchFilesOfDeadCopies) {
   BuiltinSandbox box;
   std::string dead = "zv~" + ThisHostTag() + "~999999~7";
   std::string live = "zv~" + ThisHostTag() + "~" + std::to_string(GetCurrentProcessId()) + "~900";
-  box.Make({"bron/a=1", "doel/" + dead + "=half", "doel/" + live + "=bezig", "doel/zv~ander~1~1=vreemd"});
-  EXPECT_EQ(RunCommand(R"(copy "bron\a" "doel" > nul)"), 0) << Said();
-  EXPECT_FALSE(box.Exists("doel/" + dead));
-  EXPECT_EQ(box.Read("doel/" + live), "bezig");
-  EXPECT_EQ(box.Read("doel/zv~ander~1~1"), "vreemd");
-  EXPECT_EQ(box.Read("doel/a"), "1");
+  box.Make({"bron/a=1", "bron/sub/b=2", "enkel/" + dead + "=half", "boom/" + dead + "=half",
+            "boom/sub/" + dead + "=half", "boom/" + live + "=bezig", "boom/zv~ander~1~1=vreemd"});
+  EXPECT_EQ(RunCommand(R"(copy "bron\a" "enkel" > nul)"), 0) << Said();
+  EXPECT_EQ(box.Tree("enkel"), "a=1\n");
+  EXPECT_EQ(RunCommand(R"(xcopy "bron" "boom" /e /i /q > nul)"), 0) << Said();
+  EXPECT_FALSE(box.Exists("boom/" + dead));
+  EXPECT_FALSE(box.Exists("boom/sub/" + dead));
+  EXPECT_EQ(box.Read("boom/" + live), "bezig");
+  EXPECT_EQ(box.Read("boom/zv~ander~1~1"), "vreemd");
+  EXPECT_EQ(box.Read("boom/sub/b"), "2");
 }
 
 }  // namespace

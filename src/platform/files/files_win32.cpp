@@ -253,7 +253,9 @@ void RemoveLeftScratchFiles(const std::string& folder) {
         number.find_first_not_of(L"0123456789") != std::wstring::npos) {
       continue;
     }
-    if (ProcessGone(std::wcstoul(pid.c_str(), nullptr, 10))) DeleteFileW((LongPath(system) + (system.back() == '\\' ? L"" : L"\\") + name).c_str());
+    if (ProcessGone(std::wcstoul(pid.c_str(), nullptr, 10))) {
+      DeleteFileW((LongPath(system) + (system.back() == '\\' ? L"" : L"\\") + name).c_str());
+    }
   } while (FindNextFileW(search, &found));
   FindClose(search);
 }

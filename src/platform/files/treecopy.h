@@ -100,8 +100,10 @@ struct CopiedFile {
   FileIdentity copy;
 };
 
-// A copy of one entry or a whole tree. Links are copied as links and never
-// entered; FIFOs, sockets and devices are never opened. A walk goes into
+// A copy of one entry or a whole tree. Links are never entered: on Linux
+// they are copied as links; on Windows a link or junction is named and
+// passed over (a move across volumes that meets one fails whole and keeps
+// its source). FIFOs, sockets and devices are never opened. A walk goes into
 // folders that are other mounts: a copy must be whole. A folder met again
 // in its own walk (a mount leading back to the source or into the
 // destination) is not entered: it is named as failed and the copy goes on.

@@ -70,12 +70,16 @@ void ClearReadOnly(const std::string& path, DWORD bits) {
     SetFileAttributesW(LongPath(path).c_str(), bits & ~FILE_ATTRIBUTE_READONLY);
 }
 
-// Once per folder and job.
+// Once per folder and job: a tree's folders as they are entered (their
+// identity known), the folder of a single file before its copy.
+void SweepScratch(TreeCopy& job, const std::string& folder, const FileIdentity& identity) {
+  if (job.swept.insert(identity).second) RemoveDeadScratchFiles(folder);
+}
+
 void SweepScratch(TreeCopy& job, const std::string& folder) {
   FileIdentity self;
   DWORD bits = 0;
-  if (!IdentityAt(folder, true, self, bits) || !job.swept.insert(self).second) return;
-  RemoveDeadScratchFiles(folder);
+  if (IdentityAt(folder, true, self, bits)) SweepScratch(job, folder, self);
 }
 
 // The attribute bits a copy carries: read-only (unless a copy is to be
@@ -194,7 +198,7 @@ bool CopyFileAt(TreeCopy& job, const std::string& from, const std::string& to, c
   if (replace && !MayReplace(job, identity, to, targetBits)) return !job.failed;
 
   std::string folder = ParentPath(to);
-  SweepScratch(job, folder);
+  if (!inTree) SweepScratch(job, folder);
   std::string scratch;
   OwnHandle out;
   for (int attempt = 0; attempt < 100 && !out.IsOpen(); ++attempt) {
@@ -308,8 +312,8 @@ bool CopyFolderInto(TreeCopy& job, WalkFolder& source, const std::string& to, bo
                     const std::string& shownRelative, Ancestors& ancestors) {
   // A folder met again (a link or mount leading back up the tree or into
   // the copy itself) would be copied into itself without end: it is left out.
-  if (std::any_of(ancestors.begin(), ancestors.end(), [&](const FileIdentity& a) { return SameFile(a, source.identity); }) ||
-      job.destinations.count(source.identity)) {
+  auto metAgain = [&](const FileIdentity& above) { return SameFile(above, source.identity); };
+  if (std::any_of(ancestors.begin(), ancestors.end(), metAgain) || job.destinations.count(source.identity)) {
     if (topLevel) {
       InterpError(CyclicCopyText());
       job.failed = true;
@@ -345,6 +349,7 @@ bool CopyFolderInto(TreeCopy& job, WalkFolder& source, const std::string& to, bo
     return Fail(job, to, EEXIST);
   }
   job.destinations.insert(intoIdentity);
+  SweepScratch(job, to, intoIdentity);
 
   int before = job.filesCopied;
   ancestors.push_back(source.identity);
