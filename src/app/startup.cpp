@@ -137,10 +137,30 @@ void FindCurrentPath() {
   if (state.currentPath.back() != '\\') state.currentPath += '\\';
 }
 
+// The names in the temp folder, looked at once for all the slot files a
+// start looks for and removes: each name removed alone that was not there
+// cost a search of the folder for another spelling of it. Empty when the
+// folder cannot be read; every file is then removed by its name.
+struct TempNames {
+  bool read = false;
+  std::vector<FolderEntryName> entries;
+};
+
+TempNames ReadTempNames() {
+  TempNames names;
+  names.read = ListFolderNames(GetEnv("temp"), names.entries);
+  return names;
+}
+
 // The digits of the slot files present, oldest first (dir lists them
 // newest first). The list is read as dir gives it: a shared file for it
-// would be made and removed by every start.
-std::vector<char> SlotFilesOldestFirst() {
+// would be made and removed by every start. Where the temp folder's names
+// hold no slot file (every copy before ended as it should), dir would list
+// none and is not asked.
+std::vector<char> SlotFilesOldestFirst(const TempNames& names) {
+  bool any = !names.read;
+  for (std::size_t i = 0; !any && i < names.entries.size(); ++i) any = IsSlotFileName(names.entries[i].name);
+  if (!any) return {};
   std::string output;
   RunCommandCapturing("dir/b/o-d " + SharedFileInCommand("Z*0$.bin"), output);
   std::vector<char> digits;
@@ -151,21 +171,6 @@ std::vector<char> SlotFilesOldestFirst() {
     }
   }
   return digits;
-}
-
-// The names in the temp folder, looked at once for all the slot files a
-// start removes: each name removed alone that was not there cost a search of
-// the folder for another spelling of it. Empty when the folder cannot be
-// read; every file is then removed by its name.
-struct TempNames {
-  bool read = false;
-  std::vector<FolderEntryName> entries;
-};
-
-TempNames ReadTempNames() {
-  TempNames names;
-  names.read = ListFolderNames(GetEnv("temp"), names.entries);
-  return names;
 }
 
 // The files of slot digit that are there go.
@@ -225,10 +230,13 @@ constexpr int CLAIM_RETRY_MILLISECONDS = 50;
 }  // namespace
 
 bool ClaimSlot() {
-  std::vector<char> withFile = SlotFilesOldestFirst();
+  TempNames names = ReadTempNames();
+  std::vector<char> withFile = SlotFilesOldestFirst(names);
   for (int pass = 0; pass < CLAIM_PASSES; ++pass) {
-    if (pass > 0) PauseMilliseconds(CLAIM_RETRY_MILLISECONDS);
-    TempNames names = ReadTempNames();
+    if (pass > 0) {
+      PauseMilliseconds(CLAIM_RETRY_MILLISECONDS);
+      names = ReadTempNames();
+    }
     if (!TakeFreeSlot(withFile, names)) continue;
     ClearGoneSlots(withFile, names);
     return true;
