@@ -155,6 +155,18 @@ TEST(FolderWatch, AChangeBeforeTheWatchOfAFolderListedEarlierCounts) {
     EXPECT_TRUE(FolderChangeReported(0));
     StopWatching(0);
   }
+  // Removed before its watch began: reported at once, not left to the timer.
+  box.Write("c/Weg/oud.txt", "x");
+  usleep(200 * 1000);
+  StopWatching(0);
+  WatchFolder(0, "C:\\Weg\\");
+  unlink(box.Path("c/Weg/oud.txt").c_str());
+  rmdir(box.Path("c/Weg").c_str());
+  WatchFoldersLinks();
+  ExpectWatchEvents();
+  EXPECT_TRUE(FolderChangeReported(0));
+  EXPECT_FALSE(FolderEntriesUnchanged(0));
+  StopWatching(0);
 }
 
 TEST(FolderWatch, RelistSecondsComeFromTheEnvironment) {

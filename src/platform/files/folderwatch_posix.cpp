@@ -492,7 +492,13 @@ void WatchDueLinks(Slot& slot) {
   slot.folderDue = false;
   if (folderNow) {
     ReadEvents(true);  // what came before these watches is noted for the watches it came for
-    if (!WatchTheFolder(slot)) return;
+    if (!WatchTheFolder(slot)) {
+      // Gone since it was listed: reported as a change, so that the next
+      // pass finds that out at once. Any other refusal (the system's limit
+      // of watches) leaves the folder to the timer, as before a listing.
+      if (errno == ENOENT || errno == ENOTDIR) slot.armed = slot.changed = slot.entriesChanged = true;
+      return;
+    }
     // Entries made, removed or renamed meanwhile changed the folder's
     // status-change time, which was older than the listing; a folder that
     // the path no longer leads to is another folder.
