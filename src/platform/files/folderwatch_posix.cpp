@@ -411,11 +411,33 @@ void NoteChangedBeforeWatch(Slot& slot, const char* name, const struct stat& st)
   }
 }
 
+// Each entry of the folder looked at for a change since linksDueSince, when
+// the folder's watch was asked for (it began only now); one gone since is
+// a change of the entries.
+void NoteChangesBeforeWatch(Slot& slot) {
+  int fd = open(slot.posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!dir) {
+    if (fd >= 0) close(fd);
+    slot.changed = slot.entriesChanged = true;
+    return;
+  }
+  while (dirent* item = readdir(dir)) {
+    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
+    struct stat st;
+    if (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      slot.changed = slot.entriesChanged = true;
+    } else if (ChangedSince(st, slot.linksDueSince)) {
+      NoteChangedBeforeWatch(slot, item->d_name, st);
+    }
+  }
+  closedir(dir);
+}
+
 // The regular files the folder's symbolic links lead to. A link to a folder
 // shows that folder's date, which may be as old as the listing, as a
-// subfolder's may. With everyEntry each entry is looked at too, for a
-// change since the folder's watch was asked for (it began only now).
-bool WatchLinkTargets(Slot& slot, const std::string& posix, bool everyEntry) {
+// subfolder's may.
+bool WatchLinkTargets(Slot& slot, const std::string& posix) {
   int fd = open(posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   DIR* dir = fdopendir(fd);
@@ -427,17 +449,9 @@ bool WatchLinkTargets(Slot& slot, const std::string& posix, bool everyEntry) {
   std::size_t links = 0;
   while (dirent* item = readdir(dir)) {
     struct stat st;
-    if (everyEntry && std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0) {
-      if (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        slot.changed = slot.entriesChanged = true;  // gone since it was listed
-        continue;
-      }
-      if (ChangedSince(st, slot.linksDueSince)) NoteChangedBeforeWatch(slot, item->d_name, st);
-      if (!S_ISLNK(st.st_mode)) continue;
-    } else if (item->d_type != DT_LNK && item->d_type != DT_UNKNOWN) {
-      continue;
-    } else if (item->d_type == DT_UNKNOWN &&
-               (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))) {
+    if (item->d_type != DT_LNK && item->d_type != DT_UNKNOWN) continue;
+    if (item->d_type == DT_UNKNOWN &&
+        (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))) {
       continue;
     }
     if (fstatat(fd, item->d_name, &st, 0) != 0) {
@@ -480,38 +494,43 @@ bool WatchTheFolder(Slot& mine) {
   return true;
 }
 
+// A small folder listed before its watch began is watched once its panel
+// is drawn, or at the first look at its slot: entries made, removed or
+// renamed meanwhile changed the folder's status-change time, which was
+// older than the listing, and an entry changed meanwhile has a time of its
+// own since then; a folder that the path no longer leads to is another one.
+void WatchDueFolder(Slot& slot) {
+  if (!slot.folderDue) return;
+  slot.folderDue = false;
+  ReadEvents(true);  // what came before these watches is noted for the watches it came for
+  if (!WatchTheFolder(slot)) {
+    // Gone since it was listed: reported as a change, so that the next pass
+    // finds that out at once. Any other refusal (the system's limit of
+    // watches) leaves the folder to the timer, as before a listing.
+    slot.linksDue = false;
+    if (errno == ENOENT || errno == ENOTDIR) slot.armed = slot.changed = slot.entriesChanged = true;
+    return;
+  }
+  struct stat st;
+  dev_t device;
+  ino_t inode;
+  if (!Locate(slot.path, device, inode) || device != slot.device || inode != slot.inode ||
+      stat(slot.posix.c_str(), &st) != 0 || st.st_ctim.tv_sec != slot.folderChangedAt.tv_sec ||
+      st.st_ctim.tv_nsec != slot.folderChangedAt.tv_nsec) {
+    slot.changed = slot.entriesChanged = true;
+  }
+  NoteChangesBeforeWatch(slot);
+}
+
 // The folder is read for its links once the panel that listed it is drawn
-// (a large folder took as long to read again as its first screen), or at
-// the first look at the slot before that. The listing looked at each link's
-// file before its watch began: a file changed since the folder's watch
-// began counts as changed (ChangedSince).
+// (a large folder took as long to read again as its first screen). The
+// listing looked at each link's file before its watch began: a file changed
+// since the folder's watch began counts as changed (ChangedSince).
 void WatchDueLinks(Slot& slot) {
+  WatchDueFolder(slot);
   if (!slot.linksDue) return;
   slot.linksDue = false;
-  bool folderNow = slot.folderDue;
-  slot.folderDue = false;
-  if (folderNow) {
-    ReadEvents(true);  // what came before these watches is noted for the watches it came for
-    if (!WatchTheFolder(slot)) {
-      // Gone since it was listed: reported as a change, so that the next
-      // pass finds that out at once. Any other refusal (the system's limit
-      // of watches) leaves the folder to the timer, as before a listing.
-      if (errno == ENOENT || errno == ENOTDIR) slot.armed = slot.changed = slot.entriesChanged = true;
-      return;
-    }
-    // Entries made, removed or renamed meanwhile changed the folder's
-    // status-change time, which was older than the listing; a folder that
-    // the path no longer leads to is another folder.
-    struct stat st;
-    dev_t device;
-    ino_t inode;
-    if (!Locate(slot.path, device, inode) || device != slot.device || inode != slot.inode ||
-        stat(slot.posix.c_str(), &st) != 0 || st.st_ctim.tv_sec != slot.folderChangedAt.tv_sec ||
-        st.st_ctim.tv_nsec != slot.folderChangedAt.tv_nsec) {
-      slot.changed = slot.entriesChanged = true;
-    }
-  }
-  slot.armed = WatchLinkTargets(slot, slot.posix, folderNow);
+  slot.armed = WatchLinkTargets(slot, slot.posix);
 }
 
 }  // namespace
@@ -596,9 +615,14 @@ bool FolderUnchanged(int slot) {
 bool FolderEntriesUnchanged(int slot) {
   if (!ValidSlot(slot) || !watcher.enabled || watcher.fd < 0 || watcher.owner != ProcessId()) return false;
   ReadEvents();
-  WatchDueLinks(watcher.slots[slot]);
+  // The entries are watched from WatchFolder on; the links' files, which
+  // only a row's size and date show, from after the screen (a read of the
+  // whole folder that a key must not wait for). A small folder watched only
+  // after its drawing is watched now, since nothing else would see what
+  // changed in it meanwhile.
+  WatchDueFolder(watcher.slots[slot]);
   const Slot& mine = watcher.slots[slot];
-  if (!mine.armed || mine.entriesChanged) return false;
+  if ((!mine.armed && !mine.linksDue) || mine.entriesChanged) return false;
   // With every folder above watched, the path leads where it did unless an
   // event said otherwise; a path through a link is looked up again.
   if (mine.pathWatched) return true;
@@ -665,8 +689,8 @@ int FolderWatchDescriptor() {
 
 bool FolderWatchedInFull(int slot) {
   if (!ValidSlot(slot) || FolderWatchDescriptor() < 0) return false;
-  WatchDueLinks(watcher.slots[slot]);
-  return watcher.slots[slot].armed;
+  WatchDueFolder(watcher.slots[slot]);
+  return watcher.slots[slot].armed || watcher.slots[slot].linksDue;
 }
 
 bool FolderChangeReported(int slot) {
