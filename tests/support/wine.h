@@ -1,0 +1,27 @@
+// What the Windows test programs meet under Wine and not on Windows: a test
+// that depends on it skips under Wine only, and still runs on Windows.
+//
+//     TEST(FolderChanges, TheCursorStaysOnItsEntry) {
+//       SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
+//       ...
+#pragma once
+
+// True in a Windows program that runs under Wine; always false on Linux.
+bool UnderWine();
+
+#define SKIP_UNDER_WINE(why) \
+  if (UnderWine()) GTEST_SKIP() << (why)
+
+// Wine has no birth time on a Linux file system and answers an entry's
+// creation time with the time of its last change, so the entry's identity,
+// which takes the creation time as birth, is another one after every change
+// to it: the panel takes the folder shown as gone and goes up, a file
+// written anew counts as another file.
+inline constexpr const char* WINE_MOVES_BIRTH =
+    "under Wine an entry's creation time moves with every change to it, so a changed entry counts as another one";
+
+// Seen under Wine only and not pinned down yet: at a key where nothing
+// changed the panel lists the folder again and puts the cursor back on its
+// entry, as it does after a change; on Windows these tests run.
+inline constexpr const char* WINE_LISTS_AGAIN =
+    "under Wine the panel lists the folder again at a key where nothing changed (not pinned down yet)";
