@@ -95,6 +95,27 @@ foreach(entry ${ZAVRO_WINDOWS_TESTS})
   gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
 endforeach()
 
+# The suites that drive the whole program headless (the virtual console, key
+# scripts, the real interpreter, a sandbox mapped as drives), built from
+# their folders as on Linux with the sandbox's Win32 half; a test that needs
+# what only Linux has says so and skips.
+file(GLOB ZAVRO_TEST_SUPPORT CONFIGURE_DEPENDS tests/support/*.cpp)
+list(FILTER ZAVRO_TEST_SUPPORT EXCLUDE REGEX "_posix\\.cpp$")
+add_library(zavro_test_support OBJECT ${ZAVRO_TEST_SUPPORT})
+target_include_directories(zavro_test_support PUBLIC src tests)
+target_link_libraries(zavro_test_support PUBLIC GTest::gtest)
+target_compile_options(zavro_test_support PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/windows/posix_environment.h)
+foreach(area panel viewer interp)
+  file(GLOB area_sources CONFIGURE_DEPENDS tests/${area}/*.cpp)
+  zavro_virtual_program(test_${area} ${area_sources} $<TARGET_OBJECTS:zavro_test_support>
+                        tests/windows/builtins_not_yet.cpp)
+  target_link_libraries(test_${area} PRIVATE GTest::gtest GTest::gtest_main)
+  target_compile_definitions(test_${area} PRIVATE
+    ZAVRO_BUILD_DIR="${CMAKE_BINARY_DIR}" ZAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_compile_options(test_${area} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/windows/posix_environment.h)
+  gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+endforeach()
+
 # The Win32 console backend in a real console: the console demo under Wine
 # in a tmux pane (tests/windows/console_wine_test.sh), a test per case.
 foreach(case text keys codepage ends refused)

@@ -116,6 +116,7 @@ const LineCase CASES[] = {
 };
 
 TEST(FileBuiltins, LinesAsTheProgramRunsThem) {
+  SKIP_WHILE_COPY_NOT_BUILT();
   for (const LineCase& test : CASES) {
     SCOPED_TRACE(std::string(test.language) + ": " + test.line);
     CommandSandbox box(test.language);
@@ -177,6 +178,7 @@ const AskCase ASK_CASES[] = {
 };
 
 TEST(FileBuiltins, AnswersFromTheKeyboard) {
+  SKIP_WHILE_COPY_NOT_BUILT();
   for (const AskCase& test : ASK_CASES) {
     SCOPED_TRACE(std::string(test.language) + ": " + test.keys + " " + test.line);
     CommandSandbox box(test.language);
@@ -196,6 +198,7 @@ TEST(FileBuiltins, AnswersFromTheKeyboard) {
 // of an earlier message stays before a question ("Bestand nOverschrijven"),
 // and nothing reaches past the place.
 TEST(FileBuiltins, MessagesAndQuestionsStandInTheirPlace) {
+  SKIP_WHILE_COPY_NOT_BUILT();
   CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/a.txt=hi", "d/a.txt=old"});
@@ -256,6 +259,7 @@ const NameCase NAME_CASES[] = {
 };
 
 TEST(FileBuiltins, NamesKeepTheirCharactersAndForbiddenOnesAreRefused) {
+  SKIP_WHILE_COPY_NOT_BUILT();
   for (const NameCase& test : NAME_CASES) {
     SCOPED_TRACE(test.line);
     CommandSandbox box;

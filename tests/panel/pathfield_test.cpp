@@ -35,6 +35,7 @@ void Folders(const Sandbox& box) {
 }
 
 TEST(PathField, TabCompletesAndTildeIsTheHomeFolder) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   struct Case {
     std::string typed;  // after '\'
     std::string header;
@@ -75,6 +76,7 @@ TEST(PathField, ASecondTabListsTheCandidatesBelow) {
 }
 
 TEST(PathField, DestinationsCompleteAndTakeTheHomeFolder) {
+  SKIP_WHILE_COPY_NOT_BUILT();
   Sandbox box;
   Folders(box);
   HomeIn home(box.Path("c/home"));
