@@ -114,7 +114,8 @@ TEST(FolderChanges, ShowAtTheNextKeyWatchedOrNot) {
 // file: with the temp folder moved away after the listing was made, the
 // keys still show the right entries, list nothing again and make no file.
 TEST(FolderChanges, MovementKeysTouchNoFile) {
-  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
+  SKIP_UNDER_WINE("Windows keeps the temp folder, which holds the open lock file, from being moved; Wine moves it, "
+                  "and the listing file it holds can no longer be looked at");
   Sandbox box;
   for (int i = 1; i <= 60; ++i) box.File("c/work/f" + std::to_string(100 + i) + ".txt", "x");
   box.Run({"C:\\work"}, "");

@@ -122,7 +122,6 @@ TEST(FirstScreen, LongNamesOnAndOffTheCursorRow) {
 
 // On an 8-row console the window has 6 rows; C:\work lists 8 lines.
 TEST(Movement, KeysMoveTheCursorAndTheWindowByTheirRules) {
-  SKIP_UNDER_WINE(WINE_LISTS_AGAIN);
   struct Case {
     std::string keys;
     int cursorRow;   // screen row of the cursor bar

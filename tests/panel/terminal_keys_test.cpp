@@ -26,7 +26,6 @@ void MouseFixture(const Sandbox& box) {
 }
 
 TEST(PanelMouse, WheelClicksAndTheOtherHalf) {
-  SKIP_UNDER_WINE(WINE_LISTS_AGAIN);
   struct MouseCase {
     const char* keys;
     int cursorRow;

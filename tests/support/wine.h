@@ -19,9 +19,3 @@ bool UnderWine();
 // written anew counts as another file.
 inline constexpr const char* WINE_MOVES_BIRTH =
     "under Wine an entry's creation time moves with every change to it, so a changed entry counts as another one";
-
-// Seen under Wine only and not pinned down yet: at a key where nothing
-// changed the panel lists the folder again and puts the cursor back on its
-// entry, as it does after a change; on Windows these tests run.
-inline constexpr const char* WINE_LISTS_AGAIN =
-    "under Wine the panel lists the folder again at a key where nothing changed (not pinned down yet)";
