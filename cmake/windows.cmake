@@ -58,6 +58,10 @@ foreach(program zavro zavro-cmd)
     VERBATIM)
 endforeach()
 
+# The benchmark make windows-bench runs under Wine beside the Linux build's.
+zavro_virtual_program(bench-frame bench/frame.cpp tests/windows/builtins_not_yet.cpp)
+target_compile_options(bench-frame PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/windows/posix_environment.h)
+
 # GoogleTest for Windows is built here, once, from Debian's own source.
 set(ZAVRO_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source, built for the Windows test programs")
 if(ZAVRO_TESTS STREQUAL "OFF")
