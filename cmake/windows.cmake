@@ -3,17 +3,16 @@
 #
 # What builds for Windows so far: everything outside src/platform, the
 # console room with the Win32 console backend, the file services with the
-# path layer, attributes, the slot lock, the temp folder, the folder watch
-# and the folder walk (src/platform/files/*_win32.cpp), the interpreter
-# with its texts, progress display and the built-ins md, rd, attrib, label,
-# chkdsk and dir, and the test programs of what links with them. copy,
-# xcopy, move, start and external programs are POSIX still; the sources
-# below use POSIX directly and are left out, and the programs that need
-# them (zavro.exe, zavro-cmd.exe) say so when they are asked for.
+# path layer, attributes, the slot lock, the temp folder, the folder watch,
+# the folder walk and the tree-copy engine (src/platform/files/*_win32.cpp),
+# the interpreter with its texts, progress display and the built-ins md,
+# rd, attrib, label, chkdsk, dir, copy, xcopy and move, and the test
+# programs of what links with them. start and external programs are POSIX
+# still; the source below uses POSIX directly and is left out, and the
+# programs that need it (zavro.exe, zavro-cmd.exe) say so when they are
+# asked for.
 set(ZAVRO_NOT_YET_ON_WINDOWS
-    src/platform/interp/builtin_copy.cpp
-    src/platform/interp/builtin_external.cpp
-    src/platform/interp/builtin_move.cpp)
+    src/platform/interp/builtin_external.cpp)
 message(STATUS "Windows build: not yet built for Windows (they use POSIX): ${ZAVRO_NOT_YET_ON_WINDOWS}")
 
 file(GLOB_RECURSE ZAVRO_CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
@@ -53,7 +52,7 @@ zavro_console_program(console-demo tests/tools/console-demo.cpp)
 # services: asked for, they stop the build with the reason.
 foreach(program zavro zavro-cmd)
   add_custom_target(${program}
-    COMMAND ${CMAKE_COMMAND} -E echo "${program}.exe is not built for Windows yet: it needs copy, xcopy, move, start and external programs for Win32, which use POSIX today"
+    COMMAND ${CMAKE_COMMAND} -E echo "${program}.exe is not built for Windows yet: it needs start and external programs for Win32, which use POSIX today"
     COMMAND ${CMAKE_COMMAND} -E false
     VERBATIM)
 endforeach()
@@ -87,7 +86,7 @@ set(ZAVRO_WINDOWS_TESTS
     "console:tests/console/console_test.cpp tests/console/editfield_test.cpp tests/console/input_test.cpp"
     "platform:tests/platform/codepage_test.cpp tests/platform/keydecode_test.cpp tests/platform/keyevent_test.cpp"
     "files:tests/files/files_test.cpp"
-    "builtins:tests/windows/builtins_win32_test.cpp tests/windows/builtins_not_yet.cpp")
+    "builtins:tests/windows/builtins_win32_test.cpp tests/windows/copymove_win32_test.cpp tests/windows/builtins_not_yet.cpp")
 foreach(entry ${ZAVRO_WINDOWS_TESTS})
   string(REGEX REPLACE ":.*" "" area "${entry}")
   string(REGEX REPLACE "^[^:]*:" "" files "${entry}")

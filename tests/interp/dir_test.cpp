@@ -479,20 +479,38 @@ TEST_F(DirGolden, EntriesThatCannotBeExaminedAreStillListed) {
 
 // Without a sort switch dir lists as an NTFS volume does, whatever order the
 // file system keeps: "." and ".." first, then the names case-blind, names
-// equal but for case by their bytes; /on gives the same order.
+// equal but for case by their bytes; /on gives the same order. Names that
+// share a long beginning differ only far into them, or only in case there.
 TEST(Dir, UnsortedListsInNameOrder) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows keeps only one of names that differ in case alone (ALPHA, Alpha, alpha)";
 #else
   CommandSandbox box;
-  for (const char* name : {"beta", "alpha", "_x", "Gamma.txt", "ALPHA", "9", "(oud)", "gamma", "Alpha", "10"}) {
-    box.Write(std::string("c/U/") + name, "x");
-  }
-  const char* expected = "(oud) 10 9 ALPHA Alpha alpha beta gamma Gamma.txt _x";
-  for (const char* line : {"dir /b U", "dir /b /on U"}) {
-    std::string names;
-    for (const std::string& name : Lines(Listing(box, line))) names += (names.empty() ? "" : " ") + name;
-    EXPECT_EQ(names, expected) << line;
+  struct Case {
+    const char* folder;
+    std::vector<const char*> made;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"U",
+       {"beta", "alpha", "_x", "Gamma.txt", "ALPHA", "9", "(oud)", "gamma", "Alpha", "10"},
+       "(oud) 10 9 ALPHA Alpha alpha beta gamma Gamma.txt _x"},
+      {"V",
+       {"verslag-2024-maart-b", "Verslag-2024-maart-A", "verslag-2024-maart", "VERSLAG-2024-MAART-a",
+        "verslag-2024-april-extra-lang-B", "verslag-2024-maart-a", "verslag-2024-april-extra-lang-a",
+        "verslag-2024-april-extra-lang-A", "verslag-2024-"},
+       "verslag-2024- verslag-2024-april-extra-lang-A verslag-2024-april-extra-lang-a "
+       "verslag-2024-april-extra-lang-B verslag-2024-maart VERSLAG-2024-MAART-a Verslag-2024-maart-A "
+       "verslag-2024-maart-a verslag-2024-maart-b"},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : c.made) box.Write(std::string("c/") + c.folder + "/" + name, "x");
+    for (std::string line : {"dir /b ", "dir /b /on "}) {
+      line += c.folder;
+      std::string names;
+      for (const std::string& name : Lines(Listing(box, line))) names += (names.empty() ? "" : " ") + name;
+      EXPECT_EQ(names, c.expected) << line;
+    }
   }
   std::vector<std::string> lines = Lines(Listing(box, "dir U"));
   ASSERT_GT(lines.size(), 8u);

@@ -173,6 +173,36 @@ TEST(ListingReport, AFolderWithoutEntriesSaysWhyAndOffersTheWayUp) {
 #endif
 }
 
+// The listing file read through its index: any stretch of lines, the
+// window's piece read anew or not, lines longer than what is read at once,
+// and a last line without its line end, as the file holds them.
+TEST(ListingReport, AnyStretchOfLinesIsReadAsTheFileHoldsIt) {
+  Sandbox box;
+  box.Folder("c/work");
+  box.Run({"C:\\work"}, "");
+  std::vector<std::string> expected;
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    std::size_t length = i % 97 == 0 ? 5000 : i % 7 == 0 ? 300 : 40 + i % 13;
+    expected.push_back(std::string(length, static_cast<char>('a' + i % 26)) + std::to_string(i));
+    text += expected.back() + (i + 1 < 2000 ? "\r\n" : "");
+  }
+  ASSERT_TRUE(ReplaceFile(ListingFilePath(), text));
+  ASSERT_TRUE(ReadFileIdentity(ListingFilePath(), state.listing.listingFile));
+  state.listing.lineStarts.clear();
+  ASSERT_EQ(CountListingLines(), 2000);
+  const std::pair<int, int> stretches[] = {{1, 23},    {60, 10},  {64, 1},   {65, 1},    {1990, 23},
+                                           {2000, 1},  {128, 64}, {1500, 3}, {97, 2},    {1, 2000},
+                                           {1940, 61}, {2, 1}};
+  std::vector<std::string> lines;
+  for (const auto& [first, count] : stretches) {
+    ReadListingLines(first, count, lines);
+    std::size_t last = std::min<std::size_t>(first + count - 1, expected.size());
+    EXPECT_EQ(lines, std::vector<std::string>(expected.begin() + first - 1, expected.begin() + last))
+        << first << " " << count;
+  }
+}
+
 // A temp folder too full for the listing: the panel says the listing is
 // incomplete and shows what the listing file could take. The folder grows
 // after the temp folder filled up, so the new listing no longer fits.

@@ -16,9 +16,6 @@ int NotYet(const char* name) {
 
 }  // namespace
 
-int BuiltinCopy(const std::vector<Word>&, const std::string&, std::string&) { return NotYet("copy"); }
-int BuiltinMove(const std::vector<Word>&, const std::string&, std::string&) { return NotYet("move"); }
 int BuiltinStart(const std::vector<Word>&, const std::string&, std::string&) { return NotYet("start"); }
-int BuiltinXcopy(const std::vector<Word>&, const std::string&, std::string&) { return NotYet("xcopy"); }
 int RunExternal(const std::vector<Word>&, const std::string&, std::string*) { return NotYet("a program"); }
 void RunInteractiveShell() { NotYet("the shell"); }

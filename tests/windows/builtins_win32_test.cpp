@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "files/files_sandbox.h"
+#include "windows/builtin_sandbox.h"
 #include "platform/console/virtual_console.h"
 #include "platform/files/files.h"
 #include "platform/files/listedentries.h"
@@ -22,41 +22,6 @@
 #include "platform/interp/command.h"
 
 namespace {
-
-// The "\\?\" form takes no '/' in a path.
-std::wstring Long(const fs::path& path) { return L"\\\\?\\" + fs::path(path).make_preferred().wstring(); }
-
-// The file services' sandbox (D:, the current folder, with "tmp" as the
-// temp folder), with a console for the interpreter's messages.
-struct BuiltinSandbox : FilesSandbox {
-  BuiltinSandbox() { VirtualReset(25); }
-
-  bool Exists(const std::string& relative) const {
-    return GetFileAttributesW(Long(root / fs::u8path(relative)).c_str()) != INVALID_FILE_ATTRIBUTES;
-  }
-  // The C++ library would drop a trailing dot of the last name.
-  void Folder(const std::string& relative) const {
-    fs::path path = root / fs::u8path(relative);
-    fs::create_directories(path.parent_path());
-    CreateDirectoryW(Long(path).c_str(), nullptr);
-  }
-  std::string Read(const std::string& relative) const {
-    std::ifstream file(root / fs::u8path(relative), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  }
-  DWORD Bits(const std::string& relative) const { return GetFileAttributesW(Long(root / fs::u8path(relative)).c_str()); }
-  // By the "\\?\" form, so that "b." stays "b.".
-  void Write(const std::string& relative, const std::string& text) const {
-    HANDLE file = CreateFileW(Long(root / fs::u8path(relative)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-  }
-};
-
-// What the interpreter said about the last command line.
-std::string Said() { return LastCommandReport().firstError; }
 
 TEST(Win32Builtins, MdMakesTheFoldersOfAPathAndSaysWhatWasThere) {
   BuiltinSandbox box;

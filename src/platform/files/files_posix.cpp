@@ -23,6 +23,7 @@
 #include "platform/files/listedentries.h"
 #include "platform/files/paths.h"
 #include "platform/files/system.h"
+#include "platform/files/folderhandle_posix.h"
 #include "platform/files/treecopy.h"
 
 extern char** environ;

@@ -17,6 +17,7 @@
 
 #include "platform/files/files.h"
 #include "platform/files/paths.h"
+#include "platform/files/treecopy.h"
 
 struct TextFile {
   FILE* stream;
@@ -218,11 +219,23 @@ bool PathTooLongToOpen(const std::string& path) {
   return ResolveForCreate(path, system) && LongPath(system).size() >= 32767;
 }
 
-// ReplaceWhole's scratch files ("NAME.zv~PID~N") whose process is gone: a
-// copy killed while it wrote one left it.
+bool ProcessGone(unsigned long id) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+  bool gone = process == nullptr && GetLastError() == ERROR_INVALID_PARAMETER;
+  if (process) {
+    gone = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+  }
+  return gone;
+}
+
+// ReplaceWhole's scratch files ("NAME.zv~PID~N") and the tree copy's
+// ("zv~HOST~PID~N") whose process is gone: a copy killed while it wrote
+// one left it.
 void RemoveLeftScratchFiles(const std::string& folder) {
   std::string system;
   if (!ResolveExisting(folder, system)) return;
+  RemoveDeadScratchFiles(system);
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileExW(LongPath(system + (system.back() == '\\' ? "*.zv~*~*" : "\\*.zv~*~*")).c_str(),
                                    FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
@@ -237,13 +250,9 @@ void RemoveLeftScratchFiles(const std::string& folder) {
         number.find_first_not_of(L"0123456789") != std::wstring::npos) {
       continue;
     }
-    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::wcstoul(pid.c_str(), nullptr, 10)));
-    bool gone = process == nullptr && GetLastError() == ERROR_INVALID_PARAMETER;
-    if (process) {
-      gone = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
-      CloseHandle(process);
+    if (ProcessGone(std::wcstoul(pid.c_str(), nullptr, 10))) {
+      DeleteFileW((LongPath(system) + (system.back() == '\\' ? L"" : L"\\") + name).c_str());
     }
-    if (gone) DeleteFileW((LongPath(system) + (system.back() == '\\' ? L"" : L"\\") + name).c_str());
   } while (FindNextFileW(search, &found));
   FindClose(search);
 }
@@ -449,8 +458,6 @@ bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity) {
   return removed;
 }
 
-namespace {
-
 // A rename that changes only the case may be taken by the system as a
 // rename onto itself and change nothing (Wine on a Linux folder does): then
 // the entry goes by a name of its own between the two spellings, and back
@@ -469,8 +476,6 @@ bool RespellName(const std::string& wanted) {
   MoveFileExW(LongPath(between).c_str(), LongPath(now).c_str(), 0);
   return false;
 }
-
-}  // namespace
 
 namespace {
 
@@ -658,6 +663,8 @@ int ErrnoFromWin32(DWORD error) {
       return EINVAL;
     case ERROR_OPERATION_ABORTED:
       return ECANCELED;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
     default:
       return EIO;
   }

@@ -44,6 +44,7 @@ struct WalkItem {
   WalkKind kind = WALK_UNKNOWN;
   bool examined = false;
   std::uint64_t size = 0;
+  std::uint32_t attributes = 0;  // Win32: its attribute bits, as the listing gave them
 };
 
 struct WalkFacts {

@@ -75,6 +75,7 @@ bool ReadWalkFolder(WalkFolder& folder, std::vector<WalkItem>& items) {
     item.name = FromWide(name);
     item.kind = KindOfBits(found.dwFileAttributes);
     item.examined = true;
+    item.attributes = found.dwFileAttributes;
     item.size = item.kind == WALK_FILE ? SizeOf(found.nFileSizeHigh, found.nFileSizeLow) : 0;
     items.push_back(std::move(item));
   } while (FindNextFileW(search, &found));

@@ -37,6 +37,20 @@ HANDLE OpenEntryItself(const std::string& systemPath);
 // the file id, the creation time) and its attribute bits.
 struct FileIdentity;
 bool IdentityOf(HANDLE handle, FileIdentity& identity, DWORD& attributes);
+// The real path of an entry, every link and junction on the way followed
+// (GetFinalPathNameByHandleW, without the "\\?\" prefix); false when it
+// cannot be opened.
+bool FinalSystemPath(const std::string& path, std::string& final);
+// After a rename that changes only the case of a name: the entry takes the
+// spelling wanted (its full system path), in two steps where the system
+// took the rename as no change; false when it could not.
+bool RespellName(const std::string& wanted);
+// True when no process with that id runs any more.
+bool ProcessGone(unsigned long process);
+// The tree copy's scratch files (treecopy_parts.h): this host's tag in
+// their names, and the removal of one, read-only or not.
+const std::string& ThisHostTag();
+bool DeleteScratchFile(const std::string& path);
 // A FILETIME as nanoseconds since 1970.
 long long FileTimeNanoseconds(const FILETIME& time);
 // The errno a Win32 error stands for, so that a failure is told in the

@@ -2,12 +2,16 @@
 // and a move across file systems, and the tree removal behind rd /s.
 //
 // Every walk through a tree (xcopy /e, a move across file systems, rd /s,
-// dir /s) goes from folder handle to folder handle (OpenFolderAt,
-// ReadFolder), so no depth of tree is too deep, and no link below the entry
-// the user named is ever followed. Only an entry that has really gone
-// (ENOENT) is passed over; any other failure stops the job with the
-// interpreter's message. Only regular files are ever opened for reading,
-// and a file copy gets its name only once it is whole.
+// dir /s) goes from folder handle to folder handle (on Linux by
+// descriptors, folderhandle_posix.h; on Windows by the folder walk,
+// folderwalk.h), so no depth of tree is too deep, and no link, junction or
+// other reparse point below the entry the user named is ever followed.
+// Only an entry that has really gone (ENOENT) is passed over; any other
+// failure stops the job with the interpreter's message. Only regular files
+// are ever opened for reading, and a file copy gets its name only once it
+// is whole: it is written under a scratch name in the destination folder
+// (on Linux an unnamed file where the file system has them) and renamed
+// into place. Paths are system paths (paths.h).
 //
 //     Answers answers = QuestionsFrom(input);
 //     TreeCopy job;
@@ -19,15 +23,14 @@
 //     if (!job.failed) RemoveTree("/data/Foto");
 #pragma once
 
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "platform/interp/questions.h"
 
 // What the test machine cannot produce on demand: a file system without
@@ -45,60 +48,62 @@ struct BuiltinFaults {
 };
 extern BuiltinFaults builtinFaults;
 
-// A descriptor that is closed when it goes out of scope, so that a walk
-// left early (or a question unwound by a test's key script) leaves none open.
-struct Handle {
-  int fd = -1;
-  Handle() = default;
-  explicit Handle(int descriptor) : fd(descriptor) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (fd >= 0) close(fd);
+// Within one job an entry is its device and inode (its birth time cannot
+// change while the job holds it in view).
+struct ByDeviceAndInode {
+  bool operator()(const FileIdentity& a, const FileIdentity& b) const {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
   }
 };
-
-// Opens the folder name inside the open folder parentFd without following a
-// link; -1 with errno set.
-int OpenFolderAt(int parentFd, const std::string& name);
-// An entry of a folder as its directory entry gives it: the name and the
-// kind (DT_DIR, DT_REG, DT_LNK, ... or DT_UNKNOWN).
-struct FolderItem {
-  std::string name;
-  unsigned char type;
-};
-// The entries of an open folder, "." and ".." left out; false with errno
-// set when the folder cannot be read to its end.
-bool ReadFolder(int folderFd, std::vector<FolderItem>& items);
-// A path for the calls that take only paths (extended attributes), naming
-// the entry of an open folder however deep that folder lies; folderPath is
-// used where the system offers no such names.
-std::string HandlePath(int folderFd, const std::string& folderPath, const std::string& name);
-// True when the folder name (entry its lstat) in the open folder parentFd is
-// the root of another mount than the folder holding it: a removal stops
-// there, since the files beyond belong to another file system.
-bool IsMountRoot(int parentFd, const std::string& name, const struct stat& entry);
+using IdentitySet = std::set<FileIdentity, ByDeviceAndInode>;
 
 // Removes the scratch files ("zv~HOST~PID~N") that copies of this host
 // left in the folder when they were killed: those whose process is gone.
 // A copy into a folder does it there first, start-up in the folders the
 // program uses.
-void RemoveDeadScratchFiles(const std::string& posixFolder);
+void RemoveDeadScratchFiles(const std::string& systemFolder);
 
-// rename(2); noReplace refuses to replace an existing target (EEXIST).
+// Renames an entry in one step, without copying; noReplace refuses to
+// replace an existing target (EEXIST). 0, or -1 with errno set (EXDEV when
+// the two lie on different volumes).
 int RenameEntry(const std::string& from, const std::string& to, bool noReplace);
+
+// True when the system takes both paths for one entry and only the case
+// of the name differs: never on Linux, where "a" and "A" are two entries.
+bool RenamesOnlyTheCase(const std::string& from, const std::string& to);
+
+// What move asks of an entry before it acts, a link not followed: a real
+// folder (not a link or junction to one), a link, a file its owner may
+// write to, and which entry it is.
+struct EntryLook {
+  bool folder = false;
+  bool link = false;
+  bool writable = true;
+  FileIdentity identity;
+};
+// False when there is no such entry.
+bool LookAtEntry(const std::string& systemPath, EntryLook& look);
+inline bool SameEntry(const EntryLook& a, const EntryLook& b) {
+  return a.identity.device == b.identity.device && a.identity.inode == b.identity.inode;
+}
+
+// The folder xcopy made for a folder's copy is that folder's copy: where
+// files have owners and the program runs as the administrator of them, it
+// keeps the source folder's owner, as what is copied into it does.
+void KeepFolderOwner(const std::string& sourceFolder, const std::string& madeFolder);
 
 // What a file was when a move copied it, and which file its copy is: the
 // source goes only while it is still that file.
 struct CopiedFile {
-  off_t size;
-  struct timespec modified;
-  dev_t copyDevice;
-  ino_t copyInode;
+  std::int64_t size;
+  std::int64_t modified;  // its last write, in nanoseconds since 1970
+  FileIdentity copy;
 };
 
-// A copy of one entry or a whole tree. Links are copied as links and never
-// entered; FIFOs, sockets and devices are never opened. A walk goes into
+// A copy of one entry or a whole tree. Links are never entered: on Linux
+// they are copied as links; on Windows a link or junction is named and
+// passed over (a move across volumes that meets one fails whole and keeps
+// its source). FIFOs, sockets and devices are never opened. A walk goes into
 // folders that are other mounts: a copy must be whole. A folder met again
 // in its own walk (a mount leading back to the source or into the
 // destination) is not entered: it is named as failed and the copy goes on.
@@ -118,15 +123,15 @@ struct TreeCopy {
   std::string* out = nullptr;
   bool overwriteAll = false;
   // Folders whose stale scratch files were looked for in this job.
-  std::set<std::pair<dev_t, ino_t>> swept;
+  IdentitySet swept;
   // The folders this job copies into, which its walk must never enter.
-  std::set<std::pair<dev_t, ino_t>> destinations;
+  IdentitySet destinations;
   // Move: each source file copied, by identity.
-  std::map<std::pair<dev_t, ino_t>, CopiedFile> copied;
+  std::map<FileIdentity, CopiedFile, ByDeviceAndInode> copied;
   // Pairs of source and destination devices found unable to share blocks
   // (no clone) or to copy in the kernel: not asked again in this job.
-  std::set<std::pair<dev_t, dev_t>> noClone;
-  std::set<std::pair<dev_t, dev_t>> noKernelCopy;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> noClone;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> noKernelCopy;
   // Results.
   bool madeTop = false;   // the folder named as the destination was made by this job
   int filesCopied = 0;
@@ -156,5 +161,5 @@ bool RemoveMovedSource(const TreeCopy& job, const std::string& srcPath, const st
 // link; read-only files and folders go too. A folder that is another mount
 // stays, with all it holds, and is named in a message. Reports what could
 // not be removed and returns false then.
-bool RemoveTree(const std::string& posixPath);
+bool RemoveTree(const std::string& systemPath);
 

@@ -2,6 +2,9 @@
 // without ever following a link or opening anything but a regular file.
 #include "platform/files/treecopy.h"
 
+#include "platform/files/folderhandle_posix.h"
+#include "platform/files/treecopy_parts.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -24,19 +27,7 @@
 #include "platform/files/paths.h"
 #include "platform/interp/progress.h"
 
-BuiltinFaults builtinFaults;
-
 namespace {
-
-void ReportFailure(const std::string& posixPath, int error) {
-  InterpError(ShownPath(posixPath) + " - " + ErrorText(error));
-}
-
-bool Fail(TreeCopy& job, const std::string& posixPath, int error) {
-  ReportFailure(posixPath, error);
-  job.failed = true;
-  return false;
-}
 
 // Whether /proc names the process's descriptors: it lets a deep entry be
 // named in a short path and an unnamed file be given a name.
@@ -47,7 +38,17 @@ bool ProcFds() {
 
 std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-const char* CyclicCopyText() { return Say("Kan geen cyclische kopie uitvoeren.", "Cannot perform a cyclic copy."); }
+FileIdentity IdentityOf(const struct stat& entry) {
+  FileIdentity identity;
+  identity.device = entry.st_dev;
+  identity.inode = entry.st_ino;
+  return identity;
+}
+
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 
 // The deepest folder of a path that exists: the path itself, or the folder
 // a copy will be made in.
@@ -219,7 +220,7 @@ int CopyToEnd(int in, int out, bool kernel) {
 // is copied is changed, which a move notices.
 int CopyData(TreeCopy& job, int in, int out, const struct stat& source, dev_t targetDevice) {
   if (source.st_size == 0) return ReadWrite(in, out);  // nothing, or a file that tells no size
-  std::pair<dev_t, dev_t> devices{source.st_dev, targetDevice};
+  std::pair<std::uint64_t, std::uint64_t> devices{source.st_dev, targetDevice};
   if (!job.noClone.count(devices)) {
     if (ioctl(out, FICLONE, in) == 0) return 0;
     if (LastsForDevices(errno)) job.noClone.insert(devices);
@@ -266,44 +267,21 @@ int RenameAt(int fromFd, const std::string& from, int toFd, const std::string& t
   return renameat(fromFd, from.c_str(), toFd, to.c_str());
 }
 
-// Scratch names: "zv~HOST~PID~N". A copy is built under such a name only
-// where the file system has no unnamed files, and a replacing copy carries
-// one for the moment before its rename. Host and process tell a later copy
-// which ones a killed copy left. No dot name, so that a hidden flag stored
-// on the file is kept as a flag.
-const char SCRATCH_PREFIX[] = "zv~";
-
+// A copy is built under a scratch name (treecopy_parts.h) only where the
+// file system has no unnamed files, and a replacing copy carries one for
+// the moment before its rename.
 const std::string& HostTag() {
   static const std::string tag = [] {
     char name[256] = "";
     gethostname(name, sizeof name - 1);
-    std::string text = name;
-    for (char& c : text) {
-      if (c == '/' || c == '~') c = '_';
-    }
-    return text.empty() ? std::string("host") : text;
+    return ScratchHostTag(name);
   }();
   return tag;
 }
 
-std::string ScratchName() {
-  static unsigned counter = 0;
-  return SCRATCH_PREFIX + HostTag() + "~" + std::to_string(getpid()) + "~" + std::to_string(++counter);
-}
+std::string ScratchName() { return ::ScratchName(HostTag(), static_cast<unsigned long>(getpid())); }
 
-// The process a scratch name of this host carries; 0 for any other name.
-pid_t ScratchOwner(const std::string& name) {
-  std::string mine = SCRATCH_PREFIX + HostTag() + "~";
-  if (name.compare(0, mine.size(), mine) != 0) return 0;
-  std::string rest = name.substr(mine.size());
-  std::size_t tilde = rest.find('~');
-  if (tilde == 0 || tilde == std::string::npos || tilde + 1 == rest.size() ||
-      rest.find_first_not_of("0123456789~") != std::string::npos || rest.find('~', tilde + 1) != std::string::npos) {
-    return 0;
-  }
-  long pid = std::atol(rest.substr(0, tilde).c_str());
-  return pid > 0 ? static_cast<pid_t>(pid) : 0;
-}
+pid_t ScratchOwner(const std::string& name) { return static_cast<pid_t>(::ScratchOwner(name, HostTag())); }
 
 // Removes what a killed copy of this host left in the folder: scratch files
 // whose process is gone. A process number that came round again keeps its
@@ -338,7 +316,7 @@ void RemoveDeadScratch(int folderFd) {
 // Once per folder and job.
 void SweepScratch(TreeCopy& job, int folderFd) {
   struct stat self;
-  if (fstat(folderFd, &self) != 0 || !job.swept.insert({self.st_dev, self.st_ino}).second) return;
+  if (fstat(folderFd, &self) != 0 || !job.swept.insert(IdentityOf(self)).second) return;
   RemoveDeadScratch(folderFd);
 }
 
@@ -409,21 +387,9 @@ void DiscardScratch(int folderFd, Scratch& scratch) {
 // Decides whether an existing target may be replaced; false with job.failed
 // or job.declined set when it may not.
 bool MayReplace(TreeCopy& job, const struct stat& source, const std::string& dstPath, const struct stat& target) {
-  if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
-    InterpError(Say("Het bestand kan niet op zichzelf worden gekopieerd.",
-                    "The file cannot be copied onto itself."));
-    job.failed = true;
-    return false;
-  }
-  if (S_ISDIR(target.st_mode)) return Fail(job, dstPath, EISDIR);
-  if (job.askOverwrite && !job.overwriteAll && job.answers && job.out &&
-      !AskOverwrite(*job.answers, *job.out, ShownPath(dstPath), job.overwriteAll)) {
-    job.declined = true;
-    return false;
-  }
+  bool sameFile = target.st_dev == source.st_dev && target.st_ino == source.st_ino;
   bool readOnly = !S_ISLNK(target.st_mode) && !(target.st_mode & S_IWUSR);
-  if (readOnly && !job.overwriteReadOnly) return Fail(job, dstPath, EACCES);
-  return true;
+  return MayReplaceTarget(job, sameFile, S_ISDIR(target.st_mode), readOnly, dstPath);
 }
 
 // The stored flags the copy carries beyond what its mode says; its mode is
@@ -455,36 +421,6 @@ void KeepOwner(int fd, const struct stat& source, const struct stat& made) {
   }
 }
 
-void ListCopied(TreeCopy& job, const std::string& shownRelative) {
-  ++job.filesCopied;
-  if (!job.listNames || !job.out) return;
-  std::string shown = job.shownSource;
-  if (!shownRelative.empty()) {
-    if (!shown.empty() && !EndsInSeparator(shown)) shown += '\\';
-    shown += shownRelative;
-  }
-  *job.out += shown + "\r\n";
-}
-
-// The user stopped the work: the job ends without a message of its own.
-bool Stopped(TreeCopy& job) {
-  job.stopped = true;
-  job.failed = true;
-  return false;
-}
-
-bool SkipSpecial(TreeCopy& job, const std::string& srcPath) {
-  if (job.wholeOrNothing) {
-    InterpError(ShownPath(srcPath) + " - " +
-                Say("geen gewoon bestand, niet verplaatst.", "not a regular file, not moved."));
-    job.failed = true;
-    return false;
-  }
-  InterpError(ShownPath(srcPath) + " - " +
-              Say("geen gewoon bestand, overgeslagen.", "not a regular file, skipped."));
-  return true;
-}
-
 // One end of a copy step: the open folder, the entry's name in it, its
 // POSIX path, which only messages use (it may be longer than any call
 // takes), and, for a destination, the folder's device.
@@ -513,11 +449,7 @@ bool ChangedWhileCopied(TreeCopy& job, const Side& from, int in, const struct st
               fstatat(from.folder, from.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
               named.st_dev == source.st_dev && named.st_ino == source.st_ino;
   if (same) return false;
-  job.incomplete = true;
-  if (!job.wholeOrNothing) {
-    InterpError(ShownPath(from.path) + " - " +
-                Say("gewijzigd tijdens het kopi\x89ren.", "changed while being copied."));
-  }
+  ReportChangedWhileCopied(job, from.path);
   return true;
 }
 
@@ -589,8 +521,7 @@ bool CopyFileAt(TreeCopy& job, const Side& from, const Side& to, const std::stri
     return Fail(job, to.path, error);
   }
   if (job.wholeOrNothing) {
-    job.copied[{source.st_dev, source.st_ino}] =
-        CopiedFile{source.st_size, source.st_mtim, made.st_dev, made.st_ino};
+    job.copied[IdentityOf(source)] = CopiedFile{source.st_size, Nanoseconds(source.st_mtim), IdentityOf(made)};
   }
   ListCopied(job, shownRelative);
   WorkFileDone();
@@ -680,7 +611,7 @@ bool CopyFolderInto(TreeCopy& job, int sourceFd, const std::string& sourcePath, 
   // itself) would be copied into itself without end: it is left out.
   std::pair<dev_t, ino_t> identity{self.st_dev, self.st_ino};
   if (std::find(ancestors.begin(), ancestors.end(), identity) != ancestors.end() ||
-      job.destinations.count(identity)) {
+      job.destinations.count(IdentityOf(self))) {
     if (topLevel) {
       InterpError(CyclicCopyText());
       job.failed = true;
@@ -708,7 +639,7 @@ bool CopyFolderInto(TreeCopy& job, int sourceFd, const std::string& sourcePath, 
   if (into.fd < 0) return Fail(job, to.path, errno);
   struct stat intoStat;
   if (fstat(into.fd, &intoStat) != 0) return Fail(job, to.path, errno);
-  job.destinations.insert({intoStat.st_dev, intoStat.st_ino});
+  job.destinations.insert(IdentityOf(intoStat));
 
   int before = job.filesCopied;
   ancestors.push_back({self.st_dev, self.st_ino});
@@ -812,8 +743,7 @@ namespace {
 // The change time is not compared: removing one name of a file with
 // several (hard links) changes it for the others.
 bool Unchanged(const CopiedFile& copied, const struct stat& now) {
-  return now.st_size == copied.size && now.st_mtim.tv_sec == copied.modified.tv_sec &&
-         now.st_mtim.tv_nsec == copied.modified.tv_nsec;
+  return now.st_size == copied.size && Nanoseconds(now.st_mtim) == copied.modified;
 }
 
 // The copy of a file that stays at its source goes again, but only when the
@@ -821,18 +751,8 @@ bool Unchanged(const CopiedFile& copied, const struct stat& now) {
 void DropCopy(const CopiedFile* copied, int dstFd, const std::string& name) {
   struct stat entry;
   if (!copied || dstFd < 0 || fstatat(dstFd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (entry.st_dev == copied->copyDevice && entry.st_ino == copied->copyInode) unlinkat(dstFd, name.c_str(), 0);
+  if (entry.st_dev == copied->copy.device && entry.st_ino == copied->copy.inode) unlinkat(dstFd, name.c_str(), 0);
 }
-
-void ReportChanged(const std::string& path) {
-  InterpError(ShownPath(path) + " - " +
-              Say("gewijzigd tijdens het verplaatsen; het bestand blijft staan.",
-                  "changed while being moved; the file stays."));
-}
-
-}  // namespace
-
-namespace {
 
 // One entry to remove: name in the open folder parentFd, of the kind its
 // directory entry tells (DT_UNKNOWN when that is not known), below the
@@ -885,12 +805,12 @@ bool RemoveAt(const Doomed& doomed) {
     if (doomed.moved && S_ISREG(entry.st_mode)) {
       // Only the file that was copied goes; one written, replaced or added
       // since stays, and its copy (if any) goes instead.
-      auto found = doomed.moved->copied.find({entry.st_dev, entry.st_ino});
+      auto found = doomed.moved->copied.find(IdentityOf(entry));
       const CopiedFile* copied = found == doomed.moved->copied.end() ? nullptr : &found->second;
       if (!copied && doomed.moved->stopped) return false;  // not reached before the stop: it stays
       if (!copied || !Unchanged(*copied, entry)) {
         DropCopy(copied, doomed.copyFd, doomed.copyName);
-        ReportChanged(path);
+        ReportChangedSinceMoved(path);
         return false;
       }
     }
@@ -899,9 +819,7 @@ bool RemoveAt(const Doomed& doomed) {
     return true;
   }
   if (IsMountRoot(doomed.parentFd, doomed.name, entry)) {
-    InterpError(ShownPath(path) + " - " +
-                Say("Hier is een ander volume gekoppeld; de map blijft staan.",
-                    "Another volume is mounted here; the folder stays."));
+    ReportMountStays(path);
     return false;
   }
   Handle folder(OpenFolderAt(doomed.parentFd, doomed.name));
@@ -966,3 +884,22 @@ void RemoveDeadScratchFiles(const std::string& posixFolder) {
 int RenameEntry(const std::string& from, const std::string& to, bool noReplace) {
   return RenameAt(AT_FDCWD, from, AT_FDCWD, to, noReplace);
 }
+
+bool LookAtEntry(const std::string& systemPath, EntryLook& look) {
+  struct stat entry;
+  if (lstat(systemPath.c_str(), &entry) != 0) return false;
+  look.folder = S_ISDIR(entry.st_mode);
+  look.link = S_ISLNK(entry.st_mode);
+  look.writable = look.link || (entry.st_mode & S_IWUSR);
+  look.identity = IdentityOf(entry);
+  return true;
+}
+
+void KeepFolderOwner(const std::string& sourceFolder, const std::string& madeFolder) {
+  struct stat folder;
+  if (RunningAsRoot() && stat(sourceFolder.c_str(), &folder) == 0) {
+    lchown(madeFolder.c_str(), folder.st_uid, folder.st_gid);
+  }
+}
+
+bool RenamesOnlyTheCase(const std::string&, const std::string&) { return false; }

@@ -2,9 +2,6 @@
 // and a "*" or "?" in it is part of the name on this file system. A file is
 // replaced only on an answer (or /y), and a new entry never takes a name
 // Windows forbids.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "platform/interp/builtin_support.h"
@@ -146,8 +143,7 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
     destExists = FindDestination(destination, !IsFolder(srcPath), destPath);
   } else if (ResolveExisting(destFolder.empty() ? "." : destFolder, destPath)) {
     destPath = JoinPath(destPath, realName);
-    struct stat entry;
-    destExists = lstat(destPath.c_str(), &entry) == 0;
+    destExists = SystemEntryExists(destPath);
   }
   bool destIsFolder = destExists && IsFolder(destPath);
   bool ready = true;
@@ -166,12 +162,7 @@ int BuiltinXcopy(const std::vector<Word>& args, const std::string& input, std::s
       bool plainName = !destName.empty() && destName != "." && destName != "..";
       std::string lastName = realName.empty() && plainName ? Cp850ToUtf8(destName) : realName;
       ready = destIsFolder = MakeFolders(destination, destPath, existed, lastName);
-      // The folder made for a folder's copy is that folder's copy: run as
-      // root, it keeps its owner, as what is copied into it does.
-      struct stat folder;
-      if (ready && !existed && geteuid() == 0 && IsFolder(srcPath) && stat(srcPath.c_str(), &folder) == 0) {
-        lchown(destPath.c_str(), folder.st_uid, folder.st_gid);
-      }
+      if (ready && !existed && IsFolder(srcPath)) KeepFolderOwner(srcPath, destPath);
     } else if (asFile && !IsFolder(srcPath)) {
       ready = ResolveDestination(destination, srcPath, destPath, existed);
     } else {

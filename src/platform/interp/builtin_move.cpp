@@ -4,9 +4,6 @@
 // removal leaves a folder that is another mount, with what it holds, and
 // any file that changed since it was copied.
 // Replacing a file takes an answer (or /y).
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "platform/interp/builtin_support.h"
@@ -16,8 +13,6 @@
 #include "platform/interp/progress.h"
 
 namespace {
-
-bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool MoveAcrossFileSystems(const std::string& srcPath, const std::string& landing) {
   static const std::string noInput;
@@ -66,12 +61,12 @@ int BuiltinMove(const std::vector<Word>& args, const std::string& input, std::st
   bool askOverwrite = !HasSwitch(parsed, "y") || HasSwitch(parsed, "-y");
 
   std::string srcPath;
-  struct stat src;
-  if (!ResolveExact(source, srcPath) || lstat(srcPath.c_str(), &src) != 0) {
+  EntryLook src;
+  if (!ResolveExact(source, srcPath) || !LookAtEntry(srcPath, src)) {
     InterpError(FileNotFoundText());
     return 1;
   }
-  bool folder = S_ISDIR(src.st_mode);
+  bool folder = src.folder;
   const char* dutchWords = folder ? "map(pen) verplaatst." : "bestand(en) verplaatst.";
   const char* englishWords = folder ? "dir(s) moved." : "file(s) moved.";
   if (folder && IsDriveRoot(srcPath)) {
@@ -82,9 +77,9 @@ int BuiltinMove(const std::vector<Word>& args, const std::string& input, std::st
   std::string landing;
   std::string destPath;
   bool destExists = false;
-  struct stat dest;
+  EntryLook dest;
   if (!ResolveDestination(destination, srcPath, destPath, destExists)) return 1;
-  if (destExists && lstat(destPath.c_str(), &dest) == 0 && SameEntry(dest, src)) {
+  if (destExists && LookAtEntry(destPath, dest) && SameEntry(dest, src)) {
     // The entry itself, a folder found case-blind or by its shown name: the move can
     // only change the case of its name, and a '?' never goes into a name.
     std::string destFolder, typedName;
@@ -100,13 +95,20 @@ int BuiltinMove(const std::vector<Word>& args, const std::string& input, std::st
   if (!LandingIn(destination, srcPath, destPath, destExists, landing)) return 1;
 
   bool replace = false;
-  struct stat existing;
-  if (lstat(landing.c_str(), &existing) == 0) {
-    if (SameEntry(existing, src)) {  // moved into the folder it is in
+  EntryLook existing;
+  if (LookAtEntry(landing, existing)) {
+    if (SameEntry(existing, src)) {
+      // Moved into the folder it is in; where the system finds names
+      // case-blind, a new case of the name alone also arrives here.
+      if (RenamesOnlyTheCase(srcPath, landing) && RenameEntry(srcPath, landing, true) != 0) {
+        InterpError(ErrorText(errno));
+        out += CountLine(0, dutchWords, englishWords);
+        return 1;
+      }
       out += CountLine(1, dutchWords, englishWords);
       return 0;
     }
-    if (folder || S_ISDIR(existing.st_mode)) {
+    if (folder || existing.folder) {
       InterpError(ErrorText(EACCES));
       out += CountLine(0, dutchWords, englishWords);
       return 1;
@@ -117,7 +119,7 @@ int BuiltinMove(const std::vector<Word>& args, const std::string& input, std::st
       out += CountLine(0, dutchWords, englishWords);
       return 1;
     }
-    if (!S_ISLNK(existing.st_mode) && !(existing.st_mode & S_IWUSR)) {
+    if (!existing.writable) {
       InterpError(ErrorText(EACCES));
       out += CountLine(0, dutchWords, englishWords);
       return 1;

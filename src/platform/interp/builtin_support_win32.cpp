@@ -30,3 +30,22 @@ bool IsDriveRoot(const std::string& posixPath) {
   }
   return false;
 }
+
+// The real paths of both, every link and junction on the way followed; an
+// inner path not made yet goes by its deepest existing folder.
+bool IsInsideOrSame(const std::string& inner, const std::string& outer) {
+  std::string base, full;
+  if (!FinalSystemPath(outer, base)) return false;
+  std::string probe = inner, rest;
+  while (!FinalSystemPath(probe, full)) {
+    std::string up = ParentPath(probe);
+    if (up == probe || up == ".") return false;
+    rest.insert(0, BaseName(probe));
+    rest.insert(0, 1, '\\');
+    probe = up;
+  }
+  full = WithoutEndSeparator(full) + rest;
+  base = WithoutEndSeparator(base);
+  if (full.size() < base.size() || !SameSystemName(full.substr(0, base.size()), base)) return false;
+  return full.size() == base.size() || full[base.size()] == '\\' || base.back() == '\\';
+}
