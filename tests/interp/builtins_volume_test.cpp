@@ -59,7 +59,7 @@ TEST(VolumeBuiltins, AttribChangesAFolderToo) {
 
 // What "echo.|label" shows, line by line, for a drive without and with a label.
 TEST(VolumeBuiltins, LabelShowsAsksAndKeeps) {
-  SKIP_UNDER_WINE("Wine makes volume names and serials up and refuses SetVolumeLabelW");
+  SKIP_UNDER_WINE(WINE_MADE_UP_VOLUMES);
   for (const char* language : {"nl", "en"}) {
     SCOPED_TRACE(language);
     bool dutch = language[0] == 'n';
@@ -92,7 +92,7 @@ TEST(VolumeBuiltins, LabelShowsAsksAndKeeps) {
 }
 
 TEST(VolumeBuiltins, LabelRefusesWhatNoLabelCanBe) {
-  SKIP_UNDER_WINE("Wine makes volume names and serials up and refuses SetVolumeLabelW");
+  SKIP_UNDER_WINE(WINE_MADE_UP_VOLUMES);
   CommandSandbox box;
   VirtualReset(25);
   RunCommand("label 12345678901234567890123456789012");
@@ -115,7 +115,7 @@ TEST(VolumeBuiltins, LabelRefusesWhatNoLabelCanBe) {
 // Every character a FAT volume label cannot hold is refused with the same
 // message, the label left as it was; others pass.
 TEST(VolumeBuiltins, LabelRefusesTheCharactersNoVolumeLabelHolds) {
-  SKIP_UNDER_WINE("Wine makes volume names and serials up and refuses SetVolumeLabelW");
+  SKIP_UNDER_WINE(WINE_MADE_UP_VOLUMES);
   CommandSandbox box;
   ASSERT_TRUE(SetVolumeLabel('C', "DATA"));
   for (const char* bad : {"*", "?", "/", "|", ".", ",", ";", ":", "+", "=", "[", "]", "<", ">", "\x01", "\x7f"}) {

@@ -83,7 +83,7 @@ class DirGolden : public ::testing::Test {
 }  // namespace
 
 TEST_F(DirGolden, DutchColumnsAndTotals) {
-  SKIP_UNDER_WINE("Wine makes volume names and serials up and refuses SetVolumeLabelW");
+  SKIP_UNDER_WINE(WINE_MADE_UP_VOLUMES);
   CommandSandbox box;
   MakeFixture(box);
   std::vector<std::string> lines = Lines(Listing(box, "dir /a /on \"C:\\Data\\\""));
@@ -120,7 +120,7 @@ TEST_F(DirGolden, DutchColumnsAndTotals) {
 }
 
 TEST_F(DirGolden, EnglishColumnsAndTotals) {
-  SKIP_UNDER_WINE("Wine makes volume names and serials up and refuses SetVolumeLabelW");
+  SKIP_UNDER_WINE(WINE_MADE_UP_VOLUMES);
   CommandSandbox box("en");
   MakeFixture(box);
   ASSERT_TRUE(SetVolumeLabel('C', "DATA"));
@@ -559,6 +559,7 @@ TEST(DirUtf8, NamesTravelInUtf8) {
 // name copy reads; a command that removes or moves an entry still takes
 // its name only as it is.
 TEST(DirUtf8, CopyReadsWhatDirListsByTheSamePattern) {
+  SKIP_UNDER_WINE("under Wine the move in code page 65001 takes ?? as a pattern and moves the file, where it should take the name as it is (reported)");
   SKIP_WHILE_COPY_NOT_BUILT();
   const std::string cjk = "\xe6\x96\x87\xe4\xbb\xb6.txt";  // 文件.txt
   for (const char* codePage : {"65001", "850"}) {

@@ -146,7 +146,7 @@ const ProgramLine PROGRAM_LINES[] = {
 };
 
 TEST(ProgramLines, ListingsReadBackInTheShapeTheProgramExpects) {
-  SKIP_UNDER_WINE("under Wine dir of D:\Backup\f.txt finds no path after the cases before it in one process, though it does alone (not pinned down yet)");
+  SKIP_UNDER_WINE(WINE_CASES_AFTER);
   for (const ProgramLine& test : PROGRAM_LINES) {
     SCOPED_TRACE(std::string(test.language) + ": " + test.lines.back());
     CommandSandbox box(test.language);

@@ -187,6 +187,11 @@ TEST(ListingReport, AnyStretchOfLinesIsReadAsTheFileHoldsIt) {
     expected.push_back(std::string(length, static_cast<char>('a' + i % 26)) + std::to_string(i));
     text += expected.back() + (i + 1 < 2000 ? "\r\n" : "");
   }
+#ifdef _WIN32
+  // Under Wine a name another handle holds open cannot be replaced, and the
+  // panel still reads the listing it made.
+  CloseListingFiles();
+#endif
   ASSERT_TRUE(ReplaceFile(ListingFilePath(), text));
   ASSERT_TRUE(ReadFileIdentity(ListingFilePath(), state.listing.listingFile));
   state.listing.lineStarts.clear();

@@ -19,3 +19,13 @@ bool UnderWine();
 // written anew counts as another file.
 inline constexpr const char* WINE_MOVES_BIRTH =
     "under Wine an entry's creation time moves with every change to it, so a changed entry counts as another one";
+
+// Seen under Wine and not pinned down yet: a case of a table, each case in
+// a fresh sandbox, fails after the cases before it in one process, though
+// it passes when it runs alone.
+inline constexpr const char* WINE_CASES_AFTER =
+    "under Wine a case fails after the cases before it in one process, though it passes alone (not pinned down yet)";
+
+// Wine has no volume of its own to ask: it makes names and serials up and
+// refuses SetVolumeLabelW.
+inline constexpr const char* WINE_MADE_UP_VOLUMES = "Wine makes volume names and serials up and refuses SetVolumeLabelW";
