@@ -108,7 +108,7 @@ add_library(zavro_test_support OBJECT ${ZAVRO_TEST_SUPPORT})
 target_include_directories(zavro_test_support PUBLIC src tests)
 target_link_libraries(zavro_test_support PUBLIC GTest::gtest)
 target_compile_options(zavro_test_support PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/windows/posix_environment.h)
-foreach(area panel viewer interp)
+foreach(area panel viewer interp fileops reliability)
   file(GLOB area_sources CONFIGURE_DEPENDS tests/${area}/*.cpp)
   zavro_virtual_program(test_${area} ${area_sources} $<TARGET_OBJECTS:zavro_test_support>
                         tests/windows/builtins_not_yet.cpp)
