@@ -85,8 +85,8 @@ include(GoogleTest)
 set(ZAVRO_WINDOWS_TESTS
     "console:tests/console/console_test.cpp tests/console/editfield_test.cpp tests/console/input_test.cpp"
     "platform:tests/platform/codepage_test.cpp tests/platform/keydecode_test.cpp tests/platform/keyevent_test.cpp"
-    "files:tests/files/files_test.cpp"
-    "builtins:tests/windows/builtins_win32_test.cpp tests/windows/copymove_win32_test.cpp tests/windows/builtins_not_yet.cpp")
+    "files:tests/files/files_test.cpp tests/support/wine.cpp"
+    "builtins:tests/windows/builtins_win32_test.cpp tests/windows/copymove_win32_test.cpp tests/windows/builtins_not_yet.cpp tests/support/wine.cpp")
 foreach(entry ${ZAVRO_WINDOWS_TESTS})
   string(REGEX REPLACE ":.*" "" area "${entry}")
   string(REGEX REPLACE "^[^:]*:" "" files "${entry}")

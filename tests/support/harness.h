@@ -12,7 +12,7 @@
 //     EXPECT_EQ(Background(3, 1), 7);                // the cursor row
 //     EXPECT_EQ(box.Read("c/Temp/ZV105-0$.bat"), "@echo off\r\nC:\r\ncd C:\\work\\2011\\\r\n");
 //
-// Layout of the sandbox (a fresh mkdtemp folder): "c" is drive C:, "d" is
+// Layout of the sandbox (a fresh folder of its own): "c" is drive C:, "d" is
 // drive D:, "c/Temp" is the temp folder (C:\Temp) and "c/AppData" the appdata
 // folder (C:\AppData). The environment (ZAVRO_DRIVES, the temp and settings
 // folders' variables, ZAVRO_LANG, ZAVRO_CODEPAGE) is set for the sandbox and

@@ -51,6 +51,9 @@ struct Slot {
 };
 
 Slot slots[WATCH_SLOTS];
+HANDLE event = nullptr;    // manual-reset, signalled by every read that completes
+bool watching = true;      // SetFolderWatching
+bool lookedSinceKey = false;
 
 // What a half's listing file was when it was written.
 struct ListingStamp {
@@ -76,9 +79,6 @@ bool SameStamp(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMA
          a.nFileSizeLow == b.nFileSizeLow && a.nNumberOfLinks == b.nNumberOfLinks &&
          CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
 }
-HANDLE event = nullptr;    // manual-reset, signalled by every read that completes
-bool watching = true;      // SetFolderWatching
-bool lookedSinceKey = false;
 
 bool Untrusted(const std::string& system) {
   const char* setting = std::getenv("ZAVRO_WATCH");
