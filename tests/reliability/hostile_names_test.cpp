@@ -30,7 +30,10 @@ namespace {
 #ifdef _WIN32
 const char* const WINDOWS_SKIP = "not ported to Windows yet: its stand-in programs are shell scripts, and its walk reads POSIX modes and the letters the Linux build stores";
 
+TEST(HostileNames, EveryCommandOnEveryNameTouchesOnlyItsEntry) { GTEST_SKIP() << WINDOWS_SKIP; }
 TEST(HostileNames, NamesInOtherScriptsInBothCodePages) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(HostileNames, TypedNamesMakeExactlyThatEntry) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(HostileNames, TypedNamesInOtherScripts) { GTEST_SKIP() << WINDOWS_SKIP; }
 #else
 
 namespace fs = std::filesystem;
