@@ -123,9 +123,8 @@ WINDOWS_BUILD ?= build-windows
 WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
                 x86_64-w64-mingw32-gcc-posix:mingw-w64 /usr/src/googletest/CMakeLists.txt:googletest
 WINDOWS_TEST_TOOLS = wine:wine /usr/lib/wine/wine64:wine64 tmux:tmux
-# The programs that link for Windows so far; zavro.exe and zavro-cmd.exe
-# wait for the Win32 file services and interpreter.
-WINDOWS_PROGRAMS = console-demo
+# The programs that link for Windows.
+WINDOWS_PROGRAMS = zavro zavro-cmd console-demo
 
 windows-deps:
 	@sh mk/install-missing.sh --needed $(WINDOWS_TOOLS) $(if $(WITH_WINE),$(WINDOWS_TEST_TOOLS))
@@ -134,8 +133,7 @@ windows: windows-deps
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAVRO_TESTS=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	@echo "built for Windows in $(WINDOWS_BUILD):" $(addsuffix .exe,$(WINDOWS_PROGRAMS)) "and the test programs;" \
-	  "zavro.exe and zavro-cmd.exe are not built yet (copy, xcopy, move and programs are POSIX still)"
+	@echo "built for Windows in $(WINDOWS_BUILD):" $(addsuffix .exe,$(WINDOWS_PROGRAMS)) "and the test programs"
 
 windows-test:
 	$(MAKE) --no-print-directory windows WITH_WINE=1

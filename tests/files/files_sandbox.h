@@ -31,7 +31,6 @@ inline std::string Utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-
 // A folder of the test's own as drive D:, its folder "e" as drive E: and
 // "tmp" in it as the temp folder; D:\ is the current folder.
 struct FilesSandbox {

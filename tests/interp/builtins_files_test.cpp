@@ -121,7 +121,6 @@ const LineCase CASES[] = {
 
 TEST(FileBuiltins, LinesAsTheProgramRunsThem) {
   SKIP_UNDER_WINE(WINE_CASES_AFTER);
-  SKIP_WHILE_COPY_NOT_BUILT();
   for (const LineCase& test : CASES) {
     SCOPED_TRACE(std::string(test.language) + ": " + test.line);
     CommandSandbox box(test.language);
@@ -184,7 +183,6 @@ const AskCase ASK_CASES[] = {
 
 TEST(FileBuiltins, AnswersFromTheKeyboard) {
   SKIP_UNDER_WINE(WINE_CASES_AFTER);
-  SKIP_WHILE_COPY_NOT_BUILT();
   for (const AskCase& test : ASK_CASES) {
     SCOPED_TRACE(std::string(test.language) + ": " + test.keys + " " + test.line);
     CommandSandbox box(test.language);
@@ -204,7 +202,6 @@ TEST(FileBuiltins, AnswersFromTheKeyboard) {
 // of an earlier message stays before a question ("Bestand nOverschrijven"),
 // and nothing reaches past the place.
 TEST(FileBuiltins, MessagesAndQuestionsStandInTheirPlace) {
-  SKIP_WHILE_COPY_NOT_BUILT();
   CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/a.txt=hi", "d/a.txt=old"});
@@ -268,7 +265,6 @@ TEST(FileBuiltins, NamesKeepTheirCharactersAndForbiddenOnesAreRefused) {
 #ifdef _WIN32
   GTEST_SKIP() << "its fixture holds a name with '*', which Windows cannot store";
 #else
-  SKIP_WHILE_COPY_NOT_BUILT();
   for (const NameCase& test : NAME_CASES) {
     SCOPED_TRACE(test.line);
     CommandSandbox box;

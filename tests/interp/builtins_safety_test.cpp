@@ -62,7 +62,6 @@ const AwkwardName NAMES[] = {
 };
 
 TEST(BuiltinSafety, AwkwardNamesActOnTheOneEntryMeant) {
-  SKIP_WHILE_COPY_NOT_BUILT();
   for (const AwkwardName& name : NAMES) {
     SCOPED_TRACE(name.posix);
     CommandSandbox box;
@@ -244,7 +243,6 @@ TEST(BuiltinSafety, MoveAcrossFileSystemsCopiesWholeBeforeTheSourceGoes) {
 }
 
 TEST(BuiltinSafety, XcopyCarriesReadOnlyAndHiddenWithItsSwitches) {
-  SKIP_WHILE_COPY_NOT_BUILT();
   CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/ro=r", "c/W/verborgen=v", "c/W/.punt=p"});

@@ -57,7 +57,6 @@ TEST(ExactNames, CommandsThatChangeAnEntryTakeItsNameExactly) {
 #ifdef _WIN32
   GTEST_SKIP() << "its table holds names that differ in case alone, which Windows cannot hold side by side (the Windows build's exact names are tested by its own suite)";
 #else
-  SKIP_WHILE_COPY_NOT_BUILT();
   for (const ExactCase& test : CASES) {
     SCOPED_TRACE(test.line);
     CommandSandbox box;

@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "platform/files/files.h"
-#include "support/not_yet.h"
 #include "support/wine.h"
 #ifdef _WIN32
 #include "support/fixture_win32.h"

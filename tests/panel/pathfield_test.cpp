@@ -82,7 +82,6 @@ TEST(PathField, ASecondTabListsTheCandidatesBelow) {
 }
 
 TEST(PathField, DestinationsCompleteAndTakeTheHomeFolder) {
-  SKIP_WHILE_COPY_NOT_BUILT();
   Sandbox box;
   Folders(box);
   HomeIn home(box.Path("c/home"));

@@ -60,9 +60,11 @@ TEST(FolderWatch, ALinkThatLeadsNowhereLeavesTheFolderToTheTimer) {
   box.Folder("c/Elders");
   ASSERT_EQ(symlink(box.Path("c/Elders/doel.txt").c_str(), box.Path("c/Werk/link.txt").c_str()), 0);
   WatchFolder(0, "C:\\Werk\\");
+  WatchFoldersLinks();
   EXPECT_FALSE(FolderWatchedInFull(0));
   box.Write("c/Elders/doel.txt", "x");
   WatchFolder(0, "C:\\Werk\\");
+  WatchFoldersLinks();
   ASSERT_TRUE(FolderWatchedInFull(0));
   box.Write("c/Elders/doel.txt", "langer");
   EXPECT_TRUE(Readable(FolderWatchDescriptor(), 2000));
@@ -71,21 +73,22 @@ TEST(FolderWatch, ALinkThatLeadsNowhereLeavesTheFolderToTheTimer) {
   StopWatching(0);
 }
 
-// The files of a folder's links are watched once the panel is drawn (or at
-// the first look): a write to one after the listing looked at it and
-// before its watch began still counts, and an old file leaves the folder
-// unchanged.
+// The files of a folder's links are watched once the panel is drawn and
+// the keys typed on it are served, the folder counting as unchanged until
+// then: a write to one after the listing looked at it and before its watch
+// began still counts, and an old file leaves the folder unchanged.
 TEST(FolderWatch, ALinksFileWrittenBeforeItsWatchBeganCounts) {
   CommandSandbox box;
   box.Folder("c/Werk");
   box.Write("c/Elders/doel.txt", "x");
   ASSERT_EQ(symlink(box.Path("c/Elders/doel.txt").c_str(), box.Path("c/Werk/link.txt").c_str()), 0);
   usleep(200 * 1000);  // the file's last change well before the watch
-  // Without WatchFoldersLinks the first look watches them.
+  // A look before WatchFoldersLinks leaves them due: it reads no folder.
   StopWatching(0);
   WatchFolder(0, "C:\\Werk\\");
   EXPECT_TRUE(FolderUnchanged(0));
-  EXPECT_FALSE(FolderLinksDue());
+  EXPECT_TRUE(FolderWatchedInFull(0));
+  EXPECT_TRUE(FolderLinksDue());
   for (bool written : {false, true}) {
     SCOPED_TRACE(written ? "written meanwhile" : "untouched");
     StopWatching(0);

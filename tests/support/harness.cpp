@@ -10,7 +10,6 @@
 #include "app/state.h"
 #include "app/zavro.h"
 #include "panel/listing.h"
-#include "platform/interp/command.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
 #include "platform/files/session.h"
@@ -107,17 +106,6 @@ bool RunRoutine(void (*routine)()) {
     return false;
   }
   return true;
-}
-
-bool CopyNotBuiltYet() {
-#ifdef _WIN32
-  RunCommand("copy");
-  bool notYet = LastCommandReport().firstError.find("is not built for Windows yet") != std::string::npos;
-  VirtualReset(25);
-  return notYet;
-#else
-  return false;
-#endif
 }
 
 std::string ShellOutput(const std::string& command) {

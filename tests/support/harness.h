@@ -32,7 +32,6 @@
 #include <string>
 #include <vector>
 
-#include "support/not_yet.h"
 #include "support/wine.h"
 
 struct SandboxOptions {

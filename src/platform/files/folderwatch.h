@@ -42,9 +42,9 @@ bool FolderEntriesUnchanged(int slot);
 void StopWatching(int slot);
 // The files the symbolic links of the folders just watched lead to are
 // watched from here on: WatchFolder leaves that (a read of the whole
-// folder) for after the panel is drawn, and the first look at a slot does
-// it when this did not come first. A link's file changed since WatchFolder
-// counts as written to.
+// folder) for after the panel is drawn and the keys typed on it are served;
+// until then a slot counts as watched in full. A link's file changed since
+// WatchFolder counts as written to.
 //
 //     WatchFolder(0, "C:\\work\\");   // ...list it, draw the panel...
 //     if (FolderLinksDue()) { FlushScreen(); WatchFoldersLinks(); }

@@ -503,9 +503,11 @@ bool FolderUnchanged(int slot) {
 bool FolderEntriesUnchanged(int slot) {
   if (!ValidSlot(slot) || !watcher.enabled || watcher.fd < 0 || watcher.owner != ProcessId()) return false;
   ReadEvents();
-  WatchDueLinks(watcher.slots[slot]);
+  // The entries are watched from WatchFolder on; the links' files, which
+  // only a row's size and date show, from after the screen (a read of the
+  // whole folder that a key must not wait for).
   const Slot& mine = watcher.slots[slot];
-  if (!mine.armed || mine.entriesChanged) return false;
+  if ((!mine.armed && !mine.linksDue) || mine.entriesChanged) return false;
   // With every folder above watched, the path leads where it did unless an
   // event said otherwise; a path through a link is looked up again.
   if (mine.pathWatched) return true;
@@ -572,8 +574,7 @@ int FolderWatchDescriptor() {
 
 bool FolderWatchedInFull(int slot) {
   if (!ValidSlot(slot) || FolderWatchDescriptor() < 0) return false;
-  WatchDueLinks(watcher.slots[slot]);
-  return watcher.slots[slot].armed;
+  return watcher.slots[slot].armed || watcher.slots[slot].linksDue;
 }
 
 bool FolderChangeReported(int slot) {
