@@ -14,7 +14,7 @@
 namespace {
 
 #ifdef _WIN32
-const char* const WINDOWS_SKIP = "the stand-in programs are shell scripts; programs on Windows are real Windows programs, tested with zavro.exe";
+const char* const WINDOWS_SKIP = "the stand-in programs are shell scripts; programs on Windows are real Windows programs, which the Win32 programs' own tests start";
 
 TEST(ExternalPrograms, HelperNamesMapToThePrograms) { GTEST_SKIP() << WINDOWS_SKIP; }
 TEST(ExternalPrograms, ListersGetTheListCommandInTheirForm) { GTEST_SKIP() << WINDOWS_SKIP; }
