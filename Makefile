@@ -19,7 +19,7 @@ TEST_TOOLS = 7za:p7zip-full unrar:unrar-free bsdtar:libarchive-tools zsh:zsh fis
              scdoc:scdoc man:man-db groff:groff-base tmux:tmux mkfs.vfat:dosfstools fusefat:fusefat trash-restore:trash-cli \
              mkfs.ext2:e2fsprogs
 
-.PHONY: all run test deps bench asan fuzz clean install uninstall windows windows-test windows-deps
+.PHONY: all run test deps bench asan fuzz clean install uninstall windows windows-test windows-deps windows-bench
 
 # The manual pages: man/NAME.scd becomes $(BUILD)/man/NAME. scdoc is looked
 # for when they are made, so that one installed after the first build (by
@@ -142,6 +142,13 @@ windows-test:
 	wine wineboot -i >/dev/null 2>&1; \
 	( cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) ); status=$$?; \
 	wineserver -k >/dev/null 2>&1; rm -rf "$$prefix"; exit $$status
+
+# The first frame of 10,000 entries and a Down key, the Windows build under
+# Wine beside the Linux build on the same folder (bench/wine/compare.sh).
+windows-bench: $(BUILD)/build.ninja
+	$(MAKE) --no-print-directory windows WITH_WINE=1
+	cmake --build $(BUILD) -j $(JOBS) --target bench-frame
+	bench/wine/compare.sh $(BUILD) $(WINDOWS_BUILD)
 
 clean:
 	rm -rf build build-asan build-fuzz build-windows

@@ -46,6 +46,10 @@ zavro_console_program(zavro-cmd src/tools/zavro-cmd.cpp)
 set_source_files_properties(src/app/main.cpp src/tools/zavro-cmd.cpp PROPERTIES
                             COMPILE_DEFINITIONS ZAVRO_VERSION="${PROJECT_VERSION}")
 
+# The benchmark make windows-bench runs under Wine beside the Linux build's.
+zavro_virtual_program(bench-frame bench/frame.cpp)
+target_compile_options(bench-frame PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/windows/posix_environment.h)
+
 # GoogleTest for Windows is built here, once, from Debian's own source.
 set(ZAVRO_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source, built for the Windows test programs")
 if(ZAVRO_TESTS STREQUAL "OFF")
@@ -70,9 +74,9 @@ include(GoogleTest)
 set(ZAVRO_WINDOWS_TESTS
     "console:tests/console/console_test.cpp tests/console/editfield_test.cpp tests/console/input_test.cpp"
     "platform:tests/platform/codepage_test.cpp tests/platform/keydecode_test.cpp tests/platform/keyevent_test.cpp"
-    "files:tests/files/files_test.cpp"
-    "builtins:tests/windows/builtins_win32_test.cpp tests/windows/copymove_win32_test.cpp"
-    "programs:tests/windows/programs_win32_test.cpp")
+    "files:tests/files/files_test.cpp tests/support/wine.cpp"
+    "builtins:tests/windows/builtins_win32_test.cpp tests/windows/copymove_win32_test.cpp tests/support/wine.cpp"
+    "programs:tests/windows/programs_win32_test.cpp tests/support/wine.cpp")
 foreach(entry ${ZAVRO_WINDOWS_TESTS})
   string(REGEX REPLACE ":.*" "" area "${entry}")
   string(REGEX REPLACE "^[^:]*:" "" files "${entry}")
@@ -88,6 +92,26 @@ endforeach()
 add_executable(print-arguments tests/windows/print-arguments.cpp)
 target_link_options(print-arguments PRIVATE -municode)
 add_dependencies(test_programs print-arguments)
+
+# The suites that drive the whole program headless (the virtual console, key
+# scripts, the real interpreter, a sandbox mapped as drives), built from
+# their folders as on Linux with the sandbox's Win32 half; a test that needs
+# what only Linux has says so and skips.
+file(GLOB ZAVRO_TEST_SUPPORT CONFIGURE_DEPENDS tests/support/*.cpp)
+list(FILTER ZAVRO_TEST_SUPPORT EXCLUDE REGEX "_posix\\.cpp$")
+add_library(zavro_test_support OBJECT ${ZAVRO_TEST_SUPPORT})
+target_include_directories(zavro_test_support PUBLIC src tests)
+target_link_libraries(zavro_test_support PUBLIC GTest::gtest)
+target_compile_options(zavro_test_support PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/windows/posix_environment.h)
+foreach(area panel viewer interp fileops reliability)
+  file(GLOB area_sources CONFIGURE_DEPENDS tests/${area}/*.cpp)
+  zavro_virtual_program(test_${area} ${area_sources} $<TARGET_OBJECTS:zavro_test_support>)
+  target_link_libraries(test_${area} PRIVATE GTest::gtest GTest::gtest_main)
+  target_compile_definitions(test_${area} PRIVATE
+    ZAVRO_BUILD_DIR="${CMAKE_BINARY_DIR}" ZAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_compile_options(test_${area} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/windows/posix_environment.h)
+  gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+endforeach()
 
 # The Win32 console backend in a real console: the console demo under Wine
 # in a tmux pane (tests/windows/console_wine_test.sh), a test per case.

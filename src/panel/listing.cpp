@@ -622,6 +622,10 @@ bool RefreshWrittenEntries(bool& taken) {
 
 }  // namespace
 
+void CloseListingFiles() {
+  for (ListingReader& reader : readers) CloseListingFile(reader);
+}
+
 std::string ListingFilePath() { return SlotFilePath(WatchSlot() == 0 ? LISTING_TAIL : RIGHT_LISTING_TAIL); }
 
 void ExchangeHalfListings() {

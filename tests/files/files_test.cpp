@@ -466,6 +466,36 @@ TEST(FileServices, TheFolderWatchSeesAChangeMadeElsewhere) {
   EXPECT_FALSE(FolderUnchanged(0));
 }
 
+// The listing file a half was drawn from: unchanged until it is written
+// again, from this process or another, or replaced; so that a key which
+// changes nothing draws from the listing kept instead of listing again.
+TEST(FileServices, TheListingFileCountsAsUnchangedUntilItChanges) {
+  FilesSandbox box;
+  ASSERT_TRUE(ReplaceFile("D:\\tmp\\lijst.bin", "regel 1\r\n"));
+  WatchFolder(0, "D:\\");
+  WatchListingFile(0, "D:\\tmp\\lijst.bin");
+  ExpectWatchEvents();
+  EXPECT_TRUE(ListingFileUnchanged(0));
+  EXPECT_TRUE(ListingFileUnchanged(0)) << "looking changes nothing";
+
+  MakeFileElsewhere(box.root / "tmp" / "lijst.bin");
+  bool seen = false;
+  for (int tries = 0; tries < 250 && !seen; ++tries) {
+    ExpectWatchEvents();
+    seen = !ListingFileUnchanged(0);
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(seen) << "written to by another process";
+
+  WatchListingFile(0, "D:\\tmp\\lijst.bin");
+  ExpectWatchEvents();
+  EXPECT_TRUE(ListingFileUnchanged(0));
+  ASSERT_TRUE(ReplaceFile("D:\\tmp\\lijst.bin", "regel 2\r\n"));
+  ExpectWatchEvents();
+  EXPECT_FALSE(ListingFileUnchanged(0)) << "replaced by another file of the same size";
+  StopWatching(0);
+}
+
 // The listing keeps identities in halves, sharing the device and the high
 // half of the inode number among entries: each still comes back whole, also
 // past what the table of groups can hold, and written over as a refreshed

@@ -8,6 +8,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "interp/sandbox.h"
 #include "platform/files/folderwatch.h"
 
@@ -102,6 +108,75 @@ TEST(FolderWatch, ALinksFileWrittenBeforeItsWatchBeganCounts) {
     EXPECT_EQ(FolderUnchanged(0), !written);
     EXPECT_TRUE(FolderEntriesUnchanged(0));
   }
+  StopWatching(0);
+}
+
+// A folder that did not change just now is watched only once its panel is
+// drawn, or at the first look at its slot: what changed after it was listed
+// and before its watch began is found by looking, an entry written to by its
+// name, and the watch sees every change from then on.
+TEST(FolderWatch, AChangeBeforeTheWatchOfAFolderListedEarlierCounts) {
+  CommandSandbox box;
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> change;  // given the folder's system path
+    bool unchanged;                                   // FolderUnchanged afterwards
+    bool entriesUnchanged;                            // FolderEntriesUnchanged
+    const char* written;                              // the name TakeWrittenEntries gives, "" for none
+  } cases[] = {
+      {"nothing", [](const std::string&) {}, true, true, ""},
+      {"a file written", [](const std::string& f) { std::ofstream(f + "/oud.txt") << "langer"; }, false, true, "oud.txt"},
+      {"a file made", [](const std::string& f) { std::ofstream(f + "/nieuw.txt") << "x"; }, false, false, ""},
+      {"a file removed", [](const std::string& f) { unlink((f + "/ander.txt").c_str()); }, false, false, ""},
+      {"a file renamed", [](const std::string& f) { rename((f + "/ander.txt").c_str(), (f + "/anders.txt").c_str()); },
+       false, false, ""},
+  };
+  auto folderOf = [](std::size_t i, bool byLook) {
+    std::string name = byLook ? "L" : "W";
+    return name + static_cast<char>('0' + i);
+  };
+  for (bool byLook : {false, true}) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      box.Write("c/" + folderOf(i, byLook) + "/oud.txt", "x");
+      box.Write("c/" + folderOf(i, byLook) + "/ander.txt", "x");
+    }
+  }
+  usleep(200 * 1000);  // the folders' and their files' last change well before the listing
+  for (bool byLook : {false, true}) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const auto& c = cases[i];
+      SCOPED_TRACE(std::string(c.what) + (byLook ? ", seen at the first look" : ", seen after the drawing"));
+      std::string name = folderOf(i, byLook);
+      StopWatching(0);
+      WatchFolder(0, "C:\\" + name + "\\");
+      ASSERT_TRUE(FolderLinksDue());
+      c.change(box.Path("c/" + name));
+      if (!byLook) WatchFoldersLinks();
+      ExpectWatchEvents();
+      ASSERT_TRUE(FolderWatchedInFull(0));
+      EXPECT_EQ(FolderUnchanged(0), c.unchanged);
+      EXPECT_EQ(FolderEntriesUnchanged(0), c.entriesUnchanged);
+      std::vector<std::string> names;
+      EXPECT_EQ(TakeWrittenEntries(0, names), *c.written != '\0');
+      EXPECT_EQ(names, *c.written ? std::vector<std::string>{c.written} : std::vector<std::string>{});
+      // From here on the watch itself reports.
+      box.Write("c/" + name + "/later.txt", "x");
+      EXPECT_TRUE(Readable(FolderWatchDescriptor(), 2000));
+      ExpectWatchEvents();
+      EXPECT_TRUE(FolderChangeReported(0));
+      StopWatching(0);
+    }
+  }
+  // Removed before its watch began: reported at once, not left to the timer.
+  box.Write("c/Weg/oud.txt", "x");
+  usleep(200 * 1000);
+  StopWatching(0);
+  WatchFolder(0, "C:\\Weg\\");
+  unlink(box.Path("c/Weg/oud.txt").c_str());
+  rmdir(box.Path("c/Weg").c_str());
+  ExpectWatchEvents();
+  EXPECT_TRUE(FolderChangeReported(0));
+  EXPECT_FALSE(FolderEntriesUnchanged(0));
   StopWatching(0);
 }
 
