@@ -110,6 +110,9 @@ cmp -s "$work/map/a.txt" "$work/map/doel/a.txt" || fail "doel\\a.txt is not a co
 # The folder shown stays the folder held once the copy is in it (under
 # Wine its creation time moves with every entry made in it).
 row_shows 3 " a.txt" || fail "p did not show the copy in doel: $(tmux_ capture-pane -p | head -3)"
+# The cursor is on the copy the paste made.
+cursor_on 3
+tmux_ send-keys Up
 cursor_on 2
 tmux_ send-keys Enter
 row_shows 4 "<DIR>       doel" || fail "the panel did not come back to $drive:\\"
