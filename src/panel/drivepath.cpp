@@ -14,6 +14,7 @@
 #include "platform/interp/command.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
+#include "platform/files/folderwatch.h"
 
 namespace {
 
@@ -115,8 +116,15 @@ bool Known(const FileIdentity& identity) { return identity.device != 0 || identi
 // neighbour whose name differs only in case standing in for one gone, or a
 // folder outside every drive. A folder not held yet is taken as it stands.
 // A folder that is only gone leads nowhere, and a drive's root is its own.
-bool LeadsElsewhere(HeldFolder& held, const std::string& path) {
+// The look at each pass takes what the folder's watch knows (watchMayAnswer)
+// where that spares opening it.
+bool LeadsElsewhere(HeldFolder& held, const std::string& path, bool watchMayAnswer = false) {
   FileIdentity now;
+  bool inside = false;
+  if (watchMayAnswer && path.size() > 3 && held.path == path && Known(held.identity) &&
+      WatchAnswersFolderShown(path, now, inside)) {
+    return !SameIdentityChangedOrNot(now, held.identity) || !inside;
+  }
   bool readable = path.size() > 3 && ReadFileIdentity(path, now);
   if (path.size() <= 3) {
     held = {path, FileIdentity()};
@@ -161,7 +169,7 @@ void LeaveVanishedFolder() {
   // made; a half of the split screen, though, was left for the other
   // half's folder and would act there. A path that leads to another
   // folder by now is left at either width, and the header row says so.
-  bool elsewhere = LeadsElsewhere(state.folderShown, state.currentPath);
+  bool elsewhere = LeadsElsewhere(state.folderShown, state.currentPath, true);
   if (!elsewhere && (state.splitScreen != 1 || ChangeFolder(state.currentPath))) return;
   std::string path = elsewhere ? ParentOf(state.currentPath) : state.currentPath;
   while (path.size() > 3 && !(ChangeFolder(path) && FolderInsideDrives(path))) path = ParentOf(path);

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+struct FileIdentity;
+
 inline constexpr int WATCH_SLOTS = 2;
 
 // Starts watching the folder at path in slot (0 or 1), dropping what the
@@ -38,6 +40,15 @@ bool FolderUnchanged(int slot);
 // its path unchanged; entries may have been written to or changed in their
 // attributes (their sizes, dates and flags may differ).
 bool FolderEntriesUnchanged(int slot);
+// For the look at each pass whether the folder shown is still there, where
+// opening it costs: true when a slot watched in full was given exactly
+// path and nothing was made, removed or renamed in the folder or up its
+// path since, so that path still leads to the folder watched; identity and
+// insideDrives are then what ReadFileIdentity and FolderInsideDrives said
+// when the watch began. Always false where those looks are cheap (POSIX).
+//
+//     if (!WatchAnswersFolderShown(path, identity, inside)) ReadFileIdentity(path, identity);
+bool WatchAnswersFolderShown(const std::string& path, FileIdentity& identity, bool& insideDrives);
 // The slot's folder and its listing file are no longer watched.
 void StopWatching(int slot);
 // The files the symbolic links of the folders just watched lead to are

@@ -599,6 +599,9 @@ void WatchFolder(int slot, const std::string& path) {
   if (!WatchTheFolder(mine)) mine.linksDue = false;
 }
 
+// A stat of the folder costs next to nothing here.
+bool WatchAnswersFolderShown(const std::string&, FileIdentity&, bool&) { return false; }
+
 bool FolderLinksDue() {
   return FolderWatchDescriptor() >= 0 && (watcher.slots[0].linksDue || watcher.slots[1].linksDue);
 }

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/files.h"
 #include "platform/files/paths.h"
+#include "platform/files/system.h"
 
 namespace {
 
@@ -48,6 +50,15 @@ struct Slot {
   bool entriesChanged = false;  // an entry made, removed or renamed, or events lost
   bool onlyWrites = true;  // every change since the last take was a write of an entry named in written
   std::set<std::wstring> written;  // the entries written to, by their names in the folder
+  std::string system;      // the folder's system path, no separator at its end
+  bool linksUnknown = false;  // whether it holds reparse points is not known yet
+  // The folder as WatchFolder was given it, and what it was then: while its
+  // entries are unchanged these answer for it without opening it.
+  std::string given;
+  bool held = false;
+  unsigned driveMap = 0;
+  FileIdentity identity;
+  bool insideDrives = false;
 };
 
 Slot slots[WATCH_SLOTS];
@@ -201,10 +212,10 @@ void WatchFolder(int slot, const std::string& path) {
   lookedSinceKey = false;
   Slot& s = slots[slot];
   std::string system;
-  if (!watching || !ResolveExisting(path, system) || !IsFolder(system) || Untrusted(system) ||
-      HoldsReparsePoints(system)) {
-    return;
-  }
+  // Whether it holds links is left to the listing that follows, which
+  // reads every entry's attributes anyway (NoteFolderLinksRead), or to the
+  // work after the screen.
+  if (!watching || !ResolveExisting(path, system) || !IsFolder(system) || Untrusted(system)) return;
   if (!event) event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!event) return;
   while (system.size() > 3 && system.back() == '\\') system.pop_back();
@@ -221,7 +232,14 @@ void WatchFolder(int slot, const std::string& path) {
     s.above.push_back(std::move(above));
     below = folder;
   }
-  if (!s.full) StopWatching(slot);
+  if (!s.full) return StopWatching(slot);
+  s.system = system;
+  s.linksUnknown = true;
+  // Read once the watch runs, so that any change after the read is seen.
+  s.held = ReadFileIdentity(path, s.identity);
+  s.insideDrives = FolderInsideDrives(path);
+  s.given = path;
+  s.driveMap = DriveMapsLoaded();
 }
 
 bool FolderUnchanged(int slot) {
@@ -242,14 +260,51 @@ void StopWatching(int slot) {
   s.full = s.changed = s.entriesChanged = false;
   s.onlyWrites = true;
   s.written.clear();
+  s.system.clear();
+  s.linksUnknown = s.held = false;
+  s.given.clear();
   listingStamps[slot].known = false;
 }
 
-// A folder holding links is not watched in full (HoldsReparsePoints), so
-// nothing is left for after the drawing.
-bool FolderLinksDue() { return false; }
+// A folder holding links is not watched in full: what no listing of it
+// answered yet is walked for them once the screen is drawn.
+bool FolderLinksDue() {
+  for (const Slot& slot : slots) {
+    if (slot.full && slot.linksUnknown) return true;
+  }
+  return false;
+}
 
-void WatchFoldersLinks() {}
+void WatchFoldersLinks() {
+  for (int slot = 0; slot < WATCH_SLOTS; ++slot) {
+    if (!slots[slot].full || !slots[slot].linksUnknown) continue;
+    slots[slot].linksUnknown = false;
+    if (HoldsReparsePoints(slots[slot].system)) StopWatching(slot);
+  }
+}
+
+void NoteFolderLinksRead(const std::string& system, bool anyReparsePoint) {
+  std::string folder = system;
+  while (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  for (int slot = 0; slot < WATCH_SLOTS; ++slot) {
+    Slot& s = slots[slot];
+    if (!s.full || !s.linksUnknown || s.system != folder) continue;
+    s.linksUnknown = false;
+    if (anyReparsePoint) StopWatching(slot);
+  }
+}
+
+bool WatchAnswersFolderShown(const std::string& path, FileIdentity& identity, bool& insideDrives) {
+  for (Slot& slot : slots) {
+    if (!slot.full || !slot.held || slot.given != path || slot.driveMap != DriveMapsLoaded()) continue;
+    Look();
+    if (!slot.full || slot.entriesChanged) return false;
+    identity = slot.identity;
+    insideDrives = slot.insideDrives;
+    return true;
+  }
+  return false;
+}
 
 // When only writes came, the names they came for, and the slot is
 // unchanged again.

@@ -25,6 +25,7 @@ struct DriveMapFault {
   std::string part;
 };
 DriveMapFault mapFault;
+unsigned mapsLoaded = 0;
 
 // A map that does not parse is not taken in part: C: would become the
 // whole system where the user meant to fence it in. The parts that do
@@ -33,6 +34,7 @@ void LoadDrives() {
   SystemDrives(drives.roots);
   for (int d = 0; d < 26; ++d) drives.currentNames[d].clear();
   drives.loaded = true;
+  ++mapsLoaded;
   mapFault = DriveMapFault();
   std::string text = SystemVariable("ZAVRO_DRIVES");
   bool given[26] = {};
@@ -134,6 +136,8 @@ bool ResolvedTo(const std::string& winPath, bool forCreate, bool exactLast, std:
 void EnsureLoaded() {
   if (!drives.loaded) ReloadEnvironment();
 }
+
+unsigned DriveMapsLoaded() { return mapsLoaded; }
 
 std::string JoinWindows(char drive, const std::vector<std::string>& names) {
   std::string path = std::string(1, drive) + ":\\";

@@ -57,6 +57,9 @@ const FoldTables& Folds();
 
 // Loads the drive map on first use (ReloadEnvironment).
 void EnsureLoaded();
+// How many drive maps were loaded so far: what a path was found to be
+// under one map says nothing under the next.
+unsigned DriveMapsLoaded();
 // The Windows form of a drive's names, each in its shown form ("D:\Werk").
 std::string JoinWindows(char drive, const std::vector<std::string>& names);
 
