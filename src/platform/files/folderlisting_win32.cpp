@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/files/files.h"
+#include "platform/files/folderwatch_win32.h"
 
 namespace {
 
@@ -124,10 +125,14 @@ int ReadListingNames(ListingFolder& folder, const std::string* exactName,
   DWORD ownBits = 0;
   if (!IdentityOf(handle, own, ownBits)) return ErrnoFromWin32(GetLastError());
   std::vector<std::uint64_t> batch(BATCH_BYTES / sizeof(std::uint64_t));
+  // Every name read tells the folder's watch whether it need look for links.
+  bool anyReparsePoint = false;
   for (;;) {
     if (!GetFileInformationByHandleEx(handle, FileIdBothDirectoryInfo, batch.data(), BATCH_BYTES)) {
       DWORD error = GetLastError();
-      return error == ERROR_NO_MORE_FILES ? 0 : ErrnoFromWin32(error);
+      if (error != ERROR_NO_MORE_FILES) return ErrnoFromWin32(error);
+      NoteFolderLinksRead(folder.path, anyReparsePoint);
+      return 0;
     }
     const unsigned char* at = reinterpret_cast<const unsigned char*>(batch.data());
     for (;;) {
@@ -136,6 +141,7 @@ int ReadListingNames(ListingFolder& folder, const std::string* exactName,
       int length = static_cast<int>(item->FileNameLength / sizeof(wchar_t));
       bool dots = (length == 1 && wide[0] == L'.') || (length == 2 && wide[0] == L'.' && wide[1] == L'.');
       std::string raw = dots ? std::string() : FromWide(wide, length);
+      anyReparsePoint = anyReparsePoint || (!dots && (item->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
       if (!dots && (!exactName || raw == *exactName)) {
         ListingFacts facts;
         FillBits(facts, item->FileAttributes);
