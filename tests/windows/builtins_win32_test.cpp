@@ -17,6 +17,7 @@
 #include "windows/builtin_sandbox.h"
 #include "platform/console/virtual_console.h"
 #include "platform/files/files.h"
+#include "platform/files/folderwatch.h"
 #include "platform/files/listedentries.h"
 #include "platform/files/paths.h"
 #include "platform/interp/command.h"
@@ -344,6 +345,65 @@ TEST(Win32Builtins, DirShowsALinkToAFolderAndNeverEntersIt) {
   listing = box.Listing("dir /s lijst");
   EXPECT_EQ(listing.find("koppeling\r\n\r\n"), std::string::npos) << listing;
   EXPECT_EQ(listing.find(" Map van D:\\lijst\\koppeling"), std::string::npos) << listing;
+}
+
+// A folder's watch learns from the listing, or else from a walk after the
+// screen, whether the folder holds a link; one that does is left to the
+// timer. While nothing was made, removed or renamed there, the watch
+// answers for the folder shown as a look at it would.
+TEST(Win32Builtins, AWatchedFolderHoldingALinkIsListedOnTheTimer) {
+  ListedSandbox box;
+  box.Make({"leeg/"});
+  auto watched = [](const std::string& folder) {
+    WatchFolder(0, folder);
+    ExpectWatchEvents();
+    return FolderWatchedInFull(0) && FolderLinksDue();
+  };
+  ASSERT_TRUE(watched("D:\\lijst"));
+  FileIdentity looked, answered;
+  bool inside = false;
+  ASSERT_TRUE(ReadFileIdentity("D:\\lijst", looked));
+  ASSERT_TRUE(WatchAnswersFolderShown("D:\\lijst", answered, inside));
+  EXPECT_TRUE(inside);
+  EXPECT_TRUE(SameIdentityChangedOrNot(answered, looked));
+  EXPECT_FALSE(WatchAnswersFolderShown("D:\\LIJST", answered, inside)) << "only the path the watch was given";
+  box.Listing("dir lijst");
+  EXPECT_FALSE(FolderLinksDue()) << "the listing read every entry's attributes";
+  EXPECT_TRUE(FolderWatchedInFull(0));
+  // Not listed: the walk after the screen tells; another folder listed tells nothing.
+  ASSERT_TRUE(watched("D:\\leeg"));
+  box.Listing("dir lijst");
+  EXPECT_TRUE(FolderLinksDue());
+  WatchFoldersLinks();
+  EXPECT_FALSE(FolderLinksDue());
+  EXPECT_TRUE(FolderWatchedInFull(0));
+  // Renamed: the path leads elsewhere, and only a look at it says where.
+  ASSERT_TRUE(RenameFile("D:\\leeg", "D:\\anders"));
+  for (int tries = 0; tries < 250 && WatchAnswersFolderShown("D:\\leeg", answered, inside); ++tries) {
+    Sleep(20);
+    ExpectWatchEvents();
+  }
+  EXPECT_FALSE(WatchAnswersFolderShown("D:\\leeg", answered, inside));
+
+  constexpr DWORD FOLDER_LINK = SYMBOLIC_LINK_FLAG_DIRECTORY | 2;  // 2: no elevation needed (Windows 10)
+  std::wstring target = (box.root / "lijst" / "map").wstring();
+  if (!CreateSymbolicLinkW(Long(box.root / "lijst" / "koppeling").c_str(), target.c_str(), FOLDER_LINK)) {
+    GTEST_SKIP() << "no link to a folder can be made here (error " << GetLastError() << ")";
+  }
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(box.At("lijst/koppeling").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) GTEST_SKIP() << "a link to a folder made here cannot be found";
+  FindClose(search);
+  if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    GTEST_SKIP() << "a read of the folder does not show the link as a reparse point here (Wine)";
+  }
+  ASSERT_TRUE(watched("D:\\lijst"));
+  box.Listing("dir lijst");
+  EXPECT_FALSE(FolderWatchedInFull(0)) << "the listing saw the link";
+  ASSERT_TRUE(watched("D:\\lijst"));
+  WatchFoldersLinks();
+  EXPECT_FALSE(FolderWatchedInFull(0)) << "the walk saw the link";
+  StopWatching(0);
 }
 
 }  // namespace
