@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -178,6 +179,48 @@ bool WriteLines(const std::string& file) {
   return std::fclose(out) == 0;
 }
 
+// Each line of a listing file read back, as the panel reads it.
+int ReadLines(const std::string& file) {
+  FILE* in = _wfopen(Wide(file).c_str(), L"rb");
+  if (!in) return 0;
+  char line[512];
+  int lines = 0;
+  while (std::fgets(line, sizeof line, in)) ++lines;
+  std::fclose(in);
+  return lines;
+}
+
+// The C run-time's string and heap calls that a listing of the folder
+// makes for each entry, as many as a trace of the program under Wine
+// counted (about 18 strchr, 11 memcpy, 9 strlen, 5 memset, 4 memcmp and 4
+// malloc and free): through pointers, so that each is a call into the
+// run-time as in the program, where the names are not known beforehand.
+char* (*volatile findChar)(const char*, int) = std::strchr;
+void* (*volatile copyBytes)(void*, const void*, std::size_t) = std::memcpy;
+std::size_t (*volatile lengthOf)(const char*) = std::strlen;
+void* (*volatile setBytes)(void*, int, std::size_t) = std::memset;
+int (*volatile compareBytes)(const void*, const void*, std::size_t) = std::memcmp;
+void* (*volatile allocate)(std::size_t) = std::malloc;
+void (*volatile release)(void*) = std::free;
+int RunTimeCalls() {
+  int found = 0;
+  char name[64];
+  for (int i = 0; i < ENTRIES; ++i) {
+    std::snprintf(name, sizeof name, "verslag-%06d.txt", i);
+    for (int c = 0; c < 18; ++c) found += findChar("\"*?<>|:\\", name[c % 16]) != nullptr;
+    std::size_t length = 0;
+    for (int c = 0; c < 9; ++c) length += lengthOf(name);
+    char* copies[4];
+    for (char*& copy : copies) copy = static_cast<char*>(allocate(32));
+    for (int c = 0; c < 11; ++c) copyBytes(copies[c % 4], name, 17);
+    for (int c = 0; c < 5; ++c) setBytes(copies[c % 4] + 17, 0, 8);
+    for (int c = 0; c < 4; ++c) found += compareBytes(copies[c], name, 16) == 0;
+    for (char* copy : copies) release(copy);
+    found += static_cast<int>(length / 9 / 16);
+  }
+  return found;
+}
+
 // The bare Win32 loops beside the figures, so that Wine's own cost shows.
 void MeasureBareLoops(const std::string& folder, const std::string& listingFile) {
   int seen = 0;
@@ -190,6 +233,21 @@ void MeasureBareLoops(const std::string& folder, const std::string& listingFile)
   double lines = Best(5, [&] { written = WriteLines(scratch) && written; });
   DeleteFileW(Wide(scratch).c_str());
   if (!written) return Fail("bare-write-lines: " + scratch + " could not be written");
+  // A first frame's calls without the program: the folder's bulk query,
+  // the listing's two files written, one read back, and the run-time's
+  // string and heap calls for each entry.
+  int read = 0, calls = 0;
+  double frameCalls = Best(5, [&] {
+    seen = BareWalk(folder);
+    written = WriteLines(scratch) && written;
+    read = ReadLines(scratch);
+    calls = RunTimeCalls();
+  });
+  DeleteFileW(Wide(scratch).c_str());
+  if (seen != ENTRIES + 2 || read != 2 * ENTRIES || calls != 5 * ENTRIES) {
+    return Fail("bare-frame-calls: the walk saw " + std::to_string(seen) + " entries, " + std::to_string(read) +
+                " lines were read back and " + std::to_string(calls) + " calls found the name");
+  }
   HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   bool looked = true;
   double key = Best(5, [&] {
@@ -197,8 +255,8 @@ void MeasureBareLoops(const std::string& folder, const std::string& listingFile)
   }) / 100;
   CloseHandle(event);
   if (!looked) return Fail("bare-key: the listing file " + listingFile + " could not be looked at");
-  std::printf("bare-find-walk %.3f\nbare-pattern-search %.3f\nbare-write-lines %.3f\nbare-key %.4f\n", find * 1e3,
-              pattern * 1e3, lines * 1e3, key * 1e3);
+  std::printf("bare-find-walk %.3f\nbare-pattern-search %.3f\nbare-write-lines %.3f\nbare-frame-calls %.3f\nbare-key %.4f\n",
+              find * 1e3, pattern * 1e3, lines * 1e3, frameCalls * 1e3, key * 1e3);
 }
 #endif
 

@@ -3,7 +3,10 @@
 # cost of a Down key, the Windows build under Wine beside the Linux build on
 # the very same folder, as ratios; beside them the bare Win32 loops (the
 # calls the Windows build makes, without the program) under Wine, so that
-# Wine's own cost shows. A figure missing fails the run.
+# Wine's own cost shows. A figure more than 3x the Linux one is printed with
+# the bare loop of the same calls beside it, and what is left of it once
+# that loop is taken away, against the Linux figure. A figure missing fails
+# the run.
 #
 #     bench/wine/compare.sh build build-windows
 set -u
@@ -24,7 +27,7 @@ windows=$(wine "$windows_build/bench-frame.exe" --use "Z:${root//\//\\}" 2>/dev/
 
 figure() { awk -v name="$2" '$1 == name { print $2 }' <<<"$1"; }
 status=0
-for name in first-frame down-key floor bare-find-walk bare-pattern-search bare-write-lines bare-key; do
+for name in first-frame down-key floor bare-find-walk bare-pattern-search bare-write-lines bare-frame-calls bare-key; do
   value=$(figure "$windows" "$name")
   if [ -z "$value" ]; then echo "$name: no figure from the Windows build under Wine"; status=1; fi
 done
@@ -34,17 +37,25 @@ done
 [ $status = 0 ] || { echo "$linux"; echo "$windows"; exit 1; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > 3 * b) }'; }
+# row LABEL NAME [BARE]: BARE is the bare loop of the same calls.
 row() {
-  local label="$1" name="$2" w l
+  local label="$1" name="$2" bare="${3:-}" w l b left
   w=$(figure "$windows" "$name"); l=$(figure "$linux" "$name")
   printf "%-34s under Wine %9s ms   Linux %9s ms   = %6sx\n" "$label" "$w" "$l" "$(ratio "$w" "$l")"
+  above "$w" "$l" || return 0
+  if [ -z "$bare" ]; then echo "  above 3x, and no bare loop of its calls is measured"; return 0; fi
+  b=$(figure "$windows" "$bare")
+  left=$(awk -v a="$w" -v b="$b" 'BEGIN { printf "%.4f", (a > b ? a - b : 0) }')
+  printf "  above 3x: %s, the same calls bare under Wine, %s ms; the rest %s ms = %sx Linux (%s)\n" "$bare" "$b" \
+    "$left" "$(ratio "$left" "$l")" "$(above "$left" "$l" && echo "not explained" || echo "explained")"
 }
 echo "10,000 entries, the same folder ($root), both builds on the virtual console:"
-row "first frame" first-frame
-row "a Down key" down-key
+row "first frame" first-frame bare-frame-calls
+row "a Down key" down-key bare-key
 row "floor (walk and examine each entry)" floor
 echo "bare Win32 loops under Wine (the Windows build's calls without the program):"
-for name in bare-find-walk bare-pattern-search bare-write-lines bare-key; do
+for name in bare-find-walk bare-pattern-search bare-write-lines bare-frame-calls bare-key; do
   printf "  %-32s %9s ms\n" "$name" "$(figure "$windows" "$name")"
 done
 grep '^note:' <<<"$windows" || true
