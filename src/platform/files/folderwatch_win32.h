@@ -19,4 +19,3 @@ HANDLE FolderWatchEvent();
 // folder holding one is not watched in full (what a link leads to changes
 // unseen); one holding none needs no walk of its own to tell.
 void NoteFolderLinksRead(const std::string& system, bool anyReparsePoint);
-
