@@ -95,8 +95,9 @@ struct FilesSandbox {
   static void RemoveTree(const fs::path& path) {
 #ifdef _WIN32
     std::wstring full = L"\\\\?\\" + path.wstring();
-    // A link goes as itself: entered, a link back up the tree would be
-    // walked until the path grew too long, and the link itself kept.
+    // A link is removed as itself, never entered: a link back up the tree
+    // would be walked until the path grew too long. Wine removes neither
+    // kind of Linux link; it stays, in a folder no other test takes.
     DWORD attributes = GetFileAttributesW(full.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
       if (!DeleteFileW(full.c_str())) RemoveDirectoryW(full.c_str());
