@@ -19,7 +19,7 @@ TEST_TOOLS = 7za:p7zip-full unrar:unrar-free bsdtar:libarchive-tools zsh:zsh fis
              scdoc:scdoc man:man-db groff:groff-base tmux:tmux mkfs.vfat:dosfstools fusefat:fusefat trash-restore:trash-cli \
              mkfs.ext2:e2fsprogs
 
-.PHONY: all run test deps bench asan fuzz clean install uninstall windows windows-test windows-deps
+.PHONY: all run test deps bench asan fuzz clean install uninstall windows windows-test windows-deps windows-bench
 
 # The manual pages: man/NAME.scd becomes $(BUILD)/man/NAME. scdoc is looked
 # for when they are made, so that one installed after the first build (by
@@ -126,9 +126,8 @@ WINDOWS_BUILD ?= build-windows
 WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
                 x86_64-w64-mingw32-gcc-posix:mingw-w64 /usr/src/googletest/CMakeLists.txt:googletest
 WINDOWS_TEST_TOOLS = wine:wine /usr/lib/wine/wine64:wine64 tmux:tmux
-# The programs that link for Windows so far; zavro.exe and zavro-cmd.exe
-# wait for the Win32 file services and interpreter.
-WINDOWS_PROGRAMS = console-demo
+# The programs that link for Windows.
+WINDOWS_PROGRAMS = zavro zavro-cmd console-demo
 
 windows-deps:
 	@sh mk/install-missing.sh --needed $(WINDOWS_TOOLS) $(if $(WITH_WINE),$(WINDOWS_TEST_TOOLS))
@@ -137,8 +136,7 @@ windows: windows-deps
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAVRO_TESTS=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	@echo "built for Windows in $(WINDOWS_BUILD):" $(addsuffix .exe,$(WINDOWS_PROGRAMS)) "and the test programs;" \
-	  "zavro.exe and zavro-cmd.exe are not built yet (copy, xcopy, move and programs are POSIX still)"
+	@echo "built for Windows in $(WINDOWS_BUILD):" $(addsuffix .exe,$(WINDOWS_PROGRAMS)) "and the test programs"
 
 windows-test:
 	$(MAKE) --no-print-directory windows WITH_WINE=1
@@ -147,6 +145,13 @@ windows-test:
 	wine wineboot -i >/dev/null 2>&1; wineserver -w; \
 	( cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) ); status=$$?; \
 	wineserver -k >/dev/null 2>&1; rm -rf "$$prefix"; exit $$status
+
+# The first frame of 10,000 entries and a Down key, the Windows build under
+# Wine beside the Linux build on the same folder (bench/wine/compare.sh).
+windows-bench: $(BUILD)/build.ninja
+	$(MAKE) --no-print-directory windows WITH_WINE=1
+	cmake --build $(BUILD) -j $(JOBS) --target bench-frame
+	bench/wine/compare.sh $(BUILD) $(WINDOWS_BUILD)
 
 clean:
 	rm -rf build build-asan build-fuzz build-windows

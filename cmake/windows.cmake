@@ -1,30 +1,22 @@
 # The Windows build, included by CMakeLists.txt when the toolchain is
 # mingw-w64's (cmake/mingw-w64.cmake; make windows and make windows-test).
 #
-# What builds for Windows so far: everything outside src/platform, the
+# What builds for Windows: everything outside src/platform, the
 # console room with the Win32 console backend, the file services with the
 # path layer, attributes, the slot lock, the temp folder, the folder watch,
 # the folder walk and the tree-copy engine (src/platform/files/*_win32.cpp),
-# the interpreter with its texts, progress display and the built-ins md,
-# rd, attrib, label, chkdsk, dir, copy, xcopy and move, and the test
-# programs of what links with them. start and external programs are POSIX
-# still; the source below uses POSIX directly and is left out, and the
-# programs that need it (zavro.exe, zavro-cmd.exe) say so when they are
-# asked for.
-set(ZAVRO_NOT_YET_ON_WINDOWS
-    src/platform/interp/builtin_external.cpp)
-message(STATUS "Windows build: not yet built for Windows (they use POSIX): ${ZAVRO_NOT_YET_ON_WINDOWS}")
+# the interpreter with its texts, progress display, its built-ins and
+# external programs; zavro.exe, zavro-cmd.exe and the test programs.
 
 file(GLOB_RECURSE ZAVRO_CORE_SOURCES CONFIGURE_DEPENDS src/*.cpp)
 list(FILTER ZAVRO_CORE_SOURCES EXCLUDE REGEX "/src/(app/main|tools/[^/]*|platform/console/backend_[^/]*)\\.cpp$")
 list(FILTER ZAVRO_CORE_SOURCES EXCLUDE REGEX "_posix\\.cpp$")
-foreach(source ${ZAVRO_NOT_YET_ON_WINDOWS})
-  list(REMOVE_ITEM ZAVRO_CORE_SOURCES ${CMAKE_SOURCE_DIR}/${source})
-endforeach()
-# A library, not objects: a program takes only the objects it calls, so the
-# console and its tests link while the interpreter does not yet.
+# A library, not objects: a program takes only the objects it calls, so a
+# test program of the console links no interpreter.
 add_library(zavro_core STATIC ${ZAVRO_CORE_SOURCES})
 target_include_directories(zavro_core PUBLIC src)
+# start opens an entry through the shell's associations (ShellExecuteExW).
+target_link_libraries(zavro_core PUBLIC shell32 ole32)
 
 add_library(zavro_console_win32 STATIC src/platform/console/backend_console_win32.cpp)
 target_include_directories(zavro_console_win32 PUBLIC src)
@@ -48,14 +40,15 @@ find_package(Threads REQUIRED)
 
 zavro_console_program(console-demo tests/tools/console-demo.cpp)
 
-# The two programs of the Linux build need the interpreter and the file
-# services: asked for, they stop the build with the reason.
-foreach(program zavro zavro-cmd)
-  add_custom_target(${program}
-    COMMAND ${CMAKE_COMMAND} -E echo "${program}.exe is not built for Windows yet: it needs start and external programs for Win32, which use POSIX today"
-    COMMAND ${CMAKE_COMMAND} -E false
-    VERBATIM)
-endforeach()
+# The two programs of the Linux build, on the Win32 console.
+zavro_console_program(zavro src/app/main.cpp)
+zavro_console_program(zavro-cmd src/tools/zavro-cmd.cpp)
+set_source_files_properties(src/app/main.cpp src/tools/zavro-cmd.cpp PROPERTIES
+                            COMPILE_DEFINITIONS ZAVRO_VERSION="${PROJECT_VERSION}")
+
+# The benchmark make windows-bench runs under Wine beside the Linux build's.
+zavro_virtual_program(bench-frame bench/frame.cpp)
+target_compile_options(bench-frame PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/windows/posix_environment.h)
 
 # GoogleTest for Windows is built here, once, from Debian's own source.
 set(ZAVRO_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source, built for the Windows test programs")
@@ -81,8 +74,9 @@ include(GoogleTest)
 set(ZAVRO_WINDOWS_TESTS
     "console:tests/console/console_test.cpp tests/console/editfield_test.cpp tests/console/input_test.cpp"
     "platform:tests/platform/codepage_test.cpp tests/platform/keydecode_test.cpp tests/platform/keyevent_test.cpp"
-    "files:tests/files/files_test.cpp"
-    "builtins:tests/windows/builtins_win32_test.cpp tests/windows/copymove_win32_test.cpp tests/windows/builtins_not_yet.cpp")
+    "files:tests/files/files_test.cpp tests/support/wine.cpp"
+    "builtins:tests/windows/builtins_win32_test.cpp tests/windows/copymove_win32_test.cpp tests/support/wine.cpp"
+    "programs:tests/windows/programs_win32_test.cpp tests/support/wine.cpp")
 foreach(entry ${ZAVRO_WINDOWS_TESTS})
   string(REGEX REPLACE ":.*" "" area "${entry}")
   string(REGEX REPLACE "^[^:]*:" "" files "${entry}")
@@ -90,6 +84,31 @@ foreach(entry ${ZAVRO_WINDOWS_TESTS})
   zavro_virtual_program(test_${area} ${files})
   target_link_libraries(test_${area} PRIVATE GTest::gtest GTest::gtest_main)
   target_compile_definitions(test_${area} PRIVATE ZAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_compile_options(test_${area} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/windows/posix_environment.h)
+  gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+endforeach()
+
+# The program the programs' tests start: it prints what it was given.
+add_executable(print-arguments tests/windows/print-arguments.cpp)
+target_link_options(print-arguments PRIVATE -municode)
+add_dependencies(test_programs print-arguments)
+
+# The suites that drive the whole program headless (the virtual console, key
+# scripts, the real interpreter, a sandbox mapped as drives), built from
+# their folders as on Linux with the sandbox's Win32 half; a test that needs
+# what only Linux has says so and skips.
+file(GLOB ZAVRO_TEST_SUPPORT CONFIGURE_DEPENDS tests/support/*.cpp)
+list(FILTER ZAVRO_TEST_SUPPORT EXCLUDE REGEX "_posix\\.cpp$")
+add_library(zavro_test_support OBJECT ${ZAVRO_TEST_SUPPORT})
+target_include_directories(zavro_test_support PUBLIC src tests)
+target_link_libraries(zavro_test_support PUBLIC GTest::gtest)
+target_compile_options(zavro_test_support PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/windows/posix_environment.h)
+foreach(area panel viewer interp fileops reliability)
+  file(GLOB area_sources CONFIGURE_DEPENDS tests/${area}/*.cpp)
+  zavro_virtual_program(test_${area} ${area_sources} $<TARGET_OBJECTS:zavro_test_support>)
+  target_link_libraries(test_${area} PRIVATE GTest::gtest GTest::gtest_main)
+  target_compile_definitions(test_${area} PRIVATE
+    ZAVRO_BUILD_DIR="${CMAKE_BINARY_DIR}" ZAVRO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_compile_options(test_${area} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/windows/posix_environment.h)
   gtest_discover_tests(test_${area} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
 endforeach()
@@ -108,3 +127,8 @@ target_link_libraries(test_console_win32 PRIVATE GTest::gtest GTest::gtest_main)
 add_test(NAME WineConsole.backend
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console_wine_test.sh ${CMAKE_BINARY_DIR} backend)
 set_tests_properties(WineConsole.backend PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
+
+# zavro.exe itself under Wine in a tmux pane, on a folder that is a drive
+# of its own: the panel, help, a copy, a view, a delete and 'x'.
+add_test(NAME WineZavro.session COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/zavro_wine_test.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(WineZavro.session PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)

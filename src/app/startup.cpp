@@ -44,6 +44,18 @@ bool IsSlotFileName(const std::string& name) {
          name[1] <= '9' && SameLetters(name.substr(2), "105-0$.bin");
 }
 
+// The next line of a command's captured output, read as a text file's line
+// is (without its CR LF or lone LF); false at its end.
+bool NextOutputLine(const std::string& text, std::size_t& at, std::string& line) {
+  if (at >= text.size()) return false;
+  std::size_t end = text.find('\n', at);
+  if (end == std::string::npos) end = text.size();
+  line.assign(text, at, end - at);
+  if (!line.empty() && line.back() == '\r' && end < text.size()) line.pop_back();
+  at = end + 1;
+  return true;
+}
+
 // A new state record; the line store keeps its one allocation.
 void ResetState() {
   std::int64_t* lineStarts = state.lineStarts;
@@ -82,21 +94,21 @@ void MeasureScreen() {
 }
 
 // Where dir prints names: the first non-blank after the first "<DIR>" of
-// the system drive's root.
+// the system drive's root. Its output is read as it comes, never written to
+// a file: the slot is already marked as taken.
 void ProbeNameColumn() {
   std::string drive = GetEnv("SystemRoot").substr(0, 2);
-  RunCommand("dir " + drive + "\\>\"" + SlotFilePath(RAW_LISTING_TAIL) + "\"");
+  std::string output;
+  RunCommandCapturing("dir " + drive + "\\", output);
   state.nameColumn = DEFAULT_NAME_COLUMN;
-  TextFile* file = OpenTextRead(SlotFilePath(RAW_LISTING_TAIL));
   std::string line;
-  while (file && ReadTextLine(file, line)) {
+  for (std::size_t at = 0; NextOutputLine(output, at, line);) {
     std::size_t p = line.find("<DIR>");
     if (p == std::string::npos) continue;
     std::size_t column = line.find_first_not_of(' ', p + 5);
     if (column != std::string::npos) state.nameColumn = static_cast<int>(column) + 1;
     break;
   }
-  if (file) CloseText(file);
   state.columnShift = state.nameColumn > DEFAULT_NAME_COLUMN ? 1 : 0;
 }
 
@@ -110,11 +122,11 @@ void EnterStartFolder(const std::vector<std::string>& args) {
 
 // The full path from dir's header line (" Map van D:\Werk").
 void FindCurrentPath() {
-  RunCommand("dir \"<*\"|find \"\\\">" + SlotFileInCommand(RAW_LISTING_TAIL));  // no name shows a '<': the header only
+  std::string output;
+  RunCommandCapturing("dir \"<*\"|find \"\\\"", output);  // no name shows a '<': the header only
   std::string line;
-  TextFile* file = OpenTextRead(SlotFilePath(RAW_LISTING_TAIL));
-  bool haveLine = file && ReadTextLine(file, line);
-  if (file) CloseText(file);
+  std::size_t at = 0;
+  bool haveLine = NextOutputLine(output, at, line);
   std::size_t colon = haveLine ? line.find(':') : std::string::npos;
   if (colon == std::string::npos || colon == 0) {
     state.currentPath = "C:\\";
@@ -125,35 +137,64 @@ void FindCurrentPath() {
   if (state.currentPath.back() != '\\') state.currentPath += '\\';
 }
 
+// The names in the temp folder, looked at once for all the slot files a
+// start looks for and removes: each name removed alone that was not there
+// cost a search of the folder for another spelling of it. Empty when the
+// folder cannot be read; every file is then removed by its name.
+struct TempNames {
+  bool read = false;
+  std::vector<FolderEntryName> entries;
+};
+
+TempNames ReadTempNames() {
+  TempNames names;
+  names.read = ListFolderNames(GetEnv("temp"), names.entries);
+  return names;
+}
+
 // The digits of the slot files present, oldest first (dir lists them
-// newest first).
-std::vector<char> SlotFilesOldestFirst() {
-  RunCommand("dir/b/o-d " + SharedFileInCommand("Z*0$.bin") + ">" + SharedFileInCommand(SLOT_LIST_NAME));
+// newest first). The list is read as dir gives it: a shared file for it
+// would be made and removed by every start. Where the temp folder's names
+// hold no slot file (every copy before ended as it should), dir would list
+// none and is not asked.
+std::vector<char> SlotFilesOldestFirst(const TempNames& names) {
+  bool any = !names.read;
+  for (std::size_t i = 0; !any && i < names.entries.size(); ++i) any = IsSlotFileName(names.entries[i].name);
+  if (!any) return {};
+  std::string output;
+  RunCommandCapturing("dir/b/o-d " + SharedFileInCommand("Z*0$.bin"), output);
   std::vector<char> digits;
-  TextFile* list = OpenTextRead(SharedFilePath(SLOT_LIST_NAME));
   std::string name;
-  while (list && ReadTextLine(list, name)) {
+  for (std::size_t at = 0; NextOutputLine(output, at, name);) {
     if (IsSlotFileName(name) && std::find(digits.begin(), digits.end(), name[1]) == digits.end()) {
       digits.insert(digits.begin(), name[1]);
     }
   }
-  if (list) CloseText(list);
-  RemoveFile(SharedFilePath(SLOT_LIST_NAME));
   return digits;
+}
+
+// The files of slot digit that are there go.
+void RemoveSlotFiles(const TempNames& names, char digit) {
+  for (const char* tail : SLOT_FILE_TAILS) {
+    std::string name = std::string("Z") + digit + "105-" + tail;
+    bool there = !names.read;
+    for (std::size_t i = 0; !there && i < names.entries.size(); ++i) there = SameLetters(names.entries[i].name, name);
+    if (there) RemoveFile(OtherSlotFilePath(digit, tail));
+  }
 }
 
 // What copies that are gone (killed, or ended without their clean-up) left
 // in other slots: each slot whose lock no running copy holds loses its files.
-void ClearGoneSlots(const std::vector<char>& withFile) {
+void ClearGoneSlots(const std::vector<char>& withFile, const TempNames& names) {
   for (char digit : withFile) {
     if (std::string(1, digit) == state.slotDigit || !LockGoneSlot(digit)) continue;
-    for (const char* tail : SLOT_FILE_TAILS) RemoveFile(OtherSlotFilePath(digit, tail));
+    RemoveSlotFiles(names, digit);
     ReleaseGoneSlot();
   }
 }
 
 // One pass over the slots; false when every lock was held.
-bool TakeFreeSlot(const std::vector<char>& withFile) {
+bool TakeFreeSlot(const std::vector<char>& withFile, const TempNames& names) {
   // Slots without a file first, so that slot files keep their meaning for
   // the user; then the files of copies that are gone, oldest first. The
   // lock alone decides: a copy that still runs holds its slot's lock.
@@ -170,7 +211,7 @@ bool TakeFreeSlot(const std::vector<char>& withFile) {
     if (!LockSlot(digit)) continue;
     state.slotDigit = std::string(1, digit);
     // What a copy that is gone left in the slot goes with it.
-    for (const char* tail : SLOT_FILE_TAILS) RemoveFile(SlotFilePath(tail));
+    RemoveSlotFiles(names, digit);
     TextFile* mark = OpenTextWrite(SlotFilePath(RAW_LISTING_TAIL));
     if (!mark) continue;
     CloseText(mark);
@@ -189,11 +230,15 @@ constexpr int CLAIM_RETRY_MILLISECONDS = 50;
 }  // namespace
 
 bool ClaimSlot() {
-  std::vector<char> withFile = SlotFilesOldestFirst();
+  TempNames names = ReadTempNames();
+  std::vector<char> withFile = SlotFilesOldestFirst(names);
   for (int pass = 0; pass < CLAIM_PASSES; ++pass) {
-    if (pass > 0) PauseMilliseconds(CLAIM_RETRY_MILLISECONDS);
-    if (!TakeFreeSlot(withFile)) continue;
-    ClearGoneSlots(withFile);
+    if (pass > 0) {
+      PauseMilliseconds(CLAIM_RETRY_MILLISECONDS);
+      names = ReadTempNames();
+    }
+    if (!TakeFreeSlot(withFile, names)) continue;
+    ClearGoneSlots(withFile, names);
     return true;
   }
   return false;

@@ -60,7 +60,9 @@ struct ListingRecord {
   std::string error;                 // first line of the listing command's message, "" when none
   bool errorIsNew;                   // the listing before was of another folder or said something else
   bool incomplete;                   // the temp folder could not take the listing whole
-  std::vector<std::uint32_t> lineStarts;  // where each line of the listing file starts, then its size
+  std::vector<std::uint32_t> lineStarts;  // where every LISTING_LINE_STEP-th line of the listing file starts, from its first
+  std::int64_t lineCount;            // the listing file's lines, as indexed
+  std::int64_t listingSize;          // its bytes, as indexed
   // What dir saw of each line's entry (its attribute bits and identity), read
   // once with the listing: entries[n - 1] for line n; a line dir did not
   // report (the way up of a folder without entries) has attributes -1.

@@ -31,7 +31,6 @@ inline constexpr const char* SLOT_FILE_TAILS[] = {LISTING_BATCH_TAIL, RAW_LISTIN
                                                   FOLDERS_FIRST_TAIL, PATH_PROBE_TAIL, RIGHT_LISTING_TAIL};
 
 // Files without a slot digit, shared by every copy.
-inline constexpr const char* SLOT_LIST_NAME = "ZVall$.pyl";      // start-up's list of slot files
 inline constexpr const char* ARCHIVE_LISTING_NAME = "ZV1$T105.$0$";  // relative: lands in the folder shown
 inline constexpr const char* START_COPY_PREFIX = "8173_";        // copy of a started file, in the folder shown
 inline constexpr const char* EXIT_BATCH_NAME = "ZV105-0$.bat";   // left in temp for the command prompt

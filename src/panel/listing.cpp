@@ -184,9 +184,11 @@ void FollowEntries(const Followed& followed) {
 void KeepFactsForLine(ListedEntries& entries, std::string_view name, std::size_t& kept, std::size_t& next) {
   constexpr std::size_t LOOK_AHEAD = 4;
   std::vector<ListedFacts>& facts = entries.facts;
+  std::vector<std::uint32_t>& nameAt = entries.nameAt;
   for (std::size_t j = next; j < facts.size() && j < next + LOOK_AHEAD; ++j) {
     if (name == entries.Shown(j)) {
       next = j + 1;
+      nameAt[kept] = nameAt[j];
       facts[kept++] = facts[j];
       return;
     }
@@ -200,12 +202,16 @@ void KeepFactsForLine(ListedEntries& entries, std::string_view name, std::size_t
   }
   entries.Add(unreported, unreported, identity, attributes, true);
   ListedFacts added = facts.back();
+  std::uint32_t addedName = nameAt.back();
   facts.pop_back();
+  nameAt.pop_back();
   if (kept == next) {
     facts.insert(facts.begin() + static_cast<std::ptrdiff_t>(kept), added);
+    nameAt.insert(nameAt.begin() + static_cast<std::ptrdiff_t>(kept), addedName);
     ++next;
   } else {
     facts[kept] = added;
+    nameAt[kept] = addedName;
   }
   ++kept;
 }
@@ -368,6 +374,8 @@ std::string MakeListing() {
 }
 
 constexpr std::int64_t WINDOW_READ_BYTES = 64 * 1024;
+// Every how many lines the index of a listing file keeps a line's start.
+constexpr std::int64_t LISTING_LINE_STEP = 64;
 
 void CloseListingFile(ListingReader& reader) {
   CloseBinary(reader.file);
@@ -388,29 +396,70 @@ BinaryFile* ListingFile() {
 
 // Where each line of the listing file starts, read from the file as it
 // stands (a listing the temp folder could not take whole holds less than was
-// written to it).
+// written to it). The index keeps every LISTING_LINE_STEP-th line: four
+// bytes a line took 4 MB at a million entries, beside the entries' facts,
+// and a line between two marks is found by reading on from the mark before
+// it, a few kilobytes that the window's piece mostly holds already.
 void IndexListingFile() {
-  std::vector<std::uint32_t>& starts = state.listing.lineStarts;
+  ListingRecord& kept = state.listing;
+  std::vector<std::uint32_t>& starts = kept.lineStarts;
   BinaryFile* file = ListingFile();
   // Room for lines of 40 bytes (a dir line is longer) in one piece: a
   // growing index would hold its old copies too.
   starts.clear();
   starts.shrink_to_fit();
-  starts.reserve(static_cast<std::size_t>(BinaryFileSize(file) / 40 + 2));
+  starts.reserve(static_cast<std::size_t>(BinaryFileSize(file) / 40 / LISTING_LINE_STEP + 2));
   starts.push_back(0);
-  // Four bytes a line: a listing file of 4 GiB would take some 80 million
-  // entries; lines past that much are not shown.
+  // Offsets of four bytes: a listing file of 4 GiB would take some 80
+  // million entries; lines past that much are not shown.
   std::vector<char> buffer(1 << 16);
   const std::int64_t limit = UINT32_MAX;
   std::int64_t offset = 0;
+  std::int64_t lineEnds = 0;
+  std::int64_t lastStart = 0;
   while (std::size_t got = ReadBytesAt(file, offset, buffer.data(), std::min<std::int64_t>(buffer.size(), limit - offset))) {
     const char* end = buffer.data() + got;
     for (const char* at = buffer.data(); (at = static_cast<const char*>(std::memchr(at, '\n', end - at))); ++at) {
-      starts.push_back(static_cast<std::uint32_t>(offset + (at - buffer.data()) + 1));
+      lastStart = offset + (at - buffer.data()) + 1;
+      if (++lineEnds % LISTING_LINE_STEP == 0) starts.push_back(static_cast<std::uint32_t>(lastStart));
     }
     offset += static_cast<std::int64_t>(got);
   }
-  if (offset > starts.back()) starts.push_back(static_cast<std::uint32_t>(offset));  // a last line without its line end
+  // A last line without its line end counts too.
+  kept.lineCount = lineEnds + (offset > lastStart ? 1 : 0);
+  kept.listingSize = offset;
+}
+
+// Where line n (0-based; lineCount for the end) of the active half's
+// listing file starts: from the index's mark before it, read on through
+// the window's piece where it holds the bytes, else from the file.
+std::int64_t LineStart(std::int64_t n) {
+  const ListingRecord& kept = state.listing;
+  if (n >= kept.lineCount) return kept.listingSize;
+  std::int64_t at = kept.lineStarts[static_cast<std::size_t>(n / LISTING_LINE_STEP)];
+  std::int64_t left = n % LISTING_LINE_STEP;
+  BinaryFile* file = ListingFile();  // a listing file opened anew forgets the piece read
+  const ListingReader& reader = ActiveReader();
+  char buffer[4096];
+  while (left > 0) {
+    const char* bytes = buffer;
+    std::size_t got;
+    std::int64_t pieceEnd = reader.windowBytesFrom + static_cast<std::int64_t>(reader.windowBytes.size());
+    if (reader.windowBytesFrom >= 0 && at >= reader.windowBytesFrom && at < pieceEnd) {
+      bytes = reader.windowBytes.data() + (at - reader.windowBytesFrom);
+      got = static_cast<std::size_t>(pieceEnd - at);
+    } else {
+      got = ReadBytesAt(file, at, buffer, sizeof buffer);
+    }
+    if (got == 0) return kept.listingSize;  // shorter than indexed: changed under the listing
+    const char* end = bytes + got;
+    for (const char* p = bytes; left > 0 && (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));) {
+      ++p;
+      if (--left == 0) return at + (p - bytes);
+    }
+    at += static_cast<std::int64_t>(got);
+  }
+  return at;
 }
 
 // The listing kept is of the folder, order and half shown, whole, and no
@@ -494,7 +543,7 @@ bool RefreshEntry(const std::string& storedName) {
   std::vector<std::string> lines;
   ReadListingLines(n, 1, lines);
   if (lines.size() != 1 || shown.find_first_of("?*") != std::string::npos || EntryName(lines[0]) != shown ||
-      lines[0].find('<') != std::string::npos || n >= static_cast<std::int64_t>(kept.lineStarts.size())) {
+      lines[0].find('<') != std::string::npos || n > kept.lineCount) {
     return false;
   }
   const std::string& old = lines[0];
@@ -520,8 +569,8 @@ bool RefreshEntry(const std::string& storedName) {
     ++entryLines;
   }
   CloseText(raw);
-  std::int64_t offset = kept.lineStarts[static_cast<std::size_t>(n - 1)];
-  std::int64_t length = kept.lineStarts[static_cast<std::size_t>(n)] - offset;
+  std::int64_t offset = LineStart(n - 1);
+  std::int64_t length = LineStart(n) - offset;
   if (entryLines != 1 || EntryName(fresh) != shown || fresh.size() != old.size() ||
       length != static_cast<std::int64_t>(old.size()) + 2 ||
       !ChangeTotalBytes(kept.countLine, SizeOnLine(fresh) - SizeOnLine(old))) {
@@ -535,10 +584,9 @@ bool RefreshEntry(const std::string& storedName) {
           reader.windowBytesFrom + static_cast<std::int64_t>(reader.windowBytes.size())) {
     reader.windowBytes.replace(static_cast<std::size_t>(offset - reader.windowBytesFrom), fresh.size(), fresh);
   }
-  // Its new facts, with its names where the listing's pool holds them.
+  // Its new facts; its names stay where the listing's pool holds them.
   ListedFacts facts = seen.facts[0];
-  facts.name = kept.entries.facts[index].name;
-  facts.device = kept.entries.DeviceIndex(seen.devices[seen.facts[0].device]);
+  kept.entries.PutIdentity(facts, seen.Identity(0));
   kept.entries.facts[index] = facts;
   return true;
 }
@@ -573,6 +621,10 @@ bool RefreshWrittenEntries(bool& taken) {
 }
 
 }  // namespace
+
+void CloseListingFiles() {
+  for (ListingReader& reader : readers) CloseListingFile(reader);
+}
 
 std::string ListingFilePath() { return SlotFilePath(WatchSlot() == 0 ? LISTING_TAIL : RIGHT_LISTING_TAIL); }
 
@@ -666,6 +718,7 @@ bool FilterRawListing(bool listed, std::string& countLine, std::string& freeLine
     KeepFactsForLine(entries, EntryName(ListingLineWithoutEntries()), kept, next);
   }
   entries.facts.resize(kept);
+  entries.nameAt.resize(kept);
   CloseText(raw);
   return CloseText(listing);
 }
@@ -721,7 +774,7 @@ void FollowNameAtNextListing(const std::string& name) {
 
 std::int64_t CountListingLines() {
   if (state.listing.lineStarts.empty()) IndexListingFile();
-  return static_cast<std::int64_t>(state.listing.lineStarts.size()) - 1;
+  return state.listing.lineCount;
 }
 
 bool ListingHasLine(std::int64_t n) { return n >= 1 && n <= CountListingLines(); }
@@ -751,17 +804,16 @@ void ReadListingLines(std::int64_t first, int count, std::vector<std::string>& l
     lines.clear();
     return;
   }
-  const std::vector<std::uint32_t>& starts = state.listing.lineStarts;
-  std::int64_t from = starts[static_cast<std::size_t>(first - 1)];
-  std::int64_t to = starts[static_cast<std::size_t>(last)];
-  BinaryFile* file = ListingFile();  // a listing file opened anew forgets the piece read
+  std::int64_t from = LineStart(first - 1);
+  std::int64_t to = LineStart(last);
+  BinaryFile* file = ListingFile();
   std::string& windowBytes = ActiveReader().windowBytes;
   std::int64_t& windowBytesFrom = ActiveReader().windowBytesFrom;
   if (windowBytesFrom < 0 || from < windowBytesFrom ||
       to > windowBytesFrom + static_cast<std::int64_t>(windowBytes.size())) {
     // A piece around the window, most of it below (the usual way is down).
     std::int64_t pieceFrom = std::max<std::int64_t>(0, from - WINDOW_READ_BYTES / 4);
-    std::int64_t pieceTo = std::min<std::int64_t>(starts.back(), std::max(to, pieceFrom + WINDOW_READ_BYTES));
+    std::int64_t pieceTo = std::min<std::int64_t>(state.listing.listingSize, std::max(to, pieceFrom + WINDOW_READ_BYTES));
     windowBytes.resize(static_cast<std::size_t>(pieceTo - pieceFrom));
     windowBytes.resize(ReadBytesAt(file, pieceFrom, windowBytes.data(), windowBytes.size()));
     windowBytesFrom = pieceFrom;

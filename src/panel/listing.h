@@ -37,6 +37,11 @@ std::string ProduceListing();
 // The active half's listing file (line n is entry n): the left half's, also
 // the full-width panel's while the left half is active, or the right half's.
 std::string ListingFilePath();
+// Closes the listing files the panel holds open for reading, as the end of
+// the process does; the next read opens them again. On Windows a file open
+// keeps its name until it is closed, so a run that follows another in one
+// process (the tests) could not write its listing where the last one's was.
+void CloseListingFiles();
 // Tab: the other half's listing becomes the active one's and the other way
 // round, so that a half whose folder did not change is drawn from its own
 // listing again.

@@ -286,19 +286,40 @@ bool FollowConsoleSize() {
   return true;
 }
 
+namespace {
+
+// The folder's listing, just made whole with every entry, shows none that
+// a killed copy may have left: reading the folder again for them (as long
+// as its listing at a million entries) would only find what the listing
+// found. A scratch file made since belongs to a copy that runs.
+bool ListedWithoutScratchFiles(const std::string& folder) {
+  const ListingRecord& listing = state.listing;
+  if (!listing.made || listing.incomplete || listing.hiddenShown != 1 || listing.path != folder) return false;
+  for (std::size_t i = 0; i < listing.entries.Count(); ++i) {
+    if (MayBeLeftScratchFile(listing.entries.Stored(i))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // What reads a whole folder but the drawing does not need waits until the
-// panel has reached the screen: the watch of the files the folder's links
-// lead to, and once, what killed copies left while they wrote a file in the
-// folders this copy started with (a removal the watch reports is drawn by
-// the next pass).
+// panel has reached the screen and the keys typed on it are served: the
+// watch of the files the folder's links lead to, and once, what killed
+// copies left while they wrote a file in the folders this copy started with
+// (a removal the watch reports is drawn by the next pass). In a folder of
+// 100,000 entries each read takes some 20 ms, which the first keys after
+// the first screen waited for. A link's file changed meanwhile counts as
+// written to once its watch begins.
 void WorkAfterTheScreen() {
+  constexpr int QUIET_MILLISECONDS = 50;  // no key for this long: the user reads the screen
   bool sweep = !state.scratchSweepFolder.empty();
   if (!sweep && !FolderLinksDue()) return;
-  FlushScreen();
+  if (KeyWaitingWithin(QUIET_MILLISECONDS)) return;
   WatchFoldersLinks();
   if (!sweep) return;
   RemoveLeftScratchFiles(GetEnv("temp"));
-  RemoveLeftScratchFiles(state.scratchSweepFolder);
+  if (!ListedWithoutScratchFiles(state.scratchSweepFolder)) RemoveLeftScratchFiles(state.scratchSweepFolder);
   state.scratchSweepFolder.clear();
 }
 

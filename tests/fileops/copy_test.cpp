@@ -2,7 +2,9 @@
 // copy mark, copies to a typed destination, and pasting into the folder the
 // entries came from or another.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/mount.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -147,6 +149,7 @@ TEST(CopyCommand, ChoiceTwoCopiesBesideWithTheMark) {
 // A selection is copied beside itself, the selection goes, and the copies
 // are what a later paste copies.
 TEST(CopyCommand, ChoiceTwoOnASelectionLeavesTheCopiesOnTheClipboard) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   Fixture f;
   f.box.Run({"C:\\work"},
             KeysSelecting(f.box, {"verslag.txt", "a.b.c", "Foto"}) + "k2" + KeysToFolder("C:\\work\\doel") + "p");
@@ -334,6 +337,9 @@ TEST(PasteCopy, AVanishedSourceMakesNothingAndSaysSo) {
 // can once and never walks into its own copy; the loop it meets is named on
 // the header row.
 TEST(CopyCommand, ChoiceTwoOnAFolderHoldingAMountOfItsParentEnds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the loop is a bind mount in a mount namespace of Linux";
+#else
   Fixture f;
   f.box.File("c/work/z.loop/g", "g");
   f.box.Folder("c/work/z.loop/b");
@@ -349,6 +355,7 @@ TEST(CopyCommand, ChoiceTwoOnAFolderHoldingAMountOfItsParentEnds) {
   });
   if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces are refused here";
   EXPECT_EQ(code, 0);
+#endif
 }
 
 // A folder copied onto one of the same name merges into it and asks before

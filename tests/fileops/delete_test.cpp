@@ -86,12 +86,14 @@ TEST(DeleteCommand, OnlyJDeletes) {
 TEST(DeleteCommand, AFolderGoesWithItsTree) {
   Fixture f;
   std::string keys = KeysTo(f.box, "boom");
+#ifndef _WIN32  // owners are POSIX's
   if (geteuid() == 0) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(f.box.root)) {
       lchown(entry.path().c_str(), OTHER_USER, OTHER_USER);
     }
     chown(f.box.root.c_str(), OTHER_USER, OTHER_USER);
   }
+#endif
   auto deleteTwice = [&] {
     f.box.Run({"C:\\work"}, keys + "dj");
     if (f.box.List("c/work") != Names{"a.txt", "b.txt", "leeg"}) return 1;
@@ -99,7 +101,11 @@ TEST(DeleteCommand, AFolderGoesWithItsTree) {
     if (f.box.List("c/work") != Names{"a.txt", "b.txt", "leeg"}) return 2;
     return f.box.Exists("c/work") ? 0 : 3;
   };
+#ifdef _WIN32
+  int code = deleteTwice();
+#else
   int code = geteuid() == 0 ? RunAsOtherUser(deleteTwice) : deleteTwice();
+#endif
   EXPECT_EQ(code, 0);
 }
 

@@ -64,6 +64,7 @@ struct ChangeCase {
 };
 
 TEST(SameEntry, ACommandOnAnEntryGoneOrMadeAnewDoesNothing) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   const ChangeCase cases[] = {
       {"d on a folder removed, another of its name in other case there", "Data", "",
        [](const Sandbox& box) { std::filesystem::remove_all(box.Path("c/work/Data")); }, "d",
@@ -122,6 +123,7 @@ TEST(SameEntry, ACommandOnAnEntryGoneOrMadeAnewDoesNothing) {
 // listed again before the key acts, the cursor stays on its entry, and 'd'
 // removes exactly the entry the screen showed.
 TEST(SameEntry, AnEntryAddedAboveTheCursorLeavesTheCommandOnItsEntry) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   Sandbox box;
   box.File("c/work/a.txt", "a");
   box.File("c/work/b.txt", "b");
@@ -131,6 +133,7 @@ TEST(SameEntry, AnEntryAddedAboveTheCursorLeavesTheCommandOnItsEntry) {
 }
 
 TEST(SameEntry, ThePasteChecksEveryClipboardEntry) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   struct PasteCase {
     const char* what;
     const char* put;  // the dialog keys that put the entries on the clipboard
@@ -168,6 +171,7 @@ TEST(SameEntry, ThePasteChecksEveryClipboardEntry) {
 // The clipboard keeps the identity of the entry put there: unchanged, the
 // paste goes on as before.
 TEST(SameEntry, AnUnchangedClipboardIsPasted) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   Sandbox box;
   box.File("c/work/A.txt", "A");
   box.File("c/work/a.txt", "a");
@@ -181,6 +185,9 @@ TEST(SameEntry, AnUnchangedClipboardIsPasted) {
 // past the end it stands on a blank row too. No command acts there, and no
 // entry of the same name in another case stands in.
 TEST(SameEntry, ABlankRowIsNoEntry) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its fixture holds names that differ in case alone, which Windows cannot hold side by side";
+#else
   Sandbox box;
   box.File("c/work/X", "groot");
   box.File("c/work/x", "klein");
@@ -195,6 +202,7 @@ TEST(SameEntry, ABlankRowIsNoEntry) {
   EXPECT_EQ(ScreenRow(10).find("wissen?"), std::string::npos) << VirtualScreenDump();
   box.Run({"C:\\work"}, "{PgDn}dj");
   EXPECT_EQ(box.List("c/work").size(), 2u);
+#endif
 }
 
 // Two folders whose names show alike in code page 850: Enter on either
@@ -238,6 +246,7 @@ struct DrawnChangeCase {
 };
 
 TEST(SameEntry, AnEntryTheScreenHasJustChangedToIsNotActedOn) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   const DrawnChangeCase cases[] = {
       {"the entry under the cursor removed, a neighbour in other case in its place",
        [](const Sandbox& box) { return KeysTo(box, "Data"); },
@@ -281,6 +290,7 @@ TEST(SameEntry, AnEntryTheScreenHasJustChangedToIsNotActedOn) {
 // Every command that changes, copies, moves or opens entries holds back
 // just after such a change; movement keys, Enter and 'g' act at once.
 TEST(SameEntry, OnlyCommandsOnEntriesWaitForAChangeToBeSeen) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   const struct {
     const char* keys;
     bool refused;
@@ -322,6 +332,7 @@ TEST(SameEntry, OnlyCommandsOnEntriesWaitForAChangeToBeSeen) {
 // (the message stays until a key typed later, which acts); Escape on the
 // message only removes it.
 TEST(SameEntry, KeysTypedOnAfterARefusalAreDropped) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   const struct {
     const char* left;
     bool made;    // the folder "plan" was made
@@ -356,6 +367,7 @@ TEST(SameEntry, KeysTypedOnAfterARefusalAreDropped) {
 // row like a command's message: Escape only removes it, and the next
 // Escape ends the program.
 TEST(SameEntry, EscapeOnAListingsReportOnlyRemovesIt) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   for (const char* keys : {"{Esc}", "{Esc}{Esc}"}) {
     SCOPED_TRACE(keys);
     Sandbox box;
@@ -375,6 +387,7 @@ TEST(SameEntry, EscapeOnAListingsReportOnlyRemovesIt) {
 // nothing in the other folder, whether the change came before their key
 // or while they asked for a name.
 TEST(SameEntry, NothingIsMadeInAFolderPutInPlaceOfTheOneShown) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   const struct {
     const char* what;
     const char* shown;      // the folder shown, below c/work
@@ -429,6 +442,9 @@ TEST(SameEntry, NothingIsMadeInAFolderPutInPlaceOfTheOneShown) {
 // A link to a folder outside every drive is no way into it: Enter on it or
 // the path change to it leaves the panel where it was, saying so.
 TEST(SameEntry, NoFolderIsShownThroughALinkOutsideEveryDrive) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its fixture holds a symbolic link, which Wine does not make";
+#else
   for (const char* keys : {"{Enter}", "\\C:\\work\\L{Enter}"}) {
     SCOPED_TRACE(keys);
     Sandbox box;
@@ -440,8 +456,10 @@ TEST(SameEntry, NoFolderIsShownThroughALinkOutsideEveryDrive) {
     EXPECT_TRUE(ScreenRow(1).starts_with("Het systeem kan het opgegeven pad niet vinden.")) << VirtualScreenDump();
     EXPECT_EQ(RowOfName("geheim.txt"), 0);
   }
+#endif
 }
 
+#ifndef _WIN32
 // Mounts drive D: as a file system of the kind named, in a child with
 // mounts of its own: an ext2 image with 128-byte inodes on a loop device
 // (no birth times) or a tmpfs. False when it cannot be had here.
@@ -451,12 +469,16 @@ bool MountDriveD(const Sandbox& box, const std::string& kind) {
   return std::system(("mkfs.ext2 -q -F -I 128 '" + image + "' 2M >/dev/null 2>&1").c_str()) == 0 &&
          std::system(("mount -o loop '" + image + "' '" + box.Path("d") + "' >/dev/null 2>&1").c_str()) == 0;
 }
+#endif
 
 // 'd' on D:\A, then another process removes A and makes a new A (which may
 // get the same inode number), then "j": the new A stays, a file or a
 // folder with its new contents, also where the file system keeps no birth
 // time.
 TEST(SameEntry, AnEntryMadeAnewUnderItsInodeNumberIsNotTheOneShown) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the drive is a file system mounted in a mount namespace of Linux";
+#else
   for (const char* kind : {"ext2", "tmpfs"}) {
     for (bool folder : {false, true}) {
       SCOPED_TRACE(std::string(kind) + (folder ? ", a folder" : ", a file"));
@@ -498,6 +520,7 @@ TEST(SameEntry, AnEntryMadeAnewUnderItsInodeNumberIsNotTheOneShown) {
       EXPECT_EQ(code, 0);
     }
   }
+#endif
 }
 
 }  // namespace

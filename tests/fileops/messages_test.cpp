@@ -25,6 +25,7 @@ struct MessageCase {
 };
 
 TEST(CommandMessages, AFailureSaysWhyOnTheHeaderRowOverThePanelDrawnAgain) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   const MessageCase cases[] = {
       // The program cannot name a file called nul (the name is the null
       // device): a command on it finds no such entry and does nothing.
@@ -42,10 +43,12 @@ TEST(CommandMessages, AFailureSaysWhyOnTheHeaderRowOverThePanelDrawnAgain) {
        [](const Sandbox& box) { return KeysTo(box, "nul") + "{Enter}"; }, "Het systeem kan het opgegeven bestand niet vinden.", ""},
       {"v 2 of a folder to a folder that is not there", [](const Sandbox& box) { box.Folder("c/work/beta"); },
        [](const Sandbox& box) { return KeysTo(box, "beta") + "v2nergens\\beta{Enter}"; }, "Het systeem kan het opgegeven pad niet vinden.", ""},
+#ifndef _WIN32  // links, which Wine does not make
       {"viewing a link that leads nowhere", [](const Sandbox& box) { symlink("nergens", box.Path("c/work/kapot").c_str()); },
        [](const Sandbox& box) { return KeysTo(box, "kapot") + "{Enter}"; }, "Het systeem kan het opgegeven bestand niet vinden.", ""},
       {"viewing a link that leads into a loop", [](const Sandbox& box) { symlink("lus", box.Path("c/work/lus").c_str()); },
        [](const Sandbox& box) { return KeysTo(box, "lus") + "{Enter}"; }, "Het systeem kan het opgegeven pad niet vinden.", ""},
+#endif
       {"r to a name with a forbidden character", [](const Sandbox&) {},
        [](const Sandbox& box) { return KeysTo(box, "a.txt") + "ra*b{Enter}"; },
        "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.", ""},

@@ -164,6 +164,9 @@ TEST(MoveCommand, AProbeAnswerLeftBehindDoesNotCount) {
 // source; on a disk too small the source stays whole and nothing is left
 // half-written on D:.
 TEST(MoveCommand, ToAnotherFileSystem) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a second file system is a tmpfs mounted in a mount namespace of Linux";
+#else
   Fixture f;
   f.box.File("c/work/groot.bin", std::string(300 * 1024, 'g'));
   int code = RunWithOwnMounts([&] {
@@ -186,6 +189,7 @@ TEST(MoveCommand, ToAnotherFileSystem) {
     return 0;
   });
   EXPECT_EQ(code, 0);
+#endif
 }
 
 }  // namespace

@@ -279,6 +279,7 @@ TEST(SplitScreen, TheCommandsQueueBothHalvesWhereTheyShould) {
 // interpreted, and a name the code page cannot show (or one holding a
 // character Windows forbids) keeps its real characters in every command.
 TEST(SpecialNames, EveryCommandKeepsTheRealName) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   struct Name {
     std::string real;   // on disk (UTF-8)
     std::string shown;  // in the panel
@@ -348,6 +349,9 @@ namespace {
 // A file system with no free inode: 'f' says what 'm' says there, not
 // "Toegang geweigerd.".
 TEST(MakeFileCommand, NoFreeInodeIsNoRoomOnTheDisk) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a file system without free inodes is a tmpfs mounted in a mount namespace of Linux";
+#else
   Sandbox box;
   box.Folder("c/work/vol");
   int code = RunWithOwnMounts([&] {
@@ -362,6 +366,7 @@ TEST(MakeFileCommand, NoFreeInodeIsNoRoomOnTheDisk) {
   });
   if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces or tmpfs are refused here";
   EXPECT_EQ(code, 0);
+#endif
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ struct Fixture {
 };
 
 TEST(CopyToOtherHalf, AFileTheOtherFolderLacksIsCopiedWithoutAQuestion) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   Fixture f;
   f.CopyFrom(f.fileRow, "");
   SCOPED_TRACE(VirtualScreenDump());

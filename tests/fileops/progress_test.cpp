@@ -90,6 +90,9 @@ TEST(Progress, EscapeAndJStopATreeDeleteAndKeepWhatItHasNotReached) {
 // Across file systems: what was whole at the destination left its source,
 // everything else kept it; nothing is lost, nothing is twice.
 TEST(Progress, EscapeAndJStopAMoveAcrossFileSystemsWithEveryFileInOnePlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a second file system is a tmpfs mounted in a mount namespace of Linux";
+#else
   Fixture f(3, "{Esc}j");
   int code = RunWithOwnMounts([&] {
     if (!MountTmpfs(f.box.Path("d"), "1m")) return CHILD_SKIPPED;
@@ -103,6 +106,7 @@ TEST(Progress, EscapeAndJStopAMoveAcrossFileSystemsWithEveryFileInOnePlace) {
   });
   if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces are refused here";
   EXPECT_EQ(code, 0);
+#endif
 }
 
 // A tree larger than what is counted at one report: the count beside the
@@ -180,6 +184,7 @@ TEST(Progress, FiguresStandInTheCommandsOwnBox) {
 // "N" goes on to the end; the other keys typed meanwhile are taken by the
 // work: the 'd' never opens the delete box.
 TEST(Progress, EscapeAndNGoOnAndNoKeyReachesThePanel) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   Fixture f(1, "d{Esc}nd");
   f.box.Run({"C:\\work"}, KeysTo(f.box, "boom") + "k2");
   EXPECT_EQ(f.WholeIn("c/work/boom(Kopie)"), FILES);

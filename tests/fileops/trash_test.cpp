@@ -42,6 +42,9 @@ void ExpectInfo(const Sandbox& box, const std::string& info, const std::string& 
 }
 
 TEST(Trash, DeleteMovesTheEntriesIntoTheHomeTrash) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the trash is the freedesktop one of Linux; on Windows the delete refuses the trash";
+#else
   Sandbox box;
   TrashOn trash(box);
   box.File("c/work/a.txt", "a");
@@ -71,11 +74,15 @@ TEST(Trash, DeleteMovesTheEntriesIntoTheHomeTrash) {
   ShellOutput("cd '" + box.Path("c/work") + "' && echo 0 | " + env + "trash-restore '" + box.Path("c/work/blijft.txt") +
               "' >/dev/null 2>&1");
   EXPECT_EQ(box.Read("c/work/blijft.txt"), "b");
+#endif
 }
 
 // An entry on another file system goes to that file system's own trash, by
 // rename; a read-only file stays, as it does without the setting.
 TEST(Trash, AnotherFileSystemHasItsOwnTrash) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the trash is the freedesktop one of Linux; on Windows the delete refuses the trash";
+#else
   Sandbox box;
   TrashOn trash(box);
   int code = RunWithOwnMounts([&] {
@@ -96,6 +103,7 @@ TEST(Trash, AnotherFileSystemHasItsOwnTrash) {
   box.Run({"C:\\work"}, KeysTo(box, "vast.txt") + "dj");
   EXPECT_EQ(box.Read("c/work/vast.txt"), "v");
   EXPECT_EQ(ScreenRow(1).substr(0, 19), "Toegang geweigerd. ");
+#endif
 }
 
 }  // namespace

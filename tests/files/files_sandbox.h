@@ -23,21 +23,13 @@
 #include "platform/files/files.h"
 #include "platform/files/folderwatch.h"
 #include "platform/files/session.h"
+#include "support/wine.h"
 
 namespace fs = std::filesystem;
 
 inline std::string Utf8(const fs::path& path) {
   std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
-}
-
-inline bool UnderWine() {
-#ifdef _WIN32
-  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version");
-#else
-  return false;
-#endif
 }
 
 // A folder in parent made for the caller alone, named stem-N with the first

@@ -25,6 +25,7 @@
 
 #include "platform/files/files.h"
 #include "platform/files/folderwatch.h"
+#include "platform/files/listedentries.h"
 #include "platform/files/paths.h"
 #include "platform/files/session.h"
 #include "files/files_sandbox.h"
@@ -463,6 +464,83 @@ TEST(FileServices, TheFolderWatchSeesAChangeMadeElsewhere) {
   unsetenv("ZAVRO_WATCH");
   EXPECT_FALSE(FolderWatchedInFull(0));
   EXPECT_FALSE(FolderUnchanged(0));
+}
+
+// The listing file a half was drawn from: unchanged until it is written
+// again, from this process or another, or replaced; so that a key which
+// changes nothing draws from the listing kept instead of listing again.
+TEST(FileServices, TheListingFileCountsAsUnchangedUntilItChanges) {
+  FilesSandbox box;
+  ASSERT_TRUE(ReplaceFile("D:\\tmp\\lijst.bin", "regel 1\r\n"));
+  WatchFolder(0, "D:\\");
+  WatchListingFile(0, "D:\\tmp\\lijst.bin");
+  ExpectWatchEvents();
+  EXPECT_TRUE(ListingFileUnchanged(0));
+  EXPECT_TRUE(ListingFileUnchanged(0)) << "looking changes nothing";
+
+  MakeFileElsewhere(box.root / "tmp" / "lijst.bin");
+  bool seen = false;
+  for (int tries = 0; tries < 250 && !seen; ++tries) {
+    ExpectWatchEvents();
+    seen = !ListingFileUnchanged(0);
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(seen) << "written to by another process";
+
+  WatchListingFile(0, "D:\\tmp\\lijst.bin");
+  ExpectWatchEvents();
+  EXPECT_TRUE(ListingFileUnchanged(0));
+  ASSERT_TRUE(ReplaceFile("D:\\tmp\\lijst.bin", "regel 2\r\n"));
+  ExpectWatchEvents();
+  EXPECT_FALSE(ListingFileUnchanged(0)) << "replaced by another file of the same size";
+  StopWatching(0);
+}
+
+// The listing keeps identities in halves, sharing the device and the high
+// half of the inode number among entries: each still comes back whole, also
+// past what the table of groups can hold, and written over as a refreshed
+// entry is; an unknown one stays unknown. Names stored otherwise than shown
+// keep both.
+TEST(ListedEntriesKept, IdentitiesComeBackWhole) {
+  const FileIdentity unknown;
+  std::vector<FileIdentity> made = {
+      {0x801, 12, 1700000000123456789},
+      {0x801, 0x100000005, -5},
+      {(std::uint64_t{1} << 40) + 3, UINT64_MAX, INT64_MIN},
+      {0x801, 7, 0},
+      unknown,
+  };
+  // More high halves than groups fit in: the last ones are kept whole apart.
+  for (std::uint64_t i = 0; i < 70000; ++i) made.push_back({0x801, (i + 9) << 32 | i, static_cast<std::int64_t>(i) - 3});
+  ListedEntries entries;
+  for (const FileIdentity& identity : made) entries.Add("x", "x", identity, 0, true);
+  ASSERT_EQ(entries.Count(), made.size());
+  EXPECT_GT(entries.wide.size(), 0u);
+  auto same = [](const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.inode == b.inode && a.birth == b.birth;
+  };
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    ASSERT_TRUE(same(entries.Identity(i), made[i])) << i;
+    EXPECT_EQ(entries.Attributes(i), 0) << i;
+  }
+  EXPECT_FALSE(SameIdentity(entries.Identity(4), unknown));
+  // A name stored otherwise than it is shown keeps both; the others one.
+  entries.Add("caf?", "caf\xc3\xa9", unknown, -1, false);
+  entries.Add("thee", "thee", unknown, -1, false);
+  std::size_t last = entries.Count() - 1;
+  EXPECT_STREQ(entries.Shown(last - 1), "caf?");
+  EXPECT_STREQ(entries.Stored(last - 1), "caf\xc3\xa9");
+  EXPECT_STREQ(entries.Stored(last), "thee");
+  EXPECT_STREQ(entries.Stored(0), "x");
+  EXPECT_EQ(entries.Attributes(last), -1);
+  // An entry listed again takes the new identity, wide or not.
+  for (std::size_t i : {std::size_t{1}, made.size() - 1}) {
+    FileIdentity fresh = {0x802, 99, 42};
+    entries.PutIdentity(entries.facts[i], fresh);
+    EXPECT_TRUE(same(entries.Identity(i), fresh)) << i;
+    entries.PutIdentity(entries.facts[i], unknown);
+    EXPECT_TRUE(same(entries.Identity(i), unknown)) << i;
+  }
 }
 
 #ifdef _WIN32

@@ -8,10 +8,16 @@
 //     RunCommand("copy \"W\\a.txt\" \"D:\\\">nul");
 //     EXPECT_EQ(Snapshot(box, "d"), "a.txt=hi\n");
 //     EXPECT_EQ(ScreenText(), "");
+//
+// On Windows a fixture holds no links (the tests with links skip there) and
+// a snapshot tells files from folders by their attributes.
 #pragma once
 
+#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <functional>
@@ -30,7 +36,11 @@ inline void MakeFixture(const CommandSandbox& box, const std::vector<std::string
     if (arrow != std::string::npos) {
       std::string path = entry.substr(0, arrow);
       box.Folder(path.substr(0, path.rfind('/')));
+#ifdef _WIN32
+      ADD_FAILURE() << "a link in a fixture on Windows: " << entry;
+#else
       symlink(entry.substr(arrow + 2).c_str(), box.Path(path).c_str());
+#endif
     } else if (equals != std::string::npos) {
       box.Write(entry.substr(0, equals), entry.substr(equals + 1));
     } else {
@@ -48,6 +58,13 @@ inline std::string Snapshot(const CommandSandbox& box, const std::string& relati
     std::string entry = tree.substr(start, end - start);
     if (relative == "c" && entry.starts_with("tmp/")) continue;
     std::string path = box.Path(relative + "/" + entry);
+#ifdef _WIN32
+    if (entry.ends_with("/") || !EntryThere(path)) {
+      lines.push_back(entry);
+    } else {
+      lines.push_back(entry + "=" + box.Read(relative + "/" + entry));
+    }
+#else
     struct stat st;
     if (entry.ends_with("/") || lstat(path.c_str(), &st) != 0) {
       lines.push_back(entry);
@@ -60,10 +77,12 @@ inline std::string Snapshot(const CommandSandbox& box, const std::string& relati
     } else {
       lines.push_back(entry + " (special)");
     }
+#endif
   }
   return SortedLines(lines);
 }
 
+#ifndef _WIN32
 // Lets OTHER_USER work in the sandbox: the drives and the temp folder open
 // to all, and the entries named given to that user.
 inline void OpenToOtherUser(const CommandSandbox& box, const std::vector<std::string>& owned) {
@@ -80,6 +99,7 @@ inline void OpenToOtherUser(const CommandSandbox& box, const std::vector<std::st
     for (const std::string& entry : entries) lchown(box.Path(entry).c_str(), OTHER_USER, OTHER_USER);
   }
 }
+#endif
 
 // The console rows written so far, trailing blank rows left out.
 inline std::string ScreenText() {

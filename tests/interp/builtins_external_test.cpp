@@ -13,6 +13,21 @@
 
 namespace {
 
+#ifdef _WIN32
+const char* const WINDOWS_SKIP = "the stand-in programs are shell scripts; programs on Windows are real Windows programs, which the Win32 programs' own tests start";
+
+TEST(ExternalPrograms, HelperNamesMapToThePrograms) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(ExternalPrograms, ListersGetTheListCommandInTheirForm) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(ExternalPrograms, ListerOutputLandsInTheFileAndErrorsOnTheConsole) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(ExternalPrograms, AProgramNotFoundIsNotRecognised) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(ExternalPrograms, APlantedProgramInTheFolderShownNeverRuns) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(ExternalPrograms, ANameWithAFolderPartRunsThatFileOnly) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(StartBuiltin, OpensWithTheOpenerAndWaitsOnlyWhenAsked) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(ExternalPrograms, NoStartedProgramGetsTheCdFile) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(StartBuiltin, AFirstQuotedWordBeforeTheNameIsTheTitle) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(StartBuiltin, MissingFileOrOpenerIsSaid) { GTEST_SKIP() << WINDOWS_SKIP; }
+#else
+
 // A sandbox whose PATH holds only the stand-ins named.
 struct ProgramBox {
   CommandSandbox box;
@@ -283,5 +298,7 @@ TEST(StartBuiltin, MissingFileOrOpenerIsSaid) {
   EXPECT_EQ(VirtualRowText(1) + VirtualRowUtf8(2),
             "'xdg-open' is not recognized as an internal or external command, operable program or batch file.");
 }
+
+#endif
 
 }  // namespace

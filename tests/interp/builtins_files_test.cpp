@@ -42,11 +42,13 @@ const LineCase CASES[] = {
      "Het systeem kan het opgegeven bestand niet vinden.\n", "W/\n", ""},
     {"en", {"c/W/a.txt=hi"}, R"(copy "W\a.txt" "D:\nope\a.txt">nul)", "",
      "The system cannot find the path specified.\n", "W/\nW/a.txt=hi\n", ""},
+#ifndef _WIN32  // links, which Wine does not make
     // A link named as the source stands for what it points at.
     {"nl", {"c/W/a.txt=hi", "c/W/l->a.txt"}, R"(copy "W\l" "D:\">nul)", "", "", "W/\nW/a.txt=hi\nW/l->a.txt\n",
      "l=hi\n"},
     {"nl", {"c/W/a.txt=hi", "c/W/l->a.txt"}, R"(copy /y "W\l" "W\a.txt">nul)", "",
      "Het bestand kan niet op zichzelf worden gekopieerd.\n", "W/\nW/a.txt=hi\nW/l->a.txt\n", ""},
+#endif
     // A folder as the source: its visible files, not its subfolders.
     {"nl", {"c/W/a.txt=hi", "c/W/.h=x", "c/W/sub/b=1"}, R"(copy "C:\W" "D:\">%temp%\o)",
      "C:\\W\\a.txt\r\n        1 bestand(en) gekopieerd.\r\n", "", "W/\nW/.h=x\nW/a.txt=hi\nW/sub/\nW/sub/b=1\n",
@@ -60,10 +62,12 @@ const LineCase CASES[] = {
 
     // xcopy, as the program runs it: hidden files, empty folders and links
     // (a loop back to the top) come along, links as links.
+#ifndef _WIN32  // a link, which Wine does not make
     {"nl", {"c/W/a=1", "c/W/.h=2", "c/W/leeg/", "c/W/sub/b=3", "c/W/sub/up->.."},
      R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>%temp%\o)", "        4 bestand(en) gekopieerd.\r\n", "",
      "W/\nW/.h=2\nW/a=1\nW/leeg/\nW/sub/\nW/sub/b=3\nW/sub/up->..\n",
      "W/\nW/.h=2\nW/a=1\nW/leeg/\nW/sub/\nW/sub/b=3\nW/sub/up->..\n"},
+#endif
     {"en", {"c/W/a=1", "c/W/.h=2", "c/W/leeg/", "c/W/sub/b=3"}, R"(xcopy "W" "D:\W\" /s>%temp%\o)",
      "W\\a\r\nW\\sub\\b\r\n        2 File(s) copied.\r\n", "", "W/\nW/.h=2\nW/a=1\nW/leeg/\nW/sub/\nW/sub/b=3\n",
      "W/\nW/a=1\nW/sub/\nW/sub/b=3\n"},
@@ -116,6 +120,7 @@ const LineCase CASES[] = {
 };
 
 TEST(FileBuiltins, LinesAsTheProgramRunsThem) {
+  SKIP_UNDER_WINE(WINE_CASES_AFTER);
   for (const LineCase& test : CASES) {
     SCOPED_TRACE(std::string(test.language) + ": " + test.line);
     CommandSandbox box(test.language);
@@ -177,6 +182,7 @@ const AskCase ASK_CASES[] = {
 };
 
 TEST(FileBuiltins, AnswersFromTheKeyboard) {
+  SKIP_UNDER_WINE(WINE_CASES_AFTER);
   for (const AskCase& test : ASK_CASES) {
     SCOPED_TRACE(std::string(test.language) + ": " + test.keys + " " + test.line);
     CommandSandbox box(test.language);
@@ -256,6 +262,9 @@ const NameCase NAME_CASES[] = {
 };
 
 TEST(FileBuiltins, NamesKeepTheirCharactersAndForbiddenOnesAreRefused) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its fixture holds a name with '*', which Windows cannot store";
+#else
   for (const NameCase& test : NAME_CASES) {
     SCOPED_TRACE(test.line);
     CommandSandbox box;
@@ -266,6 +275,7 @@ TEST(FileBuiltins, NamesKeepTheirCharactersAndForbiddenOnesAreRefused) {
     EXPECT_EQ(Snapshot(box, "c/src"), test.c);
     EXPECT_EQ(Snapshot(box, "d"), test.d);
   }
+#endif
 }
 
 }  // namespace

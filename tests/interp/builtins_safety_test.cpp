@@ -5,13 +5,15 @@
 // made to lack (unnamed files) is switched off through the built-ins' seam.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
-#include <unistd.h>
+#endif
 
 #include "interp/builtin_check.h"
 #include "platform/interp/builtin_support.h"
@@ -26,11 +28,15 @@ constexpr int SYSTEM = 4;
 
 // Faults and the alarm stay within one test.
 struct Guard {
+#ifdef _WIN32
+  ~Guard() { builtinFaults = BuiltinFaults(); }
+#else
   Guard() { alarm(30); }  // a blocked open would hang: fail instead
   ~Guard() {
     builtinFaults = BuiltinFaults();
     alarm(0);
   }
+#endif
 };
 
 int Attributes(const CommandSandbox& box, const std::string& relative) {
@@ -45,9 +51,14 @@ struct AwkwardName {
 const AwkwardName NAMES[] = {
     {"a b", "a b"},   {"a&b", "a&b"}, {"a^b", "a^b"}, {"%temp%", "%temp%"}, {"100%", "100%"},
     {"a!b", "a!b"},   {"$(touch pwned)", "$(touch pwned)"}, {"a;b", "a;b"}, {"it's", "it's"},
+#ifdef _WIN32
+    // Code page 850 has no euro sign: the name is typed with '?'.
+    {"\xE2\x82\xACuro", "?uro"},
+#else
     // Names only POSIX allows; the program sees and types them with '?'.
     {"a\"b", "a?b"}, {"a|b", "a?b"}, {"a>b", "a?b"}, {"a\\b", "a?b"}, {"a*b", "a?b"},
     {"a?b", "a?b"},  {"a\nb", "a?b"}, {"\xE2\x82\xACuro", "?uro"},
+#endif
 };
 
 TEST(BuiltinSafety, AwkwardNamesActOnTheOneEntryMeant) {
@@ -82,6 +93,9 @@ TEST(BuiltinSafety, AwkwardNamesActOnTheOneEntryMeant) {
 }
 
 TEST(BuiltinSafety, TwoNamesWithOneShownFormAreNeitherTouched) {
+#ifdef _WIN32
+  GTEST_SKIP() << "names holding * and | cannot be made on Windows";
+#else
   CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/x*y=1", "c/W/x|y=2"});
@@ -97,9 +111,13 @@ TEST(BuiltinSafety, TwoNamesWithOneShownFormAreNeitherTouched) {
             "Het systeem kan het opgegeven bestand niet vinden.\n"
             "Bestand niet gevonden - W\\x?y\n"
             "Het systeem kan het opgegeven bestand niet vinden.\n");
+#endif
 }
 
 TEST(BuiltinSafety, RdRemovesLinksNotWhatTheyPointAt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its fixture holds symbolic links, which Wine does not make";
+#else
   Guard guard;
   CommandSandbox box;
   VirtualReset(25);
@@ -114,20 +132,28 @@ TEST(BuiltinSafety, RdRemovesLinksNotWhatTheyPointAt) {
   RunCommand(R"(rd /s /q "W")");
   EXPECT_EQ(ScreenText(), "");
   EXPECT_EQ(Snapshot(box, "c"), "target/\ntarget/keep=k\n");
+#endif
 }
 
 TEST(BuiltinSafety, XcopyOverALinkLoopEnds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its fixture holds symbolic links, which Wine does not make";
+#else
   Guard guard;
   CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/a=1", "c/W/self->.", "c/W/sub/top->../.."});
   RunCommand(R"(xcopy "W" "D:\W" /e /i /q /h /r /k /y>nul)");
   EXPECT_EQ(Snapshot(box, "d"), "W/\nW/a=1\nW/self->.\nW/sub/\nW/sub/top->../..\n");
+#endif
 }
 
 // A link already in the destination tree is replaced or refused, never
 // written through.
 TEST(BuiltinSafety, CopiesNeverWriteThroughALinkInTheDestination) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its fixture holds symbolic links, which Wine does not make";
+#else
   CommandSandbox box;
   VirtualReset(25);
   MakeFixture(box, {"c/W/f=new", "c/W/sub/g=new", "c/buiten/f=keep", "c/buiten/g=keep", "d/W/f->../../c/buiten/f",
@@ -137,9 +163,13 @@ TEST(BuiltinSafety, CopiesNeverWriteThroughALinkInTheDestination) {
   EXPECT_EQ(Snapshot(box, "c/buiten"), "f=keep\ng=keep\n");
   EXPECT_EQ(Snapshot(box, "d"), "W/\nW/f=new\nW/sub->../../c/buiten\n");
   EXPECT_EQ(ScreenText(), "D:\\W\\sub - Kan geen bestand maken dat al bestaat.\n");
+#endif
 }
 
 TEST(BuiltinSafety, AFifoIsNeverOpenedOrCopied) {
+#ifdef _WIN32
+  GTEST_SKIP() << "FIFOs are POSIX entries";
+#else
   Guard guard;
   CommandSandbox box;
   MakeFixture(box, {"c/W/a=1"});
@@ -163,8 +193,10 @@ TEST(BuiltinSafety, AFifoIsNeverOpenedOrCopied) {
   VirtualReset(25);
   RunCommand(R"(rd /s /q "W")");
   EXPECT_EQ(Snapshot(box, "c"), "");
+#endif
 }
 
+#ifndef _WIN32
 // Whether the file system at folder keeps the flags of attrib (tmpfs does
 // from Linux 6.6 on).
 bool KeepsFlags(const std::string& folder) {
@@ -174,8 +206,12 @@ bool KeepsFlags(const std::string& folder) {
   unlink(probe.c_str());
   return kept;
 }
+#endif
 
 TEST(BuiltinSafety, MoveAcrossFileSystemsCopiesWholeBeforeTheSourceGoes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a second file system is a tmpfs mounted in a mount namespace of Linux";
+#else
   Guard guard;
   CommandSandbox box;
   MakeFixture(box, {"c/W/a=12345", "c/W/sub/b=" + std::string(40000, 'b'), "c/W/sub/up->..", "c/W/ro=r", "c/f=file"});
@@ -203,6 +239,7 @@ TEST(BuiltinSafety, MoveAcrossFileSystemsCopiesWholeBeforeTheSourceGoes) {
   if (report == "skip") GTEST_SKIP() << "mount namespaces are refused here";
   EXPECT_EQ(report, "D:\\W\\sub\\b - Er is niet genoeg ruimte op de schijf.\nD:\nC:\n" + whole + "f=file\n" +
                         "D:\n" + whole + "f=file\nC:\nro read-only\nb hidden\n");
+#endif
 }
 
 TEST(BuiltinSafety, XcopyCarriesReadOnlyAndHiddenWithItsSwitches) {
@@ -232,6 +269,9 @@ TEST(BuiltinSafety, XcopyCarriesReadOnlyAndHiddenWithItsSwitches) {
 }
 
 TEST(BuiltinSafety, AFullDiskLeavesNoPartialCopyAndKeepsTheOldTarget) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a full disk is a small tmpfs mounted in a mount namespace of Linux";
+#else
   Guard guard;
   CommandSandbox box("en");
   MakeFixture(box, {"c/big=" + std::string(40000, 'x'), "c/T/a=1", "c/T/b=" + std::string(40000, 'x'), "c/T/c=3"});
@@ -253,8 +293,10 @@ TEST(BuiltinSafety, AFullDiskLeavesNoPartialCopyAndKeepsTheOldTarget) {
             "D:\\T\\b - There is not enough space on the disk.\n"
             "D:\nT/\nT/a=1\nold/\nold/big=old\n");
   EXPECT_EQ(box.Read("c/big"), std::string(40000, 'x'));
+#endif
 }
 
+#ifndef _WIN32
 // A copy killed while it writes: a child copies a file larger than it may
 // write (RLIMIT_FSIZE) and dies of SIGXFSZ halfway through. Returns the
 // child's process number, or 0 when it did not die that way.
@@ -282,8 +324,12 @@ std::string HostTag() {
   }
   return tag;
 }
+#endif
 
 TEST(BuiltinSafety, ACopyKilledHalfwayLeavesNoNamedFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a copy is killed halfway through fork and a file size limit of POSIX";
+#else
   Guard guard;
   CommandSandbox box;
   VirtualReset(25);
@@ -313,11 +359,15 @@ TEST(BuiltinSafety, ACopyKilledHalfwayLeavesNoNamedFile) {
   RunCommand(R"(copy "klein" "D:\">nul)");
   EXPECT_EQ(Snapshot(box, "d"), SortedLines({kept[0] + "=k", kept[1] + "=k", kept[2] + "=k", "klein=k"}));
   EXPECT_EQ(ScreenText(), "");
+#endif
 }
 
 // A target that cannot be written: the interpreter's message, the source
 // whole, nothing made.
 TEST(BuiltinSafety, AReadOnlyTargetIsRefusedWithItsMessage) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a read-only file system is a tmpfs remounted in a mount namespace of Linux";
+#else
   Guard guard;
   CommandSandbox box;
   MakeFixture(box, {"c/a.txt=hi", "c/W/b=1", "d/ro/"});
@@ -356,6 +406,7 @@ TEST(BuiltinSafety, AReadOnlyTargetIsRefusedWithItsMessage) {
   EXPECT_EQ(report, "D:\\ro\\a.txt - Toegang geweigerd.\nToegang geweigerd.\nToegang geweigerd.\n");
   EXPECT_EQ(Snapshot(box, "d"), "ro/\n");
   EXPECT_EQ(Snapshot(box, "c"), "W/\nW/b=1\na.txt=hi\n");
+#endif
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ const AttribCase ATTRIB_CASES[] = {
 };
 
 TEST(VolumeBuiltins, AttribSetsAndClearsTheFourLetters) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the attribute letters are the system's own (a new file has A), not the Linux build's stored ones";
+#else
   for (const AttribCase& test : ATTRIB_CASES) {
     SCOPED_TRACE(std::string(test.language) + ": " + test.setup + " / " + test.line);
     CommandSandbox box(test.language);
@@ -44,6 +47,7 @@ TEST(VolumeBuiltins, AttribSetsAndClearsTheFourLetters) {
     EXPECT_EQ(box.Read("c/tmp/o"), test.output);
     EXPECT_EQ(ScreenText(), test.screen);
   }
+#endif
 }
 
 TEST(VolumeBuiltins, AttribChangesAFolderToo) {
@@ -55,6 +59,7 @@ TEST(VolumeBuiltins, AttribChangesAFolderToo) {
 
 // What "echo.|label" shows, line by line, for a drive without and with a label.
 TEST(VolumeBuiltins, LabelShowsAsksAndKeeps) {
+  SKIP_UNDER_WINE(WINE_MADE_UP_VOLUMES);
   for (const char* language : {"nl", "en"}) {
     SCOPED_TRACE(language);
     bool dutch = language[0] == 'n';
@@ -87,6 +92,7 @@ TEST(VolumeBuiltins, LabelShowsAsksAndKeeps) {
 }
 
 TEST(VolumeBuiltins, LabelRefusesWhatNoLabelCanBe) {
+  SKIP_UNDER_WINE(WINE_MADE_UP_VOLUMES);
   CommandSandbox box;
   VirtualReset(25);
   RunCommand("label 12345678901234567890123456789012");
@@ -109,6 +115,7 @@ TEST(VolumeBuiltins, LabelRefusesWhatNoLabelCanBe) {
 // Every character a FAT volume label cannot hold is refused with the same
 // message, the label left as it was; others pass.
 TEST(VolumeBuiltins, LabelRefusesTheCharactersNoVolumeLabelHolds) {
+  SKIP_UNDER_WINE(WINE_MADE_UP_VOLUMES);
   CommandSandbox box;
   ASSERT_TRUE(SetVolumeLabel('C', "DATA"));
   for (const char* bad : {"*", "?", "/", "|", ".", ",", ";", ":", "+", "=", "[", "]", "<", ">", "\x01", "\x7f"}) {

@@ -2,11 +2,13 @@
 // wildcards, dir /s and the files that must be listed but never opened.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#ifndef _WIN32
+#include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -26,8 +28,12 @@ const time_t MONDAY_TEN = 1294048800;
 const time_t WEDNESDAY = 1294237380;
 
 void SetTime(const CommandSandbox& box, const std::string& relative, time_t when) {
+#ifdef _WIN32
+  SetModified(box.Path(relative), when);
+#else
   struct timespec times[2] = {{when, 0}, {when, 0}};
   utimensat(AT_FDCWD, box.Path(relative).c_str(), times, AT_SYMLINK_NOFOLLOW);
+#endif
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -77,6 +83,7 @@ class DirGolden : public ::testing::Test {
 }  // namespace
 
 TEST_F(DirGolden, DutchColumnsAndTotals) {
+  SKIP_UNDER_WINE(WINE_MADE_UP_VOLUMES);
   CommandSandbox box;
   MakeFixture(box);
   std::vector<std::string> lines = Lines(Listing(box, "dir /a /on \"C:\\Data\\\""));
@@ -113,6 +120,7 @@ TEST_F(DirGolden, DutchColumnsAndTotals) {
 }
 
 TEST_F(DirGolden, EnglishColumnsAndTotals) {
+  SKIP_UNDER_WINE(WINE_MADE_UP_VOLUMES);
   CommandSandbox box("en");
   MakeFixture(box);
   ASSERT_TRUE(SetVolumeLabel('C', "DATA"));
@@ -154,6 +162,9 @@ TEST_F(DirGolden, HugeSizesStayApartFromTheirWords) {
 }
 
 TEST(Dir, SwitchesSortFilterAndWildcards) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its fixture holds a symbolic link, which Wine does not make";
+#else
   CommandSandbox box;
   box.Write("c/W/b.txt", std::string(30, 'b'));
   box.Write("c/W/A.log", std::string(10, 'a'));
@@ -200,6 +211,7 @@ TEST(Dir, SwitchesSortFilterAndWildcards) {
     for (const std::string& line : Lines(Listing(box, row.line))) names += (names.empty() ? "" : " ") + line;
     EXPECT_EQ(names, row.names) << row.line;
   }
+#endif
 }
 
 // A letter of /a or /o that is none of theirs is refused, a NUL byte too
@@ -286,6 +298,9 @@ TEST(Dir, ARootHasNoDotEntriesAndAFileArgumentListsThatFile) {
 }
 
 TEST(Dir, RecursionListsEachFolderOnceAndEndsOnLinkLoops) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its fixture holds symbolic links, which Wine does not make";
+#else
   CommandSandbox box;
   box.Write("c/W2/a.txt", "12345");
   box.Write("c/W2/S/b.txt", "1234567");
@@ -311,6 +326,7 @@ TEST(Dir, RecursionListsEachFolderOnceAndEndsOnLinkLoops) {
 
   EXPECT_EQ(Listing(box, "dir /s /b /on W2"),
             "C:\\W2\\a.txt\r\nC:\\W2\\S\r\nC:\\W2\\S\\b.txt\r\nC:\\W2\\S\\T\r\nC:\\W2\\S\\T\\up\r\n");
+#endif
 }
 
 // What a shell command prints (the reference tools of a test).
@@ -328,6 +344,9 @@ std::string CommandOutput(const std::string& command) {
 // and a file with several names once: its bytes are what du counts as the
 // tree's apparent size, less the folders' own sizes, which dir leaves out.
 TEST(Dir, ATreesBytesAreWhatDuCounts) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its fixture holds symbolic links, which Wine does not make";
+#else
   if (CommandOutput("du --version 2>/dev/null").empty()) GTEST_SKIP() << "du is not installed";
   CommandSandbox box;
   box.Write("c/G/a.txt", "12345");
@@ -349,9 +368,13 @@ TEST(Dir, ATreesBytesAreWhatDuCounts) {
   bytes.erase(0, bytes.find_first_not_of(' '));
   EXPECT_EQ(std::stoll(bytes), du - folders) << total;
   EXPECT_EQ(total.substr(0, 28), "               8 bestand(en)");
+#endif
 }
 
 TEST(Dir, SpecialFilesAreListedButNeverOpened) {
+#ifdef _WIN32
+  GTEST_SKIP() << "devices, FIFOs and sockets are POSIX entries";
+#else
   CommandSandbox box;
   box.Folder("c/W3");
   ASSERT_EQ(mkfifo(box.Path("c/W3/fifo").c_str(), 0666), 0);
@@ -371,6 +394,7 @@ TEST(Dir, SpecialFilesAreListedButNeverOpened) {
   EXPECT_EQ(Listing(box, "find \"x\"<W3\\socket"), "");
   RunCommand("echo x>W3\\fifo");
   close(sock);
+#endif
 }
 
 TEST(Dir, AMissingPathLeavesTheHeaderAndAMessage) {
@@ -382,6 +406,9 @@ TEST(Dir, AMissingPathLeavesTheHeaderAndAMessage) {
 }
 
 TEST(Dir, AnUnreadableFolderLeavesTheHeaderAndAnEmptyLastLine) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX modes and fork to make a folder its user cannot read";
+#else
   CommandSandbox box;
   box.Folder("c/Locked");
   chmod(box.Path("c/Locked").c_str(), 0);
@@ -406,6 +433,7 @@ TEST(Dir, AnUnreadableFolderLeavesTheHeaderAndAnEmptyLastLine) {
   ASSERT_EQ(locked.size(), 5u);
   EXPECT_EQ(locked[3], " Map van C:\\Locked");
   EXPECT_EQ(locked[4], "");
+#endif
 }
 
 // A folder its user may read but not search lists every entry all the same:
@@ -413,6 +441,9 @@ TEST(Dir, AnUnreadableFolderLeavesTheHeaderAndAnEmptyLastLine) {
 // says folder, else size 0; so no such folder ever looks empty. dir /s
 // reports a folder it cannot read and counts the rest.
 TEST_F(DirGolden, EntriesThatCannotBeExaminedAreStillListed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX modes and another user id";
+#else
   CommandSandbox box;
   box.Write("c/L/f.txt", "12345");
   box.Folder("c/L/sub");
@@ -443,33 +474,59 @@ TEST_F(DirGolden, EntriesThatCannotBeExaminedAreStillListed) {
             "               1 bestand(en)                         1 bytes\r\n"
             "               2 bestand(en)                         4 bytes\r\n"
             "Toegang geweigerd.\n");
+#endif
 }
 
 // Without a sort switch dir lists as an NTFS volume does, whatever order the
 // file system keeps: "." and ".." first, then the names case-blind, names
-// equal but for case by their bytes; /on gives the same order.
+// equal but for case by their bytes; /on gives the same order. Names that
+// share a long beginning differ only far into them, or only in case there.
 TEST(Dir, UnsortedListsInNameOrder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps only one of names that differ in case alone (ALPHA, Alpha, alpha)";
+#else
   CommandSandbox box;
-  for (const char* name : {"beta", "alpha", "_x", "Gamma.txt", "ALPHA", "9", "(oud)", "gamma", "Alpha", "10"}) {
-    box.Write(std::string("c/U/") + name, "x");
-  }
-  const char* expected = "(oud) 10 9 ALPHA Alpha alpha beta gamma Gamma.txt _x";
-  for (const char* line : {"dir /b U", "dir /b /on U"}) {
-    std::string names;
-    for (const std::string& name : Lines(Listing(box, line))) names += (names.empty() ? "" : " ") + name;
-    EXPECT_EQ(names, expected) << line;
+  struct Case {
+    const char* folder;
+    std::vector<const char*> made;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"U",
+       {"beta", "alpha", "_x", "Gamma.txt", "ALPHA", "9", "(oud)", "gamma", "Alpha", "10"},
+       "(oud) 10 9 ALPHA Alpha alpha beta gamma Gamma.txt _x"},
+      {"V",
+       {"verslag-2024-maart-b", "Verslag-2024-maart-A", "verslag-2024-maart", "VERSLAG-2024-MAART-a",
+        "verslag-2024-april-extra-lang-B", "verslag-2024-maart-a", "verslag-2024-april-extra-lang-a",
+        "verslag-2024-april-extra-lang-A", "verslag-2024-"},
+       "verslag-2024- verslag-2024-april-extra-lang-A verslag-2024-april-extra-lang-a "
+       "verslag-2024-april-extra-lang-B verslag-2024-maart VERSLAG-2024-MAART-a Verslag-2024-maart-A "
+       "verslag-2024-maart-a verslag-2024-maart-b"},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : c.made) box.Write(std::string("c/") + c.folder + "/" + name, "x");
+    for (std::string line : {"dir /b ", "dir /b /on "}) {
+      line += c.folder;
+      std::string names;
+      for (const std::string& name : Lines(Listing(box, line))) names += (names.empty() ? "" : " ") + name;
+      EXPECT_EQ(names, c.expected) << line;
+    }
   }
   std::vector<std::string> lines = Lines(Listing(box, "dir U"));
   ASSERT_GT(lines.size(), 8u);
   EXPECT_EQ(lines[5].substr(36), ".");
   EXPECT_EQ(lines[6].substr(36), "..");
   EXPECT_EQ(lines[7].substr(36), "(oud)");
+#endif
 }
 
 // On a UTF-8 console dir writes names in UTF-8, '?' stands for one
 // character of any script, and a name is found by its letters in either
 // case; an undecodable byte still shows as '?'.
 TEST(DirUtf8, NamesTravelInUtf8) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its fixture holds a name that is no UTF-8 (byte FF), which Windows cannot store";
+#else
   const std::string greek = "\xce\x95\xce\xbb\xce\xbb\xce\xac\xce\xb4\xce\xb1.txt";  // Ελλάδα.txt
   const std::string cjk = "\xe6\x97\xa5\xe6\x9c\xac.txt";                                // 日本.txt
   setenv("ZAVRO_CODEPAGE", "65001", 1);
@@ -495,12 +552,14 @@ TEST(DirUtf8, NamesTravelInUtf8) {
   }
   setenv("ZAVRO_CODEPAGE", "850", 1);
   ReloadEnvironment();
+#endif
 }
 
 // One matcher: in either code page the pattern dir lists a name by is the
 // name copy reads; a command that removes or moves an entry still takes
 // its name only as it is.
 TEST(DirUtf8, CopyReadsWhatDirListsByTheSamePattern) {
+  SKIP_UNDER_WINE("under Wine the move in code page 65001 takes ?? as a pattern and moves the file, where it should take the name as it is (reported)");
   const std::string cjk = "\xe6\x96\x87\xe4\xbb\xb6.txt";  // 文件.txt
   for (const char* codePage : {"65001", "850"}) {
     SCOPED_TRACE(codePage);
@@ -526,6 +585,9 @@ TEST(DirUtf8, CopyReadsWhatDirListsByTheSamePattern) {
 // still carries its own entry's size, past the pieces' edges too, and the
 // facts kept for the panel name each entry's own file.
 TEST(Dir, ALargeFolderListsEachEntryWithItsOwnFacts) {
+#ifdef _WIN32
+  GTEST_SKIP() << "it compares the identities dir saw with POSIX inode numbers";
+#else
   CommandSandbox box;
   const int COUNT = 9000;  // more than one piece of names
   for (int i = 0; i < COUNT; ++i) {
@@ -550,4 +612,5 @@ TEST(Dir, ALargeFolderListsEachEntryWithItsOwnFacts) {
     ASSERT_STREQ(seen.Shown(static_cast<std::size_t>(2 + i)), name);
     ASSERT_EQ(seen.Identity(static_cast<std::size_t>(2 + i)).inode, st.st_ino) << name;
   }
+#endif
 }

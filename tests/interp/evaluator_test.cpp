@@ -156,6 +156,40 @@ TEST(Evaluator, OutputAndErrorsReachTheConsoleAtTheCursor) {
   EXPECT_EQ(VirtualRowUtf8(5), "De syntaxis van de opdracht is onjuist.");
 }
 
+// A captured line hands back what it would write on the console, through
+// pipes and batch files; a redirection in it still writes its file, and
+// messages still reach the console.
+TEST(Evaluator, ACapturedLineHandsBackItsConsoleOutput) {
+  CommandSandbox box;
+  box.Write("c/Werk/x.txt", "");
+  box.Write("c/tmp/b.bat", "@echo off\r\necho uit de batch\r\n");
+  const struct {
+    const char* line;
+    const char* captured;
+    const char* file;  // what tmp/out.txt holds afterwards ("-" for no file)
+  } rows[] = {
+      {"echo hello", "hello\r\n", "-"},
+      {"dir/b Werk|find \"x\"", "x.txt\r\n", "-"},
+      {"cmd /c %temp%\\b.bat", "uit de batch\r\n", "-"},
+      {"echo hello>%temp%\\out.txt", "", "hello\r\n"},
+  };
+  VirtualReset(25);
+  MoveCursor(3, 1);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line);
+    unlink(box.Path("c/tmp/out.txt").c_str());
+    std::string captured = "left from before";
+    RunCommandCapturing(row.line, captured);
+    EXPECT_EQ(captured, row.captured);
+    EXPECT_EQ(box.Exists("c/tmp/out.txt") ? box.Read("c/tmp/out.txt") : "-", row.file);
+  }
+  EXPECT_EQ(VirtualRowUtf8(3), "") << "nothing reached the console";
+  std::string captured;
+  RunCommandCapturing("dir missing", captured);
+  EXPECT_EQ(VirtualRowUtf8(3), "Bestand niet gevonden");
+  EXPECT_NE(captured.find(" Map van C:\\"), std::string::npos);
+}
+
 TEST(Evaluator, SwitchesAreSplitButQuotedWordsAreNames) {
   std::vector<Word> args = {{"/b/O-d", false}, {"/s", true}, {"name", false}, {"/o:n", false}};
   Switches parsed = ParseSwitches(args);

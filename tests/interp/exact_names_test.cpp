@@ -54,6 +54,9 @@ const ExactCase CASES[] = {
 };
 
 TEST(ExactNames, CommandsThatChangeAnEntryTakeItsNameExactly) {
+#ifdef _WIN32
+  GTEST_SKIP() << "its table holds names that differ in case alone, which Windows cannot hold side by side (the Windows build's exact names are tested by its own suite)";
+#else
   for (const ExactCase& test : CASES) {
     SCOPED_TRACE(test.line);
     CommandSandbox box;
@@ -64,6 +67,7 @@ TEST(ExactNames, CommandsThatChangeAnEntryTakeItsNameExactly) {
     EXPECT_EQ(Snapshot(box, "c"), test.c);
     EXPECT_EQ(Snapshot(box, "d"), test.d);
   }
+#endif
 }
 
 // The program's own file services: removing, renaming and an entry's

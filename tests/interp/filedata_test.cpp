@@ -5,12 +5,14 @@
 // does with a file that grows while it is copied.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifndef _WIN32
 #include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <iterator>
@@ -22,6 +24,16 @@
 #include "platform/interp/progress.h"
 
 namespace {
+
+#ifdef _WIN32
+const char* const WINDOWS_SKIP = "the data copy's ways and what they keep (holes, clones, owners, mounts) are Linux's; the Windows copy is tested by its own suite";
+
+TEST(FileData, ASparseFileStaysSparse) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(FileData, EveryFileOfATreeArrivesWholeOnEveryWay) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(FileData, AFileThatGrowsWhileItIsMovedStays) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(FileData, RootsCopiesKeepTheOwner) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(FileData, ACloneWhereTheFileSystemCanShareBlocks) { GTEST_SKIP() << WINDOWS_SKIP; }
+#else
 
 constexpr off_t SPARSE_SIZE = off_t{64} << 20;
 
@@ -209,5 +221,7 @@ TEST(FileData, ACloneWhereTheFileSystemCanShareBlocks) {
   if (report == "skip" || report == "no btrfs\n") GTEST_SKIP() << "no btrfs file system can be made here";
   EXPECT_EQ(report, "whole shared\n");
 }
+
+#endif
 
 }  // namespace

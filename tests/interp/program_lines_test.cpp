@@ -115,9 +115,11 @@ const ProgramLine PROGRAM_LINES[] = {
      "vol|vol||@D:\\||Backup/|#files 0|#dirs 1", ""},
     {"nl", {"d/Backup/"}, "d/Backup", "", {R"~(dir "..">%temp%\Z0105-2$.bin)~"}, "c/tmp/Z0105-2$.bin",
      "vol|vol||@D:\\||Backup/|#files 0|#dirs 1", ""},
+#ifndef _WIN32  // a name with '"', which Windows cannot store
     // A folder shown with a '?' is that folder, not a pattern.
     {"nl", {"d/q\"x/f=1", "d/qqx=2"}, "d", "", {R"~(dir "D:\q?x">%temp%\Z0105-2$.bin)~"}, "c/tmp/Z0105-2$.bin",
      "vol|vol||@D:\\q?x||./|../|f|#files 1|#dirs 2", ""},
+#endif
 
     // Folder totals: both languages' lines run, the last line kept is the
     // whole tree's total.
@@ -130,9 +132,11 @@ const ProgramLine PROGRAM_LINES[] = {
     {"nl", {"c/W/.h=12", "c/W/S/b=345"}, "c/W/S", "",
      {R"~(dir /s/a ".."|find "bestand(en)">%temp%\Z0105-5$.bin)~", R"~(dir /s/a ".."|find "File(s)">>%temp%\Z0105-5$.bin)~"},
      "c/tmp/Z0105-5$.bin", "#files 1|#files 1|#files 2", ""},
+#ifndef _WIN32  // a name with '"', which Windows cannot store
     {"nl", {"c/q\"x/a=12", "c/q\"x/S/b=345", "c/qqx/c=1"}, "c", "",
      {R"~(dir /s/a "q?x"|find "bestand(en)">%temp%\Z0105-5$.bin)~"}, "c/tmp/Z0105-5$.bin",
      "#files 1|#files 1|#files 2", ""},
+#endif
 
     // The move dialog's test of a destination.
     {"nl", {"d/Doel/"}, "c", "", {R"~(if exist "D:\Doel" echo Jaja>%temp%\ZV1$T105.$0$)~"}, "c/tmp/ZV1$T105.$0$",
@@ -142,6 +146,7 @@ const ProgramLine PROGRAM_LINES[] = {
 };
 
 TEST(ProgramLines, ListingsReadBackInTheShapeTheProgramExpects) {
+  SKIP_UNDER_WINE(WINE_CASES_AFTER);
   for (const ProgramLine& test : PROGRAM_LINES) {
     SCOPED_TRACE(std::string(test.language) + ": " + test.lines.back());
     CommandSandbox box(test.language);

@@ -23,6 +23,7 @@ const Name NAMES[] = {
     {"$(touch pwned)", "$(touch pwned)"},
     {"a;b", "a;b"},
     {"it's", "it's"},
+#ifndef _WIN32  // names Windows refuses to store
     {"q\"x", "q?x"},
     {"p|x", "p?x"},
     {"g>x", "g?x"},
@@ -30,6 +31,7 @@ const Name NAMES[] = {
     {"s*x", "s?x"},
     {"w?x", "w?x"},
     {"new\nline", "new?line"},
+#endif
     {"\xE2\x82\xAC" "uro", "?uro"},
     {"caf\xC3\xA9", "caf\x82"},
 };
@@ -62,17 +64,26 @@ TEST(Safety, EachNameReachesItsOwnEntryOnly) {
 }
 
 TEST(Safety, TwoNamesShownAlikeAreNotFound) {
+#ifdef _WIN32
+  GTEST_SKIP() << "names holding * and ? cannot be made on Windows";
+#else
   CommandSandbox box;
   box.Write("c/S/dup*1", "one\r\n");
   box.Write("c/S/dup?1", "two\r\n");
   EXPECT_EQ(Output(box, "if exist \"S\\dup?1\" echo Jaja"), "-");
   EXPECT_EQ(Output(box, "find \"o\" \"S\\dup?1\""), "");
   EXPECT_EQ(box.Read("c/S/dup*1"), "one\r\n");
+#endif
 }
 
 TEST(Safety, RedirectionTargetsAreTakenAsWritten) {
   CommandSandbox box;
   RunCommand("echo x>\"new &^%temp%! |file.txt\"");
   RunCommand("echo y>new^&file.txt");
+#ifdef _WIN32
+  // Windows stores no name with '|': that line makes nothing.
+  EXPECT_EQ(box.Tree("c"), "new&file.txt\ntmp/\n");
+#else
   EXPECT_EQ(box.Tree("c"), "new &^%temp%! |file.txt\nnew&file.txt\ntmp/\n");
+#endif
 }

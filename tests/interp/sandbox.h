@@ -6,12 +6,18 @@
 //     box.Write("c/Werk/a.txt", "hello");
 //     RunCommand("dir /b Werk>%temp%\\out.txt");
 //     EXPECT_EQ(box.Read("tmp/out.txt"), "a.txt\r\n");
+//
+// On Windows the tree lies below the user's temp folder and is written and
+// read through the sandbox's Win32 half (support/fixture_win32.h), with "\\?\"
+// paths; Path gives the Windows form ("...\\c\\Werk\\a.txt").
 #pragma once
 
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +27,10 @@
 #include <vector>
 
 #include "platform/files/files.h"
+#include "support/wine.h"
+#ifdef _WIN32
+#include "support/fixture_win32.h"
+#endif
 
 // Lines sorted and joined, one a line: the form Tree and Snapshot compare.
 inline std::string SortedLines(std::vector<std::string> lines) {
@@ -30,6 +40,60 @@ inline std::string SortedLines(std::vector<std::string> lines) {
   return text;
 }
 
+#ifdef _WIN32
+struct CommandSandbox {
+  std::string root;
+
+  explicit CommandSandbox(const char* language = "nl", const std::string& tempName = "tmp") {
+    root = MakeFreshFolder("zavro-interp-");
+    for (const char* folder : {"c", "d", "appdata"}) MakeFolders(Path(folder));
+    MakeFolders(Path("c/" + tempName));
+    setenv("ZAVRO_DRIVES", ("C=" + Path("c") + ";D=" + Path("d")).c_str(), 1);
+    setenv("TEMP", Path("c/" + tempName).c_str(), 1);
+    setenv("APPDATA", Path("appdata").c_str(), 1);
+    setenv("ZAVRO_LANG", language, 1);
+    unsetenv("TMP");
+    if (!EnterFolder(Path("c"))) root += "\\unusable";
+    ReloadEnvironment();
+  }
+
+  // Windows keeps a process's current folder from being removed.
+  ~CommandSandbox() {
+    EnterFolder(root.substr(0, root.find_last_of('\\')));
+    RemoveWholeTree(root);
+  }
+
+  std::string Path(const std::string& relative) const {
+    std::string native = relative;
+    std::replace(native.begin(), native.end(), '/', '\\');
+    return root + "\\" + native;
+  }
+
+  void Write(const std::string& relative, const std::string& content) const { WriteWhole(Path(relative), content); }
+  void Folder(const std::string& relative) const { MakeFolders(Path(relative)); }
+  std::string Read(const std::string& relative) const { return ReadWhole(Path(relative)); }
+  bool Exists(const std::string& relative) const { return EntryThere(Path(relative)); }
+
+  // Every entry below a folder, sorted, folders marked with a trailing "/".
+  std::string Tree(const std::string& relative) const {
+    std::vector<std::string> entries;
+    Collect(Path(relative), "", entries);
+    return SortedLines(entries);
+  }
+
+  static void Collect(const std::string& folder, const std::string& prefix, std::vector<std::string>& entries) {
+    for (const std::string& name : NamesIn(folder)) {
+      if (FolderThere(folder + "\\" + name)) {
+        entries.push_back(prefix + name + "/");
+        Collect(folder + "\\" + name, prefix + name + "/", entries);
+      } else {
+        entries.push_back(prefix + name);
+      }
+    }
+  }
+};
+
+#else
 struct CommandSandbox {
   std::string root;
 
@@ -138,6 +202,8 @@ struct CommandSandbox {
     }
   }
 };
+
+#endif
 
 // The panel's test harness has a Sandbox class of its own in every test
 // program; this one keeps a name of its own so the two never mix, and the

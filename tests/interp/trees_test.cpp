@@ -3,12 +3,14 @@
 // entries the user may not examine, and across other mounts. Cases that
 // need a second file system or a user without root's rights run in a child
 // (support/isolation.h) and report what the parent checks.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <dirent.h>
+#include <sys/mount.h>
+#endif
 
 #include <algorithm>
 
@@ -18,6 +20,18 @@
 #include "platform/files/treecopy.h"
 
 namespace {
+
+#ifdef _WIN32
+const char* const WINDOWS_SKIP = "these trees need what only Linux gives here: paths deeper than PATH_MAX through folder handles, mounts in a namespace, POSIX modes and users";
+
+TEST(Trees, ATreeDeeperThanAnyPathIsCopiedCountedAndRemovedWhole) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(Trees, AnEntryThatCannotBeExaminedStopsTheJobAndAMoveKeepsItsSource) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(Trees, OtherMountsAreCopiedAndCountedButNeverRemovedThrough) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(Trees, AMoveAcrossFileSystemsKeepsASourceWrittenToMeanwhile) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(Trees, AFileChangedWhileItIsCopiedIsNotPutInPlace) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(Trees, ACopyNeverEntersItselfOrItsDestinationThroughAMount) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(Trees, ACountLeftShortLetsGoOfItsFolders) { GTEST_SKIP() << WINDOWS_SKIP; }
+#else
 
 // A chain of levels folders, each with a name nameLength bytes long and a
 // file "f" holding its level: 20 levels of 250 bytes lie far deeper than
@@ -361,5 +375,7 @@ TEST(Trees, ACountLeftShortLetsGoOfItsFolders) {
   EXPECT_FALSE(box.Exists("c/K/b"));
   EXPECT_EQ(FoldersOpenUnder(box.Path("c/W")), 0);
 }
+
+#endif
 
 }  // namespace

@@ -195,6 +195,9 @@ TEST(CodePage, ThePathChangeTakesAUtf8PathInEitherCase) {
 
 // After 'x' the shell lands in the folder shown, whatever its script.
 TEST(CodePage, TheShellLandsInAUtf8Folder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no shell companion: the exit batch is the way back";
+#else
   Sandbox box(SandboxOptions{false, 65001});
   box.Folder("c/work/" + GREEK);
   box.Run({"C:\\work\\" + GREEK}, "x");
@@ -202,6 +205,7 @@ TEST(CodePage, TheShellLandsInAUtf8Folder) {
   std::string command = "cd / && . '" + box.Path("c/Temp/ZV105-0$.sh") + "' && pwd > '" + box.Path("pwd.txt") + "'";
   ASSERT_EQ(std::system(("sh -c \"" + command + "\"").c_str()), 0);
   EXPECT_EQ(box.Read("pwd.txt"), box.Path("c/work/" + GREEK) + "\n");
+#endif
 }
 
 }  // namespace

@@ -130,6 +130,9 @@ TEST(DrivePath, ALongAnswerScrollsOnItsRow) {
 // stays where it was; the current folder goes back there too, or a bare
 // name given to a command would name an entry of the folder not shown.
 TEST(DrivePath, AFolderThatListsNothingLeavesTheCurrentFolderOnTheOneShown) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX owners and modes to make a folder that can be entered but not listed";
+#else
   Sandbox box;
   box.Folder("c/work/dicht");
   box.File("c/work/dicht/geheim.txt", "x");
@@ -146,6 +149,7 @@ TEST(DrivePath, AFolderThatListsNothingLeavesTheCurrentFolderOnTheOneShown) {
   });
   if (code == CHILD_SKIPPED) GTEST_SKIP() << "needs root to run a part as another user";
   EXPECT_EQ(code, 0);
+#endif
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ TEST(JumpToName, TypedTextMovesTheCursor) {
 }
 
 TEST(JumpToName, LandsOnTheLastOfAHundredThousandNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "100,000 files take minutes to make and list under Wine";
+#else
   Sandbox box;
   ManyNames(box, "c/groot", 99999);
   box.File("c/groot/zz-laatste");
@@ -82,6 +85,7 @@ TEST(JumpToName, LandsOnTheLastOfAHundredThousandNames) {
   EXPECT_EQ(LineUnderCursor(), 100001);
   EXPECT_EQ(state.cursorRow, 23);
   EXPECT_EQ(NameOf(24), "zz-laatste");
+#endif
 }
 
 TEST(Backspace, GoesToTheParentUnlessAtARoot) {

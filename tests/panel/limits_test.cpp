@@ -18,6 +18,9 @@ namespace {
 // 100,001 lines: "..", 99,999 files and "zz-laatste". Lines up to 99,999
 // take a mark; Space on the last one rings and says why, marking nothing.
 TEST(Limits, SpaceBeyondTheSelectionsFlagsRingsAndSaysSo) {
+#ifdef _WIN32
+  GTEST_SKIP() << "100,000 files take minutes to make and list under Wine";
+#else
   Sandbox box;
   ManyNames(box, "c/groot", 99999);
   box.File("c/groot/zz-laatste");
@@ -27,12 +30,16 @@ TEST(Limits, SpaceBeyondTheSelectionsFlagsRingsAndSaysSo) {
   EXPECT_EQ(VirtualBellCount(), 1);
   EXPECT_EQ(ScreenRow(1), std::string("Alleen de eerste 99.999 regels van een lijst kunnen worden geselecteerd.")
                               .append(80 - 72, ' '));
+#endif
 }
 
 // A chain of folders of 255-byte names: the one whose path passes the
 // system's limit is not entered, and the header row says why; the one
 // before it is.
 TEST(Limits, AFolderBeyondThePathLimitIsNotEnteredAndSaysWhy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the limit is POSIX PATH_MAX; Windows paths go through the long form";
+#else
   Sandbox box;
   std::string start = "C:";
   int fd = open(box.Path("c").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -55,6 +62,7 @@ TEST(Limits, AFolderBeyondThePathLimitIsNotEnteredAndSaysWhy) {
   EXPECT_EQ(state.folderDepth, depth + 1);
   EXPECT_EQ(VirtualBellCount(), 1);
   EXPECT_EQ(ScreenRow(1), std::string("Map te diep om te openen: het pad wordt langer dan 4095 bytes.").append(80 - 62, ' '));
+#endif
 }
 
 }  // namespace

@@ -86,6 +86,9 @@ TEST(DisplayLine, MovesTheColumnsAndShowsWideSizesInThousands) {
 
 // Each attribute has its own place: archive, system, hidden, read-only.
 TEST(DisplayLine, AttributeFlagsInTheirOrder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the attribute letters are the system's own (a new file has A), not the Linux build's stored ones";
+#else
   Sandbox box;
   box.File("c/.werk/.verborgen", "x");
   box.File("c/.werk/systeem", "x");
@@ -102,6 +105,7 @@ TEST(DisplayLine, AttributeFlagsInTheirOrder) {
       {"", "    "},  // the blank line of a listing with no entries; not the (hidden) folder itself
   };
   for (const auto& [name, flags] : cases) EXPECT_EQ(ReadAttributeFlags(name), flags) << name;
+#endif
 }
 
 TEST(Header, LongPathsPushOutTheTitle) {
@@ -121,6 +125,7 @@ TEST(Header, LongPathsPushOutTheTitle) {
 // A listing without entry lines: the interpreter's message shows on the
 // header row until the next key, and below a drive's root ".." still leads up.
 TEST(ListingReport, AFolderWithoutEntriesSaysWhyAndOffersTheWayUp) {
+#ifndef _WIN32  // Windows keeps the folder a process is in from being removed
   {
     SCOPED_TRACE("removed while shown");
     Sandbox box;
@@ -139,6 +144,7 @@ TEST(ListingReport, AFolderWithoutEntriesSaysWhyAndOffersTheWayUp) {
     RunRoutine(MainLoop);
     EXPECT_EQ(ScreenRow(1).substr(0, 18), " Map van C:\\work\\ ");
   }
+#endif
   {
     SCOPED_TRACE("an empty drive root has no way up");
     Sandbox box;
@@ -147,6 +153,7 @@ TEST(ListingReport, AFolderWithoutEntriesSaysWhyAndOffersTheWayUp) {
     EXPECT_EQ(ScreenRow(2).substr(0, 78), std::string(78, ' '));
     EXPECT_EQ(LineNumberOf(2), 1);
   }
+#ifndef _WIN32  // folders are made unreadable through POSIX modes
   {
     SCOPED_TRACE("unreadable for its user");
     Sandbox box;
@@ -163,12 +170,51 @@ TEST(ListingReport, AFolderWithoutEntriesSaysWhyAndOffersTheWayUp) {
     if (code == CHILD_SKIPPED) GTEST_SKIP() << "needs root to act as another user";
     EXPECT_EQ(code, 0);
   }
+#endif
+}
+
+// The listing file read through its index: any stretch of lines, the
+// window's piece read anew or not, lines longer than what is read at once,
+// and a last line without its line end, as the file holds them.
+TEST(ListingReport, AnyStretchOfLinesIsReadAsTheFileHoldsIt) {
+  Sandbox box;
+  box.Folder("c/work");
+  box.Run({"C:\\work"}, "");
+  std::vector<std::string> expected;
+  std::string text;
+  for (int i = 0; i < 2000; ++i) {
+    std::size_t length = i % 97 == 0 ? 5000 : i % 7 == 0 ? 300 : 40 + i % 13;
+    expected.push_back(std::string(length, static_cast<char>('a' + i % 26)) + std::to_string(i));
+    text += expected.back() + (i + 1 < 2000 ? "\r\n" : "");
+  }
+#ifdef _WIN32
+  // Under Wine a name another handle holds open cannot be replaced, and the
+  // panel still reads the listing it made.
+  CloseListingFiles();
+#endif
+  ASSERT_TRUE(ReplaceFile(ListingFilePath(), text));
+  ASSERT_TRUE(ReadFileIdentity(ListingFilePath(), state.listing.listingFile));
+  state.listing.lineStarts.clear();
+  ASSERT_EQ(CountListingLines(), 2000);
+  const std::pair<int, int> stretches[] = {{1, 23},    {60, 10},  {64, 1},   {65, 1},    {1990, 23},
+                                           {2000, 1},  {128, 64}, {1500, 3}, {97, 2},    {1, 2000},
+                                           {1940, 61}, {2, 1}};
+  std::vector<std::string> lines;
+  for (const auto& [first, count] : stretches) {
+    ReadListingLines(first, count, lines);
+    std::size_t last = std::min<std::size_t>(first + count - 1, expected.size());
+    EXPECT_EQ(lines, std::vector<std::string>(expected.begin() + first - 1, expected.begin() + last))
+        << first << " " << count;
+  }
 }
 
 // A temp folder too full for the listing: the panel says the listing is
 // incomplete and shows what the listing file could take. The folder grows
 // after the temp folder filled up, so the new listing no longer fits.
 TEST(ListingReport, AFullTempFolderSaysTheListingIsIncomplete) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a full disk is a small tmpfs mounted in a mount namespace of Linux";
+#else
   Sandbox box;
   auto addFiles = [&box](int from, int to) {
     for (int i = from; i < to; ++i) box.File("c/work/verslag-" + std::to_string(i) + ".txt", "x");
@@ -193,6 +239,7 @@ TEST(ListingReport, AFullTempFolderSaysTheListingIsIncomplete) {
   });
   if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces are refused here";
   EXPECT_EQ(code, 0) << "1: first listing, 2: no message, 3: its colours, 4: what the listing had";
+#endif
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ struct Change {
 };
 
 TEST(FolderChanges, ShowAtTheNextKeyWatchedOrNot) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   const Change changes[] = {
       {"nothing", [](const Sandbox&) {}, [] { return RowOfName("a.txt") != 0; }},
       {"a file added", [](const Sandbox& box) { box.File("c/work/nieuw.txt", "x"); },
@@ -113,6 +114,8 @@ TEST(FolderChanges, ShowAtTheNextKeyWatchedOrNot) {
 // file: with the temp folder moved away after the listing was made, the
 // keys still show the right entries, list nothing again and make no file.
 TEST(FolderChanges, MovementKeysTouchNoFile) {
+  SKIP_UNDER_WINE("Windows keeps the temp folder, which holds the open lock file, from being moved; Wine moves it, "
+                  "and the listing file it holds can no longer be looked at");
   Sandbox box;
   for (int i = 1; i <= 60; ++i) box.File("c/work/f" + std::to_string(100 + i) + ".txt", "x");
   box.Run({"C:\\work"}, "");
@@ -134,6 +137,7 @@ TEST(FolderChanges, MovementKeysTouchNoFile) {
 // entry it named, so a key needs no new listing first; anything that makes,
 // removes or renames an entry, or a write in an order by size or date, does.
 TEST(FolderChanges, OnlyWritesInAnOrderByNameKeepTheLines) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   struct Case {
     const char* what;
     const char* orderKeys;
@@ -206,6 +210,7 @@ void WriteOutside(const Sandbox& box, const std::string& name, std::size_t bytes
 // listing writes it, and dir examines only those entries; in an order by
 // size a write may move lines, and the folder is listed anew.
 TEST(FolderChanges, WrittenEntriesAreListedAgainAlone) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   struct Case {
     const char* orderKeys;
     std::vector<std::string> written;
@@ -323,6 +328,7 @@ TEST(TerminalSize, SplitScreenDrawsItsHalvesAtTheNewHeight) {
 // and identity, on its screen row where that fits; an entry gone leaves the
 // cursor on the row, on the entry that now holds its place.
 TEST(FolderChanges, TheCursorStaysOnItsEntry) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   struct Case {
     const char* what;
     std::function<void(const Sandbox&)> change;
@@ -355,6 +361,7 @@ TEST(FolderChanges, TheCursorStaysOnItsEntry) {
 }
 
 TEST(FolderChanges, SelectionFlagsStayWithTheirEntries) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   Sandbox box;
   for (const char* name : {"b.txt", "c.txt", "d.txt", "e.txt"}) box.File(std::string("c/work/") + name, "x");
   box.Run({"C:\\work"}, "{Down}{Space}{Down}{Down}{Space}");  // b.txt and d.txt
@@ -371,6 +378,7 @@ TEST(FolderChanges, SelectionFlagsStayWithTheirEntries) {
 
 // After a command of the program's own the cursor stands on what it made.
 TEST(FolderChanges, TheCursorGoesToTheEntryACommandMade) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   struct Case {
     const char* keys;
     const char* name;

@@ -72,6 +72,10 @@ inline void ManyNames(const Sandbox& box, const std::string& folder, int count) 
   for (int i = 0; i < count; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "/verslag-%05d", i);
+#ifdef _WIN32
+    box.File(folder + name);
+#else
     close(open((box.Path(folder) + name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+#endif
   }
 }

@@ -297,13 +297,20 @@ TEST(Folders, DepthsBeyondTheMemoryStartOnTheFirstRow) {
 // A folder dir cannot list prints no totals; the footer then shows the
 // free space that chkdsk reports, right-aligned.
 TEST(Footer, AFolderThatCannotBeListedShowsTheFreeSpaceFromChkdsk) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a folder is made unreadable through POSIX modes, and Windows keeps the folder a process is in from being removed";
+#else
   const char* ways[] = {"unreadable", "removed while shown"};
   for (const char* way : ways) {
     SCOPED_TRACE(way);
     Sandbox box;
     box.Folder("c/work/dicht");
     if (way[0] == 'u') {
+#ifdef _WIN32
+      continue;  // a folder is made unreadable through POSIX modes
+#else
       if (geteuid() == 0) continue;  // root reads every folder
+#endif
       chmod(box.Path("c/work/dicht").c_str(), 0);
       box.Run({"C:\\work"}, "{Down}{Enter}");  // entered though it cannot be
     } else {
@@ -317,6 +324,7 @@ TEST(Footer, AFolderThatCannotBeListedShowsTheFreeSpaceFromChkdsk) {
     EXPECT_EQ(NameOf(2), "..");  // the way up, though dir listed nothing
     EXPECT_EQ(LineNumberOf(2), 1);
   }
+#endif
 }
 
 TEST(Help, ShowsItsRowsOverTheShadedPanelAndSwallowsItsKey) {

@@ -15,14 +15,21 @@
 namespace {
 
 // HOME inside the sandbox for the life of a test.
+// The home folder is the profile's on Windows.
+#ifdef _WIN32
+const char* const HOME_VARIABLE = "USERPROFILE";
+#else
+const char* const HOME_VARIABLE = "HOME";
+#endif
+
 struct HomeIn {
   std::string saved;
   explicit HomeIn(const std::string& home) {
-    const char* old = std::getenv("HOME");
+    const char* old = std::getenv(HOME_VARIABLE);
     saved = old ? old : "";
-    setenv("HOME", home.c_str(), 1);
+    setenv(HOME_VARIABLE, home.c_str(), 1);
   }
-  ~HomeIn() { setenv("HOME", saved.c_str(), 1); }
+  ~HomeIn() { setenv(HOME_VARIABLE, saved.c_str(), 1); }
 };
 
 void Folders(const Sandbox& box) {

@@ -120,6 +120,9 @@ TEST(SortOrders, EveryOrderListsWhatDirListsInDirsOrder) {
 // the merged folders-first and folders-last listings alike; two names that
 // show alike ("???.txt") each show their own.
 TEST(SortOrders, EveryRowShowsItsOwnEntrysFlags) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the attribute letters are the system's own (a new file has A), not the Linux build's stored ones";
+#else
   Sandbox box;
   struct Entry {
     const char* path;     // below c/work; a trailing "/" makes a folder
@@ -169,6 +172,7 @@ TEST(SortOrders, EveryRowShowsItsOwnEntrysFlags) {
       EXPECT_EQ(ScreenRow(row).substr(17, 4), found->flags) << name;
     }
   }
+#endif
 }
 
 // The folders-first and folders-last listings of one folder: both groups
@@ -236,6 +240,9 @@ TEST(SortOrders, EnglishFoldersFirstEndsAtTheFoldersFileCount) {
 // A folder that vanished lists nothing; the merges stop at the end of what
 // came, and the footer shows the free space as for any listing without totals.
 TEST(SortOrders, AFolderThatVanishedEndsTheMerges) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps the folder a process is in from being removed";
+#else
   for (const char* keys : {"ss", "s-s"}) {
     Sandbox box;
     box.Folder("c/work/weg");
@@ -246,6 +253,7 @@ TEST(SortOrders, AFolderThatVanishedEndsTheMerges) {
     EXPECT_TRUE(std::regex_match(ScreenRow(25), std::regex(" +[0-9.]+ bytes vrij    "))) << ScreenRow(25);
     EXPECT_EQ(ShownNames(), std::vector<std::string>{".."}) << keys;  // the way up the panel adds
   }
+#endif
 }
 
 TEST(SortPrompt, AsksOnTheHeaderRowAndLetsOtherKeysGo) {

@@ -2,12 +2,19 @@
 // height, the start folder, and what a copy leaves behind when it ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+
+#include "support/fixture_win32.h"
+#else
+#include <sys/file.h>
+#include <sys/time.h>
+#endif
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -28,8 +35,19 @@ namespace {
 std::string SlotFile(int digit) { return "c/Temp/Z" + std::to_string(digit) + "105-0$.bin"; }
 
 // Holds a slot's lock the way a running copy does, through its own open of
-// the lock file; released when the test ends.
+// the lock file (on Windows one that shares it with nobody); released when
+// the test ends.
 struct HeldSlot {
+#ifdef _WIN32
+  HANDLE file;
+  HeldSlot(const Sandbox& box, int digit) {
+    std::string path = box.Path("c/Temp/Z" + std::to_string(digit) + "105-0$.lck");
+    file = CreateFileW(LongWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  }
+  ~HeldSlot() { CloseHandle(file); }
+#else
   int fd;
   HeldSlot(const Sandbox& box, int digit) {
     std::string path = box.Path("c/Temp/Z" + std::to_string(digit) + "105-0$.lck");
@@ -37,6 +55,7 @@ struct HeldSlot {
     EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
   }
   ~HeldSlot() { close(fd); }
+#endif
 };
 
 TEST(Slots, ClaimTheFirstFreeSlotAndReclaimOnlyStaleOnes) {
@@ -94,6 +113,9 @@ TEST(Slots, ClaimTheFirstFreeSlotAndReclaimOnlyStaleOnes) {
 // A temp cleaner took the lock file of a copy that still runs: its slot
 // stays its own, and the copy takes the name back when it next uses it.
 TEST(Slots, ALockFileRemovedUnderARunningCopyKeepsItsSlot) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows a lock file held open without sharing cannot be removed";
+#else
   Sandbox box;
   box.Folder("c/work");
   {
@@ -118,6 +140,7 @@ TEST(Slots, ALockFileRemovedUnderARunningCopyKeepsItsSlot) {
   ReleaseSlot();
   EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);  // it stays, free for the next copy
   close(other);
+#endif
 }
 
 // A copy that ends leaves its empty lock file, and the next copy takes the
@@ -125,6 +148,9 @@ TEST(Slots, ALockFileRemovedUnderARunningCopyKeepsItsSlot) {
 // after the check that no running copy holds the removed one. A slot with
 // a lock file standing is taken before one that has none.
 TEST(Slots, TheLockFileStaysAfterAnEndAndServesTheNextCopy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the lock file goes with the handle that holds it";
+#else
   struct Case {
     const char* what;
     bool removedBetween;
@@ -157,6 +183,7 @@ TEST(Slots, TheLockFileStaysAfterAnEndAndServesTheNextCopy) {
   box.File("c/Temp/Z3105-0$.lck", "");
   box.Run({"C:\\work"}, "");
   EXPECT_EQ(state.slotDigit, "3");
+#endif
 }
 
 TEST(Slots, TwoRunsInOneProcessNeverShareASlot) {
@@ -193,18 +220,20 @@ TEST(Settings, CreatedWithDefaultsWhenMissingAndReadAsTheyAre) {
 TEST(Settings, AMissingFolderIsMadeOrTheDefaultsHoldInMemory) {
   Sandbox box;
   box.Folder("c/work");
-  setenv("XDG_CONFIG_HOME", box.Path("c/nieuw/config").c_str(), 1);
+  setenv(SANDBOX_CONFIG_VARIABLE, box.Path("c/nieuw/config").c_str(), 1);
   box.Run({"C:\\work"}, "");
   EXPECT_EQ(box.Read("c/nieuw/config/Zavro.ini"),
             "7za.exe\r\nUnRAR.exe\r\nNotepad.exe\r\nMOB.exe\r\nNotepad.exe\r\n");
+#ifndef _WIN32
   struct stat made;
   ASSERT_EQ(stat(box.Path("c/nieuw/config").c_str(), &made), 0);
   EXPECT_EQ(made.st_mode & 0777, 0700u);
+#endif
   EXPECT_EQ(state.helpers.zipTool, "7za.exe");
   EXPECT_EQ(ScreenRow(1).substr(0, 17), " Map van C:\\work\\");
 
   box.File("c/bestand", "geen map");
-  setenv("XDG_CONFIG_HOME", box.Path("c/bestand/config").c_str(), 1);
+  setenv(SANDBOX_CONFIG_VARIABLE, box.Path("c/bestand/config").c_str(), 1);
   box.Run({"C:\\work"}, "{Wait 500}{Down}{Up}");
   EXPECT_EQ(state.helpers.zipTool, "7za.exe");
   EXPECT_EQ(state.helpers.secondTextEditor, "Notepad.exe");
@@ -219,6 +248,9 @@ TEST(Settings, AMissingFolderIsMadeOrTheDefaultsHoldInMemory) {
 // Zavro.ini that is no file the program can read: the defaults hold, the
 // entry stays as it is, and the first screen names the file, not the folder.
 TEST(Settings, AnUnusableFileIsNamedAndLeftAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "FIFOs, links to devices and inode numbers are POSIX's";
+#else
   Sandbox box;
   box.Folder("c/work");
   box.Folder("c/AppData");
@@ -247,6 +279,7 @@ TEST(Settings, AnUnusableFileIsNamedAndLeftAlone) {
     EXPECT_EQ(after.st_ino, before.st_ino);
   }
   std::filesystem::remove_all(ini);
+#endif
 }
 
 TEST(StartUp, TheConsoleHeightComesFromHowFarTheCursorGets) {
@@ -276,10 +309,12 @@ TEST(StartUp, TheStartFolder) {
       {"a root", {}, "d", "D:\\"},
       {"a folder that cannot be entered", {"C:\\nergens"}, "d", "D:\\"},
       {"started outside every drive: the root of C:", {}, "", "C:\\"},
+#ifndef _WIN32  // on Windows a start folder is always a Windows path
       // "@" stands for the sandbox's POSIX path.
       {"a POSIX path under a mapped drive", {"@/c/Program Files"}, "d", "C:\\Program Files\\"},
       {"a POSIX path in two arguments", {"@/c/Program", "Files"}, "d", "C:\\Program Files\\"},
       {"a POSIX path outside every drive: where it was started", {"/usr"}, "d", "D:\\"},
+#endif
   };
   for (const Case& c : cases) {
     Sandbox box;
@@ -295,10 +330,10 @@ TEST(StartUp, TheStartFolder) {
 
 TEST(StartUp, AFolderOutsideEveryDriveOrAMissingTempFolderStopsBeforeTheScreen) {
   const std::pair<const char*, const char*> cases[] = {
-      {"TMPDIR", "elders"},
-      {"XDG_CONFIG_HOME", "elders"},
+      {SANDBOX_TEMP_VARIABLE, "elders"},
+      {SANDBOX_CONFIG_VARIABLE, "elders"},
       // No slot can be claimed there; ending as if ten copies ran would hide why.
-      {"TMPDIR", "c/ontbreekt"},
+      {SANDBOX_TEMP_VARIABLE, "c/ontbreekt"},
   };
   for (const auto& [variable, folder] : cases) {
     Sandbox box;
@@ -310,7 +345,15 @@ TEST(StartUp, AFolderOutsideEveryDriveOrAMissingTempFolderStopsBeforeTheScreen) 
     std::string message = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(run.ended) << variable;
     EXPECT_NE(run.exitCode, 0) << variable;
+#ifdef _WIN32
+    // Windows names its variables in any case: the message says "temp".
+    std::string lower = variable;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : message) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_NE(message.find(lower), std::string::npos) << message;
+#else
     EXPECT_NE(message.find(variable), std::string::npos) << message;
+#endif
     EXPECT_EQ(Background(1, 1), 0) << variable;
   }
 }
@@ -319,6 +362,9 @@ TEST(StartUp, AFolderOutsideEveryDriveOrAMissingTempFolderStopsBeforeTheScreen) 
 // an answer a probe would read back, links the redirections would follow.
 // The program works in a folder of its own inside it and touches none.
 TEST(StartUp, AnotherUsersFilesInASharedTempAreNeverUsedRunOrOverwritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "files of another owner and links are planted with POSIX calls; Windows checks the temp folder's owner";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "planting another user's files needs root";
   Sandbox box;
   box.Folder("c/work/A");
@@ -360,6 +406,7 @@ TEST(StartUp, AnotherUsersFilesInASharedTempAreNeverUsedRunOrOverwritten) {
   EXPECT_FALSE(box.Exists("c/geraakt"));
   const std::string own = "c/gedeeld/zavro-" + std::to_string(geteuid());
   EXPECT_EQ(box.Read(own + "/ZV105-0$.bat"), "@echo off\r\nC:\r\ncd C:\\work\\A\\\r\n");
+#endif
 }
 
 TEST(StartUp, ATempFolderWithABlankWorks) {
@@ -367,7 +414,7 @@ TEST(StartUp, ATempFolderWithABlankWorks) {
   box.Folder("c/Mijn Temp");
   chmod(box.Path("c/Mijn Temp").c_str(), 0700);
   box.File("c/work/a.txt", "x");
-  setenv("TMPDIR", box.Path("c/Mijn Temp").c_str(), 1);
+  setenv(SANDBOX_TEMP_VARIABLE, box.Path("c/Mijn Temp").c_str(), 1);
   RunResult run = box.Run({"C:\\work"}, "{Down}x");
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(NameOf(3), "a.txt");
@@ -390,8 +437,13 @@ TEST(Shutdown, FreesTheSlotAndLeavesTheExitBatch) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(box.Read("c/Temp/ZV105-0$.bat"), batch) << key;
     // Nothing of the slot remains but its empty lock file, for the next
-    // copy; beside it only what is left for the shell.
+    // copy; beside it only what is left for the shell. On Windows the lock
+    // file goes with its handle and the exit batch is the only way back.
+#ifdef _WIN32
+    EXPECT_EQ(box.List("c/Temp"), (std::vector<std::string>{"ZV105-0$.bat"}));
+#else
     EXPECT_EQ(box.List("c/Temp"), (std::vector<std::string>{"Z0105-0$.lck", "ZV105-0$.bat", "ZV105-0$.sh"}));
+#endif
     EXPECT_TRUE(VirtualCursorVisible());
     EXPECT_EQ(NameOf(2), "..");  // the panel stays on the screen
   }
@@ -400,6 +452,9 @@ TEST(Shutdown, FreesTheSlotAndLeavesTheExitBatch) {
 // The shell line must land in the folder whatever its name holds, and run
 // nothing from it.
 TEST(Shutdown, TheShellCompanionFollowsTheUserSafely) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no shell companion: the exit batch is the way back";
+#else
   Sandbox box;
   const std::string name = "it's $(touch gemaakt) & `touch ook`";
   box.Folder("c/" + name);
@@ -418,11 +473,15 @@ TEST(Shutdown, TheShellCompanionFollowsTheUserSafely) {
   box.Run({"C:\\" + name}, "{Esc}");
   ASSERT_EQ(std::system(("sh -c \"" + command + "\"").c_str()), 0);
   EXPECT_EQ(box.Read("pwd.txt"), "/\n");
+#endif
 }
 
 // The file a shell function made and named in ZAVRO_CD_FILE gets the cd
 // line after 'x'; nothing else is ever written through that variable.
 TEST(Shutdown, TheCdFileGetsTheLineOnlyWhenItIsTheUsersOwnFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no cd file: the exit batch is the way back";
+#else
   struct Case {
     const char* what;
     const char* key;
@@ -460,11 +519,15 @@ TEST(Shutdown, TheCdFileGetsTheLineOnlyWhenItIsTheUsersOwnFile) {
     EXPECT_EQ(box.Read("c/work/notes.txt"), "van mij\n");
     EXPECT_EQ(box.Exists("c/Temp/cd"), std::string(c.made) != "none");
   }
+#endif
 }
 
 // A full temp folder: the exit files are written whole or not at all, and
 // the previous run's are not left to send the prompt somewhere else.
 TEST(Shutdown, AFullTempFolderLeavesNoPartOfTheExitFiles) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a full disk is a small tmpfs mounted in a mount namespace of Linux";
+#else
   Sandbox box;
   box.Folder("c/work/A");
   int faults = RunWithOwnMounts([&] {
@@ -495,6 +558,7 @@ TEST(Shutdown, AFullTempFolderLeavesNoPartOfTheExitFiles) {
   });
   if (faults == CHILD_SKIPPED) GTEST_SKIP() << "mounting a small file system is refused here";
   EXPECT_EQ(faults, 0) << "1: did not end, 2: exit batch, 4: shell file, 8: cd file, 16: other files left";
+#endif
 }
 
 TEST(Shutdown, PercentSignsCannotExpandInTheExitBatch) {

@@ -3,12 +3,14 @@
 // slot's lock, and the panel goes on listing; where something else stands
 // under its name by then, the program says so once and ends. And what
 // killed copies left in the folders a copy starts with goes at its start.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -22,6 +24,7 @@
 
 namespace {
 
+#ifndef _WIN32
 // Whether the file at path is locked by someone other than this open.
 bool Locked(const std::string& path) {
   int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -30,8 +33,12 @@ bool Locked(const std::string& path) {
   close(fd);
   return locked;
 }
+#endif
 
 TEST(TempFolderGone, ItIsMadeAgainWithTheSlotsLockAndThePanelGoesOn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the open lock file keeps Windows from removing the temp folder while a copy runs";
+#else
   struct Case {
     const char* what;
     const char* keys;  // with {gone} where the folder goes from outside
@@ -83,11 +90,15 @@ TEST(TempFolderGone, ItIsMadeAgainWithTheSlotsLockAndThePanelGoesOn) {
     EXPECT_NE(rows.find("AppData"), std::string::npos) << rows;
     EXPECT_NE(rows.find("work"), std::string::npos) << rows;
   }
+#endif
 }
 
 // Another folder under the name by then (one that others may write in), or
 // a file: nothing is put there, and the program ends with one message.
 TEST(TempFolderGone, WhatCannotServeEndsTheProgramWithOneMessage) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the open lock file keeps Windows from removing the temp folder while a copy runs";
+#else
   struct Case {
     const char* what;
     std::function<void(const Sandbox&)> plant;
@@ -126,12 +137,16 @@ TEST(TempFolderGone, WhatCannotServeEndsTheProgramWithOneMessage) {
                         ") is weggehaald terwijl zavro liep, en " + c.message + ".\n");
     EXPECT_EQ(VirtualPendingKeys(), 2);  // it ended at the first key
   }
+#endif
 }
 
 // The scratch files of copies killed while they wrote (where a file system
 // has no unnamed files) go at the next start, in the temp folder and the
 // start folder; those of live processes and of other hosts stay.
 TEST(LeftScratchFiles, ThoseOfCopiesThatAreGoneGoAtStart) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs fork for the number of a process that is gone";
+#else
   pid_t child = fork();
   if (child == 0) _exit(0);
   ASSERT_GT(child, 0);
@@ -153,6 +168,7 @@ TEST(LeftScratchFiles, ThoseOfCopiesThatAreGoneGoAtStart) {
     EXPECT_TRUE(box.Exists(std::string(folder) + "/" + live));
     EXPECT_TRUE(box.Exists(std::string(folder) + "/" + other));
   }
+#endif
 }
 
 }  // namespace

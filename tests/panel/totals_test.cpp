@@ -104,6 +104,9 @@ TEST(FolderTotals, NoTotalsLineShowsNoCountButWaitsForTheKey) {
 // the count of what could be read and how many folders could not, in the
 // interpreter's words; none of its messages lands on the panel.
 TEST(FolderTotals, UnreadableFoldersAreSaidOnceWithTheCount) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs POSIX owners and modes to make folders their user cannot read";
+#else
   Sandbox box;
   TotalsFixture(box);
   box.File("c/work/sub/dicht1/x", "x");
@@ -125,6 +128,7 @@ TEST(FolderTotals, UnreadableFoldersAreSaidOnceWithTheCount) {
   });
   if (code == CHILD_SKIPPED) GTEST_SKIP() << "needs root to act as another user";
   EXPECT_EQ(code, 0) << VirtualScreenDump();
+#endif
 }
 
 }  // namespace

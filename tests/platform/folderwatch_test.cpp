@@ -8,6 +8,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "interp/sandbox.h"
 #include "platform/files/folderwatch.h"
 
@@ -60,9 +66,11 @@ TEST(FolderWatch, ALinkThatLeadsNowhereLeavesTheFolderToTheTimer) {
   box.Folder("c/Elders");
   ASSERT_EQ(symlink(box.Path("c/Elders/doel.txt").c_str(), box.Path("c/Werk/link.txt").c_str()), 0);
   WatchFolder(0, "C:\\Werk\\");
+  WatchFoldersLinks();
   EXPECT_FALSE(FolderWatchedInFull(0));
   box.Write("c/Elders/doel.txt", "x");
   WatchFolder(0, "C:\\Werk\\");
+  WatchFoldersLinks();
   ASSERT_TRUE(FolderWatchedInFull(0));
   box.Write("c/Elders/doel.txt", "langer");
   EXPECT_TRUE(Readable(FolderWatchDescriptor(), 2000));
@@ -71,21 +79,22 @@ TEST(FolderWatch, ALinkThatLeadsNowhereLeavesTheFolderToTheTimer) {
   StopWatching(0);
 }
 
-// The files of a folder's links are watched once the panel is drawn (or at
-// the first look): a write to one after the listing looked at it and
-// before its watch began still counts, and an old file leaves the folder
-// unchanged.
+// The files of a folder's links are watched once the panel is drawn and
+// the keys typed on it are served, the folder counting as unchanged until
+// then: a write to one after the listing looked at it and before its watch
+// began still counts, and an old file leaves the folder unchanged.
 TEST(FolderWatch, ALinksFileWrittenBeforeItsWatchBeganCounts) {
   CommandSandbox box;
   box.Folder("c/Werk");
   box.Write("c/Elders/doel.txt", "x");
   ASSERT_EQ(symlink(box.Path("c/Elders/doel.txt").c_str(), box.Path("c/Werk/link.txt").c_str()), 0);
   usleep(200 * 1000);  // the file's last change well before the watch
-  // Without WatchFoldersLinks the first look watches them.
+  // A look before WatchFoldersLinks leaves them due: it reads no folder.
   StopWatching(0);
   WatchFolder(0, "C:\\Werk\\");
   EXPECT_TRUE(FolderUnchanged(0));
-  EXPECT_FALSE(FolderLinksDue());
+  EXPECT_TRUE(FolderWatchedInFull(0));
+  EXPECT_TRUE(FolderLinksDue());
   for (bool written : {false, true}) {
     SCOPED_TRACE(written ? "written meanwhile" : "untouched");
     StopWatching(0);
@@ -99,6 +108,75 @@ TEST(FolderWatch, ALinksFileWrittenBeforeItsWatchBeganCounts) {
     EXPECT_EQ(FolderUnchanged(0), !written);
     EXPECT_TRUE(FolderEntriesUnchanged(0));
   }
+  StopWatching(0);
+}
+
+// A folder that did not change just now is watched only once its panel is
+// drawn, or at the first look at its slot: what changed after it was listed
+// and before its watch began is found by looking, an entry written to by its
+// name, and the watch sees every change from then on.
+TEST(FolderWatch, AChangeBeforeTheWatchOfAFolderListedEarlierCounts) {
+  CommandSandbox box;
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> change;  // given the folder's system path
+    bool unchanged;                                   // FolderUnchanged afterwards
+    bool entriesUnchanged;                            // FolderEntriesUnchanged
+    const char* written;                              // the name TakeWrittenEntries gives, "" for none
+  } cases[] = {
+      {"nothing", [](const std::string&) {}, true, true, ""},
+      {"a file written", [](const std::string& f) { std::ofstream(f + "/oud.txt") << "langer"; }, false, true, "oud.txt"},
+      {"a file made", [](const std::string& f) { std::ofstream(f + "/nieuw.txt") << "x"; }, false, false, ""},
+      {"a file removed", [](const std::string& f) { unlink((f + "/ander.txt").c_str()); }, false, false, ""},
+      {"a file renamed", [](const std::string& f) { rename((f + "/ander.txt").c_str(), (f + "/anders.txt").c_str()); },
+       false, false, ""},
+  };
+  auto folderOf = [](std::size_t i, bool byLook) {
+    std::string name = byLook ? "L" : "W";
+    return name + static_cast<char>('0' + i);
+  };
+  for (bool byLook : {false, true}) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      box.Write("c/" + folderOf(i, byLook) + "/oud.txt", "x");
+      box.Write("c/" + folderOf(i, byLook) + "/ander.txt", "x");
+    }
+  }
+  usleep(200 * 1000);  // the folders' and their files' last change well before the listing
+  for (bool byLook : {false, true}) {
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const auto& c = cases[i];
+      SCOPED_TRACE(std::string(c.what) + (byLook ? ", seen at the first look" : ", seen after the drawing"));
+      std::string name = folderOf(i, byLook);
+      StopWatching(0);
+      WatchFolder(0, "C:\\" + name + "\\");
+      ASSERT_TRUE(FolderLinksDue());
+      c.change(box.Path("c/" + name));
+      if (!byLook) WatchFoldersLinks();
+      ExpectWatchEvents();
+      ASSERT_TRUE(FolderWatchedInFull(0));
+      EXPECT_EQ(FolderUnchanged(0), c.unchanged);
+      EXPECT_EQ(FolderEntriesUnchanged(0), c.entriesUnchanged);
+      std::vector<std::string> names;
+      EXPECT_EQ(TakeWrittenEntries(0, names), *c.written != '\0');
+      EXPECT_EQ(names, *c.written ? std::vector<std::string>{c.written} : std::vector<std::string>{});
+      // From here on the watch itself reports.
+      box.Write("c/" + name + "/later.txt", "x");
+      EXPECT_TRUE(Readable(FolderWatchDescriptor(), 2000));
+      ExpectWatchEvents();
+      EXPECT_TRUE(FolderChangeReported(0));
+      StopWatching(0);
+    }
+  }
+  // Removed before its watch began: reported at once, not left to the timer.
+  box.Write("c/Weg/oud.txt", "x");
+  usleep(200 * 1000);
+  StopWatching(0);
+  WatchFolder(0, "C:\\Weg\\");
+  unlink(box.Path("c/Weg/oud.txt").c_str());
+  rmdir(box.Path("c/Weg").c_str());
+  ExpectWatchEvents();
+  EXPECT_TRUE(FolderChangeReported(0));
+  EXPECT_FALSE(FolderEntriesUnchanged(0));
   StopWatching(0);
 }
 

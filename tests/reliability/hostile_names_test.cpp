@@ -4,10 +4,14 @@
 // in a fresh copy of the folder; afterwards the whole sandbox must be the
 // tree expected, the programs the panel starts must have been given exactly
 // the entry (or nothing), and a folder beside the sandbox must be untouched.
+#ifndef _WIN32
 #include <dirent.h>
+#endif
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <cstdlib>
@@ -22,6 +26,15 @@
 #include "support/harness.h"
 
 namespace {
+
+#ifdef _WIN32
+const char* const WINDOWS_SKIP = "not ported to Windows yet: its stand-in programs are shell scripts, and its walk reads POSIX modes and the letters the Linux build stores";
+
+TEST(HostileNames, EveryCommandOnEveryNameTouchesOnlyItsEntry) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(HostileNames, NamesInOtherScriptsInBothCodePages) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(HostileNames, TypedNamesMakeExactlyThatEntry) { GTEST_SKIP() << WINDOWS_SKIP; }
+TEST(HostileNames, TypedNamesInOtherScripts) { GTEST_SKIP() << WINDOWS_SKIP; }
+#else
 
 namespace fs = std::filesystem;
 
@@ -444,5 +457,7 @@ TEST(HostileNames, TypedNamesMakeExactlyThatEntry) { TypedNamesMakeExactlyThatEn
 
 // Typed in UTF-8, a name of any script is made as typed.
 TEST(HostileNames, TypedNamesInOtherScripts) { TypedNamesMakeExactlyThatEntry(SCRIPT_NAMES, 65001); }
+
+#endif
 
 }  // namespace

@@ -19,6 +19,12 @@
 
 namespace {
 
+#ifdef _WIN32
+const char* const WINDOWS_SKIP = "the memory is read from /proc; not ported to Windows yet";
+
+TEST(LongRun, RandomKeysLeaveTheTreeAndTheMemoryAsTheyWere) { GTEST_SKIP() << WINDOWS_SKIP; }
+#else
+
 // The warm-up is as long as the session measured: the keys queued for a run
 // take memory of their own, most at the first run of a session.
 constexpr int SESSION_KEYS = 4000;
@@ -148,5 +154,7 @@ TEST(LongRun, RandomKeysLeaveTheTreeAndTheMemoryAsTheyWere) {
   EXPECT_TRUE(box.Exists("c/work/diep/laag0/laag1/laag2/laag3/laag4/laag5/inhoud.txt"));
   EXPECT_EQ(box.Read("c/work/a&b c.txt"), "naam met tekens\n");
 }
+
+#endif
 
 }  // namespace

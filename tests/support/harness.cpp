@@ -1,40 +1,23 @@
 #include "support/harness.h"
 
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <time.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <ctime>
 #include <stdexcept>
 
 #include "app/state.h"
 #include "app/zavro.h"
+#include "panel/listing.h"
 #include "platform/console/console.h"
 #include "platform/files/files.h"
 #include "platform/files/session.h"
 #include "platform/console/textcolumns.h"
 #include "platform/console/virtual_console.h"
-
-namespace fs = std::filesystem;
+#include "support/harness_system.h"
 
 namespace {
-
-// The folder sandboxes are made in, taken before the first sandbox points
-// TMPDIR into itself.
-const std::string& SandboxParent() {
-  static const std::string parent = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp");
-  }();
-  return parent;
-}
 
 // Tests run in code page 850 whatever the locale of the shell that started
 // them; a sandbox may ask for 65001.
@@ -43,20 +26,14 @@ const bool CODE_PAGE_FIXED = [] { return setenv("ZAVRO_CODEPAGE", "850", 1) == 0
 }  // namespace
 
 Sandbox::Sandbox(SandboxOptions options) {
-  std::string pattern = SandboxParent() + "/zavro-test-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
-  root = buffer.data();
+  root = NewSandboxRoot();
   Folder("c/Temp");
-  // The program takes TMPDIR itself only when nobody else can write in it,
-  // whatever the umask.
-  chmod(Path("c/Temp").c_str(), 0700);
+  MakeFolderPrivate(Path("c/Temp"));
   Folder("c/AppData");
   Folder("d");
   setenv("ZAVRO_DRIVES", ("C=" + Path("c") + ";D=" + Path("d")).c_str(), 1);
-  setenv("TMPDIR", Path("c/Temp").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", Path("c/AppData").c_str(), 1);
+  setenv(SANDBOX_TEMP_VARIABLE, Path("c/Temp").c_str(), 1);
+  setenv(SANDBOX_CONFIG_VARIABLE, Path("c/AppData").c_str(), 1);
   setenv("ZAVRO_CODEPAGE", options.codePage == 65001 ? "65001" : "850", 1);
   terminalColumns = options.terminalColumns;
   if (options.fullWidth) {
@@ -69,7 +46,7 @@ Sandbox::Sandbox(SandboxOptions options) {
   } else {
     unsetenv("ZAVRO_LANG");
   }
-  if (chdir(Path("c").c_str()) != 0) throw std::runtime_error("chdir failed");
+  if (!EnterSandboxFolder(Path("c"))) throw std::runtime_error("chdir failed");
   ReloadEnvironment();
 }
 
@@ -78,27 +55,7 @@ Sandbox::~Sandbox() {
   unsetenv("ZAVRO_COLUMNS");
   setenv("ZAVRO_CODEPAGE", "850", 1);
   ChooseConsoleCodePage();
-  if (chdir(SandboxParent().c_str()) != 0) return;
-  std::error_code error;
-  chmod(root.c_str(), 0700);
-  // Folders a test made unreadable are opened again so that they can go.
-  for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error);
-       it != fs::recursive_directory_iterator(); it.increment(error)) {
-    if (it->is_directory(error) && !it->is_symlink(error)) chmod(it->path().c_str(), 0700);
-  }
-  fs::remove_all(root, error);
-}
-
-std::string Sandbox::Path(const std::string& relative) const {
-  return relative.empty() ? root : root + "/" + relative;
-}
-
-void Sandbox::Folder(const std::string& relative) const { fs::create_directories(Path(relative)); }
-
-void Sandbox::File(const std::string& relative, const std::string& content) const {
-  fs::create_directories(fs::path(Path(relative)).parent_path());
-  std::ofstream out(Path(relative), std::ios::binary | std::ios::trunc);
-  out << content;
+  RemoveSandbox(root);
 }
 
 void Sandbox::SetTime(const std::string& relative, int year, int month, int day, int hour,
@@ -110,42 +67,19 @@ void Sandbox::SetTime(const std::string& relative, int year, int month, int day,
   when.tm_hour = hour;
   when.tm_min = minute;
   when.tm_isdst = -1;
-  struct timeval times[2];
-  times[0].tv_sec = times[1].tv_sec = mktime(&when);
-  times[0].tv_usec = times[1].tv_usec = 0;
-  lutimes(Path(relative).c_str(), times);
-}
-
-std::string Sandbox::Read(const std::string& relative) const {
-  std::ifstream in(Path(relative), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-bool Sandbox::Exists(const std::string& relative) const {
-  struct stat info;
-  return lstat(Path(relative).c_str(), &info) == 0;
-}
-
-std::vector<std::string> Sandbox::List(const std::string& relative) const {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(Path(relative), error)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  SetEntryTime(Path(relative), mktime(&when));
 }
 
 RunResult Sandbox::Run(const std::vector<std::string>& args, const std::string& script, int rows,
                        const std::string& startFolder) const {
   RunResult result;
   // A run before that the script cut short in the viewer left its file open,
-  // where the system would have closed it for a copy that was killed.
+  // and the panel its listing files, where the system would have closed them
+  // for a copy that was killed.
   if (state.viewedFile) CloseBinary(state.viewedFile);
   state.viewedFile = nullptr;
-  if (chdir(Path(startFolder).c_str()) != 0) return result;
+  CloseListingFiles();
+  if (!EnterSandboxFolder(Path(startFolder))) return result;
   ReloadEnvironment();
   VirtualReset(rows);
   VirtualSetTerminalColumns(terminalColumns);
@@ -159,6 +93,9 @@ RunResult Sandbox::Run(const std::vector<std::string>& args, const std::string& 
   }
   // A run cut short by the script still holds its slot; the next run must not see it held.
   ReleaseSlot();
+  // The listing files close with the process that ends; on Windows the names
+  // it removed at its end stay taken while the files are open.
+  if (result.ended) CloseListingFiles();
   return result;
 }
 

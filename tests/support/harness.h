@@ -12,10 +12,10 @@
 //     EXPECT_EQ(Background(3, 1), 7);                // the cursor row
 //     EXPECT_EQ(box.Read("c/Temp/ZV105-0$.bat"), "@echo off\r\nC:\r\ncd C:\\work\\2011\\\r\n");
 //
-// Layout of the sandbox (a fresh mkdtemp folder): "c" is drive C:, "d" is
+// Layout of the sandbox (a fresh folder of its own): "c" is drive C:, "d" is
 // drive D:, "c/Temp" is the temp folder (C:\Temp) and "c/AppData" the appdata
-// folder (C:\AppData). The environment (ZAVRO_DRIVES, TMPDIR,
-// XDG_CONFIG_HOME, ZAVRO_LANG, ZAVRO_CODEPAGE) is set for the sandbox and
+// folder (C:\AppData). The environment (ZAVRO_DRIVES, the temp and settings
+// folders' variables, ZAVRO_LANG, ZAVRO_CODEPAGE) is set for the sandbox and
 // read again by the platform; the destructor removes the sandbox. One
 // sandbox at a time. Every test program runs in code page 850, whatever the
 // locale it was started in, unless a sandbox asks for 65001.
@@ -31,6 +31,8 @@
 
 #include <string>
 #include <vector>
+
+#include "support/wine.h"
 
 struct SandboxOptions {
   bool english = false;  // ZAVRO_LANG=en: the interpreter answers in English
@@ -50,10 +52,10 @@ struct Sandbox {
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
-  std::string root;  // POSIX path of the sandbox
+  std::string root;  // the system's path of the sandbox
   int terminalColumns = 80;  // the virtual window's width in every run
 
-  // POSIX path of a sandbox-relative path ("c/work/a.txt").
+  // The system's path of a sandbox-relative path ("c/work/a.txt").
   std::string Path(const std::string& relative) const;
   void Folder(const std::string& relative) const;  // with its parents
   void File(const std::string& relative, const std::string& content = "") const;
@@ -68,6 +70,11 @@ struct Sandbox {
   RunResult Run(const std::vector<std::string>& args, const std::string& script, int rows = 25,
                 const std::string& startFolder = "c") const;
 };
+
+// The variables that point the program at its temp and its settings folder:
+// TMPDIR and XDG_CONFIG_HOME on POSIX, TEMP and APPDATA on Windows.
+extern const char* const SANDBOX_TEMP_VARIABLE;
+extern const char* const SANDBOX_CONFIG_VARIABLE;
 
 // Runs one routine of the program (MainLoop, ViewFile) on the keys already
 // queued: true when it returned, false when it wanted a key after the script

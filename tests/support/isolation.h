@@ -12,7 +12,11 @@
 //     });
 //     if (code == CHILD_SKIPPED) GTEST_SKIP() << "mount namespaces are refused here";
 //     EXPECT_EQ(code, 0);
+//
+// Windows has no fork, no user ids to drop to and no mount namespaces: the
+// tests that need them skip there, and this header is empty.
 #pragma once
+#ifndef _WIN32
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -74,3 +78,5 @@ inline std::string Reported(int (*runner)(const std::function<int()>&), const st
   if (code == CHILD_SKIPPED) return "skip";
   return code == 0 ? text : text + "(child ended with " + std::to_string(code) + ")\n";
 }
+
+#endif

@@ -2,8 +2,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <fstream>
 #include <iterator>
@@ -222,6 +224,7 @@ TEST(LineIndex, ALineLongerThanThePieceStoreEndsWhereThePiecesDo) {
   EXPECT_EQ(ViewerRig::Row(0), std::string(80, '.'));  // over the view, not over the panel
 }
 
+#ifndef _WIN32
 // The one-letter state of a process in /proc/PID/stat ('S' while it sleeps).
 char ProcessState(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -229,8 +232,12 @@ char ProcessState(pid_t pid) {
   std::size_t close = text.rfind(')');
   return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
 }
+#endif
 
 TEST(LineIndex, WhatIsNoRegularFileIsNeverOpenedAndShowsEmpty) {
+#ifdef _WIN32
+  GTEST_SKIP() << "FIFOs, links to devices and fork are POSIX's";
+#else
   ViewerRig rig;
   rig.box.Folder("c/work/folder");
   ASSERT_EQ(mkfifo(rig.box.Path("c/work/pipe").c_str(), 0600), 0);
@@ -264,6 +271,7 @@ TEST(LineIndex, WhatIsNoRegularFileIsNeverOpenedAndShowsEmpty) {
   EXPECT_EQ(ended, 0);  // still waiting
   kill(writer, SIGKILL);
   waitpid(writer, nullptr, 0);
+#endif
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <fstream>
 #include <string>
@@ -341,6 +343,8 @@ TEST(Search, AFindPastTheIndexedLinesIsShownInTheHexView) {
 TEST(Search, AFindFarIntoAVeryLongLineIsShownWithoutHoldingTheLine) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
+#elif defined(_WIN32)
+  GTEST_SKIP() << "the address space is limited in a forked child (setrlimit), which Windows has not";
 #else
   ViewerRig rig;
   const std::int64_t size = std::int64_t{150} << 20;  // one line of 150 MB, the needle near its end

@@ -84,6 +84,7 @@ TEST(TextView, EndShowsTheLastLineInTheLastRow) {
 // key: cut short, End shows its new last lines; written anew (another file
 // renamed over it), a search finds what it holds now; grown, the place stays.
 TEST(TextView, AFileChangedWhileViewedIsReadAgain) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   ViewerRig rig;
   const std::string path = rig.box.Path("c/work/log.txt");
   struct ChangeCase {
@@ -200,6 +201,7 @@ TEST(Leaving, KeysLeftForThePanel) {
 }
 
 TEST(Leaving, OnlyTheArchiveListingTheProgramMadeGoes) {
+  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   const std::string listing = "c/work/ZV1$T105.$0$";
   struct ListingCase {
     const char* name;

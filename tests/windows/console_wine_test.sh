@@ -14,37 +14,10 @@ case_name=$2
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 run="$source_dir/cmake/wine-run.sh"
 demo="$build/console-demo.exe"
-for tool in wine tmux; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "skipped: $tool is not installed"
-    exit 77
-  fi
-done
-
-failures=0
-fail() {
-  echo "FAILED: $*"
-  failures=$((failures + 1))
-}
-
 socket="zavro-wine-$$-$case_name"
-tmux_() { tmux -L "$socket" -f /dev/null -u "$@"; }
+source "$source_dir/tests/windows/wine_pane.sh"
 cleanup() { tmux_ kill-server 2>/dev/null; }
 trap cleanup EXIT
-
-# Polls the pane (capture-pane with the options given) for text, at most 30 s
-# (Wine's first start in a fresh prefix takes seconds).
-pane_shows() {
-  local text=$1
-  shift
-  for _ in $(seq 1 600); do
-    if tmux_ capture-pane -p "$@" | grep -qF -- "$text"; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
-
-row() { tmux_ capture-pane -p -S $(($1 - 1)) -E $(($1 - 1)) "${@:2}"; }
 
 # Starts the demo under environment in an 80 x 25 pane of a shell that
 # prints the demo's exit code when it ends.

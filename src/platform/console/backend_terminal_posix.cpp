@@ -802,28 +802,16 @@ void CheckLocale() {
   std::exit(1);
 }
 
-// A terminal type whose description cannot place the cursor (dumb) would
-// draw the grid as one unusable row. The description is read through a
-// screen that writes to /dev/null, so the terminal itself sees nothing.
-bool CanPlaceCursor(const char* type) {
-  if (type == nullptr || *type == '\0') return false;
-  FILE* nowhere = std::fopen("/dev/null", "r+");
-  if (nowhere == nullptr) return false;
-  bool can = false;
-  if (SCREEN* probe = newterm(type, nowhere, nowhere)) {
-    char* placement = tigetstr("cup");
-    can = placement != nullptr && placement != reinterpret_cast<char*>(-1);
-    endwin();
-    delscreen(probe);
-  }
-  std::fclose(nowhere);
-  return can;
-}
+// Defined last in the file, where term.h may come in.
+bool CanPlaceCursor(const char* type);
 
 }  // namespace
 
 void BackendCheck() {
-  if (measuring) return;
+  // Asked at start, before a slot is claimed, and again when the screen
+  // opens: the second time would read the terminal's description anew.
+  static bool passed = false;
+  if (measuring || passed) return;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs(Said("zavro: heeft een terminal nodig voor zijn invoer en uitvoer\n",
                     "zavro: needs a terminal for its input and output\n"),
@@ -841,6 +829,7 @@ void BackendCheck() {
   const char* type = std::getenv("TERM");
   if (!CanPlaceCursor(type)) RefuseType(type);
   CheckLocale();
+  passed = true;
 }
 
 int BackendOpen() {
@@ -1076,3 +1065,29 @@ void BackendEnd(int exitCode) {
   if (!exitLine.empty()) std::fprintf(stderr, "%s\n", exitLine.c_str());
   std::exit(exitCode);
 }
+
+// Last: term.h names every capability as a macro (lines, columns and the
+// like), which the code above would run into.
+#include <term.h>
+
+namespace {
+
+// A terminal type whose description cannot place the cursor (dumb) would
+// draw the grid as one unusable row. The description alone is read, for
+// /dev/null, so the terminal itself sees nothing and no screen is made.
+bool CanPlaceCursor(const char* type) {
+  if (type == nullptr || *type == '\0') return false;
+  int nowhere = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (nowhere < 0) return false;
+  bool can = false;
+  int error = 0;
+  if (setupterm(type, nowhere, &error) == OK) {
+    char* placement = tigetstr("cup");
+    can = placement != nullptr && placement != reinterpret_cast<char*>(-1);
+    del_curterm(cur_term);
+  }
+  close(nowhere);
+  return can;
+}
+
+}  // namespace

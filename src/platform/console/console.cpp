@@ -555,6 +555,14 @@ bool KeyWaiting() {
   return !heldKeys.empty() || BackendKeyPending();
 }
 
+bool KeyWaitingWithin(int milliseconds) {
+  EnsureOpen();
+  BackendPresent();
+  if (KeyWaiting()) return true;
+  BackendWaitInput(-1, milliseconds);
+  return KeyWaiting();
+}
+
 void DiscardTypedKeys() {
   EnsureOpen();
   heldKeys.clear();

@@ -124,6 +124,10 @@ void WaitKeyAvailable();
 // True when a key waits (typed ahead, or held by TakeTypedEscape); takes
 // nothing and never waits.
 bool KeyWaiting();
+// KeyWaiting after a wait of at most milliseconds for a key to come (the
+// screen shown first), for work that may wait while the user types; the
+// virtual console does not wait.
+bool KeyWaitingWithin(int milliseconds);
 // Drops every key typed and not yet read (and any held by TakeTypedEscape),
 // as a program flushes type-ahead after an error: keys typed on before the
 // user saw a refusal must not act on what follows it.

@@ -65,6 +65,10 @@ bool ReplaceFile(const std::string& path, const std::string& text);
 // while they wrote a file (where the file system has no unnamed files):
 // the scratch files "zv~HOST~PID~N" whose process is gone.
 void RemoveLeftScratchFiles(const std::string& folder);
+// Whether an entry of this name (as stored) may be such a scratch file: a
+// folder just listed whose entries show none need not be read again for
+// them.
+bool MayBeLeftScratchFile(const char* storedName);
 
 // True when the POSIX form of path is longer than any path the system takes
 // (PATH_MAX, 4096 bytes with its end): the tree walks reach such an entry

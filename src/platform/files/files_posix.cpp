@@ -62,16 +62,9 @@ int OpenRegular(const std::string& posix, int flags, mode_t mode, bool allowDevN
 }
 
 // Whether posix names an entry directly in the temp folder, where the
-// program keeps its scratch files. The folder is resolved again only when
-// the temp variable or its drive's root changes.
+// program keeps its scratch files.
 bool InTempFolder(const std::string& posix) {
-  static std::string tempWindows, tempPosix;
-  std::string temp = GetEnv("temp");
-  std::string key = temp + '\n' + DriveRoot(DriveOf(temp));
-  if (key != tempWindows || tempPosix.empty()) {
-    tempWindows = key;
-    if (!ResolveExisting(temp, tempPosix)) tempPosix.clear();
-  }
+  const std::string& tempPosix = TempFolderFound();
   std::size_t slash = posix.find_last_of('/');
   return !tempPosix.empty() && slash != std::string::npos && posix.compare(0, slash, tempPosix) == 0 &&
          slash == tempPosix.size();

@@ -219,6 +219,9 @@ bool PathTooLongToOpen(const std::string& path) {
   return ResolveForCreate(path, system) && LongPath(system).size() >= 32767;
 }
 
+// Both kinds of scratch names below hold "zv~".
+bool MayBeLeftScratchFile(const char* storedName) { return std::strstr(storedName, "zv~") != nullptr; }
+
 bool ProcessGone(unsigned long id) {
   HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
   bool gone = process == nullptr && GetLastError() == ERROR_INVALID_PARAMETER;

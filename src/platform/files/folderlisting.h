@@ -22,23 +22,32 @@
 #include <string>
 #include <vector>
 
-// The names of a folder in one block of text: per name a flags byte, the
-// shown name and the name as stored when it differs, each ending in a zero
-// byte. The unsorted order and the order by name come from sorting these
-// alone, so that a folder of 100,000 entries is listed without a record per
-// entry in memory.
+// The names of a folder in one block of text: per name the shown name and
+// the name as stored when it differs, each ending in a zero byte; and per
+// name its place in the text, with flags in the place's top bits (a byte of
+// flags beside each name took a million bytes at a million names). The
+// unsorted order and the order by name come from sorting the places alone,
+// so that a folder of 100,000 entries is listed without a record per entry
+// in memory.
 struct ListingNames {
   std::string text;
   std::vector<std::uint32_t> starts;
 };
 
-inline const char* ShownAt(const std::string& text, std::uint32_t start) { return text.data() + start + 1; }
+// The bits of a place: where its shown name starts, and the flags.
+constexpr std::uint32_t NAME_PLACE = (std::uint32_t{1} << 29) - 1;
+constexpr std::uint32_t NAME_STORED_APART = std::uint32_t{1} << 31;  // the stored name follows the shown one
+// One folder's names take at most this much text, so that two runs of dir
+// in one listing still have places below NAME_PLACE.
+constexpr std::size_t NAMES_TEXT_LIMIT = std::size_t{1} << 28;
+
+inline const char* ShownAt(const std::string& text, std::uint32_t start) { return text.data() + (start & NAME_PLACE); }
 inline const char* StoredAt(const std::string& text, std::uint32_t start) {
   const char* shown = ShownAt(text, start);
+  if (!(start & NAME_STORED_APART)) return shown;
   const char* stored = shown;
   while (*stored) ++stored;
-  ++stored;
-  return *stored ? stored : shown;
+  return stored + 1;
 }
 
 // What the folder's list says an entry is, before it is examined.

@@ -61,8 +61,9 @@ int ExamineEntry(int fd, const char* name, struct stat& st, std::int64_t& birth)
 }
 
 // What ExamineEntry found of one name that the listing uses, with its
-// errno when it failed: a piece of 8,192 of these is held while a large
-// folder is examined, and whole stat records took three times the room.
+// errno when it failed: a piece of 4,096 of these is held while a large
+// folder is examined (224 KB beside the entries' facts, and twice as many
+// took no less time), and whole stat records took three times the room.
 struct Examined {
   std::int64_t size;
   std::int64_t mtime;
@@ -89,7 +90,7 @@ struct stat StatOf(const Examined& one) {
 // piece of this many names at a time: the examining is nearly all of a
 // large listing's time, and the kernel looks names up side by side.
 constexpr std::size_t SHARED_EXAMINING_NAMES = 4096;
-constexpr std::size_t EXAMINED_PIECE = 8192;
+constexpr std::size_t EXAMINED_PIECE = 4096;
 
 // Examines the names from first on (a piece of them, fewer at the end) in
 // two halves at once. False when a second thread cannot be had: each name

@@ -162,8 +162,9 @@ int ReadListingNames(ListingFolder& folder, const std::string* exactName,
 }
 
 int ExamineListedName(ListingFolder& folder, const ListingNames& names, std::size_t i, ListingFacts& facts) {
-  auto found = std::lower_bound(folder.factsAt.begin(), folder.factsAt.end(), names.starts[i]);
-  if (found == folder.factsAt.end() || *found != names.starts[i]) return ENOENT;
+  std::uint32_t place = names.starts[i] & NAME_PLACE;
+  auto found = std::lower_bound(folder.factsAt.begin(), folder.factsAt.end(), place);
+  if (found == folder.factsAt.end() || *found != place) return ENOENT;
   facts = folder.facts[static_cast<std::size_t>(found - folder.factsAt.begin())];
   return 0;
 }

@@ -42,9 +42,14 @@ bool FolderEntriesUnchanged(int slot);
 void StopWatching(int slot);
 // The files the symbolic links of the folders just watched lead to are
 // watched from here on: WatchFolder leaves that (a read of the whole
-// folder) for after the panel is drawn, and the first look at a slot does
-// it when this did not come first. A link's file changed since WatchFolder
-// counts as written to.
+// folder) for after the panel is drawn and the keys typed on it are served;
+// until then a slot counts as watched in full. A link's file changed since
+// WatchFolder counts as written to. A folder of up to a few thousand
+// entries that did not change just before WatchFolder is itself watched
+// only here too (the kernel walks a folder's entries to watch it), or at
+// the first look at its slot when that comes first; what changed in it
+// since WatchFolder is then found by looking at it and at each entry, and
+// counts as the watch would have reported it.
 //
 //     WatchFolder(0, "C:\\work\\");   // ...list it, draw the panel...
 //     if (FolderLinksDue()) { FlushScreen(); WatchFoldersLinks(); }

@@ -44,6 +44,11 @@ constexpr std::uint32_t ABOVE_SELF_EVENTS = IN_DELETE_SELF | IN_MOVE_SELF | IN_O
 constexpr std::uint32_t ABOVE_NAME_EVENTS = ABOVE_SELF_EVENTS | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 // A folder of more links than this is listed on every pass instead.
 constexpr std::size_t MAX_LINK_WATCHES = 1000;
+// A folder up to this size (a few thousand entries) is watched only once
+// its panel is drawn: the watch of a folder costs the kernel a walk over
+// its entries, and checking afterwards what changed meanwhile costs a look
+// at each entry, which a larger folder would make the first key wait for.
+constexpr off_t WATCHED_AFTER_DRAWING_BYTES = 512 * 1024;
 // More entries written between two drawings than this are listed anew.
 constexpr std::size_t MAX_WRITTEN_NAMES = 32;
 
@@ -99,6 +104,11 @@ struct Slot {
   // panel is drawn); linksDueSince is when the folder's watch began.
   bool linksDue = false;
   struct timespec linksDueSince = {};
+  // The folder itself is still to be watched too (with its links' files):
+  // what changed since linksDueSince is then found by looking, the folder
+  // by its status-change time as it was then, its entries by their own.
+  bool folderDue = false;
+  struct timespec folderChangedAt = {};
 };
 
 struct Watcher {
@@ -140,6 +150,26 @@ bool OnLocalFileSystem(const std::string& posix) {
   if (statfs(posix.c_str(), &info) != 0) return false;
   auto type = static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFUL;
   return std::find(std::begin(LOCAL_TYPES), std::end(LOCAL_TYPES), type) != std::end(LOCAL_TYPES);
+}
+
+// File systems whose status-change times have nanoseconds: a change made
+// after a moment always has a later time than one made well before it.
+// Whole seconds (ext2, ext3 and small ext4 inodes, vfat's two) would give
+// both the same time; such a folder is watched before it is listed.
+const unsigned long FINE_TIME_TYPES[] = {
+    0xEF53,      // ext4 (with large inodes: the folder's own time shows it)
+    0x58465342,  // xfs
+    0x9123683E,  // btrfs
+    0x01021994,  // tmpfs
+    0xF2F52010,  // f2fs
+    0xCA451A4E,  // bcachefs
+};
+
+bool KeepsFineTimes(const std::string& posix, const struct stat& folder) {
+  struct statfs info;
+  if (folder.st_ctim.tv_nsec == 0 || statfs(posix.c_str(), &info) != 0) return false;
+  auto type = static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFUL;
+  return std::find(std::begin(FINE_TIME_TYPES), std::end(FINE_TIME_TYPES), type) != std::end(FINE_TIME_TYPES);
 }
 
 // The folder a path leads to. A folder removed while it is the current one
@@ -369,6 +399,41 @@ bool ChangedSince(const struct stat& st, const struct timespec& since) {
   return changed >= since.tv_sec * 1'000'000'000LL + since.tv_nsec - LEEWAY_NANOSECONDS;
 }
 
+// An entry changed between its listing and the folder's watch: a write to
+// it by name, as the watch would have reported it (a subfolder's by no
+// name, so that the folder is listed anew).
+void NoteChangedBeforeWatch(Slot& slot, const char* name, const struct stat& st) {
+  slot.changed = true;
+  if (S_ISDIR(st.st_mode) || slot.written.size() >= MAX_WRITTEN_NAMES) {
+    slot.writesUnnamed = true;
+  } else if (std::find(slot.written.begin(), slot.written.end(), name) == slot.written.end()) {
+    slot.written.push_back(name);
+  }
+}
+
+// Each entry of the folder looked at for a change since linksDueSince, when
+// the folder's watch was asked for (it began only now); one gone since is
+// a change of the entries.
+void NoteChangesBeforeWatch(Slot& slot) {
+  int fd = open(slot.posix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!dir) {
+    if (fd >= 0) close(fd);
+    slot.changed = slot.entriesChanged = true;
+    return;
+  }
+  while (dirent* item = readdir(dir)) {
+    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
+    struct stat st;
+    if (fstatat(fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      slot.changed = slot.entriesChanged = true;
+    } else if (ChangedSince(st, slot.linksDueSince)) {
+      NoteChangedBeforeWatch(slot, item->d_name, st);
+    }
+  }
+  closedir(dir);
+}
+
 // The regular files the folder's symbolic links lead to. A link to a folder
 // shows that folder's date, which may be as old as the listing, as a
 // subfolder's may.
@@ -414,12 +479,55 @@ bool WatchLinkTargets(Slot& slot, const std::string& posix) {
   return whole;
 }
 
+// The slot's folder and the folders above it watched; false when the
+// folder itself cannot be.
+bool WatchTheFolder(Slot& mine) {
+  int wd = inotify_add_watch(watcher.fd, mine.posix.c_str(), FOLDER_EVENTS);
+  if (wd < 0) return false;
+  mine.watches.push_back(wd);
+  mine.pathWatched = PathIsReal(mine.posix) && WatchAbove(mine, mine.path, mine.posix);
+  if (MountsChanged()) {
+    // A mount noted now is older than this watch; the other slot's folder may lie under it.
+    Slot& other = &mine == &watcher.slots[0] ? watcher.slots[1] : watcher.slots[0];
+    other.changed = other.entriesChanged = true;
+  }
+  return true;
+}
+
+// A small folder listed before its watch began is watched once its panel
+// is drawn, or at the first look at its slot: entries made, removed or
+// renamed meanwhile changed the folder's status-change time, which was
+// older than the listing, and an entry changed meanwhile has a time of its
+// own since then; a folder that the path no longer leads to is another one.
+void WatchDueFolder(Slot& slot) {
+  if (!slot.folderDue) return;
+  slot.folderDue = false;
+  ReadEvents(true);  // what came before these watches is noted for the watches it came for
+  if (!WatchTheFolder(slot)) {
+    // Gone since it was listed: reported as a change, so that the next pass
+    // finds that out at once. Any other refusal (the system's limit of
+    // watches) leaves the folder to the timer, as before a listing.
+    slot.linksDue = false;
+    if (errno == ENOENT || errno == ENOTDIR) slot.armed = slot.changed = slot.entriesChanged = true;
+    return;
+  }
+  struct stat st;
+  dev_t device;
+  ino_t inode;
+  if (!Locate(slot.path, device, inode) || device != slot.device || inode != slot.inode ||
+      stat(slot.posix.c_str(), &st) != 0 || st.st_ctim.tv_sec != slot.folderChangedAt.tv_sec ||
+      st.st_ctim.tv_nsec != slot.folderChangedAt.tv_nsec) {
+    slot.changed = slot.entriesChanged = true;
+  }
+  NoteChangesBeforeWatch(slot);
+}
+
 // The folder is read for its links once the panel that listed it is drawn
-// (a large folder took as long to read again as its first screen), or at
-// the first look at the slot before that. The listing looked at each link's
-// file before its watch began: a file changed since the folder's watch
-// began counts as changed (ChangedSince).
+// (a large folder took as long to read again as its first screen). The
+// listing looked at each link's file before its watch began: a file changed
+// since the folder's watch began counts as changed (ChangedSince).
 void WatchDueLinks(Slot& slot) {
+  WatchDueFolder(slot);
   if (!slot.linksDue) return;
   slot.linksDue = false;
   slot.armed = WatchLinkTargets(slot, slot.posix);
@@ -471,20 +579,24 @@ void WatchFolder(int slot, const std::string& path) {
   }
   Unwatch(slot);
   std::string posix;
-  if (!ResolveExisting(path, posix) || !OnLocalFileSystem(posix) || !Locate(path, mine.device, mine.inode)) return;
+  struct stat st;
+  if (!ResolveExisting(path, posix) || !OnLocalFileSystem(posix) || stat(posix.c_str(), &st) != 0) return;
+  mine.device = st.st_dev;
+  mine.inode = st.st_ino;
   mine.path = path;
   mine.posix = posix;
-  int wd = inotify_add_watch(watcher.fd, posix.c_str(), FOLDER_EVENTS);
-  if (wd < 0) return;
-  mine.watches.push_back(wd);
-  mine.pathWatched = PathIsReal(posix) && WatchAbove(mine, path, posix);
-  if (MountsChanged()) {
-    // A mount noted now is older than this watch; the other slot's folder may lie under it.
-    watcher.slots[1 - slot].changed = watcher.slots[1 - slot].entriesChanged = true;
-  }
   // Not armed until its links' files are watched too.
   mine.linksDue = true;
   clock_gettime(CLOCK_REALTIME, &mine.linksDueSince);
+  // A small folder not changed just now is watched after the drawing, as
+  // its links' files are; one changed just now might change again within
+  // the tick of the file times, unseen.
+  if (st.st_size <= WATCHED_AFTER_DRAWING_BYTES && !ChangedSince(st, mine.linksDueSince) && KeepsFineTimes(posix, st)) {
+    mine.folderDue = true;
+    mine.folderChangedAt = st.st_ctim;
+    return;
+  }
+  if (!WatchTheFolder(mine)) mine.linksDue = false;
 }
 
 bool FolderLinksDue() {
@@ -503,9 +615,14 @@ bool FolderUnchanged(int slot) {
 bool FolderEntriesUnchanged(int slot) {
   if (!ValidSlot(slot) || !watcher.enabled || watcher.fd < 0 || watcher.owner != ProcessId()) return false;
   ReadEvents();
-  WatchDueLinks(watcher.slots[slot]);
+  // The entries are watched from WatchFolder on; the links' files, which
+  // only a row's size and date show, from after the screen (a read of the
+  // whole folder that a key must not wait for). A small folder watched only
+  // after its drawing is watched now, since nothing else would see what
+  // changed in it meanwhile.
+  WatchDueFolder(watcher.slots[slot]);
   const Slot& mine = watcher.slots[slot];
-  if (!mine.armed || mine.entriesChanged) return false;
+  if ((!mine.armed && !mine.linksDue) || mine.entriesChanged) return false;
   // With every folder above watched, the path leads where it did unless an
   // event said otherwise; a path through a link is looked up again.
   if (mine.pathWatched) return true;
@@ -551,7 +668,7 @@ bool ListingFileUnchanged(int slot) {
 
 void StopWatching(int slot) {
   if (!ValidSlot(slot) || watcher.fd < 0 || watcher.owner != ProcessId()) return;
-  if (!watcher.slots[slot].watches.empty()) Unwatch(slot);
+  if (!watcher.slots[slot].watches.empty() || watcher.slots[slot].linksDue) Unwatch(slot);
   std::vector<int> dropped;
   dropped.swap(watcher.listingFiles[slot]);
   for (int wd : dropped) {
@@ -572,8 +689,8 @@ int FolderWatchDescriptor() {
 
 bool FolderWatchedInFull(int slot) {
   if (!ValidSlot(slot) || FolderWatchDescriptor() < 0) return false;
-  WatchDueLinks(watcher.slots[slot]);
-  return watcher.slots[slot].armed;
+  WatchDueFolder(watcher.slots[slot]);
+  return watcher.slots[slot].armed || watcher.slots[slot].linksDue;
 }
 
 bool FolderChangeReported(int slot) {

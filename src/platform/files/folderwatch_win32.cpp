@@ -55,6 +55,31 @@ HANDLE event = nullptr;    // manual-reset, signalled by every read that complet
 bool watching = true;      // SetFolderWatching
 bool lookedSinceKey = false;
 
+// What a half's listing file was when it was written.
+struct ListingStamp {
+  bool known = false;
+  std::string system;
+  BY_HANDLE_FILE_INFORMATION info = {};
+};
+ListingStamp listingStamps[WATCH_SLOTS];
+
+bool StampOf(const std::string& system, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE file = CreateFileW(LongPath(system).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool got = GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  return got;
+}
+
+bool SameStamp(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow && a.nFileSizeHigh == b.nFileSizeHigh &&
+         a.nFileSizeLow == b.nFileSizeLow && a.nNumberOfLinks == b.nNumberOfLinks &&
+         CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
+}
+
 bool Untrusted(const std::string& system) {
   const char* setting = std::getenv("ZAVRO_WATCH");
   if (setting && std::strcmp(setting, "untrusted") == 0) return true;
@@ -217,6 +242,7 @@ void StopWatching(int slot) {
   s.full = s.changed = s.entriesChanged = false;
   s.onlyWrites = true;
   s.written.clear();
+  listingStamps[slot].known = false;
 }
 
 // A folder holding links is not watched in full (HoldsReparsePoints), so
@@ -238,12 +264,21 @@ bool TakeWrittenEntries(int slot, std::vector<std::string>& names) {
   return true;
 }
 
-// The listing files are read again on every pass: a watch of them would be
-// one more on the temp folder, which the program's own scratch files keep
-// busy.
-void WatchListingFile(int, const std::string&) {}
+// The listing files are not watched: a watch of them would be one more on
+// the temp folder, which the program's own scratch files keep busy. Each is
+// known instead by what it was when written (its volume, file id, size, time
+// and links), and one look at those at a pass tells whether it still holds
+// the listing; without that, every key would list the folder again.
+void WatchListingFile(int slot, const std::string& path) {
+  ListingStamp& stamp = listingStamps[slot];
+  stamp.known = watching && ResolveExisting(path, stamp.system) && StampOf(stamp.system, stamp.info);
+}
 
-bool ListingFileUnchanged(int) { return false; }
+bool ListingFileUnchanged(int slot) {
+  const ListingStamp& stamp = listingStamps[slot];
+  BY_HANDLE_FILE_INFORMATION now;
+  return watching && stamp.known && StampOf(stamp.system, now) && SameStamp(now, stamp.info);
+}
 
 // The bytes of one read of a folder watched, FILE_NOTIFY_INFORMATION
 // records: they count for every slot watched in full.

@@ -3,7 +3,6 @@
 #include "platform/files/listedentries.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <utility>
 
@@ -25,19 +24,17 @@ ListedEntries TakeListedEntries(std::string& folder) {
   return taken;
 }
 
-const char* ListedEntries::Stored(std::size_t i) const {
-  const char* shown = Shown(i);
-  const char* stored = shown + std::strlen(shown) + 1;
-  return *stored ? stored : shown;
-}
+const char* ListedEntries::Stored(std::size_t i) const { return StoredAt(names, nameAt[i]); }
 
 FileIdentity ListedEntries::Identity(std::size_t i) const {
   const ListedFacts& one = facts[i];
+  if (one.flags & LISTED_WIDE) return wide[one.inode];
   FileIdentity identity;
-  if (one.inode == 0) return identity;
-  identity.device = devices[one.device];
-  identity.inode = one.inode;
-  identity.birth = one.birth;
+  if (one.group == NO_GROUP) return identity;
+  const IdentityGroup& group = groups[one.group];
+  identity.device = group.device;
+  identity.inode = std::uint64_t{group.inodeHigh} << 32 | one.inode;
+  identity.birth = static_cast<std::int64_t>(std::uint64_t{one.birth[1]} << 32 | one.birth[0]);
   return identity;
 }
 
@@ -45,32 +42,42 @@ int ListedEntries::Attributes(std::size_t i) const {
   return (facts[i].flags & LISTED_KNOWN) ? facts[i].attributes : -1;
 }
 
-std::uint16_t ListedEntries::DeviceIndex(std::uint64_t device) {
-  for (std::size_t i = 0; i < devices.size(); ++i) {
-    if (devices[i] == device) return static_cast<std::uint16_t>(i);
+void ListedEntries::PutIdentity(ListedFacts& one, const FileIdentity& identity) {
+  one.flags = static_cast<std::uint8_t>(one.flags & ~LISTED_WIDE);
+  one.group = NO_GROUP;
+  one.inode = 0;
+  one.birth[0] = one.birth[1] = 0;
+  if (identity.inode == 0) return;
+  std::pair<std::uint64_t, std::uint32_t> key = {identity.device, static_cast<std::uint32_t>(identity.inode >> 32)};
+  auto found = groupOf.find(key);
+  if (found == groupOf.end() && groups.size() < NO_GROUP) {
+    found = groupOf.emplace(key, static_cast<std::uint16_t>(groups.size())).first;
+    groups.push_back({key.first, key.second});
   }
-  // A folder with more mounts in it than the table can tell apart lists
-  // the rest under the last one.
-  if (devices.size() > UINT16_MAX) return UINT16_MAX;
-  devices.push_back(device);
-  return static_cast<std::uint16_t>(devices.size() - 1);
+  if (found == groupOf.end()) {
+    one.flags |= LISTED_WIDE;
+    one.inode = static_cast<std::uint32_t>(wide.size());
+    wide.push_back(identity);
+    return;
+  }
+  std::uint64_t birth = static_cast<std::uint64_t>(identity.birth);
+  one.group = found->second;
+  one.inode = static_cast<std::uint32_t>(identity.inode);
+  one.birth[0] = static_cast<std::uint32_t>(birth);
+  one.birth[1] = static_cast<std::uint32_t>(birth >> 32);
 }
 
 void ListedEntries::Add(const std::string& shown, const std::string& stored, const FileIdentity& identity,
                         int attributes, bool lettersRead) {
   ListedFacts one = {};
-  one.name = static_cast<std::uint32_t>(names.size());
+  bool apart = stored != shown;
+  nameAt.push_back(static_cast<std::uint32_t>(names.size()) | (apart ? NAME_STORED_APART : 0));
   names.append(shown).push_back('\0');
-  if (stored != shown) names.append(stored);
-  names.push_back('\0');
-  if (identity.inode != 0) {
-    one.inode = identity.inode;
-    one.birth = identity.birth;
-    one.device = DeviceIndex(identity.device);
-  }
+  if (apart) names.append(stored).push_back('\0');
+  PutIdentity(one, identity);
   if (attributes >= 0) {
     one.attributes = static_cast<std::uint8_t>(attributes);
-    one.flags = LISTED_KNOWN | (lettersRead ? LISTED_LETTERS_READ : 0);
+    one.flags |= LISTED_KNOWN | (lettersRead ? LISTED_LETTERS_READ : 0);
   }
   facts.push_back(one);
 }

@@ -207,10 +207,11 @@ bool LockSlot(char digit) {
 bool SlotLockFileThere(char digit) {
   // Looked up by its exact name, without the search for another spelling
   // that making a name takes (a read of the temp folder each): a lock file
-  // spelled otherwise is still found when the slot is tried.
-  std::string folder;
+  // spelled otherwise is still found when the slot is tried. The answer only
+  // orders the slots to try, so the temp folder is found once for all ten.
+  const std::string& folder = TempFolderFound();
   struct stat info;
-  return ResolveExisting(GetEnv("temp"), folder) && lstat((folder + "/" + LockFileName(digit)).c_str(), &info) == 0;
+  return !folder.empty() && lstat((folder + "/" + LockFileName(digit)).c_str(), &info) == 0;
 }
 
 bool LockGoneSlot(char digit) {

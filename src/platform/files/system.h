@@ -118,6 +118,11 @@ extern TempChoice tempChoice;
 // Makes tempChoice, unless it is made already from what it would be made
 // from now.
 void ChooseTempFolder();
+
+// The system path the temp variable leads to, "" when it leads nowhere;
+// looked up again only when the variable or its drive's root changes, so
+// that the checks each temp file takes find it without walking its path.
+const std::string& TempFolderFound();
 // On Linux: the settings folder's POSIX path, appdata's (a POSIX folder or
 // a Windows path that resolves) or else ConfigFolderPosix; false when
 // appdata names a Windows path that does not resolve.

@@ -3,6 +3,7 @@
 // environment is read again.
 #include <string>
 
+#include "platform/files/files.h"
 #include "platform/files/paths.h"
 #include "platform/files/system.h"
 
@@ -19,3 +20,14 @@ std::string TempFoldersTried() {
 }
 
 void ForgetTempFolder() { tempChoice = TempChoice{}; }
+
+const std::string& TempFolderFound() {
+  static std::string key, found;
+  std::string temp = GetEnv("temp");
+  std::string now = temp + '\n' + DriveRoot(DriveOf(temp));
+  if (now != key || found.empty()) {
+    key = now;
+    if (!ResolveExisting(temp, found)) found.clear();
+  }
+  return found;
+}

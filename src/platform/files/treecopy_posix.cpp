@@ -876,6 +876,11 @@ bool RemoveMovedSource(const TreeCopy& job, const std::string& srcPath, const st
   return RemoveAt({parent.fd, name, DT_UNKNOWN, ParentPath(srcPath), &job, copyParent.fd, copyName});
 }
 
+bool MayBeLeftScratchFile(const char* storedName) {
+  static const std::string mine = SCRATCH_PREFIX + HostTag() + "~";
+  return std::strncmp(storedName, mine.c_str(), mine.size()) == 0;
+}
+
 void RemoveDeadScratchFiles(const std::string& posixFolder) {
   Handle folder(open(posixFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.fd >= 0) RemoveDeadScratch(folder.fd);

@@ -51,7 +51,7 @@ struct Entry {
   std::uint64_t inode;  // it could not be examined
   int attributes;       // the system's own H, S, A bits where it keeps them, else -1
   std::int64_t birth;  // its identity time (FileIdentity's birth) while the panel collects, else 0
-  std::uint32_t nameAt;  // while the panel collects: where its shown name stands in the folder's name text
+  std::uint32_t nameAt;  // while the panel collects: its names' place (as ListingNames's starts) in the folder's name text
 };
 
 struct SortKey {
@@ -184,48 +184,94 @@ int CompareNames(const std::string& a, const std::string& b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-constexpr unsigned char NAME_MATCHES = 1;    // the name matches the pattern (dir /s keeps the others to go into)
+// The other flags of a name's place.
+constexpr std::uint32_t NAME_MATCHES = std::uint32_t{1} << 29;  // the name matches the pattern (dir /s keeps the others to go into)
+constexpr std::uint32_t NAME_IS_DIR = std::uint32_t{1} << 30;   // the folder's list says it is a folder
 
-unsigned char NameFlags(const ListingNames& names, std::size_t i) {
-  return static_cast<unsigned char>(names.text[names.starts[i]]);
-}
+bool NameHas(const ListingNames& names, std::size_t i, std::uint32_t flag) { return (names.starts[i] & flag) != 0; }
 
-// Puts a name's text in: its flags byte, the shown name and the stored one
-// (none when the same); returns where the shown name starts.
-std::uint32_t NameText(ListingNames& names, const char* stored, const std::string& shown, unsigned char flags = 0) {
-  names.text += static_cast<char>(flags);
-  std::uint32_t at = static_cast<std::uint32_t>(names.text.size());
+// Puts a name's text in: the shown name and the stored one (none when the
+// same); returns its place, with flags.
+std::uint32_t NameText(ListingNames& names, const char* stored, const std::string& shown, std::uint32_t flags = 0) {
+  bool apart = shown != stored;
+  std::uint32_t at = static_cast<std::uint32_t>(names.text.size()) | flags | (apart ? NAME_STORED_APART : 0);
   names.text.append(shown).push_back('\0');
-  if (shown != stored) names.text += stored;
-  names.text.push_back('\0');
+  if (apart) names.text.append(stored).push_back('\0');
   return at;
 }
 
-void AddName(ListingNames& names, const char* stored, const std::string& shown, unsigned char flags) {
-  names.starts.push_back(static_cast<std::uint32_t>(names.text.size()));
-  NameText(names, stored, shown, flags);
+void AddName(ListingNames& names, const char* stored, const std::string& shown, std::uint32_t flags) {
+  names.starts.push_back(NameText(names, stored, shown, flags));
 }
 
 // Names equal but for case (or shown alike) follow each other by their
 // bytes, so the order never depends on how the folder happens to be stored.
-// The names are compared folded, as a copy of the whole text folded once:
-// folding each character at each of the many comparisons took most of the
-// sort's time. The copy goes before any entry is examined, so it never
-// stands beside the entries' facts.
+// Folding each character at each of the many comparisons took most of the
+// sort's time, and a folded copy of the whole text took as much memory as
+// the names: each name gets the eight folded bytes after the prefix all the
+// names share as a number instead (12 bytes a name with its place, gone
+// before any entry is examined), and only names whose numbers are equal are
+// compared further.
+struct NameKey {
+  // Halves of a number whose bytes are the folded ones in their order, so
+  // that numbers compare as the bytes do; in halves, so that the key and
+  // its place take 12 bytes and not 16.
+  std::uint32_t high, low;
+  std::uint32_t start;
+  std::uint64_t Folded() const { return std::uint64_t{high} << 32 | low; }
+};
+
+// The folded bytes from offset on, into a key; a name that ends before
+// fills the rest with zero bytes, which sort before every other.
+std::uint64_t FoldedKey(const unsigned char* fold, const char* name, std::size_t offset) {
+  std::uint64_t key = 0;
+  std::size_t i = 0;
+  while (i < offset && name[i]) ++i;
+  for (int n = 0; n < 8; ++n) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    key = key << 8 | fold[c];
+    if (c) ++i;
+  }
+  return key;
+}
+
 void SortNames(ListingNames& names) {
   const std::string& text = names.text;
   const unsigned char* fold = FoldTable();
-  // Case-blind as CompareNames; the fold keeps the zero bytes that end the names.
-  std::string folded(text);
-  for (char& c : folded) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
-  std::sort(names.starts.begin(), names.starts.end(), [&text, &folded](std::uint32_t a, std::uint32_t b) {
-    const char* shownA = ShownAt(text, a);
-    const char* shownB = ShownAt(text, b);
-    int order = std::strcmp(ShownAt(folded, a), ShownAt(folded, b));
+  if (names.starts.size() < 2) return;
+  // The folded prefix every name shares (a run of names like "IMG_0001.JPG"
+  // would otherwise fill the keys with what tells none apart).
+  const char* first = ShownAt(text, names.starts[0]);
+  std::size_t shared = std::strlen(first);
+  for (std::uint32_t start : names.starts) {
+    const char* name = ShownAt(text, start);
+    std::size_t i = 0;
+    while (i < shared && name[i] && fold[static_cast<unsigned char>(name[i])] == fold[static_cast<unsigned char>(first[i])]) ++i;
+    shared = i;
+  }
+  std::vector<NameKey> keys;
+  keys.reserve(names.starts.size());
+  for (std::uint32_t start : names.starts) {
+    std::uint64_t folded = FoldedKey(fold, ShownAt(text, start), shared);
+    keys.push_back({static_cast<std::uint32_t>(folded >> 32), static_cast<std::uint32_t>(folded), start});
+  }
+  std::sort(keys.begin(), keys.end(), [&text, fold, shared](const NameKey& a, const NameKey& b) {
+    if (a.Folded() != b.Folded()) return a.Folded() < b.Folded();
+    const char* shownA = ShownAt(text, a.start);
+    const char* shownB = ShownAt(text, b.start);
+    int order = 0;
+    // Equal keys whose last byte is no end of a name: the rest decides.
+    if (a.low & 0xff) {
+      const char* x = shownA + shared + 8;
+      const char* y = shownB + shared + 8;
+      while (*x && fold[static_cast<unsigned char>(*x)] == fold[static_cast<unsigned char>(*y)]) ++x, ++y;
+      order = static_cast<int>(fold[static_cast<unsigned char>(*x)]) - static_cast<int>(fold[static_cast<unsigned char>(*y)]);
+    }
     if (order == 0) order = std::strcmp(shownA, shownB);
-    if (order == 0) order = std::strcmp(StoredAt(text, a), StoredAt(text, b));
+    if (order == 0) order = std::strcmp(StoredAt(text, a.start), StoredAt(text, b.start));
     return order < 0;
   });
+  for (std::size_t i = 0; i < keys.size(); ++i) names.starts[i] = keys[i].start;
 }
 
 std::string Extension(const Entry& entry) {
@@ -303,6 +349,10 @@ struct Listing {
   // dir /s: the files with more than one name whose bytes are counted
   // already, so that a tree's bytes are what it takes (as du counts them).
   std::set<std::pair<std::uint64_t, std::uint64_t>> countedFiles = {};
+  // While the names in order are examined for the panel: the places of the
+  // kept entries' names are taken from that order once the folder is done,
+  // so that they never stand twice beside the entries' facts.
+  bool namesPlacedLater = false;
 };
 
 bool HiddenByName(const std::string& name) { return name.size() > 1 && name[0] == '.' && name != ".."; }
@@ -314,16 +364,18 @@ bool HiddenByName(const std::string& name) { return name.size() > 1 && name[0] =
 // which becomes the collection's pool when the folder is done.
 void KeepListedEntry(const Listing& listing, const Entry& entry) {
   ListedFacts kept = {};
-  kept.name = entry.nameAt;
+  if (!listing.namesPlacedLater) listedCollection.entries.nameAt.push_back(entry.nameAt);
+  FileIdentity identity;
+  identity.device = entry.device;
+  identity.inode = entry.inode;
+  identity.birth = entry.birth;
+  listedCollection.entries.PutIdentity(kept, identity);
   if (entry.inode != 0) {
-    kept.inode = static_cast<std::uint64_t>(entry.inode);
-    kept.birth = entry.birth;
-    kept.device = listedCollection.entries.DeviceIndex(static_cast<std::uint64_t>(entry.device));
     const std::string& own = entry.name == "." ? listing.ownName : entry.name == ".." ? listing.parentName : entry.name;
     int bits = entry.folder ? ATTR_FOLDER : 0;
     if (HiddenByName(own)) bits |= ATTR_HIDDEN;
     if (!entry.writable) bits |= ATTR_READ_ONLY;
-    kept.flags = LISTED_KNOWN;
+    kept.flags |= LISTED_KNOWN;
     // Where the system keeps the letters they came with the entry.
     if (entry.attributes >= 0) {
       bits |= entry.attributes;
@@ -487,6 +539,7 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
   // Start-up asks for a folder's heading alone with a pattern no name can
   // match: a large start folder was read whole for it.
   bool nameCanMatch = exactName || options.recurse || !PatternMatchesNoName(pattern);
+  bool tooManyNames = false;
   auto take = [&](const char* raw, unsigned char kind) -> std::int64_t {
     std::string shown = ShownName(raw);
     bool matches = exactName || MatchesPattern(pattern, shown);
@@ -500,10 +553,17 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
       return -1;
     }
     std::int64_t at = static_cast<std::int64_t>(names.text.size());
-    AddName(names, raw, shown, (matches ? NAME_MATCHES : 0) | kind);
+    // Places have room for so much text; the names past it are left out,
+    // and dir says the folder was not read whole.
+    if (names.text.size() + shown.size() + std::strlen(raw) + 2 > NAMES_TEXT_LIMIT) {
+      tooManyNames = true;
+      return -1;
+    }
+    AddName(names, raw, shown, (matches ? NAME_MATCHES : 0) | (kind == NAME_SAYS_DIR ? NAME_IS_DIR : 0));
     return at;
   };
   int readError = nameCanMatch ? ReadListingNames(folder, exactName, take) : 0;
+  if (readError == 0 && tooManyNames) readError = ENOMEM;
   if (readError != 0) InterpError(windows + " - " + ErrorText(readError));
   if (byName) SortNames(names);
   // The kept entries' array is made at its final size: one growing by
@@ -515,6 +575,9 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
   folder.sharedExamining = !options.recurse;
   std::int64_t order = 0;
   Entry current;
+  // Which names in order became kept entries, while their places wait.
+  listing.namesPlacedLater = collectingHere && !sorted;
+  std::vector<bool> keptName(listing.namesPlacedLater ? names.starts.size() : 0);
   for (std::size_t i = 0; i < names.starts.size(); ++i) {
     const char* raw = StoredAt(names.text, names.starts[i]);
     if (options.recurse && !WorkOn(raw)) break;  // stopped by the user ('g' on a big tree)
@@ -523,7 +586,7 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
     int failed = ExamineListedName(folder, names, i, st);
     if (failed != 0) {
       if (failed == ENOENT) continue;  // gone since the folder was read
-      st = UnexaminedEntry(self, (NameFlags(names, i) & NAME_SAYS_DIR) != 0);
+      st = UnexaminedEntry(self, NameHas(names, i, NAME_IS_DIR));
     }
     std::int64_t birth = st.birth;
     std::uint64_t ownDevice = st.device;
@@ -540,18 +603,39 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
     current.device = ownDevice;
     current.inode = ownInode;
     current.birth = birth;
-    current.nameAt = names.starts[i] + 1;
+    current.nameAt = names.starts[i];
     if (options.recurse && !st.folder && st.links > 1 &&
         !listing.countedFiles.insert({st.device, st.inode}).second) {
       current.countedSize = 0;
     }
     if (options.recurse && !st.folder) WorkCounted(static_cast<std::uint64_t>(current.countedSize));
     current.order = order++;
-    current.listed = (NameFlags(names, i) & NAME_MATCHES) && Wanted(options, prefix, current, st.writable);
-    if (!sorted && current.listed) EmitEntry(listing, current, windows, driveRoot, block);
+    current.listed = NameHas(names, i, NAME_MATCHES) && Wanted(options, prefix, current, st.writable);
+    if (!sorted && current.listed) {
+      EmitEntry(listing, current, windows, driveRoot, block);
+      if (listing.namesPlacedLater) keptName[i] = true;
+    }
     if ((sorted && current.listed) || (options.recurse && current.descend)) entries.push_back(current);
   }
   DoneExamining(folder);
+  if (listing.namesPlacedLater) {
+    // The sorted places become those of the kept names, in place; the
+    // entries kept before them (the dots, a first run's) come first.
+    std::vector<std::uint32_t>& places = names.starts;
+    std::vector<std::uint32_t>& nameAt = listedCollection.entries.nameAt;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      if (keptName[i]) places[k++] = places[i];
+    }
+    places.resize(k);
+    if (nameAt.size() >= places.size()) {
+      nameAt.insert(nameAt.end(), places.begin(), places.end());
+    } else {
+      places.insert(places.begin(), nameAt.begin(), nameAt.end());
+      nameAt.swap(places);
+    }
+    listing.namesPlacedLater = false;
+  }
   if (sorted) {
     SortEntries(entries, options.sort);
     for (const Entry& entry : entries) {
@@ -561,16 +645,16 @@ bool ListFolder(Listing& listing, OpenListing& open, const std::string& posix, c
   if (collectingHere) {
     // The folder's names become the pool, moved: the smaller of the two
     // texts (a listing in two runs has one per run) is the one copied.
-    std::vector<ListedFacts>& facts = listedCollection.entries.facts;
+    std::vector<std::uint32_t>& nameAt = listedCollection.entries.nameAt;
     if (names.text.size() < listedCollection.entries.names.size()) {
       std::uint32_t base = static_cast<std::uint32_t>(listedCollection.entries.names.size());
       listedCollection.entries.names += names.text;
-      for (std::size_t i = keptBefore; i < facts.size(); ++i) facts[i].name += base;
+      for (std::size_t i = keptBefore; i < nameAt.size(); ++i) nameAt[i] += base;
     } else {
       std::uint32_t base = static_cast<std::uint32_t>(names.text.size());
       names.text += listedCollection.entries.names;
       listedCollection.entries.names.swap(names.text);
-      for (std::size_t i = 0; i < keptBefore; ++i) facts[i].name += base;
+      for (std::size_t i = 0; i < keptBefore; ++i) nameAt[i] += base;
     }
     names.starts.clear();
     names.starts.shrink_to_fit();

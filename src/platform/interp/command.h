@@ -16,6 +16,13 @@
 
 // Returns the exit code (0 for success); the program never looks at it.
 int RunCommand(const std::string& line);
+// The same, with what the line would write on the console (its standard
+// output where it is not redirected) handed back in output instead: a
+// listing read once and never kept needs no file in the temp folder.
+//
+//     std::string text;
+//     RunCommandCapturing("dir/b/o-d %temp%\\Z*0$.bin", text);
+int RunCommandCapturing(const std::string& line, std::string& output);
 
 // What the last RunCommand reported besides its output. The panel's own
 // listing is drawn over whatever the interpreter wrote at the cursor, so it

@@ -428,17 +428,24 @@ int ExecuteLine(const std::string& line, std::string* capture, bool* echoOn) {
   return code;
 }
 
-}  // namespace
-
-int RunCommand(const std::string& line) {
+int RunReported(const std::string& line, std::string* capture) {
   std::uint64_t number = report.commandNumber + 1;
   report = CommandReport{};
   report.commandNumber = number;
   StartWork();
-  int code = ExecuteLine(line, nullptr, nullptr);
+  int code = ExecuteLine(line, capture, nullptr);
   report.stopped = WorkStopped();
   EndWork();
   return code;
+}
+
+}  // namespace
+
+int RunCommand(const std::string& line) { return RunReported(line, nullptr); }
+
+int RunCommandCapturing(const std::string& line, std::string& output) {
+  output.clear();
+  return RunReported(line, &output);
 }
 
 const CommandReport& LastCommandReport() { return report; }
