@@ -149,7 +149,6 @@ TEST(CopyCommand, ChoiceTwoCopiesBesideWithTheMark) {
 // A selection is copied beside itself, the selection goes, and the copies
 // are what a later paste copies.
 TEST(CopyCommand, ChoiceTwoOnASelectionLeavesTheCopiesOnTheClipboard) {
-  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   Fixture f;
   f.box.Run({"C:\\work"},
             KeysSelecting(f.box, {"verslag.txt", "a.b.c", "Foto"}) + "k2" + KeysToFolder("C:\\work\\doel") + "p");

@@ -123,7 +123,6 @@ TEST(SameEntry, ACommandOnAnEntryGoneOrMadeAnewDoesNothing) {
 // listed again before the key acts, the cursor stays on its entry, and 'd'
 // removes exactly the entry the screen showed.
 TEST(SameEntry, AnEntryAddedAboveTheCursorLeavesTheCommandOnItsEntry) {
-  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   Sandbox box;
   box.File("c/work/a.txt", "a");
   box.File("c/work/b.txt", "b");
@@ -332,7 +331,6 @@ TEST(SameEntry, OnlyCommandsOnEntriesWaitForAChangeToBeSeen) {
 // (the message stays until a key typed later, which acts); Escape on the
 // message only removes it.
 TEST(SameEntry, KeysTypedOnAfterARefusalAreDropped) {
-  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   const struct {
     const char* left;
     bool made;    // the folder "plan" was made

@@ -37,7 +37,6 @@ struct Fixture {
 };
 
 TEST(CopyToOtherHalf, AFileTheOtherFolderLacksIsCopiedWithoutAQuestion) {
-  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   Fixture f;
   f.CopyFrom(f.fileRow, "");
   SCOPED_TRACE(VirtualScreenDump());

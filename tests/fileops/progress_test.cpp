@@ -184,7 +184,6 @@ TEST(Progress, FiguresStandInTheCommandsOwnBox) {
 // "N" goes on to the end; the other keys typed meanwhile are taken by the
 // work: the 'd' never opens the delete box.
 TEST(Progress, EscapeAndNGoOnAndNoKeyReachesThePanel) {
-  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   Fixture f(1, "d{Esc}nd");
   f.box.Run({"C:\\work"}, KeysTo(f.box, "boom") + "k2");
   EXPECT_EQ(f.WholeIn("c/work/boom(Kopie)"), FILES);

@@ -361,7 +361,6 @@ TEST(FolderChanges, TheCursorStaysOnItsEntry) {
 }
 
 TEST(FolderChanges, SelectionFlagsStayWithTheirEntries) {
-  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   Sandbox box;
   for (const char* name : {"b.txt", "c.txt", "d.txt", "e.txt"}) box.File(std::string("c/work/") + name, "x");
   box.Run({"C:\\work"}, "{Down}{Space}{Down}{Down}{Space}");  // b.txt and d.txt
@@ -378,7 +377,6 @@ TEST(FolderChanges, SelectionFlagsStayWithTheirEntries) {
 
 // After a command of the program's own the cursor stands on what it made.
 TEST(FolderChanges, TheCursorGoesToTheEntryACommandMade) {
-  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   struct Case {
     const char* keys;
     const char* name;

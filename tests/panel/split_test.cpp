@@ -181,7 +181,6 @@ std::uint64_t Commands() { return LastCommandReport().commandNumber; }
 // Each half keeps its own listing: Tab lists a half again only when its
 // folder changed or a command ran, and both halves still show what is there.
 TEST(SplitScreen, TabListsAHalfAgainOnlyWhenItsFolderChanged) {
-  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   Sandbox box;
   int sub = 0;
   box.Run({"C:\\work"}, RightHalfIntoSub(box, sub));
@@ -221,7 +220,6 @@ TEST(SplitScreen, TabListsAHalfAgainOnlyWhenItsFolderChanged) {
 // left, Tab, a file made outside that sorts before them, then "d" "j" in
 // the right half, or Tab and "d" "j" in the left: exactly 'b' and 'c' go.
 TEST(SplitScreen, MarksFollowTheirEntriesInBothHalves) {
-  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   for (bool backToTheLeft : {true, false}) {
     SCOPED_TRACE(backToTheLeft ? "in the left half" : "in the right half");
     Sandbox box;

@@ -13,12 +13,13 @@ bool UnderWine();
   if (UnderWine()) GTEST_SKIP() << (why)
 
 // Wine has no birth time on a Linux file system and answers an entry's
-// creation time with the time of its last change, so the entry's identity,
-// which takes the creation time as birth, is another one after every change
-// to it: the panel takes the folder shown as gone and goes up, a file
-// written anew counts as another file.
+// creation time with the time of its last change. The program takes it as
+// a status-change time there, as on Linux without birth times: a folder
+// stays the folder held while entries come and go in it, but a file
+// written to counts as changed, so what a test writes before a command
+// makes that command refuse where Windows acts.
 inline constexpr const char* WINE_MOVES_BIRTH =
-    "under Wine an entry's creation time moves with every change to it, so a changed entry counts as another one";
+    "under Wine an entry's creation time moves with every write to it, so a file written to counts as changed";
 
 // Seen under Wine and not pinned down yet: a case of a table, each case in
 // a fresh sandbox, fails after the cases before it in one process, though

@@ -82,7 +82,6 @@ TEST(Program, DigitsFlipBetweenViewedFilesEachAtItsPlace) {
 }
 
 TEST(Program, ADigitInTheViewerOpensTheOtherFileWithoutThePanelBetween) {
-  SKIP_UNDER_WINE(WINE_MOVES_BIRTH);
   Sandbox box;
   box.File("c/work/a.txt", "A\n");
   box.File("c/work/b.txt", "B\n");

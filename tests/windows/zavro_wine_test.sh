@@ -107,23 +107,14 @@ for _ in $(seq 1 600); do
   sleep 0.05
 done
 cmp -s "$work/map/a.txt" "$work/map/doel/a.txt" || fail "doel\\a.txt is not a copy of a.txt"
-# Wine gives a folder's last change as its creation time, so the folder
-# shown is another folder to the program once the copy is in it: it goes
-# to the parent and says so. Windows keeps the creation time.
-after_paste=""
-for _ in $(seq 1 600); do
-  if row 3 | grep -qF " a.txt"; then after_paste=shown; break; fi
-  if row 1 | grep -qF "Het systeem kan het opgegeven pad niet vinden."; then after_paste=back; break; fi
-  sleep 0.05
-done
-case $after_paste in
-  shown)
-    cursor_on 2
-    tmux_ send-keys Enter
-    ;;
-  back) echo "note: under Wine the paste made doel another folder (its creation time changed); back in $drive:\\" ;;
-  *) fail "p showed neither the copy nor the way back: $(tmux_ capture-pane -p | head -3)" ;;
-esac
+# The folder shown stays the folder held once the copy is in it (under
+# Wine its creation time moves with every entry made in it).
+row_shows 3 " a.txt" || fail "p did not show the copy in doel: $(tmux_ capture-pane -p | head -3)"
+# The cursor is on the copy the paste made.
+cursor_on 3
+tmux_ send-keys Up
+cursor_on 2
+tmux_ send-keys Enter
 row_shows 4 "<DIR>       doel" || fail "the panel did not come back to $drive:\\"
 tmux_ send-keys Up Up Up
 cursor_on 2

@@ -125,6 +125,15 @@ long long FileTimeNanoseconds(const FILETIME& time) {
   return (ticks - EPOCH_1970) * 100;
 }
 
+long long IdentityBirth(const FILETIME& created) {
+  static const bool underWine = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+  }();
+  long long birth = FileTimeNanoseconds(created);
+  return underWine ? -std::max(birth, 0LL) - 1 : birth;
+}
+
 // A link in the temp folder is never followed: a redirection there writes
 // the program's own file or nothing. The file is emptied only once it is
 // known to be a file.
@@ -415,7 +424,7 @@ bool IdentityOf(HANDLE handle, FileIdentity& identity, DWORD& attributes) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info)) return false;
   attributes = info.dwFileAttributes;
-  identity.birth = FileTimeNanoseconds(info.ftCreationTime);
+  identity.birth = IdentityBirth(info.ftCreationTime);
   FILE_ID_INFO id;
   if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
     std::uint64_t low, high;

@@ -144,7 +144,7 @@ int ReadListingNames(ListingFolder& folder, const std::string* exactName,
         FILETIME created;
         created.dwLowDateTime = item->CreationTime.LowPart;
         created.dwHighDateTime = static_cast<DWORD>(item->CreationTime.HighPart);
-        facts.birth = FileTimeNanoseconds(created);
+        facts.birth = IdentityBirth(created);
         facts.device = own.device;
         facts.inode = static_cast<std::uint64_t>(item->FileId.QuadPart);
         facts.links = 1;

@@ -53,6 +53,12 @@ const std::string& ThisHostTag();
 bool DeleteScratchFile(const std::string& path);
 // A FILETIME as nanoseconds since 1970.
 long long FileTimeNanoseconds(const FILETIME& time);
+// An entry's creation time as its identity's birth (FileIdentity). Under
+// Wine the creation time is the entry's last change (a folder's moves with
+// every entry made in it): it stands in negated there, as a status-change
+// time does on Linux, so that a folder held while entries come and go stays
+// that folder and a file written to counts as changed.
+long long IdentityBirth(const FILETIME& created);
 // The errno a Win32 error stands for, so that a failure is told in the
 // interpreter's words for the same failure on Linux (ErrorText): the Win32
 // file services set errno from it where they fail. An error without a
