@@ -118,7 +118,13 @@ fuzz:
 # into build-windows/ (the programs that build for Windows so far, and the
 # test programs); `make windows-test` runs the test programs under Wine
 # through ctest, in a Wine prefix of its own made for the run. Both install
-# their Debian packages as root with apt-get, else stop naming them.
+# their Debian packages as root with apt-get, else stop naming them. The
+# prefix is whole only once its server has ended and written the registry:
+# before that, cmake/wine-run.sh would take it for unmade and boot a prefix
+# of its own for every test. Then one server, and the system's processes it
+# starts, stay for the whole run, begun here with no output of a test: one
+# that a test's program began would hold that test's output open for as
+# long as other tests kept it, and ctest would wait for it to its timeout.
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TOOLS = x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
                 x86_64-w64-mingw32-gcc-posix:mingw-w64 /usr/src/googletest/CMakeLists.txt:googletest
@@ -139,7 +145,8 @@ windows-test:
 	$(MAKE) --no-print-directory windows WITH_WINE=1
 	@prefix=$$(mktemp -d "$${TMPDIR:-/tmp}/zavro-wine.XXXXXX"); \
 	export WINEPREFIX="$$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="; unset DISPLAY WAYLAND_DISPLAY; \
-	wine wineboot -i >/dev/null 2>&1; \
+	wine wineboot -i >/dev/null 2>&1; wineserver -w; \
+	wineserver -p >/dev/null 2>&1; wine cmd /c exit >/dev/null 2>&1 </dev/null; \
 	( cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS) ); status=$$?; \
 	wineserver -k >/dev/null 2>&1; rm -rf "$$prefix"; exit $$status
 

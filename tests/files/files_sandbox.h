@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #ifdef _WIN32
@@ -31,20 +32,33 @@ inline std::string Utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
+// A folder in parent made for the caller alone, named stem-N with the first
+// N not there yet; empty when none can be made. Wine's process ids repeat
+// (every new server counts from the same number, and test programs run
+// beside each other in several), so an id in the name is no owner's mark.
+inline fs::path FreshFolder(const fs::path& parent, const std::string& stem) {
+  static int made = 0;
+  for (;;) {
+    fs::path folder = parent / (stem + "-" + std::to_string(++made));
+    std::error_code error;
+    if (fs::create_directory(folder, error)) return folder;
+    if (error) return {};
+  }
+}
+
 // A folder of the test's own as drive D:, its folder "e" as drive E: and
 // "tmp" in it as the temp folder; D:\ is the current folder.
 struct FilesSandbox {
   fs::path root;
 
   FilesSandbox() {
-    static int made = 0;
 #ifdef _WIN32
     std::string process = std::to_string(GetCurrentProcessId());
 #else
     std::string process = std::to_string(getpid());
 #endif
-    root = fs::temp_directory_path() / ("zavro-files-" + process + "-" + std::to_string(++made));
-    RemoveTree(root);
+    root = FreshFolder(fs::temp_directory_path(), "zavro-files-" + process);
+    if (root.empty()) throw std::runtime_error("no sandbox folder could be made in the temp folder");
     fs::create_directories(root / "e");
     fs::create_directories(root / "tmp");
     fs::permissions(root / "tmp", fs::perms::owner_all);
@@ -73,6 +87,14 @@ struct FilesSandbox {
   static void RemoveTree(const fs::path& path) {
 #ifdef _WIN32
     std::wstring full = L"\\\\?\\" + path.wstring();
+    // A link is removed as itself, never entered: a link back up the tree
+    // would be walked until the path grew too long. Wine removes neither
+    // kind of Linux link; it stays, in a folder no other test takes.
+    DWORD attributes = GetFileAttributesW(full.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      if (!DeleteFileW(full.c_str())) RemoveDirectoryW(full.c_str());
+      return;
+    }
     SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (DeleteFileW(full.c_str())) return;
     WIN32_FIND_DATAW found;

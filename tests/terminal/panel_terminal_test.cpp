@@ -58,13 +58,20 @@ TEST_F(PanelTerminal, ScrolledRowsShowWhatAFullRepaintShows) {
                          "Down Down Down Down Down Down Down Down Down Down Down Down",
                          "Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up Up",
                          "PgDn", "Down Down Down", "End", "Up Up", "Home"};
+  std::string shown = SettledScreen(*this);
   for (const char* keys : moves) {
     SCOPED_TRACE(keys);
     Keys(keys);
+    // Every move changes the screen; a loaded machine may take the keys
+    // later than a tenth of a second, so the screen settles once changed.
+    for (int tries = 0; tries < 500 && ColouredScreen() == shown; ++tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     std::string drawn = SettledScreen(*this);
     Keys("C-l");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(SettledScreen(*this), drawn);
+    shown = SettledScreen(*this);
+    EXPECT_EQ(shown, drawn);
   }
   Keys("Escape");
   ExpectShellUsable();
@@ -331,7 +338,8 @@ TEST_F(PanelTerminal, MarksShowWithoutColours) {
     ASSERT_TRUE(WaitFor("c.txt")) << Screen();
     Keys("Down Space Down Space Down");  // a.txt and b.txt marked, the cursor on c.txt
     Keys("Up");                          // and back on b.txt
-    for (int tries = 0; tries < 500 && !AttributesOfRowShowing(tmux_, "b.txt").count(7); ++tries) {
+    // The cursor passes b.txt before it is marked: the wait is for both.
+    for (int tries = 0; tries < 500 && AttributesOfRowShowing(tmux_, "b.txt") != std::set<int>{4, 7}; ++tries) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(AttributesOfRowShowing(tmux_, "a.txt"), (std::set<int>{4})) << ColouredScreen();

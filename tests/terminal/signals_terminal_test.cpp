@@ -6,8 +6,11 @@
 // mode, no mouse reports; so for every other signal that ends a process,
 // and a SIGPIPE ends nothing. Ctrl+Z and an outside SIGTSTP stop it the same
 // way, and the shell's fg brings it back where it was.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -77,6 +80,62 @@ class SignalsTerminal : public ZavroInTmux {
     return pid;
   }
 
+  // A process's name as /proc has it ("zavro\n"), "" once it is gone.
+  static std::string ProcessName(pid_t pid) {
+    char name[32];
+    int file = open(("/proc/" + std::to_string(pid) + "/comm").c_str(), O_RDONLY);
+    if (file < 0) return "";
+    ssize_t got = read(file, name, sizeof name);
+    close(file);
+    return got > 0 ? std::string(name, static_cast<std::size_t>(got)) : "";
+  }
+
+  struct Reached {
+    pid_t pid = 0;
+    std::string screen;  // the screen that showed the place
+    std::string mouse;   // the pane's mouse_any_flag as that screen was taken
+  };
+
+  // Starts the program and brings it to place, with the program's process
+  // found before the place shows, so that the signal can follow the screen
+  // that showed it at once. How soon a long listing is done is the
+  // machine's load: when the first screen that shows the place shows
+  // notYet already, the listing was over before it could be caught, and
+  // the program is ended and started again (so many times at most).
+  bool Reach(const Place& place, Reached& reached) {
+    constexpr int STARTS = 20;
+    std::string shell = Flag("pane_pid");
+    for (int start = 0; start < STARTS; ++start) {
+      Run("clear; " + PROGRAM + " \"" + place.start + "\"");
+      reached = Reached();
+      std::string name;
+      for (int tries = 0; tries < 500 && name != "zavro\n"; ++tries) {
+        std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+        children >> reached.pid;
+        name = ProcessName(reached.pid);
+        if (name != "zavro\n") usleep(20000);
+      }
+      if (name != "zavro\n") return false;
+      if (*place.keys != '\0') {
+        if (!WaitFor("bestand(en)")) return false;
+        Keys(place.keys);
+      }
+      // The screen and the flag in one call of tmux: a call costs time.
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (reached.screen.find(place.shown) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::string seen = ShellOutput(tmux_ + "capture-pane -p \\; display-message -p '#{mouse_any_flag}'");
+        std::size_t flag = seen.find_last_of('\n', seen.size() - 2) + 1;
+        reached.screen = seen.substr(0, flag);
+        reached.mouse = seen.substr(flag, seen.find('\n', flag) - flag);
+      }
+      if (*place.notYet == '\0' || reached.screen.find(place.notYet) == std::string::npos) return true;
+      Keys("Escape");
+      if (!WaitForEnd(PROGRAM)) return false;
+    }
+    return false;
+  }
+
   // Ctrl+O, and a wait until its shell has the terminal: keys typed before
   // it set the terminal's line mode would stay half a line.
   void OpenShell() {
@@ -99,19 +158,9 @@ TEST_F(SignalsTerminal, EveryEndGivesTheTerminalBackAsItWas) {
   for (const Place& place : PLACES) {
     for (const Signal& signal : SIGNALS) {
       SCOPED_TRACE(std::string(signal.name) + " in " + place.name);
-      Run("clear; " + PROGRAM + " \"" + place.start + "\"");
-      if (*place.keys != '\0') {
-        ASSERT_TRUE(WaitFor("bestand(en)")) << Screen();
-        Keys(place.keys);
-      }
-      ASSERT_TRUE(WaitFor(place.shown)) << Screen();
-      pid_t pid = ProgramPid();
-      ASSERT_GT(pid, 0);
-      std::string screen = Screen();
-      kill(pid, signal.number);
-      if (*place.notYet != '\0') {
-        EXPECT_EQ(screen.find(place.notYet), std::string::npos) << "listed already";
-      }
+      Reached reached;
+      ASSERT_TRUE(Reach(place, reached)) << Screen();
+      kill(reached.pid, signal.number);
       ASSERT_TRUE(WaitForEnd(PROGRAM)) << Screen();
       ++tried;
       std::string after = Settings("stty-after-" + std::to_string(tried));
@@ -164,24 +213,14 @@ TEST_F(SignalsTerminal, CtrlZStopsAndFgComesBack) {
   for (const Place& place : PLACES) {
     for (bool fromOutside : {false, true}) {
       SCOPED_TRACE(std::string(fromOutside ? "SIGTSTP" : "Ctrl+Z") + " in " + place.name);
-      Run("clear; " + PROGRAM + " \"" + place.start + "\"");
-      if (*place.keys != '\0') {
-        ASSERT_TRUE(WaitFor("bestand(en)")) << Screen();
-        Keys(place.keys);
-      }
-      ASSERT_TRUE(WaitFor(place.shown)) << Screen();
-      EXPECT_EQ(Flag("mouse_any_flag"), "1");
-      pid_t pid = ProgramPid();
-      ASSERT_GT(pid, 0);
-      std::string screen = Screen();
-      if (*place.notYet != '\0') {
-        EXPECT_EQ(screen.find(place.notYet), std::string::npos) << "listed already";
-      }
+      Reached reached;
+      ASSERT_TRUE(Reach(place, reached)) << Screen();
       if (fromOutside) {
-        kill(pid, SIGTSTP);
+        kill(reached.pid, SIGTSTP);
       } else {
         Keys("C-z");
       }
+      EXPECT_EQ(reached.mouse, "1");
       ASSERT_TRUE(WaitForEnd(PROGRAM)) << Screen();
       ++tried;
       EXPECT_EQ(Settings("stty-stopped-" + std::to_string(tried)), before);

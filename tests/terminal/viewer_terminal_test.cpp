@@ -79,9 +79,13 @@ TEST_F(ViewerTerminal, AOneLineDiskImageShowsAtOnce) {
   Run(PROGRAM);
   ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();
   Keys("Down Enter");
-  ASSERT_TRUE(WaitFor(" C:\\work\\disk.img")) << Screen();
-  EXPECT_TRUE(WaitFor("\n" + zeros + "\n")) << Screen();
+  // The notice takes the title's row, and may do so before a screen with
+  // the title was seen: the next key draws the title again.
+  ASSERT_TRUE(WaitFor("\n" + zeros + "\n")) << Screen();
   ASSERT_TRUE(WaitFor("*** Te groot! ***")) << Screen();
+  EXPECT_TRUE(WaitFor("\n" + zeros + "\n")) << Screen();
+  Keys("Home");
+  ASSERT_TRUE(WaitFor(" C:\\work\\disk.img")) << Screen();
   EXPECT_TRUE(WaitFor("\n" + zeros + "\n")) << Screen();
   Keys("Escape");
   ASSERT_TRUE(WaitFor(" Map van C:\\work\\")) << Screen();

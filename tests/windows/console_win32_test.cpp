@@ -178,10 +178,22 @@ TEST_F(Win32Console, AWideCharacterFillsTwoCells) {
 TEST_F(Win32Console, AChangeInAWatchedFolderEndsTheWait) {
   wchar_t temp[MAX_PATH + 1];
   ASSERT_GT(GetTempPathW(MAX_PATH + 1, temp), 0u);
-  std::wstring folder = std::wstring(temp) + L"zavro-watched-" + std::to_wstring(GetCurrentProcessId());
-  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  // A folder of the test's own right below the temp folder's drive root:
+  // the folders above a watched one are watched too, and in the temp folder
+  // every test program running beside this one makes and removes its
+  // sandbox, which would end the wait before the change.
+  std::wstring folder;
+  for (int made = 1; folder.empty(); ++made) {
+    std::wstring name = std::wstring(temp, 3) + L"zavro-watched-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                        std::to_wstring(made);
+    if (CreateDirectoryW(name.c_str(), nullptr)) {
+      folder = name;
+    } else {
+      ASSERT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    }
+  }
   ReloadEnvironment();
-  std::string path(folder.begin(), folder.end());  // the temp folder's path is plain ASCII here
+  std::string path(folder.begin(), folder.end());  // the drive root's path is plain ASCII here
   WatchFolder(0, path);
   ASSERT_TRUE(FolderWatchedInFull(0));
   EXPECT_FALSE(BackendWaitInput(FolderWatchDescriptor(), 0));

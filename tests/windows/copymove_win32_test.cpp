@@ -238,15 +238,17 @@ struct TwoVolumes : BuiltinSandbox {
   fs::path other;
   bool ready = false;
   TwoVolumes() {
-    other = fs::path(L"Z:\\dev\\shm") / ("zavro-copy-" + std::to_string(GetCurrentProcessId()));
-    RemoveTree(other);
-    ready = CreateDirectoryW(Long(other).c_str(), nullptr) != 0;
+    // /dev/shm is the whole machine's: every Wine prefix and run meets there.
+    other = FreshFolder(fs::path(L"Z:\\dev\\shm"), "zavro-copy-" + std::to_string(GetCurrentProcessId()));
+    ready = !other.empty();
     if (!ready) return;
     setenv("ZAVRO_DRIVES", ("D=" + Utf8(root) + ";E=" + Utf8(root / "e") + ";F=" + Utf8(other)).c_str(), 1);
     ReloadEnvironment();
     ChangeFolder("D:\\");
   }
-  ~TwoVolumes() { RemoveTree(other); }
+  ~TwoVolumes() {
+    if (ready) RemoveTree(other);
+  }
   std::string OtherTree() const {
     BuiltinSandbox* self = const_cast<TwoVolumes*>(this);
     fs::path kept = self->root;
