@@ -134,10 +134,13 @@ bool SplitUnderDrive(const std::string& system, char& drive, std::vector<std::st
 // The system finds a name case-blind, so what it finds is that entry only
 // when it is spelt exactly so; otherwise the folder's entries are compared
 // by their shown form, exactly and then (unless exactOnly) case-blind, as
-// on Linux. reached tells whether the entry itself answered. No name is
-// taken as a pattern here yet.
+// on Linux. reached tells whether the entry itself answered. The system
+// never sees the name as a search pattern: a name holding '?' or '*' is
+// only compared with the listed names, and with patternAllowed a '?' that
+// no shown name equals is read as dir reads it, for the one entry it
+// matches.
 Lookup LookupName(const std::string& folder, const std::string& name, std::string& systemName, bool& reached,
-                  bool exactOnly, bool) {
+                  bool exactOnly, bool patternAllowed) {
   reached = false;
   std::string wanted = Cp850ToUtf8(name);
   WIN32_FIND_DATAW found;
@@ -156,14 +159,25 @@ Lookup LookupName(const std::string& folder, const std::string& name, std::strin
   HANDLE search = FindFirstFileExW(LongPath(JoinSystem(folder, {"*"})).c_str(), FindExInfoBasic, &found,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) return MISSING;
+  bool pattern = patternAllowed && name.find('?') != std::string::npos && name.find('*') == std::string::npos;
   NameTally tally;
+  int matched = 0;
+  std::string matchedName;
   do {
     if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) continue;
     std::string raw = FromWide(found.cFileName);
-    TallyEntry(tally, raw.c_str(), ShownName(raw), name, exactOnly);
+    std::string shown = ShownName(raw);
+    TallyEntry(tally, raw.c_str(), shown, name, exactOnly);
+    if (pattern && MatchesPattern(name, shown)) {
+      ++matched;
+      matchedName = raw;
+    }
   } while (FindNextFileW(search, &found));
   FindClose(search);
-  return TalliedEntry(tally, systemName);
+  Lookup tallied = TalliedEntry(tally, systemName);
+  if (tallied != MISSING || !pattern) return tallied;
+  if (matched == 1) systemName = matchedName;
+  return matched == 1 ? FOUND : matched > 1 ? AMBIGUOUS : MISSING;
 }
 
 // A name a new entry may get: none of the characters the system reads as
