@@ -86,4 +86,47 @@ TEST(ExactNames, FileServicesTakeTheNameExactly) {
   EXPECT_EQ(Snapshot(box, "c"), "W/\nW/X=1\nW/b.txt=b\nW/c.txt=c\n");
 }
 
+// A '?' or '*' in a name a command removes, moves, makes or changes is
+// never a pattern, in either code page: the name stands for the one entry
+// shown so (in 850 "??" is how a name of two other letters shows), or for
+// nothing. A folder an entry is moved into is no pattern either.
+TEST(ExactNames, AWildcardInANameItChangesIsNoPattern) {
+  const char* BAD_NAME = "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.\n";
+  const std::string FIXTURE = "W/\nW/ab.txt=a\nW/\xe6\x96\x87\xe4\xbb\xb6.txt=f\nW/\xe6\x97\xa5\xe6\x9c\xac/\n";  // 文件.txt, 日本
+  struct Case {
+    const char* codePage;
+    const char* line;
+    const char* screen;
+    std::string c;  // C:\W afterwards
+    std::string d;  // D:\ afterwards
+  };
+  const Case cases[] = {
+      {"65001", R"(move "W\??.txt" "D:\">nul)", NOT_FOUND, FIXTURE, ""},
+      {"850", R"(move "W\??.txt" "D:\">nul)", "", "W/\nW/ab.txt=a\nW/\xe6\x97\xa5\xe6\x9c\xac/\n", "\xe6\x96\x87\xe4\xbb\xb6.txt=f\n"},
+      {"65001", R"(move "W\a?.txt" "D:\">nul)", NOT_FOUND, FIXTURE, ""},
+      {"850", R"(move "W\*.txt" "D:\">nul)", NOT_FOUND, FIXTURE, ""},
+      {"65001", R"(move "W\ab.txt" "W\??">nul)", BAD_NAME, FIXTURE, ""},
+      {"65001", R"(rd /s /q "W\??")", NOT_FOUND, FIXTURE, ""},
+      {"850", R"(rd /s /q "W\??")", "", "W/\nW/ab.txt=a\nW/\xe6\x96\x87\xe4\xbb\xb6.txt=f\n", ""},
+      {"850", R"(rd /s /q "W\*")", NOT_FOUND, FIXTURE, ""},
+      {"65001", R"(attrib +r "W\a?.txt")", "Bestand niet gevonden - W\\a?.txt\n", FIXTURE, ""},
+      {"850", R"(attrib +h "W\*.txt")", "Bestand niet gevonden - W\\*.txt\n", FIXTURE, ""},
+      {"65001", R"(md "W\a?b")", BAD_NAME, FIXTURE, ""},
+      {"850", R"(md "W\a*")", BAD_NAME, FIXTURE, ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.codePage) + ": " + test.line);
+    setenv("ZAVRO_CODEPAGE", test.codePage, 1);
+    CommandSandbox box;
+    VirtualReset(25);
+    MakeFixture(box, {"c/W/ab.txt=a", "c/W/\xe6\x96\x87\xe4\xbb\xb6.txt=f", "c/W/\xe6\x97\xa5\xe6\x9c\xac/"});
+    RunCommand(test.line);
+    EXPECT_EQ(ScreenText(), test.screen);
+    EXPECT_EQ(Snapshot(box, "c"), test.c);
+    EXPECT_EQ(Snapshot(box, "d"), test.d);
+  }
+  setenv("ZAVRO_CODEPAGE", "850", 1);
+  ReloadEnvironment();
+}
+
 }  // namespace
