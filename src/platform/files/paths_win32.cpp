@@ -14,6 +14,7 @@
 #include "platform/console/codepage.h"
 #include "platform/console/textcolumns.h"
 #include "platform/files/files.h"
+#include "platform/files/folderwatch_win32.h"
 #include "platform/files/paths.h"
 #include "platform/files/system.h"
 
@@ -257,6 +258,34 @@ bool SameSystemName(const std::string& a, const std::string& b) {
                               TRUE) == CSTR_EQUAL;
 }
 
+bool SystemPathWithin(const std::string& path, const std::string& top) {
+  std::string inner = path, outer = top;
+  while (inner.size() > 3 && inner.back() == '\\') inner.pop_back();
+  while (outer.size() > 3 && outer.back() == '\\') outer.pop_back();
+  return inner.size() >= outer.size() && SameSystemName(inner.substr(0, outer.size()), outer) &&
+         (inner.size() == outer.size() || outer.back() == '\\' || inner[outer.size()] == '\\');
+}
+
+std::wstring LeaveFolderWithin(const std::string& system) {
+  wchar_t buffer[32768];
+  DWORD length = GetCurrentDirectoryW(32768, buffer);
+  if (length == 0 || length >= 32768) return L"";
+  std::wstring current(buffer, length);
+  std::string here = FromWide(buffer, static_cast<int>(length));
+  if (here.compare(0, 4, "\\\\?\\") == 0) here.erase(0, 4);
+  std::string top = system;
+  while (top.size() > 3 && top.back() == '\\') top.pop_back();
+  std::size_t cut = top.find_last_of('\\');
+  if (cut == std::string::npos || top.size() <= 3 || !SystemPathWithin(here, top)) return L"";
+  std::string above = top.substr(0, cut == 2 ? 3 : cut);
+  if (!SetCurrentDirectoryW(LongPath(above).c_str())) return L"";
+  return current;
+}
+
+void ReturnToFolder(const std::wstring& left) {
+  if (!left.empty() && GetFileAttributesW(left.c_str()) != INVALID_FILE_ATTRIBUTES) SetCurrentDirectoryW(left.c_str());
+}
+
 bool EntryFacts(const std::string& systemPath, WIN32_FILE_ATTRIBUTE_DATA& facts) {
   return GetFileAttributesExW(LongPath(systemPath).c_str(), GetFileExInfoStandard, &facts) != 0;
 }
@@ -287,6 +316,7 @@ EntryKind KindOfEntry(const std::string& systemPath) {
 // A link to a folder is a folder entry of its own (RemoveDirectoryW takes
 // the link, not what it leads to); a link to a file is a file entry.
 bool RemoveLink(const std::string& systemPath) {
+  ReleaseWatchesWithin(systemPath);
   WIN32_FILE_ATTRIBUTE_DATA facts;
   std::wstring path = LongPath(systemPath);
   bool removed = EntryFacts(systemPath, facts) && (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -297,9 +327,12 @@ bool RemoveLink(const std::string& systemPath) {
 }
 
 bool RemoveEmptyFolder(const std::string& systemPath) {
-  if (RemoveDirectoryW(LongPath(systemPath).c_str())) return true;
-  errno = ErrnoFromWin32(GetLastError());
-  return false;
+  ReleaseWatchesWithin(systemPath);
+  std::wstring left = LeaveFolderWithin(systemPath);
+  bool removed = RemoveDirectoryW(LongPath(systemPath).c_str());
+  if (!removed) errno = ErrnoFromWin32(GetLastError());
+  ReturnToFolder(left);
+  return removed;
 }
 
 bool ListFileNames(const std::string& systemFolder, std::vector<std::string>& names) {
