@@ -20,6 +20,20 @@ struct ExactCase {
 
 const char* NOT_FOUND = "Het systeem kan het opgegeven bestand niet vinden.\n";
 
+// One line run in a fresh sandbox holding the fixture: what it said, and
+// C:\ and D:\ afterwards.
+void ExpectLine(const std::vector<std::string>& fixture, const std::string& line, const std::string& screen,
+                const std::string& c, const std::string& d) {
+  SCOPED_TRACE(line);
+  CommandSandbox box;
+  VirtualReset(25);
+  MakeFixture(box, fixture);
+  RunCommand(line);
+  EXPECT_EQ(ScreenText(), screen);
+  EXPECT_EQ(Snapshot(box, "c"), c);
+  EXPECT_EQ(Snapshot(box, "d"), d);
+}
+
 const ExactCase CASES[] = {
     // The entry named is gone; one of another case is left alone.
     {{"c/W/data/precious=p"}, R"(rd /s /q "W\Data")", NOT_FOUND, "W/\nW/data/\nW/data/precious=p\n", ""},
@@ -57,16 +71,7 @@ TEST(ExactNames, CommandsThatChangeAnEntryTakeItsNameExactly) {
 #ifdef _WIN32
   GTEST_SKIP() << "its table holds names that differ in case alone, which Windows cannot hold side by side (the Windows build's exact names are tested by its own suite)";
 #else
-  for (const ExactCase& test : CASES) {
-    SCOPED_TRACE(test.line);
-    CommandSandbox box;
-    VirtualReset(25);
-    MakeFixture(box, test.fixture);
-    RunCommand(test.line);
-    EXPECT_EQ(ScreenText(), test.screen);
-    EXPECT_EQ(Snapshot(box, "c"), test.c);
-    EXPECT_EQ(Snapshot(box, "d"), test.d);
-  }
+  for (const ExactCase& test : CASES) ExpectLine(test.fixture, test.line, test.screen, test.c, test.d);
 #endif
 }
 
@@ -115,15 +120,10 @@ TEST(ExactNames, AWildcardInANameItChangesIsNoPattern) {
       {"850", R"(md "W\a*")", BAD_NAME, FIXTURE, ""},
   };
   for (const Case& test : cases) {
-    SCOPED_TRACE(std::string(test.codePage) + ": " + test.line);
+    SCOPED_TRACE(test.codePage);
     setenv("ZAVRO_CODEPAGE", test.codePage, 1);
-    CommandSandbox box;
-    VirtualReset(25);
-    MakeFixture(box, {"c/W/ab.txt=a", "c/W/\xe6\x96\x87\xe4\xbb\xb6.txt=f", "c/W/\xe6\x97\xa5\xe6\x9c\xac/"});
-    RunCommand(test.line);
-    EXPECT_EQ(ScreenText(), test.screen);
-    EXPECT_EQ(Snapshot(box, "c"), test.c);
-    EXPECT_EQ(Snapshot(box, "d"), test.d);
+    ExpectLine({"c/W/ab.txt=a", "c/W/\xe6\x96\x87\xe4\xbb\xb6.txt=f", "c/W/\xe6\x97\xa5\xe6\x9c\xac/"}, test.line,
+               test.screen, test.c, test.d);
   }
   setenv("ZAVRO_CODEPAGE", "850", 1);
   ReloadEnvironment();
