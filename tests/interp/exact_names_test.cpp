@@ -125,6 +125,18 @@ TEST(ExactNames, AWildcardInANameItChangesIsNoPattern) {
     ExpectLine({"c/W/ab.txt=a", "c/W/\xe6\x96\x87\xe4\xbb\xb6.txt=f", "c/W/\xe6\x97\xa5\xe6\x9c\xac/"}, test.line,
                test.screen, test.c, test.d);
   }
+  // The file services the panel removes and renames by do the same.
+  setenv("ZAVRO_CODEPAGE", "65001", 1);
+  {
+    CommandSandbox box;
+    MakeFixture(box, {"c/W/ab.txt=a", "c/W/\xe6\x96\x87\xe4\xbb\xb6.txt=f"});
+    FileIdentity identity;
+    EXPECT_FALSE(RemoveFile("W\\??.txt"));
+    EXPECT_FALSE(RenameFile("W\\a?.txt", "W\\c.txt"));
+    EXPECT_FALSE(RenameFile("W\\*.txt", "W\\c.txt"));
+    EXPECT_FALSE(ReadFileIdentity("W\\??.txt", identity));
+    EXPECT_EQ(Snapshot(box, "c"), "W/\nW/ab.txt=a\nW/\xe6\x96\x87\xe4\xbb\xb6.txt=f\n");
+  }
   setenv("ZAVRO_CODEPAGE", "850", 1);
   ReloadEnvironment();
 }
