@@ -559,7 +559,6 @@ TEST(DirUtf8, NamesTravelInUtf8) {
 // name copy reads; a command that removes or moves an entry still takes
 // its name only as it is.
 TEST(DirUtf8, CopyReadsWhatDirListsByTheSamePattern) {
-  SKIP_UNDER_WINE("under Wine the move in code page 65001 takes ?? as a pattern and moves the file, where it should take the name as it is (reported)");
   const std::string cjk = "\xe6\x96\x87\xe4\xbb\xb6.txt";  // 文件.txt
   for (const char* codePage : {"65001", "850"}) {
     SCOPED_TRACE(codePage);

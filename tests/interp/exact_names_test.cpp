@@ -20,6 +20,20 @@ struct ExactCase {
 
 const char* NOT_FOUND = "Het systeem kan het opgegeven bestand niet vinden.\n";
 
+// One line run in a fresh sandbox holding the fixture: what it said, and
+// C:\ and D:\ afterwards.
+void ExpectLine(const std::vector<std::string>& fixture, const std::string& line, const std::string& screen,
+                const std::string& c, const std::string& d) {
+  SCOPED_TRACE(line);
+  CommandSandbox box;
+  VirtualReset(25);
+  MakeFixture(box, fixture);
+  RunCommand(line);
+  EXPECT_EQ(ScreenText(), screen);
+  EXPECT_EQ(Snapshot(box, "c"), c);
+  EXPECT_EQ(Snapshot(box, "d"), d);
+}
+
 const ExactCase CASES[] = {
     // The entry named is gone; one of another case is left alone.
     {{"c/W/data/precious=p"}, R"(rd /s /q "W\Data")", NOT_FOUND, "W/\nW/data/\nW/data/precious=p\n", ""},
@@ -57,16 +71,7 @@ TEST(ExactNames, CommandsThatChangeAnEntryTakeItsNameExactly) {
 #ifdef _WIN32
   GTEST_SKIP() << "its table holds names that differ in case alone, which Windows cannot hold side by side (the Windows build's exact names are tested by its own suite)";
 #else
-  for (const ExactCase& test : CASES) {
-    SCOPED_TRACE(test.line);
-    CommandSandbox box;
-    VirtualReset(25);
-    MakeFixture(box, test.fixture);
-    RunCommand(test.line);
-    EXPECT_EQ(ScreenText(), test.screen);
-    EXPECT_EQ(Snapshot(box, "c"), test.c);
-    EXPECT_EQ(Snapshot(box, "d"), test.d);
-  }
+  for (const ExactCase& test : CASES) ExpectLine(test.fixture, test.line, test.screen, test.c, test.d);
 #endif
 }
 
@@ -84,6 +89,56 @@ TEST(ExactNames, FileServicesTakeTheNameExactly) {
   EXPECT_FALSE(RenameFile("W\\c.txt", "W\\B.TXT"));
   EXPECT_TRUE(RenameFile("W\\x", "W\\X"));
   EXPECT_EQ(Snapshot(box, "c"), "W/\nW/X=1\nW/b.txt=b\nW/c.txt=c\n");
+}
+
+// A '?' or '*' in a name a command removes, moves, makes or changes is
+// never a pattern, in either code page: the name stands for the one entry
+// shown so (in 850 "??" is how a name of two other letters shows), or for
+// nothing. A folder an entry is moved into is no pattern either.
+TEST(ExactNames, AWildcardInANameItChangesIsNoPattern) {
+  const char* BAD_NAME = "De syntaxis van de bestandsnaam, mapnaam of volumenaam is onjuist.\n";
+  const std::string FIXTURE = "W/\nW/ab.txt=a\nW/\xe6\x96\x87\xe4\xbb\xb6.txt=f\nW/\xe6\x97\xa5\xe6\x9c\xac/\n";  // 文件.txt, 日本
+  struct Case {
+    const char* codePage;
+    const char* line;
+    const char* screen;
+    std::string c;  // C:\W afterwards
+    std::string d;  // D:\ afterwards
+  };
+  const Case cases[] = {
+      {"65001", R"(move "W\??.txt" "D:\">nul)", NOT_FOUND, FIXTURE, ""},
+      {"850", R"(move "W\??.txt" "D:\">nul)", "", "W/\nW/ab.txt=a\nW/\xe6\x97\xa5\xe6\x9c\xac/\n", "\xe6\x96\x87\xe4\xbb\xb6.txt=f\n"},
+      {"65001", R"(move "W\a?.txt" "D:\">nul)", NOT_FOUND, FIXTURE, ""},
+      {"850", R"(move "W\*.txt" "D:\">nul)", NOT_FOUND, FIXTURE, ""},
+      {"65001", R"(move "W\ab.txt" "W\??">nul)", BAD_NAME, FIXTURE, ""},
+      {"65001", R"(rd /s /q "W\??")", NOT_FOUND, FIXTURE, ""},
+      {"850", R"(rd /s /q "W\??")", "", "W/\nW/ab.txt=a\nW/\xe6\x96\x87\xe4\xbb\xb6.txt=f\n", ""},
+      {"850", R"(rd /s /q "W\*")", NOT_FOUND, FIXTURE, ""},
+      {"65001", R"(attrib +r "W\a?.txt")", "Bestand niet gevonden - W\\a?.txt\n", FIXTURE, ""},
+      {"850", R"(attrib +h "W\*.txt")", "Bestand niet gevonden - W\\*.txt\n", FIXTURE, ""},
+      {"65001", R"(md "W\a?b")", BAD_NAME, FIXTURE, ""},
+      {"850", R"(md "W\a*")", BAD_NAME, FIXTURE, ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.codePage);
+    setenv("ZAVRO_CODEPAGE", test.codePage, 1);
+    ExpectLine({"c/W/ab.txt=a", "c/W/\xe6\x96\x87\xe4\xbb\xb6.txt=f", "c/W/\xe6\x97\xa5\xe6\x9c\xac/"}, test.line,
+               test.screen, test.c, test.d);
+  }
+  // The file services the panel removes and renames by do the same.
+  setenv("ZAVRO_CODEPAGE", "65001", 1);
+  {
+    CommandSandbox box;
+    MakeFixture(box, {"c/W/ab.txt=a", "c/W/\xe6\x96\x87\xe4\xbb\xb6.txt=f"});
+    FileIdentity identity;
+    EXPECT_FALSE(RemoveFile("W\\??.txt"));
+    EXPECT_FALSE(RenameFile("W\\a?.txt", "W\\c.txt"));
+    EXPECT_FALSE(RenameFile("W\\*.txt", "W\\c.txt"));
+    EXPECT_FALSE(ReadFileIdentity("W\\??.txt", identity));
+    EXPECT_EQ(Snapshot(box, "c"), "W/\nW/ab.txt=a\nW/\xe6\x96\x87\xe4\xbb\xb6.txt=f\n");
+  }
+  setenv("ZAVRO_CODEPAGE", "850", 1);
+  ReloadEnvironment();
 }
 
 }  // namespace

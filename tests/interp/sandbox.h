@@ -43,8 +43,14 @@ inline std::string SortedLines(std::vector<std::string> lines) {
 #ifdef _WIN32
 struct CommandSandbox {
   std::string root;
+  // The temp folders before, given back at the end: the next sandbox is
+  // made there, not inside this one's removed temp folder.
+  std::string oldTemp, oldTmp;
+  bool hadTemp = false, hadTmp = false;
 
   explicit CommandSandbox(const char* language = "nl", const std::string& tempName = "tmp") {
+    if (const char* temp = std::getenv("TEMP")) hadTemp = true, oldTemp = temp;
+    if (const char* tmp = std::getenv("TMP")) hadTmp = true, oldTmp = tmp;
     root = MakeFreshFolder("zavro-interp-");
     for (const char* folder : {"c", "d", "appdata"}) MakeFolders(Path(folder));
     MakeFolders(Path("c/" + tempName));
@@ -61,6 +67,8 @@ struct CommandSandbox {
   ~CommandSandbox() {
     EnterFolder(root.substr(0, root.find_last_of('\\')));
     RemoveWholeTree(root);
+    hadTemp ? setenv("TEMP", oldTemp.c_str(), 1) : unsetenv("TEMP");
+    hadTmp ? setenv("TMP", oldTmp.c_str(), 1) : unsetenv("TMP");
   }
 
   std::string Path(const std::string& relative) const {

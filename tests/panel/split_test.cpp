@@ -88,7 +88,6 @@ TEST(SplitScreen, EachHalfKeepsItsFolderAndCursor) {
 // half to its nearest parent, in its header and listing, before any key
 // acts there; 'f' and 'm' make their entries in the folder shown.
 TEST(SplitScreen, AHalfWhoseFolderIsGoneShowsItsNearestParent) {
-  SKIP_UNDER_WINE("under Wine the delete leaves the folder the other half shows in place (not pinned down yet)");
   for (const char* make : {"fwaar.txt{Enter}", "mnieuw{Enter}"}) {
     SCOPED_TRACE(make);
     Sandbox box;

@@ -94,6 +94,38 @@ TEST(Win32Builtins, RdSRemovesATreeWithReadOnlyEntries) {
   EXPECT_TRUE(box.Exists("blijft/in"));
 }
 
+// Windows removes no process's current folder, and a folder with a watch
+// open in it stays until the watch is closed: rd takes the process out of
+// the folder and closes the panel's watches there first, with or without
+// /s, and the folder is gone when rd says so.
+TEST(Win32Builtins, RdRemovesAFolderTheProgramIsInAndWatches) {
+  const struct {
+    const char* folder;  // entered and watched
+    const char* line;
+  } cases[] = {
+      {"D:\\boom\\tak", "rd /s /q \"D:\\boom\""},
+      {"D:\\boom", "rd /s /q \"D:\\boom\""},
+      {"D:\\boom\\tak", "rd \"D:\\boom\\tak\""},
+  };
+  for (const auto& one : cases) {
+    SCOPED_TRACE(one.line);
+    BuiltinSandbox box;
+    box.Folder("boom/tak");
+    box.Write("naast.txt", "n");
+    ASSERT_TRUE(ChangeFolder(one.folder));
+    WatchFolder(0, std::string(one.folder) + "\\");
+    WatchFolder(1, "D:\\");
+    EXPECT_EQ(RunCommand(one.line), 0);
+    EXPECT_EQ(Said(), "");
+    EXPECT_FALSE(box.Exists(one.line[3] == '/' ? "boom" : "boom/tak"));
+    EXPECT_TRUE(box.Exists("naast.txt"));
+    EXPECT_FALSE(FolderUnchanged(0));
+    StopWatching(0);
+    StopWatching(1);
+    ChangeFolder("D:\\");
+  }
+}
+
 TEST(Win32Builtins, RdNeverGoesThroughALink) {
   BuiltinSandbox box;
   box.Folder("doel");

@@ -475,11 +475,14 @@ bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity) {
 // the entry goes by a name of its own between the two spellings, and back
 // to its old name when the second step fails.
 bool RespellName(const std::string& wanted) {
+  // The search below would read a '?' or '*' as a pattern and find another
+  // entry; no name the system holds has one.
+  std::size_t cut = wanted.find_last_of('\\');
+  if (wanted.find_first_of("?*", cut + 1) != std::string::npos) return false;
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileExW(LongPath(wanted).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return false;
   FindClose(search);
-  std::size_t cut = wanted.find_last_of('\\');
   std::string now = wanted.substr(0, cut + 1) + FromWide(found.cFileName);
   if (now == wanted) return true;
   std::string between = wanted + ".zv~" + std::to_string(GetCurrentProcessId());

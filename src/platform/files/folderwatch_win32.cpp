@@ -35,6 +35,7 @@ constexpr DWORD ABOVE_BYTES = 4096;
 // while a read is pending, which writes into it.
 struct Watch {
   HANDLE folder = INVALID_HANDLE_VALUE;
+  std::string system;    // the folder's path, without a final separator
   DWORD changes = 0;
   std::wstring leadsOn;  // above the watched folder: the name in it the path goes on by
   OVERLAPPED overlapped = {};
@@ -129,6 +130,7 @@ bool Open(Watch& watch, const std::string& system, DWORD changes, DWORD bytes) {
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
   watch.changes = changes;
+  watch.system = system;
   return watch.folder != INVALID_HANDLE_VALUE && Issue(watch);
 }
 
@@ -250,6 +252,26 @@ bool FolderUnchanged(int slot) {
 bool FolderEntriesUnchanged(int slot) {
   Look();
   return slots[slot].full && !slots[slot].entriesChanged;
+}
+
+// A watch's handle keeps a removed folder in place until it is closed
+// (the removal is only pending till then), and on Windows it refuses the
+// rename of a folder it is inside: every watch at or inside the folder
+// goes first, and the slots they served count as changed in every way, so
+// that the panel lists their folders again.
+void ReleaseWatchesWithin(const std::string& system) {
+  auto within = [&system](const Watch& watch) {
+    return watch.folder != INVALID_HANDLE_VALUE && SystemPathWithin(watch.system, system);
+  };
+  for (int slot = 0; slot < WATCH_SLOTS; ++slot) {
+    Slot& s = slots[slot];
+    bool held = within(s.folder);
+    for (const auto& above : s.above) held = held || within(*above);
+    if (!held) continue;
+    StopWatching(slot);
+    s.changed = s.entriesChanged = true;
+    s.onlyWrites = false;
+  }
 }
 
 void StopWatching(int slot) {

@@ -19,3 +19,10 @@ HANDLE FolderWatchEvent();
 // folder holding one is not watched in full (what a link leads to changes
 // unseen); one holding none needs no walk of its own to tell.
 void NoteFolderLinksRead(const std::string& system, bool anyReparsePoint);
+
+// Closes the watches of the folder at a system path and of the folders
+// inside it, before it is removed or renamed; the slots they served count
+// as changed.
+//
+//     ReleaseWatchesWithin("C:\\work\\sub");   // then RemoveDirectoryW
+void ReleaseWatchesWithin(const std::string& system);

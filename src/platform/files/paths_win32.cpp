@@ -14,6 +14,7 @@
 #include "platform/console/codepage.h"
 #include "platform/console/textcolumns.h"
 #include "platform/files/files.h"
+#include "platform/files/folderwatch_win32.h"
 #include "platform/files/paths.h"
 #include "platform/files/system.h"
 
@@ -134,10 +135,13 @@ bool SplitUnderDrive(const std::string& system, char& drive, std::vector<std::st
 // The system finds a name case-blind, so what it finds is that entry only
 // when it is spelt exactly so; otherwise the folder's entries are compared
 // by their shown form, exactly and then (unless exactOnly) case-blind, as
-// on Linux. reached tells whether the entry itself answered. No name is
-// taken as a pattern here yet.
+// on Linux. reached tells whether the entry itself answered. The system
+// never sees the name as a search pattern: a name holding '?' or '*' is
+// only compared with the listed names, and with patternAllowed a '?' that
+// no shown name equals is read as dir reads it, for the one entry it
+// matches.
 Lookup LookupName(const std::string& folder, const std::string& name, std::string& systemName, bool& reached,
-                  bool exactOnly, bool) {
+                  bool exactOnly, bool patternAllowed) {
   reached = false;
   std::string wanted = Cp850ToUtf8(name);
   WIN32_FIND_DATAW found;
@@ -156,14 +160,25 @@ Lookup LookupName(const std::string& folder, const std::string& name, std::strin
   HANDLE search = FindFirstFileExW(LongPath(JoinSystem(folder, {"*"})).c_str(), FindExInfoBasic, &found,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) return MISSING;
+  bool pattern = patternAllowed && name.find('?') != std::string::npos && name.find('*') == std::string::npos;
   NameTally tally;
+  int matched = 0;
+  std::string matchedName;
   do {
     if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) continue;
     std::string raw = FromWide(found.cFileName);
-    TallyEntry(tally, raw.c_str(), ShownName(raw), name, exactOnly);
+    std::string shown = ShownName(raw);
+    TallyEntry(tally, raw.c_str(), shown, name, exactOnly);
+    if (pattern && MatchesPattern(name, shown)) {
+      ++matched;
+      matchedName = raw;
+    }
   } while (FindNextFileW(search, &found));
   FindClose(search);
-  return TalliedEntry(tally, systemName);
+  Lookup tallied = TalliedEntry(tally, systemName);
+  if (tallied != MISSING || !pattern) return tallied;
+  if (matched == 1) systemName = matchedName;
+  return matched == 1 ? FOUND : matched > 1 ? AMBIGUOUS : MISSING;
 }
 
 // A name a new entry may get: none of the characters the system reads as
@@ -243,6 +258,34 @@ bool SameSystemName(const std::string& a, const std::string& b) {
                               TRUE) == CSTR_EQUAL;
 }
 
+bool SystemPathWithin(const std::string& path, const std::string& top) {
+  std::string inner = path, outer = top;
+  while (inner.size() > 3 && inner.back() == '\\') inner.pop_back();
+  while (outer.size() > 3 && outer.back() == '\\') outer.pop_back();
+  return inner.size() >= outer.size() && SameSystemName(inner.substr(0, outer.size()), outer) &&
+         (inner.size() == outer.size() || outer.back() == '\\' || inner[outer.size()] == '\\');
+}
+
+std::wstring LeaveFolderWithin(const std::string& system) {
+  wchar_t buffer[32768];
+  DWORD length = GetCurrentDirectoryW(32768, buffer);
+  if (length == 0 || length >= 32768) return L"";
+  std::wstring current(buffer, length);
+  std::string here = FromWide(buffer, static_cast<int>(length));
+  if (here.compare(0, 4, "\\\\?\\") == 0) here.erase(0, 4);
+  std::string top = system;
+  while (top.size() > 3 && top.back() == '\\') top.pop_back();
+  std::size_t cut = top.find_last_of('\\');
+  if (cut == std::string::npos || top.size() <= 3 || !SystemPathWithin(here, top)) return L"";
+  std::string above = top.substr(0, cut == 2 ? 3 : cut);
+  if (!SetCurrentDirectoryW(LongPath(above).c_str())) return L"";
+  return current;
+}
+
+void ReturnToFolder(const std::wstring& left) {
+  if (!left.empty() && GetFileAttributesW(left.c_str()) != INVALID_FILE_ATTRIBUTES) SetCurrentDirectoryW(left.c_str());
+}
+
 bool EntryFacts(const std::string& systemPath, WIN32_FILE_ATTRIBUTE_DATA& facts) {
   return GetFileAttributesExW(LongPath(systemPath).c_str(), GetFileExInfoStandard, &facts) != 0;
 }
@@ -273,6 +316,7 @@ EntryKind KindOfEntry(const std::string& systemPath) {
 // A link to a folder is a folder entry of its own (RemoveDirectoryW takes
 // the link, not what it leads to); a link to a file is a file entry.
 bool RemoveLink(const std::string& systemPath) {
+  ReleaseWatchesWithin(systemPath);
   WIN32_FILE_ATTRIBUTE_DATA facts;
   std::wstring path = LongPath(systemPath);
   bool removed = EntryFacts(systemPath, facts) && (facts.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -283,9 +327,12 @@ bool RemoveLink(const std::string& systemPath) {
 }
 
 bool RemoveEmptyFolder(const std::string& systemPath) {
-  if (RemoveDirectoryW(LongPath(systemPath).c_str())) return true;
-  errno = ErrnoFromWin32(GetLastError());
-  return false;
+  ReleaseWatchesWithin(systemPath);
+  std::wstring left = LeaveFolderWithin(systemPath);
+  bool removed = RemoveDirectoryW(LongPath(systemPath).c_str());
+  if (!removed) errno = ErrnoFromWin32(GetLastError());
+  ReturnToFolder(left);
+  return removed;
 }
 
 bool ListFileNames(const std::string& systemFolder, std::vector<std::string>& names) {

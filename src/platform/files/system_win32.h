@@ -27,6 +27,20 @@ std::wstring LongPath(const std::string& systemPath);
 // Whether two system paths or names are one to the system: case-blind as
 // NTFS compares, character by character.
 bool SameSystemName(const std::string& a, const std::string& b);
+// Whether a system path is top or lies inside it (case-blind, a final
+// separator of either ignored): "C:\Werk\a" is within "C:\Werk".
+bool SystemPathWithin(const std::string& path, const std::string& top);
+// Windows keeps the process's current folder open without leave to remove
+// it: before a removal of a folder, the process leaves it (and any folder
+// inside it) for the folder above; ReturnToFolder goes back when the folder
+// left still exists. The program's own current folder (CurrentFolder) is
+// not changed by either.
+//
+//     std::wstring left = LeaveFolderWithin(system);
+//     ...RemoveDirectoryW...
+//     ReturnToFolder(left);
+std::wstring LeaveFolderWithin(const std::string& system);
+void ReturnToFolder(const std::wstring& left);
 // The facts of one entry without following a link or a junction; false
 // when there is none.
 bool EntryFacts(const std::string& systemPath, WIN32_FILE_ATTRIBUTE_DATA& facts);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/files/folderwalk.h"
+#include "platform/files/folderwatch_win32.h"
 #include "platform/files/paths.h"
 #include "platform/files/treecopy.h"
 #include "platform/files/treecopy_parts.h"
@@ -456,6 +457,7 @@ bool LiesInside(const std::string& inner, const std::string& outer) {
 // done in two steps where the system takes it as no change.
 int RenameEntry(const std::string& from, const std::string& to, bool noReplace) {
   DWORD flags = MOVEFILE_WRITE_THROUGH | (noReplace ? 0 : MOVEFILE_REPLACE_EXISTING);
+  if (IsFolder(from)) ReleaseWatchesWithin(from);
   if (MoveFileExW(LongPath(from).c_str(), LongPath(to).c_str(), flags)) {
     if (RenamesOnlyTheCase(from, to) && !RespellName(to)) {
       errno = LastErrno();

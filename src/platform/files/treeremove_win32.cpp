@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files/folderwalk.h"
+#include "platform/files/folderwatch_win32.h"
 #include "platform/files/paths.h"
 #include "platform/files/treecopy_parts.h"
 #include "platform/interp/builtin_support.h"
@@ -154,22 +155,32 @@ bool RemoveAt(const WalkFolder* parent, const std::string& path, WalkKind kind, 
 
 }  // namespace
 
+// Nothing of the program holds a folder about to go open: a handle there
+// would leave it in place after its removal, and Windows removes no
+// process's current folder.
 bool RemoveTree(const std::string& systemPath) {
+  ReleaseWatchesWithin(systemPath);
   WalkFacts top;
   if (!ExamineWalkPath(systemPath, top)) {
     ReportFailure(systemPath, errno);
     return false;
   }
+  std::wstring left = LeaveFolderWithin(systemPath);
   bool whole = RemoveAt(nullptr, systemPath, top.kind, Moved{nullptr, ""});
+  ReturnToFolder(left);
   if (WorkStopped()) InterpError(StoppedText(WorkFilesDone(), "gewist", "deleted"));
   return whole;
 }
 
 bool RemoveMovedSource(const TreeCopy& job, const std::string& srcPath, const std::string& dstPath) {
+  ReleaseWatchesWithin(srcPath);
   WalkFacts top;
   if (!ExamineWalkPath(srcPath, top)) {
     ReportFailure(srcPath, errno);
     return false;
   }
-  return RemoveAt(nullptr, srcPath, top.kind, Moved{&job, dstPath});
+  std::wstring left = LeaveFolderWithin(srcPath);
+  bool whole = RemoveAt(nullptr, srcPath, top.kind, Moved{&job, dstPath});
+  ReturnToFolder(left);
+  return whole;
 }

@@ -83,9 +83,11 @@ std::string RealNameFor(const std::string& typedName, const std::string& srcPath
 
 bool FindDestination(const std::string& destination, bool entersFolder, std::string& posixPath) {
   if (ResolveExact(destination, posixPath)) return true;
-  std::string found;
-  if (!entersFolder || !ResolveExisting(destination, found) || !IsFolder(found)) return false;
-  posixPath = found;
+  // Looked up as a name to make, the last name is no pattern: a '?' in it
+  // never leads into a folder of another name.
+  ResolvedPath found;
+  if (!entersFolder || !ResolvePath(destination, true, found) || !IsFolder(found.posix)) return false;
+  posixPath = found.posix;
   return true;
 }
 
@@ -110,7 +112,11 @@ bool ResolveDestination(const std::string& destination, const std::string& srcPa
   if (exists) return true;
   ResolvedPath target;
   if (!ResolvePath(destination, true, target, true)) {
-    InterpError(PathNotFoundText());
+    // Where the system holds no such name, the folder is there and the
+    // name is what is wrong.
+    std::string folderPath;
+    bool folderThere = ResolveExisting(folder.empty() ? "." : folder, folderPath) && IsFolder(folderPath);
+    InterpError(folderThere && !NameAllowed(name) ? BadNameText() : PathNotFoundText());
     return false;
   }
   posixPath = target.posix;

@@ -41,7 +41,8 @@ bool NameAllowed(const std::string& typedName);
 // The existing entry a typed destination names. Its last name is taken
 // exactly, as for any entry a command may replace; only a folder that
 // merely takes the source in under the source's own name (entersFolder)
-// may also be found case-blind. False when there is none.
+// may also be found case-blind, never by a pattern. False when there is
+// none.
 bool FindDestination(const std::string& destination, bool entersFolder, std::string& posixPath);
 // The entry a typed destination of copy, xcopy or move names. A last name
 // RealNameFor maps stands for that real name; otherwise an existing entry is
