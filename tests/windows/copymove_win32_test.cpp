@@ -352,6 +352,25 @@ TEST(Win32CopyMove, ALinuxLinkInATreeIsNamedAndLeftOut) {
   EXPECT_EQ(box.Read("bron/sub/b"), "2");
 }
 
+// Under Wine a Linux link to a file shows as that file, and a removal by
+// its name would remove the file it leads to: the link and its file stay,
+// and the removal says so.
+TEST(Win32CopyMove, ALinuxLinkToAFileIsNeverRemovedThroughItsName) {
+  if (!UnderWine()) GTEST_SKIP() << "a Linux link needs Wine";
+  BuiltinSandbox box;
+  box.Make({"buiten=kostbaar", "los/eigen=1", "los2/"});
+  if (!MakeLinuxLink(box, "los/naar-buiten", "../buiten") || !MakeLinuxLink(box, "los2/ook", "../buiten")) {
+    GTEST_SKIP() << "no Linux link could be made";
+  }
+  EXPECT_EQ(RunCommand("rd /s /q \"los\""), 1) << Said();
+  EXPECT_EQ(box.Read("buiten"), "kostbaar");
+  EXPECT_TRUE(box.Exists("los/naar-buiten"));
+  EXPECT_FALSE(box.Exists("los/eigen"));
+  EXPECT_FALSE(RemoveFile("D:\\los2\\ook"));
+  EXPECT_EQ(box.Read("buiten"), "kostbaar");
+  EXPECT_TRUE(RemoveFile("D:\\buiten"));
+}
+
 // A copy into a folder first removes the scratch files a killed copy of
 // this host left there, in every folder of a tree; a live copy's and
 // another host's stay.

@@ -79,6 +79,10 @@ bool InTempFolder(const std::string& system) {
 // Clears read-only so that an entry can be removed, as it can on Linux in a
 // folder the user may write in.
 bool DeleteEntryFile(const std::string& system) {
+  if (LinkSeenAsFile(system)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   std::wstring wide = LongPath(system);
   if (DeleteFileW(wide.c_str())) return true;
   DWORD bits = GetFileAttributesW(wide.c_str());
@@ -125,13 +129,66 @@ long long FileTimeNanoseconds(const FILETIME& time) {
   return (ticks - EPOCH_1970) * 100;
 }
 
-long long IdentityBirth(const FILETIME& created) {
+bool RunsUnderWine() {
   static const bool underWine = [] {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
   }();
+  return underWine;
+}
+
+long long IdentityBirth(const FILETIME& created) {
   long long birth = FileTimeNanoseconds(created);
-  return underWine ? -std::max(birth, 0LL) - 1 : birth;
+  return RunsUnderWine() ? -std::max(birth, 0LL) - 1 : birth;
+}
+
+namespace {
+
+bool ReadIdentityAt(const std::string& systemPath, FileIdentity& identity) {
+  HANDLE handle = OpenEntryItself(systemPath);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  DWORD attributes = 0;
+  bool known = IdentityOf(handle, identity, attributes);
+  CloseHandle(handle);
+  return known;
+}
+
+// The path the system reaches through the entry's handle, "" when unknown.
+std::wstring FinalPath(const std::string& systemPath) {
+  HANDLE handle = OpenEntryItself(systemPath);
+  if (handle == INVALID_HANDLE_VALUE) return L"";
+  wchar_t buffer[MAX_PATH * 4];
+  DWORD length = GetFinalPathNameByHandleW(handle, buffer, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+  CloseHandle(handle);
+  return length > 0 && length < MAX_PATH * 4 ? std::wstring(buffer, length) : L"";
+}
+
+}  // namespace
+
+bool LinkSeenAsFile(const std::string& systemPath) {
+  if (!RunsUnderWine()) return false;
+  std::size_t cut = systemPath.find_last_of('\\');
+  if (cut == std::string::npos || cut + 1 >= systemPath.size()) return false;
+  std::wstring entry = FinalPath(systemPath);
+  std::wstring folder = FinalPath(systemPath.substr(0, cut == 2 ? 3 : cut));
+  if (entry.empty() || folder.empty()) return false;
+  if (folder.back() != L'\\') folder += L'\\';
+  std::string name = systemPath.substr(cut + 1);
+  auto same = [&entry](const std::wstring& path) {
+    return CompareStringOrdinal(entry.c_str(), static_cast<int>(entry.size()), path.c_str(),
+                                static_cast<int>(path.size()), TRUE) == CSTR_EQUAL;
+  };
+  if (same(folder + ToWide(name))) return false;
+  // The final path drops a name's trailing dots and blanks: "x." is itself
+  // when the plain "x" beside it is another file or none.
+  std::size_t kept = name.find_last_not_of(". ");
+  if (kept == std::string::npos || kept + 1 == name.size() || !same(folder + ToWide(name.substr(0, kept + 1)))) {
+    return true;
+  }
+  FileIdentity asked, plain;
+  if (!ReadIdentityAt(systemPath, asked)) return true;
+  return ReadIdentityAt(systemPath.substr(0, cut + 1) + name.substr(0, kept + 1), plain) &&
+         plain.device == asked.device && plain.inode == asked.inode;
 }
 
 // A link in the temp folder is never followed: a redirection there writes
@@ -454,7 +511,7 @@ bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
 // file can take its name between the two.
 bool RemoveFileIfSame(const std::string& path, const FileIdentity& identity) {
   std::string system;
-  if (IsNulDevice(path) || !ResolveExact(path, system)) return false;
+  if (IsNulDevice(path) || !ResolveExact(path, system) || LinkSeenAsFile(system)) return false;
   HANDLE handle = CreateFileW(LongPath(system).c_str(), DELETE | FILE_READ_ATTRIBUTES, SHARE_ALL, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;

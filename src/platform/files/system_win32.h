@@ -47,6 +47,13 @@ bool EntryFacts(const std::string& systemPath, WIN32_FILE_ATTRIBUTE_DATA& facts)
 // An open handle of the entry itself (a link or junction is not followed),
 // for its identity and times; INVALID_HANDLE_VALUE when it cannot be opened.
 HANDLE OpenEntryItself(const std::string& systemPath);
+// True in a program that runs under Wine.
+bool RunsUnderWine();
+// Under Wine a Linux symbolic link to a file shows as that file, with no
+// reparse point, and a removal by its name removes the file it leads to:
+// true for such an entry (its handle's final path is not the entry's own),
+// which no removal may touch. False on Windows, whose links show as links.
+bool LinkSeenAsFile(const std::string& systemPath);
 // The identity of an open entry (files.h's FileIdentity: the volume serial,
 // the file id, the creation time) and its attribute bits.
 struct FileIdentity;

@@ -44,6 +44,10 @@ bool RemoveItself(const std::string& path, bool counted) {
     ReportMountStays(path);
     return false;
   }
+  if (!folderEntry && LinkSeenAsFile(path)) {
+    ReportFailure(path, EACCES);
+    return false;
+  }
   ClearReadOnly(wide, bits);
   if (folderEntry ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str())) {
     if (counted) WorkFileDone();
