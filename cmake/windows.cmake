@@ -122,7 +122,8 @@ foreach(case text keys codepage ends refused)
 endforeach()
 
 # The backend itself in a console: run by the same script in a tmux pane.
-zavro_console_program(test_console_win32 tests/windows/console_win32_test.cpp)
+zavro_console_program(test_console_win32 tests/windows/console_win32_test.cpp tests/support/wine.cpp)
+target_include_directories(test_console_win32 PRIVATE tests)
 target_link_libraries(test_console_win32 PRIVATE GTest::gtest GTest::gtest_main)
 add_test(NAME WineConsole.backend
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/windows/console_wine_test.sh ${CMAKE_BINARY_DIR} backend)

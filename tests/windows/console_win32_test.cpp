@@ -14,13 +14,9 @@
 #include "platform/console/textcolumns.h"
 #include "platform/files/files.h"
 #include "platform/files/folderwatch.h"
+#include "support/wine.h"
 
 namespace {
-
-bool UnderWine() {
-  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
 
 bool HaveConsole() {
   DWORD mode = 0;

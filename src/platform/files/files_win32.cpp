@@ -153,36 +153,29 @@ bool ReadIdentityAt(const std::string& systemPath, FileIdentity& identity) {
   return known;
 }
 
-// The path the system reaches through the entry's handle, "" when unknown.
-std::wstring FinalPath(const std::string& systemPath) {
-  HANDLE handle = OpenEntryItself(systemPath);
-  if (handle == INVALID_HANDLE_VALUE) return L"";
-  wchar_t buffer[MAX_PATH * 4];
-  DWORD length = GetFinalPathNameByHandleW(handle, buffer, MAX_PATH * 4, FILE_NAME_NORMALIZED);
-  CloseHandle(handle);
-  return length > 0 && length < MAX_PATH * 4 ? std::wstring(buffer, length) : L"";
-}
-
 }  // namespace
 
 bool LinkSeenAsFile(const std::string& systemPath) {
   if (!RunsUnderWine()) return false;
   std::size_t cut = systemPath.find_last_of('\\');
   if (cut == std::string::npos || cut + 1 >= systemPath.size()) return false;
-  std::wstring entry = FinalPath(systemPath);
-  std::wstring folder = FinalPath(systemPath.substr(0, cut == 2 ? 3 : cut));
-  if (entry.empty() || folder.empty()) return false;
-  if (folder.back() != L'\\') folder += L'\\';
+  std::string reached, folder;
+  if (!FinalSystemPath(systemPath, reached) || !FinalSystemPath(systemPath.substr(0, cut == 2 ? 3 : cut), folder)) {
+    return false;
+  }
+  if (folder.back() != '\\') folder += '\\';
+  std::wstring entry = ToWide(reached);
   std::string name = systemPath.substr(cut + 1);
-  auto same = [&entry](const std::wstring& path) {
-    return CompareStringOrdinal(entry.c_str(), static_cast<int>(entry.size()), path.c_str(),
-                                static_cast<int>(path.size()), TRUE) == CSTR_EQUAL;
+  auto same = [&entry](const std::string& path) {
+    std::wstring wide = ToWide(path);
+    return CompareStringOrdinal(entry.c_str(), static_cast<int>(entry.size()), wide.c_str(),
+                                static_cast<int>(wide.size()), TRUE) == CSTR_EQUAL;
   };
-  if (same(folder + ToWide(name))) return false;
+  if (same(folder + name)) return false;
   // The final path drops a name's trailing dots and blanks: "x." is itself
   // when the plain "x" beside it is another file or none.
   std::size_t kept = name.find_last_not_of(". ");
-  if (kept == std::string::npos || kept + 1 == name.size() || !same(folder + ToWide(name.substr(0, kept + 1)))) {
+  if (kept == std::string::npos || kept + 1 == name.size() || !same(folder + name.substr(0, kept + 1))) {
     return true;
   }
   FileIdentity asked, plain;
@@ -498,13 +491,7 @@ bool IdentityOf(HANDLE handle, FileIdentity& identity, DWORD& attributes) {
 
 bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
   std::string system;
-  if (IsNulDevice(path) || !ResolveExact(path, system)) return false;
-  HANDLE handle = OpenEntryItself(system);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  DWORD attributes = 0;
-  bool known = IdentityOf(handle, identity, attributes);
-  CloseHandle(handle);
-  return known;
+  return !IsNulDevice(path) && ResolveExact(path, system) && ReadIdentityAt(system, identity);
 }
 
 // The entry is checked and removed through one handle, so that no other
